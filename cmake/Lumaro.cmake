@@ -1,0 +1,34 @@
+# One way to declare targets, so each folder's CMakeLists.txt stays a single call.
+include(GenerateExportHeader)
+
+set(LM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+                -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+                -Wdouble-promotion -Wformat=2)
+set(LM_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+               QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+
+# lm_add_library(name STATIC|SHARED SOURCES ... [LINKS ...] [RESOURCES ...])
+# A shared library gets an export header <name>_export.h with the macro <NAME>_EXPORT.
+function(lm_add_library name kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
+  add_library(${name} ${kind} ${ARG_SOURCES} ${ARG_RESOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_options(${name} PRIVATE ${LM_WARNINGS})
+  target_compile_definitions(${name} PUBLIC ${LM_DEFINES})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(kind STREQUAL "SHARED")
+    generate_export_header(${name})
+  endif()
+endfunction()
+
+# lm_add_test(name SOURCES ... LINKS ...): one GoogleTest executable per tests/ folder.
+function(lm_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${LM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMARO_TIMER_SCALE=0"
+    TIMEOUT 600)
+endfunction()

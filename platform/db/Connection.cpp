@@ -1,0 +1,79 @@
+#include "Connection.h"
+
+#include "ConnectionString.h"
+#include "Error.h"
+#include "Session.h"
+
+namespace db {
+
+Connection::Connection() = default;
+Connection::Connection(const QString& connectionString) { open(connectionString); }
+Connection::~Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+
+void Connection::open(const QString& connectionString) {
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    // The database password travels in the text for the other libraries; these files carry none.
+    session_ = std::make_shared<detail::Session>(cs.dataSource(), false);
+}
+
+void Connection::close() {
+    if (session_ && session_->level > 0) {
+        // Open record sets may keep the handle alive; the transaction ends with the connection all the same.
+        try {
+            session_->execute(QStringLiteral("ROLLBACK"), {});
+        } catch (const Error&) {
+        }
+        session_->level = 0;
+    }
+    session_.reset();
+}
+
+bool Connection::isOpen() const { return session_ != nullptr; }
+
+QString Connection::dataSource() const { return session_ ? session_->path() : QString(); }
+
+std::shared_ptr<detail::Session> Connection::session() const {
+    if (!session_) throw Error(QStringLiteral("接続が開かれていません"));
+    return session_;
+}
+
+int Connection::execute(const QString& sql, const Params& params) { return session()->execute(sql, params); }
+
+Recordset Connection::query(const QString& sql, const Params& params) { return Recordset(session(), sql, params); }
+
+QVariant Connection::scalar(const QString& sql, const Params& params) {
+    Recordset rs = query(sql, params);
+    return rs.eof() ? QVariant() : rs.value(0);
+}
+
+void Connection::beginTrans() {
+    auto s = session();
+    s->execute(s->level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT lm_%1").arg(s->level), {});
+    ++s->level;
+}
+
+void Connection::commitTrans() {
+    auto s = session();
+    if (s->level == 0) throw Error(QStringLiteral("トランザクションが開始されていません"));
+    s->execute(s->level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE lm_%1").arg(s->level - 1), {});
+    --s->level;
+}
+
+void Connection::rollbackTrans() {
+    auto s = session();
+    if (s->level == 0) throw Error(QStringLiteral("トランザクションが開始されていません"));
+    if (s->level == 1) {
+        s->execute(QStringLiteral("ROLLBACK"), {});
+    } else {
+        const QString name = QStringLiteral("lm_%1").arg(s->level - 1);
+        s->execute(QStringLiteral("ROLLBACK TO ") + name, {});
+        s->execute(QStringLiteral("RELEASE ") + name, {});
+    }
+    --s->level;
+}
+
+int Connection::transactionLevel() const { return session_ ? session_->level : 0; }
+
+}  // namespace db

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace db {
+
+namespace detail {
+class Session;
+}
+
+// One connection to a database file, opened from the connection string text. Statements are written
+// in the Jet dialect, with '?' for bound values; each distinct text is translated and prepared once.
+// Releasing a connection inside a transaction rolls the transaction back.
+class Connection {
+public:
+    Connection();
+    explicit Connection(const QString& connectionString);
+    ~Connection();
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const QString& connectionString);  // throws db::Error; never shows the string
+    void close();
+    bool isOpen() const;
+    QString dataSource() const;
+
+    // Runs a statement; returns the number of rows it changed.
+    int execute(const QString& sql, const Params& params = {});
+    // Opens a forward-only, read-only record set on its first row.
+    Recordset query(const QString& sql, const Params& params = {});
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+
+    void beginTrans();  // nests
+    void commitTrans();
+    void rollbackTrans();
+    int transactionLevel() const;
+
+private:
+    std::shared_ptr<detail::Session> session() const;
+    std::shared_ptr<detail::Session> session_;
+};
+
+// Rolls back unless committed: the guard for every transaction the system asks for.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.beginTrans(); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                c_.rollbackTrans();
+            } catch (...) {  // nothing sensible to do in a destructor; the connection rolls back on release
+            }
+        }
+    }
+    void commit() {
+        c_.commitTrans();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+using Params = QVariantList;
+
+namespace detail {
+class Session;
+}
+
+// A forward-only, read-only record set. Values: Null is an invalid QVariant; LONG reads as int,
+// DOUBLE as double, YESNO as bool, DATE and text as QString (dates in their stored text form).
+class Recordset {
+public:
+    Recordset() = default;
+    ~Recordset();
+    Recordset(Recordset&& other) noexcept;
+    Recordset& operator=(Recordset&& other) noexcept;
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool isOpen() const { return stmt_ != nullptr; }
+    bool eof() const { return eof_; }
+    void moveNext();
+    void close();
+
+    int fieldCount() const;
+    QString fieldName(int i) const;
+    int fieldIndex(const QString& name) const;  // case-insensitive; -1 when absent
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;  // throws db::Error for an unknown name
+    // The value as text: "" for Null, an unknown name or no current row.
+    QString text(const QString& name) const;
+
+    // Rows the whole query yields (counted by the engine, the position is kept).
+    qint64 count() const;
+
+private:
+    friend class Connection;
+    Recordset(std::shared_ptr<detail::Session> session, QString sql, Params params);
+
+    std::shared_ptr<detail::Session> session_;
+    QString sql_;
+    Params params_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool eof_ = true;
+};
+
+// The text of one value, as the system shows stored values.
+QString valueText(const QVariant& v);
+
+}  // namespace db

@@ -1,0 +1,187 @@
+#include "Session.h"
+
+#include "DateValue.h"
+#include "Error.h"
+#include "JetSql.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+namespace db::detail {
+namespace {
+
+constexpr qsizetype kMaxCachedTexts = 512;
+
+QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+}  // namespace
+
+Session::Session(const QString& path, bool create) : path_(path) {
+    if (path.isEmpty()) throw Error(QStringLiteral("データベースのファイルが指定されていません"));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    const QByteArray file = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? engineMessage(db_) : QString();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + msg + u')');
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        // Reading the header here makes a file that is no database fail at open, as Jet does.
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+        execute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    } catch (const Error& e) {
+        for (auto& list : idle_)
+            for (sqlite3_stmt* s : list) sqlite3_finalize(s);
+        idle_.clear();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + e.message() + u')');
+    }
+}
+
+Session::~Session() {
+    if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (auto& list : idle_)
+        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
+    sqlite3_close_v2(db_);
+}
+
+void Session::fail(int rc) const {
+    Q_UNUSED(rc);
+    throw Error(engineMessage(db_));
+}
+
+sqlite3_stmt* Session::prepare(const QString& engineSql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare16_v3(db_, engineSql.utf16(), static_cast<int>(engineSql.size() * 2),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!stmt) throw Error(QStringLiteral("空の SQL 文です"));
+    return stmt;
+}
+
+void Session::bind(sqlite3_stmt* stmt, const Params& params) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw Error(QStringLiteral("パラメータの数が合いません (%1 / %2)").arg(params.size()).arg(expected));
+    for (int i = 0; i < expected; ++i) {
+        const QVariant& v = params[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int(stmt, at, v.toBool() ? 1 : 0);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::ULong:
+                case QMetaType::ULongLong:
+                    rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob64(stmt, at, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                             SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDate:
+                case QMetaType::QDateTime: {
+                    const QString s = v.typeId() == QMetaType::QDate ? storedDate(v.toDate()) : storedDate(v.toDateTime());
+                    rc = sqlite3_bind_text16(stmt, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QString s = v.toString();
+                    rc = sqlite3_bind_text16(stmt, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+sqlite3_stmt* Session::acquire(const QString& jetSql, const Params& params) {
+    sqlite3_stmt* stmt = nullptr;
+    auto it = idle_.find(jetSql);
+    if (it != idle_.end() && !it->empty()) {
+        stmt = it->back();
+        it->pop_back();
+    } else {
+        const QStringList engine = jet::translate(jetSql);
+        if (engine.size() != 1) throw Error(QStringLiteral("この文は一つの文として実行できません"));
+        stmt = prepare(engine.front());
+    }
+    try {
+        bind(stmt, params);
+    } catch (...) {
+        release(jetSql, stmt);
+        throw;
+    }
+    return stmt;
+}
+
+void Session::release(const QString& jetSql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto it = idle_.find(jetSql);
+    if (it == idle_.end()) {
+        if (idle_.size() >= kMaxCachedTexts || !jet::isCacheable(jetSql)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        it = idle_.insert(jetSql, {});
+    }
+    it->push_back(stmt);
+}
+
+bool Session::step(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(rc);
+}
+
+int Session::execute(const QString& jetSql, const Params& params) {
+    if (!jet::isCacheable(jetSql)) {
+        // Definitions: one or more engine statements, nothing bound, nothing kept.
+        if (!params.isEmpty()) throw Error(QStringLiteral("定義文にはパラメータを使えません"));
+        for (const QString& s : jet::translate(jetSql)) {
+            sqlite3_stmt* stmt = prepare(s);
+            int rc = sqlite3_step(stmt);
+            while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) fail(rc);
+        }
+        return 0;
+    }
+    sqlite3_stmt* stmt = acquire(jetSql, params);
+    try {
+        while (step(stmt)) {
+        }
+    } catch (...) {
+        release(jetSql, stmt);
+        throw;
+    }
+    release(jetSql, stmt);
+    return sqlite3_changes(db_);
+}
+
+}  // namespace db::detail

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+// The engine handle behind a Connection, kept alive by open record sets; holds the prepared
+// statements of each translated text for reuse.
+class Session {
+public:
+    Session(const QString& path, bool create);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // A prepared, bound statement for one Jet statement that translates to one engine statement.
+    sqlite3_stmt* acquire(const QString& jetSql, const Params& params);
+    void release(const QString& jetSql, sqlite3_stmt* stmt);
+
+    int execute(const QString& jetSql, const Params& params);
+    // Steps a statement; true on a row, false when done; throws db::Error on failure.
+    bool step(sqlite3_stmt* stmt);
+
+    int level = 0;  // transaction nesting
+
+    [[noreturn]] void fail(int rc) const;
+
+private:
+    sqlite3_stmt* prepare(const QString& engineSql);
+    void bind(sqlite3_stmt* stmt, const Params& params);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+};
+
+}  // namespace db::detail

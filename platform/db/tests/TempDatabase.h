@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Catalog.h"
+#include "Connection.h"
+#include "ConnectionString.h"
+
+#include <QTemporaryDir>
+
+// A new, empty database file in its own temporary folder.
+struct TempDatabase {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("test.lmdb"));
+    QString connectionString = db::makeConnectionString(path, QStringLiteral("pw"));
+
+    TempDatabase() { db::catalog::createDatabase(connectionString); }
+    db::Connection connect() const { return db::Connection(connectionString); }
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows Shift-JIS (code page 932, ICU "windows-31j"): the encoding of the system's files.
+namespace text {
+
+// Characters that CP932 cannot hold become '?'.
+QByteArray toCp932(const QString& s);
+// Invalid byte sequences become U+FFFD.
+QString fromCp932(const QByteArray& bytes);
+
+// True when every character of s has a CP932 form.
+bool fitsCp932(const QString& s);
+
+// The length of s in Shift-JIS bytes: ASCII and half-width katakana count 1, everything else 2.
+// This is how the system measures text against byte-sized limits and caret positions.
+qsizetype sjisByteLength(const QString& s);
+
+}  // namespace text

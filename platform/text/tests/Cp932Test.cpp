@@ -1,0 +1,50 @@
+#include "Cp932.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(Cp932, RoundTripsJapaneseText) {
+    // Kanji, hiragana, half-width katakana, circled digit and the ㈱ sign are all in CP932.
+    const QString samples[] = {u"髙橋 太郎"_s, u"ﾄｳｷｮｳﾄ ｶﾌﾞｼｷｶﾞｲｼｬ"_s, u"①②③"_s, u"㈱ルマロ"_s,
+                               u"abc,\"x\"\r\n"_s, u"～－￢∥"_s, QString()};
+    for (const QString& s : samples) {
+        EXPECT_TRUE(text::fitsCp932(s)) << s.toStdString();
+        EXPECT_EQ(text::fromCp932(text::toCp932(s)), s) << s.toStdString();
+    }
+}
+
+TEST(Cp932, KnownBytes) {
+    EXPECT_EQ(text::toCp932(u"あ"_s), QByteArray("\x82\xa0"));
+    EXPECT_EQ(text::toCp932(u"ｱ"_s), QByteArray("\xb1"));
+    EXPECT_EQ(text::toCp932(u"①"_s), QByteArray("\x87\x40"));
+    EXPECT_EQ(text::toCp932(u"㈱"_s), QByteArray("\x87\x8a"));
+    EXPECT_EQ(text::fromCp932(QByteArray("\x8a\xbf\x8e\x9a")), u"漢字"_s);
+}
+
+TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
+    const QString s = u"a😀b한"_s;
+    EXPECT_FALSE(text::fitsCp932(s));
+    EXPECT_EQ(text::toCp932(s), QByteArray("a?b?"));
+}
+
+TEST(Cp932, ByteLength) {
+    struct Case {
+        QString text;
+        qsizetype bytes;
+    };
+    const Case cases[] = {
+        {QString(), 0},        {u"ABC 123"_s, 7},   {u"ｱｲｳﾞ"_s, 4},  {u"あいう"_s, 6},
+        {u"Aあｱ"_s, 4},        {u"①㈱"_s, 4},        {u"｡ﾟ"_s, 2},     {u"😀"_s, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::sjisByteLength(c.text), c.bytes) << c.text.toStdString();
+        if (text::fitsCp932(c.text)) {
+            EXPECT_EQ(text::toCp932(c.text).size(), c.bytes);
+        }
+    }
+}
+
+}  // namespace
