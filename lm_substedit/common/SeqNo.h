@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+// The counters of the one SEQNO row, shared by every window that numbers rows.
+namespace seqno {
+
+// The thirteen counter columns, in table order.
+const QStringList& counterNames();
+bool isCounter(const QString& name);  // case-insensitive
+
+// The counter's last number given. Throws db::Error for an unknown counter or a missing row.
+int getfrom_seqno(db::Connection& c, const QString& counter);
+// Raises the counter by one. Throws db::Error for an unknown counter.
+void update_seqno(db::Connection& c, const QString& counter);
+
+}  // namespace seqno

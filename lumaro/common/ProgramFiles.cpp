@@ -1,0 +1,79 @@
+#include "ProgramFiles.h"
+
+#include "Catalog.h"
+#include "Connection.h"
+#include "DatabasePassword.h"
+#include "Error.h"
+#include "ProgramFolder.h"
+#include "basCommon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace programfiles {
+namespace {
+
+const QStringList kWorkFolders{u"work/html"_s, u"worddata"_s, u"htmldata"_s, u"data"_s, u"tmp_file"_s};
+
+// Our own shipped files: statements end with ';' at the end of a line; "--" starts a comment line.
+QStringList statementsOf(const QString& resource) {
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing resource " + resource.toStdString());
+    QStringList out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(u"--"_s)) continue;
+        current += (current.isEmpty() ? QString() : u" "_s) + t;
+        if (t.endsWith(u';')) {
+            current.chop(1);
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) out << current;
+    return out;
+}
+
+}  // namespace
+
+QString baseDatabasePath() { return forms::programFolder() + u"/base.mdb"_s; }
+
+void createBaseDatabase(const QString& path) {
+    // Built beside the target and moved in whole, so a failure never leaves half a base database.
+    const QString building = path + u".new"_s;
+    QFile::remove(building);
+    try {
+        db::catalog::createDatabase(basCommon::MakeConnectString(building));
+        db::Connection c(basCommon::MakeConnectString(building));
+        db::Transaction t(c);
+        for (const QString& sql : statementsOf(u":/base/schema.sql"_s) + statementsOf(u":/base/rows.sql"_s))
+            c.execute(sql);
+        t.commit();
+    } catch (...) {
+        QFile::remove(building);
+        throw;
+    }
+    // The last connection has closed, so the engine has folded its log into the file.
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw db::Error(u"base.mdb を作成できません: "_s + path);
+    }
+}
+
+QString prepare() {
+    const QString folder = forms::programFolder();
+    for (const QString& sub : kWorkFolders)
+        if (!QDir(folder).mkpath(sub)) throw std::runtime_error("cannot create " + QString(folder + u'/' + sub).toStdString());
+    const QString base = baseDatabasePath();
+    if (!QFileInfo::exists(base)) createBaseDatabase(base);
+    return folder;
+}
+
+}  // namespace programfiles
