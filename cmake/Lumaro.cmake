@@ -21,12 +21,17 @@ function(lm_add_library name kind)
   endif()
 endfunction()
 
-# lm_add_test(name SOURCES ... LINKS ...): one GoogleTest executable per tests/ folder.
+# lm_add_test(name [GUI] SOURCES ... LINKS ...): one GoogleTest executable per tests/ folder.
+# GUI tests run inside one QApplication (offscreen).
 function(lm_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${LM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} lm_guitestmain GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMARO_TIMER_SCALE=0"

@@ -4,7 +4,9 @@
 #include "ConnectionString.h"
 #include "DatabasePassword.h"
 #include "Error.h"
+#include "InputMethod.h"
 #include "SeqNo.h"
+#include "basSqlAccount.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,5 +35,31 @@ QString GetFieldText(const db::Recordset& rows, const QString& column) {
         return {};
     }
 }
+
+QString BoolText(bool value) { return value ? u"true"_s : u"false"_s; }
+
+QString GetAccountSignature(db::Connection& base, int account) {
+    try {
+        db::Recordset rows;
+        if (!basSqlAccount::OpenAccount(base, rows, account)) return {};
+        const QString signature = GetFieldText(rows, u"TEXT_SIG"_s);
+        return signature.isEmpty() ? QString() : u"\r\n\r\n"_s + signature;
+    } catch (const db::Error&) {
+        return {};
+    }
+}
+
+bool HasAttachment(const db::Recordset& content) {
+    try {
+        const QVariant v = content.value(u"ATTACH_NO"_s);
+        return !v.isNull() && v.toLongLong() >= 1;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+void SetImeOpen(QWidget* window, int open) { forms::setImeOpen(window, open != 0); }
+
+bool GetImeOpen(const QWidget* window) { return forms::imeOpen(window); }
 
 }  // namespace basCommon

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace db {
+class Connection;
 class Recordset;
-}
+}  // namespace db
 
 // The main program's common database routines, carried by the sending engine too.
 namespace basCommon {
@@ -21,5 +24,18 @@ QString EscapeQuote(const QString& text);
 
 // The column's value as text; "" for Null or any failure.
 QString GetFieldText(const db::Recordset& rows, const QString& column);
+
+// "true" or "false", as FIELD.HIDDEN is written.
+QString BoolText(bool value);
+
+// The account's text signature after two line breaks, or "" (no signature, no account, any failure).
+QString GetAccountSignature(db::Connection& base, int account);
+
+// True when the CONTENT row's ATTACH_NO is 1 or more; false for 0 or less, Null or any failure.
+bool HasAttachment(const db::Recordset& content);
+
+// The input method state of a window (0 closes, any other value opens).
+void SetImeOpen(QWidget* window, int open);
+bool GetImeOpen(const QWidget* window);
 
 }  // namespace basCommon

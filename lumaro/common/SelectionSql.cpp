@@ -1,0 +1,136 @@
+#include "SelectionSql.h"
+
+#include "Connection.h"
+#include "DateValue.h"
+#include "Error.h"
+#include "basCommon.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace basCommon {
+namespace {
+
+const QString kListFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
+const QString kUnmarked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = FALSE )"_s;
+const QString kMarked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s;
+
+// The ids stand unquoted in the text that every library receives, so only the book's own fields pass.
+QSet<QString> fieldIds(db::Connection& c) {
+    QSet<QString> ids;
+    for (db::Recordset rs = c.query(u"SELECT FIELD_ID FROM FIELD"_s); !rs.eof(); rs.moveNext())
+        ids.insert(rs.value(0).toString().toUpper());
+    return ids;
+}
+
+QString checkedFieldId(const QString& id, const QSet<QString>& known) {
+    static const QRegularExpression shape(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    if (!shape.match(id).hasMatch() || !known.contains(id.toUpper()))
+        throw db::Error(u"条件の項目がありません: "_s + id);
+    return id;
+}
+
+QString dateText(const db::Recordset& row, const QString& column) {
+    const QString text = GetFieldText(row, column);
+    if (!db::readStoredDate(text).isValid()) throw db::Error(u"条件の日付が正しくありません: "_s + text);
+    return u"#"_s + text + u"#"_s;
+}
+
+QString numberText(const db::Recordset& row, const QString& column) {
+    const QVariant v = row.value(column);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || v.typeId() == QMetaType::QString)
+        throw db::Error(u"条件の数値が正しくありません: "_s + GetFieldText(row, column));
+    return GetFieldText(row, column);
+}
+
+// One bound pair of a date or number row: "F >= a and F < b", either side optional.
+QString bounds(const db::Recordset& row, const QString& field, const QString& prefix,
+               QString (*literal)(const db::Recordset&, const QString&)) {
+    QString out;
+    const QString from = prefix + u"_F_VAL"_s, to = prefix + u"_T_VAL"_s;
+    const bool hasFrom = !GetFieldText(row, from).isEmpty();
+    if (hasFrom) {
+        out += field + (GetFieldText(row, prefix + u"_F_METHOD"_s) == u"2"_s ? u" > "_s : u" >= "_s) + literal(row, from);
+    }
+    if (!GetFieldText(row, to).isEmpty()) {
+        if (hasFrom) out += u" and "_s;
+        out += field + (GetFieldText(row, prefix + u"_T_METHOD"_s) == u"2"_s ? u" < "_s : u" <= "_s) + literal(row, to);
+    }
+    return out;
+}
+
+QString textTest(const db::Recordset& row, const QString& field) {
+    const QString method = GetFieldText(row, u"S_METHOD"_s);
+    const QString value = EscapeQuote(GetFieldText(row, u"S_VAL"_s));
+    if (method == u"1"_s) return field + u" LIKE '%"_s + value + u"%'"_s;
+    if (method == u"2"_s) return field + u" LIKE '"_s + value + u"%'"_s;
+    if (method == u"3"_s) return field + u" = '"_s + value + u"'"_s;
+    return field;
+}
+
+QString markFilter(int markMode) {
+    if (markMode == 1) return kUnmarked;
+    if (markMode == 2) return kMarked;
+    return {};
+}
+
+}  // namespace
+
+ConditionPart MakeConditionPart(db::Connection& c, int selectNo) {
+    ConditionPart part;
+    db::Recordset rows = c.query(u"SELECT * FROM SELECT_COND WHERE SELECT_NO = ? ORDER BY SNO"_s, {selectNo});
+    if (rows.eof()) return part;
+    const QSet<QString> known = fieldIds(c);
+    part.text = u"WHERE "_s;
+    part.opened = true;
+    QString previous;
+    for (; !rows.eof(); rows.moveNext()) {
+        const QString field = checkedFieldId(GetFieldText(rows, u"FIELD_ID"_s), known);
+        if (field != previous) {
+            if (!previous.isEmpty()) part.text += u" ) and "_s;
+            part.text += u" ( "_s;
+        } else {
+            part.text += u" or "_s;
+        }
+        previous = field;
+        const QString type = GetFieldText(rows, u"USE_TYPE"_s);
+        if (type == u"S"_s) part.text += textTest(rows, field);
+        else if (type == u"D"_s) part.text += bounds(rows, field, u"D"_s, dateText);
+        else if (type == u"N"_s) part.text += bounds(rows, field, u"N"_s, numberText);
+        else if (type == u"B"_s) part.text += field + u" = "_s + (rows.value(u"B_VAL"_s).toBool() ? u"TRUE"_s : u"FALSE"_s);
+    }
+    part.text += u" ) "_s;
+    return part;
+}
+
+QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly) {
+    QString sql = countOnly ? u"SELECT COUNT(*) as REC_COUNT "_s : u"SELECT * "_s;
+    if (selectNo == 0) return sql + kListFrom;
+    db::Connection c(connectionString);
+    sql += kListFrom + u' ' + MakeConditionPart(c, selectNo).text;
+    if (markMode == 1) sql += u" and I.MARK = FALSE"_s;
+    if (markMode == 2) sql += u" and I.MARK = TRUE"_s;
+    return sql;
+}
+
+QString MakeTargetSql(const QString& connectionString, int selectNo, int markMode, int conditionOnly) {
+    const QString filter = markFilter(markMode);
+    if (selectNo == 0) {
+        QString sql = conditionOnly ? QString() : u"SELECT * FROM ADDRESS"_s;
+        if (!filter.isEmpty()) sql += u" WHERE "_s + filter;
+        return sql;
+    }
+    db::Connection c(connectionString);
+    const ConditionPart part = MakeConditionPart(c, selectNo);
+    QString sql = (conditionOnly ? QString() : u"SELECT * FROM ADDRESS "_s) + part.text;
+    if (!filter.isEmpty()) sql += (part.opened ? u" and "_s : u" WHERE "_s) + filter;
+    return sql;
+}
+
+}  // namespace basCommon

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+// The SQL of an address selection: a condition set (0 = all addresses) and a mark mode
+// (0 all, 1 only unmarked, 2 only marked). The grammar is written down in README.md.
+namespace basCommon {
+
+// The grid's query over ADDRESS_INFO I joined to ADDRESS A, or its row count.
+QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly);
+// The query over ADDRESS that other windows and libraries receive, or its condition part alone
+// (conditionOnly not 0).
+QString MakeTargetSql(const QString& connectionString, int selectNo, int markMode, int conditionOnly);
+
+struct ConditionPart {
+    QString text;         // "WHERE  ( … ) " or "" for a set without rows
+    bool opened = false;  // a WHERE was written
+};
+// The condition part of a set, read on c. Throws db::Error for a row naming no field of the book or
+// holding a value that is no date or number.
+ConditionPart MakeConditionPart(db::Connection& c, int selectNo);
+
+}  // namespace basCommon

@@ -1,0 +1,47 @@
+#include "basSqlField.h"
+
+#include "Connection.h"
+#include "Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basSqlField {
+
+QString GetFieldName(db::Connection& c, const QString& fieldId) {
+    db::Recordset rows = c.query(u"SELECT * FROM FIELD WHERE FIELD_ID = ?"_s, {fieldId});
+    return rows.eof() ? QString() : rows.text(u"FIELD_NAME"_s);
+}
+
+bool OpenFieldsBySeq(db::Connection& c, db::Recordset& rows) {
+    rows = c.query(u"SELECT * FROM FIELD ORDER BY DISP_SEQNO"_s);
+    return true;
+}
+
+bool OpenFields(db::Connection& c, db::Recordset& rows) {
+    rows = c.query(u"SELECT * FROM FIELD"_s);
+    return true;
+}
+
+bool FieldExists(db::Connection& c, const QString& fieldId) {
+    return !c.query(u"SELECT * FROM FIELD WHERE FIELD_ID = ?"_s, {fieldId}).eof();
+}
+
+bool UpdateFieldOrder(db::Connection& c, const QString& fieldId, bool hidden, int position) {
+    try {
+        c.execute(u"UPDATE FIELD SET DISP_SEQNO = ?, HIDDEN = ? WHERE FIELD_ID = ?"_s, {position, hidden, fieldId});
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool UpdateFieldColSize(db::Connection& c, const QString& fieldId, int width) {
+    try {
+        c.execute(u"UPDATE FIELD SET COLSIZE = ? WHERE FIELD_ID = ?"_s, {width, fieldId});
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+}  // namespace basSqlField
