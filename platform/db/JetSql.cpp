@@ -130,7 +130,9 @@ QString columnSql(const QString& table, const JetColumn& c) {
             return id + QStringLiteral(" DOUBLE") + nn + named + isNullOr + QStringLiteral("typeof(") + id +
                    QStringLiteral(") IN ('real', 'integer'))");
         case JetType::YesNo:
-            return id + QStringLiteral(" YESNO INTEGER") + nn + named + isNullOr + id + QStringLiteral(" IN (-1, 0, 1))");
+            // Comparisons, not IN: IN builds a lookup table on every row written.
+            return id + QStringLiteral(" YESNO INTEGER") + nn + named + isNullOr + id + QStringLiteral(" = 0 OR ") + id +
+                   QStringLiteral(" = 1 OR ") + id + QStringLiteral(" = -1)");
     }
     return {};
 }

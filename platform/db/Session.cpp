@@ -107,6 +107,12 @@ void Session::bind(sqlite3_stmt* stmt, const Params& params) {
                     rc = sqlite3_bind_text16(stmt, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
                     break;
                 }
+                case QMetaType::QString: {
+                    // The text stays in params until the statement is stepped and rebound.
+                    const auto* s = static_cast<const QString*>(v.constData());
+                    rc = sqlite3_bind_text16(stmt, at, s->utf16(), static_cast<int>(s->size() * 2), SQLITE_STATIC);
+                    break;
+                }
                 default: {
                     const QString s = v.toString();
                     rc = sqlite3_bind_text16(stmt, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
@@ -139,8 +145,8 @@ sqlite3_stmt* Session::acquire(const QString& jetSql, const Params& params) {
 }
 
 void Session::release(const QString& jetSql, sqlite3_stmt* stmt) {
+    // No need to clear the bindings: every use binds all of them again.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     auto it = idle_.find(jetSql);
     if (it == idle_.end()) {
         if (idle_.size() >= kMaxCachedTexts || !jet::isCacheable(jetSql)) {
@@ -160,7 +166,7 @@ bool Session::step(sqlite3_stmt* stmt) {
 }
 
 int Session::execute(const QString& jetSql, const Params& params) {
-    if (!jet::isCacheable(jetSql)) {
+    if (!idle_.contains(jetSql) && !jet::isCacheable(jetSql)) {
         // Definitions: one or more engine statements, nothing bound, nothing kept.
         if (!params.isEmpty()) throw Error(QStringLiteral("定義文にはパラメータを使えません"));
         for (const QString& s : jet::translate(jetSql)) {

@@ -15,11 +15,43 @@ bool hasShape(const QString& s, const QString& pattern) {
     }
     return true;
 }
+
+// Written digit by digit: the locale-aware formatter costs more than the insert it serves.
+void appendNumber(QString& out, int value, int digits) {
+    char16_t buf[8];
+    for (int i = digits - 1; i >= 0; --i) {
+        buf[i] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    }
+    out.append(QStringView(buf, digits));
+}
+
 }  // namespace
 
-QString dateText(QDate d) { return d.toString(kDate); }
+QString dateText(QDate d) {
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999) return {};
+    QString out;
+    out.reserve(10);
+    appendNumber(out, d.year(), 4);
+    out += u'/';
+    appendNumber(out, d.month(), 2);
+    out += u'/';
+    appendNumber(out, d.day(), 2);
+    return out;
+}
 
-QString dateTimeText(const QDateTime& dt) { return dt.toString(kDateTime); }
+QString dateTimeText(const QDateTime& dt) {
+    QString out = dateText(dt.date());
+    if (out.isEmpty()) return out;
+    const QTime t = dt.time();
+    out += u' ';
+    appendNumber(out, t.hour(), 2);
+    out += u':';
+    appendNumber(out, t.minute(), 2);
+    out += u':';
+    appendNumber(out, t.second(), 2);
+    return out;
+}
 
 QDate parseDateText(const QString& s) {
     if (!hasShape(s, kDate)) return {};

@@ -9,6 +9,9 @@ namespace {
 TEST(DateText, WritesFixedForms) {
     EXPECT_EQ(text::dateText(QDate(2004, 9, 8)), u"2004/09/08"_s);
     EXPECT_EQ(text::dateTimeText(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), u"2026/01/02 03:04:05"_s);
+    EXPECT_EQ(text::dateText(QDate(99, 12, 31)), u"0099/12/31"_s);
+    EXPECT_EQ(text::dateText(QDate()), QString());
+    EXPECT_EQ(text::dateTimeText(QDateTime()), QString());
 }
 
 TEST(DateText, ReadsOnlyExactRealDates) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The application object: previous instance and command line (the program folder is ProgramFolder.h).
+namespace forms {
+
+// True when another process of this user holds the program's instance lock. The first call that
+// finds none takes the lock for the rest of this process. lockPath overrides the lock file (tests);
+// by default it lies in the user's runtime folder.
+bool previousInstance(const QString& lockPath = QString());
+
+// The book named on the command line: the first argument after the program, or "".
+QString commandLineBook(const QStringList& arguments);
+
+}  // namespace forms

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace forms {
+
+enum class Buttons { Ok, YesNo, OkCancel };
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// Every message box of the program: title "Lumaro", modal to parent. Returns the button pressed
+// (closing the box counts as Cancel, or No for Yes/No).
+Answer msgBox(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+
+// While one exists, no box opens: each one shown is recorded and answered from the queue
+// (Ok, or Yes for Yes/No, when the queue is empty). For tests.
+class ScriptedMessages {
+public:
+    struct Shown {
+        QString text;
+        Buttons buttons;
+        Icon icon;
+    };
+    ScriptedMessages();
+    ~ScriptedMessages();
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    void answer(Answer a);             // queues the answer to the next box
+    const QList<Shown>& shown() const;
+    QStringList texts() const;         // the texts of the boxes shown, in order
+    void clear();
+};
+
+}  // namespace forms
