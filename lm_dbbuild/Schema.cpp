@@ -17,6 +17,8 @@ const QStringList& tableNames() {
     return names;
 }
 
+// INFO.PSWD holds the hashed form of the book password, so it is wider than the 16 characters a user
+// may type for it.
 const QStringList& createStatements() {
     static const QStringList statements{
         u"CREATE TABLE PROJECT (PRJ_NO LONG NOT NULL,P_PRJNO LONG NOT NULL,KIND TEXT(1) NOT NULL,"
@@ -36,7 +38,7 @@ const QStringList& createStatements() {
         u"DISP_SEQNO LONG NOT NULL,HIDDEN YESNO,COLSIZE LONG,PRIMARY KEY(FIELD_ID))"_s,
         u"CREATE TABLE FOLDER (FOLDER_NO LONG NOT NULL,P_FOLDER_NO LONG NOT NULL,FOLDER_NAME TEXT(100) NOT NULL,"
         u"COMMENT MEMO,SELECT_NO LONG NOT NULL,SELECT_MODE TEXT(8))"_s,
-        u"CREATE TABLE INFO (DB_CODE TEXT(16) NOT NULL,VERSION LONG NOT NULL,REV LONG NOT NULL,PSWD TEXT(16),"
+        u"CREATE TABLE INFO (DB_CODE TEXT(16) NOT NULL,VERSION LONG NOT NULL,REV LONG NOT NULL,PSWD TEXT(128),"
         u"CREATEDB_DATE DATE NOT NULL,UPDATEDB_DATE DATE,PRIMARY KEY(DB_CODE))"_s,
         u"CREATE TABLE LABELSETTING (SETID TEXT(32) NOT NULL,FIELD_ID TEXT(32),PRN_ATTR TEXT(16),"
         u"PRIMARY KEY(SETID))"_s,

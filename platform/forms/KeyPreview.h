@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 #include <functional>
@@ -24,6 +25,14 @@ protected:
 private:
     QWidget* window_;
     Handler handler_;
+    // Each key reaches the handler once: not again as the key press after its shortcut override,
+    // nor on its way up to the parents of a control that ignored it.
+    const QEvent* lastEvent_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
+    const QObject* lastEventNext_ = nullptr;
+    QKeyCombination overridden_;
+    bool overridePending_ = false;
+    bool overrideDiscarded_ = false;
 };
 
 // True for Ctrl+C, Ctrl+V or Ctrl+X with no other modifier.

@@ -1,0 +1,52 @@
+#include "BookDatabase.h"
+
+#include "BookPassword.h"
+#include "Connection.h"
+#include "Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basCommon {
+
+bool IsDbConnected(const db::Connection* c) {
+    if (!c || !c->isOpen()) return false;
+    try {
+        return const_cast<db::Connection*>(c)->scalar(u"SELECT 1"_s).toInt() == 1;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool OpenInfo(db::Connection& c, db::Recordset& rs) {
+    rs = c.query(u"SELECT * FROM INFO WHERE DB_CODE = 'LUMARO'"_s);
+    return true;
+}
+
+bool IsOwnDatabase(const QString& connectionString) {
+    try {
+        db::Connection c(connectionString);
+        db::Recordset rs;
+        OpenInfo(c, rs);
+        return !rs.eof();
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+QString GetDbPassword(const QString& connectionString) {
+    try {
+        db::Connection c(connectionString);
+        db::Recordset rs;
+        OpenInfo(c, rs);
+        return rs.eof() ? QString() : rs.text(u"PSWD"_s);
+    } catch (const db::Error&) {
+        return {};
+    }
+}
+
+bool SetDbPassword(db::Connection& c, const QString& password) {
+    c.execute(u"UPDATE INFO SET PSWD = ? WHERE DB_CODE = 'LUMARO'"_s, {bookpassword::hash(password)});
+    return true;
+}
+
+}  // namespace basCommon

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Connection;
+class Recordset;
+}  // namespace db
+
+// Whether a file is a book of this system, and its book password.
+namespace basCommon {
+
+// True when the connection exists, is open and answers.
+bool IsDbConnected(const db::Connection* c);
+// Opens rs on the INFO row of the book; always true. Failures pass on as db::Error.
+bool OpenInfo(db::Connection& c, db::Recordset& rs);
+// On a connection of their own: does the file hold the INFO row 'LUMARO' (any failure: false), and
+// its stored password ("" for none, Null or any failure).
+bool IsOwnDatabase(const QString& connectionString);
+QString GetDbPassword(const QString& connectionString);
+// Stores a new book password (its hashed form; "" removes it); always true. Failures pass on.
+bool SetDbPassword(db::Connection& c, const QString& password);
+
+}  // namespace basCommon

@@ -1,0 +1,248 @@
+#include "frmMain.h"
+
+#include "Connection.h"
+#include "KeyPreview.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "ProgramFiles.h"
+#include "Settings.h"
+#include "Timers.h"
+#include "Twips.h"
+#include "basCommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kMinimumSize = 6000;      // twips, both ways
+constexpr double kSplitterWidth = 40;      // twips between the panes
+constexpr double kTitleStripHeight = 300;  // twips
+
+struct StoredPosition {
+    const char16_t* key;
+    double fallback;
+};
+const StoredPosition kPosition[] = {{u"MainLeft", 1000}, {u"MainTop", 1000}, {u"MainWidth", 6500}, {u"MainHeight", 6500}};
+
+int px(double twips) { return forms::twipsToPixels(twips); }
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(u"Lumaro"_s);
+    setFont(QFont(u"VL Gothic"_s, 10));
+    buildMenus();
+    buildToolbar();
+    buildPanes();
+    buildStatusBar();
+    TimerForEntry = new forms::OneShotTimer(this);
+    TimerForEntry->setObjectName(u"TimerForEntry"_s);
+    TimerForTree = new forms::OneShotTimer(this);
+    TimerForTree->setObjectName(u"TimerForTree"_s);
+    setMinimumSize(px(kMinimumSize), px(kMinimumSize));
+
+    addCommand(u"mnuFileOpenDatabase"_s, [this] { mnuFileOpenDatabase_Click(); });
+    addCommand(u"mnuFileCloseDatabase"_s, [this] { mnuFileCloseDatabase_Click(); });
+    addCommand(u"mnuFileBeforeDatabase"_s, [this] { mnuFileBeforeDatabase_Click(); });
+    addCommand(u"mnuFileQuit"_s, [this] { mnuFileQuit_Click(); });
+    addCommand(u"mnuEnvPassword"_s, [this] { mnuEnvPassword_Click(); });
+    addCommand(u"mnuEnvSetenv"_s, [this] { mnuEnvSetenv_Click(); });
+    addCommand(u"mnuHelpAbout"_s, [this] { mnuHelpAbout_Click(); });
+    addCommand(u"mnuHelpApp"_s, [this] { mnuHelpApp_Click(); });
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::addCommand(const QString& name, std::function<void()> handler) { commands_.insert(name, std::move(handler)); }
+
+void frmMain::buildPanes() {
+    auto* body = new QWidget(this);
+    body->setObjectName(u"body"_s);
+    setCentralWidget(body);
+
+    picTitles = new QWidget(body);
+    picTitles->setObjectName(u"picTitles"_s);
+    for (int i = 0; i < 2; ++i) {
+        lblTitle[i] = new QLabel(picTitles);
+        lblTitle[i]->setObjectName(u"lblTitle%1"_s.arg(i));
+        lblTitle[i]->setProperty("Tag", i == 0 ? u"1043"_s : u"1044"_s);
+        lblTitle[i]->setFrameShape(QFrame::Panel);
+        lblTitle[i]->setFrameShadow(QFrame::Sunken);
+    }
+
+    tvTreeView = new QTreeWidget(body);
+    tvTreeView->setObjectName(u"tvTreeView"_s);
+    tvTreeView->setHeaderHidden(true);
+
+    imgSplitter = new QWidget(body);
+    imgSplitter->setObjectName(u"imgSplitter"_s);
+    imgSplitter->setCursor(Qt::SplitHCursor);
+    imgSplitter->installEventFilter(this);
+
+    lvListView = new QTableView(body);
+    lvListView->setObjectName(u"lvListView"_s);
+
+    picSplitter = new QWidget(body);
+    picSplitter->setObjectName(u"picSplitter"_s);
+    picSplitter->setAutoFillBackground(true);
+    picSplitter->setPalette(QPalette(QColor(128, 128, 128)));
+    picSplitter->hide();
+}
+
+void frmMain::buildStatusBar() {
+    statusBar()->setObjectName(u"sbStatusBar"_s);
+    auto* status = new QLabel(u"ｽﾃｰﾀｽ"_s);
+    status->setObjectName(u"sbStatusBar_Status"_s);
+    auto* date = new QLabel;
+    date->setObjectName(u"sbStatusBar_Date"_s);
+    auto* time = new QLabel;
+    time->setObjectName(u"sbStatusBar_Time"_s);
+    statusBar()->addWidget(status, 1);
+    statusBar()->addPermanentWidget(date);
+    statusBar()->addPermanentWidget(time);
+    auto showClock = [date, time] {
+        const QDateTime now = QDateTime::currentDateTime();
+        date->setText(now.toString(u"yyyy/MM/dd"_s));
+        time->setText(now.toString(u"HH:mm"_s));
+    };
+    showClock();
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, showClock);
+    clock->start(1000);
+}
+
+void frmMain::Load(const QString& commandLine) {
+    keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
+        return focus == tvTreeView && forms::isClipboardKey(key);
+    });
+    Module1::ApplyResourceCaptions(this);
+    restorePosition();
+    const QString folder = programfiles::prepare();
+    base.ConnectionString = basCommon::MakeConnectString(programfiles::baseDatabasePath());
+    SetMenuEnabled(false);
+    Module1::BaseConn = std::make_unique<db::Connection>(base.ConnectionString);
+    // Every reader of the settings row expects it; a base database without it gets an empty one.
+    Module1::BaseConn->execute(u"INSERT INTO SETENV (ENV_CODE) SELECT '00000000' "
+                               u"WHERE NOT EXISTS (SELECT * FROM SETENV WHERE ENV_CODE = '00000000')"_s);
+    TimerForEntry->setEnabled(false);
+    TimerForTree->setEnabled(false);
+    mnuFileCloseDatabase_Click();
+    Module1::AddrConn.reset();
+    if (!commandLine.isEmpty()) {
+        mnuFileCloseDatabase_Click();
+        OpenDatabase(commandLine);
+    }
+}
+
+void frmMain::restorePosition() {
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = forms::getSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(kPosition[i].key)).toDouble(&ok);
+        if (!ok) v[i] = kPosition[i].fallback;  // missing or not a number
+    }
+    setGeometry(px(v[0]), px(v[1]), px(v[2]), px(v[3]));
+}
+
+void frmMain::savePosition() {
+    const QRect g = geometry();
+    const int values[4] = {g.x(), g.y(), g.width(), g.height()};
+    for (int i = 0; i < 4; ++i)
+        forms::saveSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(kPosition[i].key),
+                           QString::number(qRound(forms::pixelsToTwips(values[i]))));
+}
+
+void frmMain::SizeControls(double& x) {
+    const double width = forms::pixelsToTwips(centralWidget()->width());
+    const double height = forms::pixelsToTwips(centralWidget()->height());
+    if (x < 1500) x = 1500;
+    if (x > width - 1500) x = width - 1500;
+    splitterTwips_ = x;
+    const double treeWidth = x;
+    const double gridLeft = x + kSplitterWidth;
+    const double gridWidth = width - (treeWidth + 140);
+    const double top = kTitleStripHeight;
+    const double paneHeight = height - top;
+    picTitles->setGeometry(0, 0, px(width), px(kTitleStripHeight));
+    lblTitle[0]->setGeometry(0, 0, px(treeWidth), px(kTitleStripHeight));
+    lblTitle[1]->setGeometry(px(gridLeft + 20), 0, px(gridWidth - 40), px(kTitleStripHeight));
+    tvTreeView->setGeometry(0, px(top), px(treeWidth), px(paneHeight));
+    imgSplitter->setGeometry(px(x), px(top), px(kSplitterWidth), px(paneHeight));
+    lvListView->setGeometry(px(gridLeft), px(top), px(gridWidth), px(paneHeight));
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    double x = splitterTwips_;
+    SizeControls(x);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != imgSplitter) return QMainWindow::eventFilter(watched, event);
+    const double width = forms::pixelsToTwips(centralWidget()->width());
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            picSplitter->setGeometry(imgSplitter->x(), imgSplitter->y(), imgSplitter->width() / 2,
+                                     imgSplitter->height() - px(20));
+            picSplitter->show();
+            picSplitter->raise();
+            splitterMoving_ = true;
+            return true;
+        case QEvent::MouseMove: {
+            if (!splitterMoving_) return false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            double pos = forms::pixelsToTwips(qRound(mouse->position().x())) + splitterTwips_;
+            if (pos < 500) pos = 500;
+            else if (pos > width - 500) pos = width - 500;
+            picSplitter->move(px(pos), picSplitter->y());
+            SizeControls(pos);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!splitterMoving_) return false;
+            double pos = forms::pixelsToTwips(picSplitter->x());
+            SizeControls(pos);
+            picSplitter->hide();
+            splitterMoving_ = false;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (forms::msgBox(this, u"Lumaroを終了します。よろしいですか"_s, forms::Buttons::YesNo, forms::Icon::Question) !=
+        forms::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    Module1::BaseConn.reset();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it != this && (*it)->isVisible()) (*it)->close();
+    if (!isMinimized()) savePosition();
+    event->accept();
+}
+
+void frmMain::mnuFileQuit_Click() { close(); }
+
+void frmMain::SetList() {}
+
+void frmMain::InitTree() { tvTreeView->clear(); }
+
+void frmMain::InitList() {}

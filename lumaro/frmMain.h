@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTableView;
+class QToolBar;
+class QTreeWidget;
+
+namespace forms {
+class KeyPreview;
+class OneShotTimer;
+}  // namespace forms
+
+// What the main window's data controls hold for everyone who needs them: the connection string
+// (ConStr of the open book in db, BasConStr of base.mdb in base) and the record source.
+struct DataControl {
+    QString ConnectionString;
+    QString RecordSource;
+};
+
+// The main window: menus, toolbar, the tree and grid panes with their splitter, and the book that is open.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load step. commandLine names a book to open at once ("" for none). Throws db::Error when
+    // base.mdb cannot be opened: the program cannot run without it.
+    void Load(const QString& commandLine);
+
+    DataControl db;
+    DataControl base;
+    int SelectedCond = 0;
+    int NowImeMode = 0;
+
+    // Lays out the panes around the splitter at x twips from the left, clamped to 1500 .. width - 1500.
+    void SizeControls(double& x);
+    void SetList();
+
+    void OpenDatabase(const QString& path);
+    void SetMenuEnabled(bool flag);
+    void SetMenuForRoot();
+    void SetMenuForFolder();
+    void SetMenuForCondition();
+
+    // The menu item of that name (mnuFileOpenDatabase …) and the toolbar button of that key (Open …).
+    QAction* menuItem(const QString& name) const;
+    QAction* toolButton(const QString& key) const;
+    // Runs what the toolbar button of that key runs; an unknown key does nothing.
+    void toolbarClick(const QString& key);
+
+    double splitterPosition() const { return splitterTwips_; }
+
+    QToolBar* tbToolBar = nullptr;
+    QWidget* picTitles = nullptr;
+    QLabel* lblTitle[2] = {nullptr, nullptr};
+    QTreeWidget* tvTreeView = nullptr;
+    QWidget* imgSplitter = nullptr;
+    QWidget* picSplitter = nullptr;
+    QTableView* lvListView = nullptr;
+    forms::OneShotTimer* TimerForEntry = nullptr;
+    forms::OneShotTimer* TimerForTree = nullptr;
+
+    // Commands.
+    void mnuFileOpenDatabase_Click();
+    void mnuFileCloseDatabase_Click();
+    void mnuFileBeforeDatabase_Click();
+    void mnuFileQuit_Click();
+    void mnuEnvPassword_Click();
+    void mnuEnvSetenv_Click();
+    void mnuHelpAbout_Click();
+    void mnuHelpApp_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildPanes();
+    void buildStatusBar();
+    void addCommand(const QString& name, std::function<void()> handler);
+    void runCommand(const QString& name);
+    void setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on);
+    void setMenuForNode(int kind);  // 0 root, 1 folder, 2 condition set
+    void restorePosition();
+    void savePosition();
+    void InitTree();
+    void InitList();
+
+    QHash<QString, QAction*> menuItems_;
+    QHash<QString, QAction*> toolButtons_;
+    QHash<QString, std::function<void()>> commands_;
+    QHash<QString, QString> buttonCommands_;  // toolbar key -> menu item
+    forms::KeyPreview* keyPreview_ = nullptr;
+    bool splitterMoving_ = false;
+    double splitterTwips_ = 2640;
+    QString dialogFileName_;  // the file dialogs start with the name chosen last in either
+};

@@ -1,0 +1,34 @@
+// The settings, password, about and help commands of the main window.
+#include "frmMain.h"
+
+#include "Dialogs.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "frmAbout2.h"
+#include "frmSetPassword.h"
+#include "frmSetenv.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+void frmMain::mnuEnvPassword_Click() {
+    frmSetPassword window;
+    forms::execModal(&window);
+}
+
+void frmMain::mnuEnvSetenv_Click() {
+    frmSetenv window;
+    forms::execModal(&window);
+}
+
+void frmMain::mnuHelpAbout_Click() {
+    frmAbout2 window(this);
+    forms::execModal(&window);
+}
+
+void frmMain::mnuHelpApp_Click() {
+    // The server can be changed in the settings, should the help move.
+    const QString server = forms::getSetting(u"Lumaro"_s, u"Settings"_s, u"HelpServer"_s, u"https://www.lumaro.jp"_s);
+    forms::openUrl(QUrl(server + u"/lumaro/help/basic/index.html"_s));
+}

@@ -1,0 +1,137 @@
+// Opening and closing books, the caption, and which commands each state enables.
+#include "frmMain.h"
+
+#include "BookDatabase.h"
+#include "Connection.h"
+#include "Dialogs.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "basCommon.h"
+#include "basSqlSetenv.h"
+#include "frmPassword.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Menu items and toolbar buttons that only make sense with a book open.
+const char16_t* const kBookMenuItems[] = {
+    u"mnuFileCloseDatabase", u"mnuFileImport",        u"mnuFileExport",         u"mnuFilePrintAddress",
+    u"mnuFilePrintRecord",   u"mnuEditMakeFolder",    u"mnuEditUpdateFolder",   u"mnuEditDeleteFolder",
+    u"mnuEditAddSelectCond", u"mnuEditUpdateSelectCond", u"mnuEditSearch",      u"mnuEditSetMark",
+    u"mnuEditDeleteMark",    u"mnuEditAllSetMark",    u"mnuEditAllDeleteMark",  u"mnuEditAddRecord",
+    u"mnuEditDeleteRecord",  u"mnuContentBookbox",    u"mnuContentMakeReplace", u"mnuSendMail",
+    u"mnuSendFax",           u"mnuSendDoc",           u"mnuSendBox",            u"mnuToolProject",
+    u"mnuToolDbMerge",       u"mnuEnvDispField",      u"mnuEnvPassword",
+};
+const char16_t* const kBookButtons[] = {u"AddFolder", u"UpdateFolder", u"DeleteFolder", u"AddSelect", u"UpdateSelect",
+                                        u"Search",    u"AddRecord",    u"DeleteRecord", u"Content",   u"Replace",
+                                        u"SendMail",  u"SendFax",      u"PrintDoc"};
+
+const QString kDatabaseFilter = u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)|*.lmdb"_s;
+
+}  // namespace
+
+void frmMain::setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on) {
+    if (QAction* a = menuItem(menuName)) a->setEnabled(on);
+    if (QAction* b = toolButton(buttonKey)) b->setEnabled(on);
+}
+
+void frmMain::SetMenuEnabled(bool flag) {
+    for (const char16_t* name : kBookMenuItems) menuItem(QString::fromUtf16(name))->setEnabled(flag);
+    for (const char16_t* key : kBookButtons) toolButton(QString::fromUtf16(key))->setEnabled(flag);
+    // Record update is enabled by the grid when a row is chosen, never by opening a book.
+    if (!flag) setCommandEnabled(u"mnuEditUpdateRecord"_s, u"UpdateRecord"_s, false);
+}
+
+namespace {
+
+// The folder and condition commands by the kind of node chosen: '1' on, '0' off, '-' unchanged;
+// the three columns are the root, a folder and a condition set.
+struct NodeCommand {
+    const char16_t* menuItem;
+    const char16_t* button;
+    const char16_t* states;
+};
+const NodeCommand kNodeCommands[] = {
+    {u"mnuEditMakeFolder", u"AddFolder", u"110"},        {u"mnuEditUpdateFolder", u"UpdateFolder", u"010"},
+    {u"mnuEditDeleteFolder", u"DeleteFolder", u"010"},   {u"mnuEditAddSelectCond", u"AddSelect", u"111"},
+    {u"mnuEditUpdateSelectCond", u"UpdateSelect", u"001"}, {u"mnuEditUpdateRecord", u"UpdateRecord", u"--0"},
+    {u"mnuEditDeleteRecord", u"DeleteRecord", u"--0"},
+};
+
+}  // namespace
+
+void frmMain::setMenuForNode(int kind) {
+    for (const NodeCommand& c : kNodeCommands) {
+        const char16_t state = c.states[kind];
+        if (state != u'-')
+            setCommandEnabled(QString::fromUtf16(c.menuItem), QString::fromUtf16(c.button), state == u'1');
+    }
+}
+
+void frmMain::SetMenuForRoot() { setMenuForNode(0); }
+
+void frmMain::SetMenuForFolder() { setMenuForNode(1); }
+
+void frmMain::SetMenuForCondition() { setMenuForNode(2); }
+
+void frmMain::OpenDatabase(const QString& path) {
+    db.ConnectionString = basCommon::MakeConnectString(path);
+    if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
+        forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
+        return;
+    }
+    const QString password = basCommon::GetDbPassword(db.ConnectionString);
+    if (!password.isEmpty()) {
+        frmPassword prompt(this);
+        prompt.p_password = password;
+        forms::execModal(&prompt);
+        if (!prompt.r_status) {
+            db.ConnectionString.clear();
+            return;
+        }
+    }
+    Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
+    InitTree();
+    InitList();
+    SetMenuEnabled(true);
+    SetMenuForRoot();
+    basSqlSetenv::UpdateLastOpenFile(*Module1::BaseConn, path);
+    setWindowTitle(u"Lumaro "_s + path);
+}
+
+void frmMain::mnuFileCloseDatabase_Click() {
+    Module1::AddrConn.reset();
+    tvTreeView->clear();
+    lvListView->setModel(nullptr);
+    SetMenuEnabled(false);
+    setWindowTitle(u"Lumaro"_s);
+}
+
+void frmMain::mnuFileOpenDatabase_Click() {
+    const QString file = forms::getOpenFileName(
+        this, {u"データベースを開く"_s, forms::programFolder() + u"/data/"_s, kDatabaseFilter, dialogFileName_});
+    if (file.isEmpty()) return;
+    dialogFileName_ = file;
+    mnuFileCloseDatabase_Click();
+    OpenDatabase(file);
+}
+
+void frmMain::mnuFileBeforeDatabase_Click() {
+    mnuFileCloseDatabase_Click();
+    QString path;
+    db::Recordset rows;
+    if (basSqlSetenv::OpenSetenv(*Module1::BaseConn, rows)) path = basCommon::GetFieldText(rows, u"LAST_OPENFILE"_s);
+    rows.close();
+    if (path.isEmpty()) {
+        forms::msgBox(this, u"前回開かれたデータベースはありません"_s);
+        return;
+    }
+    OpenDatabase(path);
+}

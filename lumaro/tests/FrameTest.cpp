@@ -1,0 +1,182 @@
+#include "MainWindowFixture.h"
+#include "Settings.h"
+#include "Twips.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int px(double twips) { return forms::twipsToPixels(twips); }
+
+using FrameTest = MainWindowTest;
+
+TEST_F(FrameTest, FirstStart) {
+    EXPECT_EQ(window->geometry(), QRect(px(1000), px(1000), px(6500), px(6500)));
+    EXPECT_EQ(window->splitterPosition(), 2640);
+    EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
+    EXPECT_EQ(window->lblTitle[0]->text(), u" ﾂﾘｰ ﾋﾞｭｰ:"_s);
+    EXPECT_EQ(window->lblTitle[1]->text(), u" ﾘｽﾄ ﾋﾞｭｰ:"_s);
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(u"lumaro/base.mdb"_s)));
+    EXPECT_TRUE(QFileInfo(home.filePath(u"lumaro/work/html"_s)).isDir());
+    ASSERT_TRUE(Module1::BaseConn);
+    EXPECT_FALSE(bookOpen());
+}
+
+TEST_F(FrameTest, MenusAndToolbar) {
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{u"ﾌｧｲﾙ(&F)"_s, u"編集(&E)"_s, u"ｺﾝﾃﾝﾂ作成(&C)"_s, u"送信(&S)"_s, u"設定(&E)"_s,
+                                  u"ﾍﾙﾌﾟ(&H)"_s}));
+    EXPECT_EQ(window->menuItem(u"mnuEditUpdateSelectCond"_s)->text(), u"抽出条件の削除(&S)..."_s);
+    EXPECT_EQ(window->menuItem(u"mnuSendDoc"_s)->text(), u"プリント(&P)..."_s);
+
+    QStringList keys, tips;
+    for (QAction* a : window->tbToolBar->actions()) {
+        if (a->isSeparator()) {
+            keys << u"|"_s;
+            continue;
+        }
+        keys << a->property("Key").toString();
+        tips << a->toolTip();
+    }
+    EXPECT_EQ(keys.join(u' '), u"Open LastOpen | AddRecord UpdateRecord DeleteRecord | AddFolder UpdateFolder "
+                                u"DeleteFolder | AddSelect UpdateSelect | Content Replace | Search | SendMail SendFax "
+                                u"PrintDoc"_s);
+    EXPECT_EQ(tips.front(), u"データベースを開く"_s);
+    EXPECT_EQ(tips.back(), u"ドキュメントプリント"_s);
+    EXPECT_EQ(window->toolButton(u"SendMail"_s)->text(), u"ﾒｰﾙ"_s);
+}
+
+TEST_F(FrameTest, WithoutABookOnlyTheBookFreeCommandsAreEnabled) {
+    const QString enabled[] = {u"mnuToolMakeDatabase"_s, u"mnuFileOpenDatabase"_s, u"mnuFileBeforeDatabase"_s,
+                               u"mnuFileQuit"_s,         u"mnuEnvSetenv"_s,        u"mnuEnvMailAccount"_s,
+                               u"mnuHelpAbout"_s,        u"mnuHelpApp"_s};
+    for (const QString& name : enabled) EXPECT_TRUE(window->menuItem(name)->isEnabled()) << name.toStdString();
+    const QString disabled[] = {u"mnuFileCloseDatabase"_s, u"mnuEditAddRecord"_s, u"mnuEditUpdateRecord"_s,
+                                u"mnuEditSearch"_s,        u"mnuSendMail"_s,      u"mnuEnvPassword"_s,
+                                u"mnuEnvDispField"_s,      u"mnuToolDbMerge"_s};
+    for (const QString& name : disabled) EXPECT_FALSE(window->menuItem(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(window->toolButton(u"Open"_s)->isEnabled());
+    EXPECT_TRUE(window->toolButton(u"LastOpen"_s)->isEnabled());
+    EXPECT_FALSE(window->toolButton(u"Search"_s)->isEnabled());
+    EXPECT_FALSE(window->toolButton(u"UpdateRecord"_s)->isEnabled());
+}
+
+TEST_F(FrameTest, TheWindowKeepsItsMinimumSize) {
+    window->resize(px(3000), px(8000));
+    EXPECT_EQ(window->width(), px(6000));
+    EXPECT_EQ(window->height(), px(8000));
+    window->resize(px(9000), px(2000));
+    EXPECT_EQ(window->height(), px(6000));
+}
+
+TEST_F(FrameTest, TheSplitterStaysInItsBounds) {
+    QWidget* grab = window->imgSplitter;
+    const double width = forms::pixelsToTwips(window->centralWidget()->width());
+    QTest::mousePress(grab, Qt::LeftButton, {}, QPoint(1, 5));
+    EXPECT_TRUE(window->picSplitter->isVisible());
+    QMouseEvent farLeft(QEvent::MouseMove, QPointF(-grab->x() - 50, 5), grab->mapToGlobal(QPointF(-grab->x() - 50, 5)),
+                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grab, &farLeft);
+    EXPECT_EQ(window->picSplitter->x(), px(500));
+    EXPECT_EQ(window->splitterPosition(), 1500);
+    EXPECT_EQ(window->tvTreeView->width(), px(1500));
+    const double right = width + 1000;  // far past the right edge
+    QMouseEvent farRight(QEvent::MouseMove, QPointF(px(right), 5), grab->mapToGlobal(QPointF(px(right), 5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grab, &farRight);
+    EXPECT_NEAR(window->picSplitter->x(), px(width - 500), 1);
+    EXPECT_NEAR(window->splitterPosition(), width - 1500, 0.001);
+    QTest::mouseRelease(window->imgSplitter, Qt::LeftButton, {}, QPoint(1, 5));
+    EXPECT_FALSE(window->picSplitter->isVisible());
+    EXPECT_NEAR(window->lvListView->x(), px(width - 1500 + 40), 1);
+}
+
+TEST_F(FrameTest, NoToTheClosingQuestionKeepsTheProgramRunning) {
+    messages.answer(forms::Answer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(messages.texts(), QStringList{u"Lumaroを終了します。よろしいですか"_s});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Module1::BaseConn);
+}
+
+TEST_F(FrameTest, QuittingStoresThePosition) {
+    window->setGeometry(px(1200), px(900), px(7000), px(6600));
+    messages.answer(forms::Answer::Yes);
+    window->menuItem(u"mnuFileQuit"_s)->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(Module1::BaseConn);
+    const struct {
+        QString key;
+        int twips;
+    } stored[] = {{u"MainLeft"_s, 1200}, {u"MainTop"_s, 900}, {u"MainWidth"_s, 7000}, {u"MainHeight"_s, 6600}};
+    for (const auto& s : stored)
+        EXPECT_NEAR(forms::getSetting(u"Lumaro"_s, u"Settings"_s, s.key).toDouble(), s.twips, 20) << s.key.toStdString();
+
+    // The next start comes back there.
+    frmMain again;
+    again.Load(QString());
+    EXPECT_NEAR(again.geometry().x(), px(1200), 1);
+    EXPECT_NEAR(again.geometry().width(), px(7000), 1);
+    messages.answer(forms::Answer::Yes);
+    again.close();
+}
+
+TEST_F(FrameTest, AMinimizedWindowKeepsTheStoredPosition) {
+    forms::saveSetting(u"Lumaro"_s, u"Settings"_s, u"MainLeft"_s, u"1234"_s);
+    window->showMinimized();
+    messages.answer(forms::Answer::Yes);
+    window->close();
+    EXPECT_EQ(forms::getSetting(u"Lumaro"_s, u"Settings"_s, u"MainLeft"_s), u"1234"_s);
+}
+
+TEST_F(FrameTest, ClipboardKeysNeverReachTheTree) {
+    struct Counter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            // The modifier's own press is no key of interest here.
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Control) ++keys;
+            return false;
+        }
+    };
+    Counter tree, grid;
+    window->tvTreeView->installEventFilter(&tree);
+    window->lvListView->installEventFilter(&grid);
+    QApplication::setActiveWindow(window.get());
+    window->tvTreeView->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->tvTreeView);
+    QTest::keyClick(window->tvTreeView, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(window->tvTreeView, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(tree.keys, 0);
+    QTest::keyClick(window->tvTreeView, Qt::Key_Down);
+    EXPECT_EQ(tree.keys, 1);
+    window->lvListView->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->lvListView);
+    QTest::keyClick(window->lvListView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(grid.keys, 1);
+}
+
+TEST_F(FrameTest, AboutAndHelp) {
+    QStringList texts;
+    dialogs.onModal([&](QDialog* d) {
+        texts << d->windowTitle();
+        for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
+        d->accept();
+    });
+    window->menuItem(u"mnuHelpAbout"_s)->trigger();
+    EXPECT_EQ(texts.mid(0, 4), (QStringList{u"バージョン情報"_s, u"Lumaro"_s, u"Version 1.01"_s, u"2004-09-08 Build"_s}));
+    window->menuItem(u"mnuHelpApp"_s)->trigger();
+    ASSERT_EQ(shell.opened().size(), 1);
+    EXPECT_TRUE(shell.opened().front().toString().endsWith(u"/lumaro/help/basic/index.html"_s));
+}
+
+}  // namespace

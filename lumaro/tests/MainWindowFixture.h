@@ -1,0 +1,53 @@
+#pragma once
+
+#include "BookFixture.h"
+#include "Connection.h"
+#include "Dialogs.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "Shell.h"
+#include "frmMain.h"
+
+#include <QDialog>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A main window loaded on a fresh program folder, with every box and dialog scripted.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Lumaro"), QStringLiteral("Lumaro")).remove(QStringLiteral("Settings"));
+        qputenv("LUMARO_HOME", home.filePath(QStringLiteral("lumaro")).toLocal8Bit());
+        Module1::installStringTable();
+        window = std::make_unique<frmMain>();
+        Module1::MainWindow = window.get();
+        window->Load(loadCommandLine());
+        window->show();
+    }
+    void TearDown() override {
+        Module1::MainWindow = nullptr;
+        Module1::AddrConn.reset();
+        Module1::BaseConn.reset();
+        window.reset();
+        qunsetenv("LUMARO_HOME");
+    }
+    virtual QString loadCommandLine() { return {}; }
+
+    // A book in the test's folder, with the sample fields.
+    QString makeBook(const QString& name) {
+        testing_books::makeBook(home, name);
+        return home.filePath(name);
+    }
+    bool bookOpen() const { return Module1::AddrConn != nullptr; }
+
+    QTemporaryDir home;
+    forms::ScriptedMessages messages;
+    forms::ScriptedDialogs dialogs;
+    forms::ScriptedShell shell;
+    std::unique_ptr<frmMain> window;
+};

@@ -1,0 +1,181 @@
+#include "BookDatabase.h"
+#include "BookPassword.h"
+#include "MainWindowFixture.h"
+#include "Catalog.h"
+#include "basCommon.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using OpenCloseTest = MainWindowTest;
+
+QString lastOpenFile() {
+    return Module1::BaseConn->scalar(u"SELECT LAST_OPENFILE FROM SETENV WHERE ENV_CODE = '00000000'"_s).toString();
+}
+
+void setBookPassword(const QString& path, const QString& password) {
+    db::Connection c(basCommon::MakeConnectString(path));
+    basCommon::SetDbPassword(c, password);
+}
+
+// Answers the password prompt with each text in turn, pressing OK; cancels when told to.
+void answerPrompt(forms::ScriptedDialogs& dialogs, const QStringList& tries, bool cancelAtEnd) {
+    dialogs.onModal([=](QDialog* prompt) {
+        for (const QString& t : tries) {
+            prompt->findChild<QLineEdit*>(u"TextPassword"_s)->setText(t);
+            prompt->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        }
+        if (cancelAtEnd) prompt->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+    });
+}
+
+TEST_F(OpenCloseTest, OpeningABook) {
+    const QString path = makeBook(u"顧客.lmdb"_s);
+    dialogs.chooseFile(path);
+    window->menuItem(u"mnuFileOpenDatabase"_s)->trigger();
+    ASSERT_TRUE(bookOpen());
+    EXPECT_EQ(window->windowTitle(), u"Lumaro "_s + path);
+    EXPECT_EQ(lastOpenFile(), path);
+    EXPECT_TRUE(window->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
+    EXPECT_TRUE(window->toolButton(u"Search"_s)->isEnabled());
+    EXPECT_FALSE(window->toolButton(u"UpdateRecord"_s)->isEnabled());  // only a chosen row enables it
+    EXPECT_FALSE(window->menuItem(u"mnuEditUpdateFolder"_s)->isEnabled());  // the root is chosen
+    ASSERT_EQ(dialogs.fileRequests().size(), 1);
+    const forms::FileDialogRequest& asked = dialogs.fileRequests().front();
+    EXPECT_EQ(asked.title, u"データベースを開く"_s);
+    EXPECT_EQ(asked.filter, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)|*.lmdb"_s);
+    EXPECT_EQ(asked.startFolder, home.filePath(u"lumaro"_s) + u"/data/"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    EXPECT_FALSE(bookOpen());
+    EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
+    EXPECT_FALSE(window->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
+    EXPECT_FALSE(window->db.ConnectionString.isEmpty());  // kept after closing
+}
+
+TEST_F(OpenCloseTest, WhatIsNoBookIsRefused) {
+    const QString good = makeBook(u"good.lmdb"_s);
+    window->OpenDatabase(good);
+    ASSERT_TRUE(bookOpen());
+
+    QFile text(home.filePath(u"note.lmdb"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a database");
+    text.close();
+    const QString notOurs = home.filePath(u"other.lmdb"_s);
+    {
+        db::catalog::createDatabase(basCommon::MakeConnectString(notOurs));
+        db::Connection c(basCommon::MakeConnectString(notOurs));
+        c.execute(u"CREATE TABLE INFO (DB_CODE TEXT(16))"_s);
+        c.execute(u"INSERT INTO INFO VALUES ('OTHER')"_s);
+    }
+    for (const QString& path : {home.filePath(u"missing.lmdb"_s), text.fileName(), notOurs}) {
+        messages.clear();
+        dialogs.chooseFile(path);
+        window->menuItem(u"mnuFileOpenDatabase"_s)->trigger();
+        EXPECT_EQ(messages.texts(), QStringList{u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s}) << path.toStdString();
+        EXPECT_FALSE(bookOpen());  // the first book was closed before the test
+        EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath(u"missing.lmdb"_s)));
+    EXPECT_EQ(lastOpenFile(), good);
+}
+
+TEST_F(OpenCloseTest, CancellingTheDialogKeepsTheBookOpen) {
+    window->OpenDatabase(makeBook(u"b.lmdb"_s));
+    dialogs.chooseFile(QString());
+    window->toolbarClick(u"Open"_s);
+    EXPECT_TRUE(bookOpen());
+}
+
+TEST_F(OpenCloseTest, ABookPasswordIsAskedUntilRight) {
+    const QString path = makeBook(u"locked.lmdb"_s);
+    setBookPassword(path, u"Himitsu"_s);
+    answerPrompt(dialogs, {u"himitsu"_s, u"wrong"_s, u"Himitsu"_s}, false);
+    window->OpenDatabase(path);
+    EXPECT_EQ(messages.texts(), (QStringList{u"パスワードが違います"_s, u"パスワードが違います"_s}));
+    EXPECT_TRUE(bookOpen());
+    EXPECT_EQ(dialogs.modalsShown(), 1);
+}
+
+TEST_F(OpenCloseTest, ACancelledPromptOpensNothing) {
+    const QString path = makeBook(u"locked.lmdb"_s);
+    setBookPassword(path, u"Himitsu"_s);
+    answerPrompt(dialogs, {}, true);
+    window->OpenDatabase(path);
+    EXPECT_FALSE(bookOpen());
+    EXPECT_TRUE(window->db.ConnectionString.isEmpty());
+    EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
+}
+
+TEST_F(OpenCloseTest, ReopeningTheLastBook) {
+    window->toolbarClick(u"LastOpen"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"前回開かれたデータベースはありません"_s});
+    EXPECT_FALSE(bookOpen());
+
+    const QString path = makeBook(u"last.lmdb"_s);
+    window->OpenDatabase(path);
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    window->menuItem(u"mnuFileBeforeDatabase"_s)->trigger();
+    EXPECT_TRUE(bookOpen());
+    EXPECT_EQ(window->windowTitle(), u"Lumaro "_s + path);
+}
+
+TEST_F(OpenCloseTest, NodeKindsSetTheFolderAndConditionCommands) {
+    window->OpenDatabase(makeBook(u"b.lmdb"_s));
+    const QString names[] = {u"mnuEditMakeFolder"_s, u"mnuEditUpdateFolder"_s, u"mnuEditDeleteFolder"_s,
+                             u"mnuEditAddSelectCond"_s, u"mnuEditUpdateSelectCond"_s};
+    const QString keys[] = {u"AddFolder"_s, u"UpdateFolder"_s, u"DeleteFolder"_s, u"AddSelect"_s, u"UpdateSelect"_s};
+    auto states = [&] {
+        QString s;
+        for (int i = 0; i < 5; ++i) {
+            const bool on = window->menuItem(names[i])->isEnabled();
+            EXPECT_EQ(window->toolButton(keys[i])->isEnabled(), on) << keys[i].toStdString();
+            s += on ? u'1' : u'0';
+        }
+        return s;
+    };
+    window->SetMenuForFolder();
+    EXPECT_EQ(states(), u"11110"_s);
+    window->SetMenuForCondition();
+    EXPECT_EQ(states(), u"00011"_s);
+    EXPECT_FALSE(window->menuItem(u"mnuEditDeleteRecord"_s)->isEnabled());
+    EXPECT_FALSE(window->toolButton(u"UpdateRecord"_s)->isEnabled());
+    window->SetMenuForRoot();
+    EXPECT_EQ(states(), u"10010"_s);
+}
+
+class CommandLineTest : public MainWindowTest {
+protected:
+    QString loadCommandLine() override {
+        commandLineBook = home.filePath(u"start.lmdb"_s);
+        testing_books::makeBook(home, u"start.lmdb"_s);
+        return commandLineBook;
+    }
+    QString commandLineBook;
+};
+
+TEST_F(CommandLineTest, TheBookOnTheCommandLineOpensAtStart) {
+    EXPECT_TRUE(bookOpen());
+    EXPECT_EQ(window->windowTitle(), u"Lumaro "_s + commandLineBook);
+}
+
+class BadCommandLineTest : public MainWindowTest {
+protected:
+    QString loadCommandLine() override { return home.filePath(u"\"quoted name.lmdb\""_s); }
+};
+
+TEST_F(BadCommandLineTest, AFileThatIsNoBookLeavesTheEmptyState) {
+    EXPECT_FALSE(bookOpen());
+    EXPECT_EQ(messages.texts(), QStringList{u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s});
+    EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
+}
+
+}  // namespace

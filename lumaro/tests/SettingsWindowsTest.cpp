@@ -1,0 +1,107 @@
+#include "BookDatabase.h"
+#include "MainWindowFixture.h"
+#include "basCommon.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PasswordWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        path = makeBook(u"b.lmdb"_s);
+        window->OpenDatabase(path);
+    }
+    // Fills the three boxes, presses OK, and says whether the window closed.
+    bool change(const QString& old, const QString& fresh, const QString& again) {
+        bool closed = false;
+        dialogs.onModal([&](QDialog* d) {
+            d->findChild<QLineEdit*>(u"TextOld"_s)->setText(old);
+            d->findChild<QLineEdit*>(u"TextNew"_s)->setText(fresh);
+            d->findChild<QLineEdit*>(u"TextAgain"_s)->setText(again);
+            d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            closed = !d->isVisible();
+        });
+        window->menuItem(u"mnuEnvPassword"_s)->trigger();
+        return closed;
+    }
+    QString stored() { return basCommon::GetDbPassword(basCommon::MakeConnectString(path)); }
+    QString path;
+};
+
+TEST_F(PasswordWindowTest, SettingChangingAndRemoving) {
+    EXPECT_FALSE(change(u"x"_s, u"a"_s, u"a"_s));  // a book without a password takes no old one
+    EXPECT_FALSE(change(QString(), u"Kagi"_s, u"kagi"_s));
+    EXPECT_EQ(messages.texts(), (QStringList{u"パスワードが違います"_s, u"パスワードが違います"_s}));
+    EXPECT_TRUE(stored().isEmpty());
+
+    EXPECT_TRUE(change(QString(), u"Kagi'1"_s, u"Kagi'1"_s));
+    EXPECT_FALSE(stored().isEmpty());
+    EXPECT_FALSE(stored().contains(u"Kagi"_s));  // never in the clear
+    EXPECT_TRUE(bookOpen());                    // the open book stays open
+
+    messages.clear();
+    EXPECT_FALSE(change(u"kagi'1"_s, QString(), QString()));  // case counts
+    EXPECT_EQ(messages.texts(), QStringList{u"パスワードが違います"_s});
+    EXPECT_TRUE(change(u"Kagi'1"_s, QString(), QString()));   // removed
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(PasswordWindowTest, TooLongIsRefusedWithAMessage) {
+    const QString seventeen(17, u'p');
+    EXPECT_FALSE(change(QString(), seventeen, seventeen));
+    EXPECT_EQ(messages.texts(), QStringList{u"パスワードは16文字以内で入力してください"_s});
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(change(QString(), QString(16, u'p'), QString(16, u'p')));
+}
+
+TEST_F(PasswordWindowTest, TheNextOpenAsksForTheNewPassword) {
+    ASSERT_TRUE(change(QString(), u"Kagi"_s, u"Kagi"_s));
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    int prompts = 0;
+    dialogs.onModal([&](QDialog* prompt) {
+        ++prompts;
+        prompt->findChild<QLineEdit*>(u"TextPassword"_s)->setText(u"Kagi"_s);
+        prompt->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->OpenDatabase(path);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(bookOpen());
+}
+
+using SetenvWindowTest = MainWindowTest;
+
+TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
+    QStringList shown;
+    dialogs.onModal([&](QDialog* d) {
+        for (const QString& name : {u"TextUserid"_s, u"TextEnqSite"_s, u"TextReturnAddress"_s, u"TextGaisen"_s})
+            shown << d->findChild<QLineEdit*>(name)->text();
+        d->findChild<QLineEdit*>(u"TextUserid"_s)->setText(u" o'hara "_s);
+        d->findChild<QLineEdit*>(u"TextEnqSite"_s)->setText(u"https://enq.example.jp/'x'"_s);
+        d->findChild<QLineEdit*>(u"TextGaisen"_s)->setText(u"0"_s);
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->menuItem(u"mnuEnvSetenv"_s)->trigger();
+    EXPECT_EQ(shown, QStringList(4, QString()));  // Null values show empty boxes
+    db::Recordset row = Module1::BaseConn->query(u"SELECT * FROM SETENV"_s);
+    EXPECT_EQ(row.text(u"USERID"_s), u" o'hara "_s);
+    EXPECT_EQ(row.text(u"ENQ_SITE"_s), u"https://enq.example.jp/'x'"_s);
+    EXPECT_EQ(row.text(u"RETURN_URL"_s), QString());
+    EXPECT_EQ(row.text(u"GAISEN"_s), u"0"_s);
+    row.close();
+
+    dialogs.onModal([&](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(u"TextUserid"_s)->text(), u" o'hara "_s);
+        d->findChild<QLineEdit*>(u"TextUserid"_s)->setText(u"changed"_s);
+        d->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+    });
+    window->menuItem(u"mnuEnvSetenv"_s)->trigger();
+    EXPECT_EQ(Module1::BaseConn->scalar(u"SELECT USERID FROM SETENV"_s).toString(), u" o'hara "_s);
+}
+
+}  // namespace

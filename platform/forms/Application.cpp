@@ -1,0 +1,43 @@
+#include "Application.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace forms {
+namespace {
+
+QString defaultLockPath() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) return QString(runtime + u"/lumaro.lock"_s);
+    return QString(QDir::tempPath() + u"/lumaro-"_s + QString::number(::getuid()) + u".lock"_s);
+}
+
+}  // namespace
+
+bool previousInstance(const QString& lockPath) {
+    // Held until the process ends; QLockFile removes it then, and treats the file of a dead
+    // process as stale.
+    static std::unique_ptr<QLockFile> held;
+    if (held) return false;
+
+    auto lock = std::make_unique<QLockFile>(lockPath.isEmpty() ? defaultLockPath() : lockPath);
+    // Only a live process keeps the lock: however old, it is not taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        held = std::move(lock);
+        return false;
+    }
+    // A lock that cannot be written at all must not keep the program from starting.
+    return lock->error() == QLockFile::LockFailedError;
+}
+
+QString commandLineBook(const QStringList& arguments) { return arguments.size() > 1 ? arguments.at(1) : QString(); }
+
+}  // namespace forms

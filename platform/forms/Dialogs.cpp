@@ -1,0 +1,110 @@
+#include "Dialogs.h"
+
+#include "FileFilter.h"
+#include "ScriptHooks.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+
+#include <optional>
+
+namespace forms {
+namespace {
+
+struct DialogsState {
+    QStringList files;
+    QList<std::optional<QString>> texts;  // nullopt: cancelled
+    QList<std::function<void(QDialog*)>> modals;
+    QList<FileDialogRequest> fileRequests;
+    int modalsShown = 0;
+};
+using Hooks = detail::HookStack<ScriptedDialogs, DialogsState>;
+
+// An empty queue answers "cancel", so a test that forgot an answer fails instead of hanging.
+QString scriptedFile(DialogsState& state, const FileDialogRequest& request) {
+    state.fileRequests.append(request);
+    return state.files.isEmpty() ? QString() : state.files.takeFirst();
+}
+
+QString proposedPath(const FileDialogRequest& request) {
+    if (request.fileName.isEmpty()) return request.startFolder;
+    if (request.startFolder.isEmpty()) return request.fileName;
+    return QDir(request.startFolder).filePath(request.fileName);
+}
+
+}  // namespace
+
+QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) {
+    if (DialogsState* script = Hooks::active()) return scriptedFile(*script, request);
+    return QFileDialog::getOpenFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter));
+}
+
+QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
+    if (DialogsState* script = Hooks::active()) return scriptedFile(*script, request);
+    return QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter));
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder) {
+    if (DialogsState* script = Hooks::active()) return scriptedFile(*script, {title, startFolder, {}, {}});
+    return QFileDialog::getExistingDirectory(parent, title, startFolder);
+}
+
+bool getText(QWidget* parent, const QString& title, const QString& label, QString* text) {
+    std::optional<QString> answer;
+    if (DialogsState* script = Hooks::active()) {
+        if (!script->texts.isEmpty()) answer = script->texts.takeFirst();
+    } else {
+        bool ok = false;
+        const QString entered =
+            QInputDialog::getText(parent, title, label, QLineEdit::Normal, text ? *text : QString(), &ok);
+        if (ok) answer = entered;
+    }
+    if (!answer) return false;
+    if (text) *text = *answer;
+    return true;
+}
+
+int execModal(QDialog* dialog) {
+    DialogsState* script = Hooks::active();
+    if (!script) return dialog->exec();
+
+    ++script->modalsShown;
+    if (script->modals.isEmpty()) {
+        dialog->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    const std::function<void(QDialog*)> run = script->modals.takeFirst();
+    QPointer<QDialog> guard(dialog);
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    run(dialog);
+    if (!guard) return QDialog::Rejected;
+    if (!dialog->isVisible()) return dialog->result();
+    // Left open: as if the user had closed it.
+    dialog->reject();
+    if (guard && dialog->isVisible()) dialog->hide();
+    return QDialog::Rejected;
+}
+
+ScriptedDialogs::ScriptedDialogs() { Hooks::push(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { Hooks::pop(this); }
+
+void ScriptedDialogs::chooseFile(const QString& path) { Hooks::of(this).files.append(path); }
+
+void ScriptedDialogs::enterText(const QString& text) { Hooks::of(this).texts.append(text); }
+
+void ScriptedDialogs::cancelText() { Hooks::of(this).texts.append(std::nullopt); }
+
+void ScriptedDialogs::onModal(std::function<void(QDialog*)> script) {
+    Hooks::of(this).modals.append(std::move(script));
+}
+
+const QList<FileDialogRequest>& ScriptedDialogs::fileRequests() const { return Hooks::of(this).fileRequests; }
+
+int ScriptedDialogs::modalsShown() const { return Hooks::of(this).modalsShown; }
+
+}  // namespace forms

@@ -1,0 +1,58 @@
+#include "Settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Before anything of this run (settings, file dialogs) reads or writes the user's real configuration.
+[[maybe_unused]] const bool kTestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+class Settings : public ::testing::Test {
+protected:
+    const QString app = u"lm_forms_tests"_s;
+    void SetUp() override { QSettings(u"Lumaro"_s, app).clear(); }
+    void TearDown() override { QSettings(u"Lumaro"_s, app).clear(); }
+};
+
+TEST_F(Settings, StayOutOfTheUsersConfiguration) {
+    const QString file = QSettings(u"Lumaro"_s, app).fileName();
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(u"/Lumaro/lm_forms_tests.conf"_s)) << file.toStdString();
+}
+
+TEST_F(Settings, ValuesComeBackAsTheTextSaved) {
+    const QString values[] = {u"山田 太郎"_s, u"001"_s, u"true"_s, u"@Invalid()"_s, u"a,b"_s, u"1,234.50"_s, u""_s,
+                              u"C:\\Lumaro\\顧客.lmdb"_s};
+    int i = 0;
+    for (const QString& value : values) {
+        const QString key = u"Key"_s + QString::number(i++);
+        forms::saveSetting(app, u"Options"_s, key, value);
+        EXPECT_EQ(forms::getSetting(app, u"Options"_s, key, u"default"_s), value) << value.toStdString();
+    }
+}
+
+TEST_F(Settings, MissingKeyGivesTheDefault) {
+    forms::saveSetting(app, u"Window"_s, u"Left"_s, u"120"_s);
+    EXPECT_EQ(forms::getSetting(app, u"Window"_s, u"Top"_s, u"300"_s), u"300"_s);
+    EXPECT_EQ(forms::getSetting(app, u"Window"_s, u"Top"_s), QString());
+    EXPECT_EQ(forms::getSetting(app, u"Other"_s, u"Left"_s, u"0"_s), u"0"_s);  // sections apart
+    EXPECT_EQ(forms::getSetting(u"lm_forms_tests_other"_s, u"Window"_s, u"Left"_s, u"0"_s), u"0"_s);  // apps apart
+    EXPECT_EQ(forms::getSetting(app, u"Window"_s, u"Left"_s, u"0"_s), u"120"_s);
+}
+
+TEST_F(Settings, SavingAgainReplaces) {
+    forms::saveSetting(app, u"Window"_s, u"Left"_s, u"120"_s);
+    forms::saveSetting(app, u"Window"_s, u"Left"_s, u"80"_s);
+    EXPECT_EQ(forms::getSetting(app, u"Window"_s, u"Left"_s), u"80"_s);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "Shell.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(ScriptedShell, RecordsTheAddressesInsteadOfOpeningThem) {
+    forms::ScriptedShell shell;
+    const QUrl site(u"https://example.jp/lumaro/"_s);
+    const QUrl manual = QUrl::fromLocalFile(u"/opt/lumaro/マニュアル.pdf"_s);
+    forms::openUrl(site);
+    forms::openUrl(manual);
+    EXPECT_EQ(shell.opened(), (QList<QUrl>{site, manual}));
+}
+
+TEST(ScriptedShell, NewestRecordsUntilItGoes) {
+    forms::ScriptedShell outer;
+    {
+        forms::ScriptedShell inner;
+        forms::openUrl(QUrl(u"mailto:a@example.jp"_s));
+        EXPECT_EQ(inner.opened().size(), 1);
+    }
+    forms::openUrl(QUrl(u"mailto:b@example.jp"_s));
+    EXPECT_EQ(outer.opened(), QList<QUrl>{QUrl(u"mailto:b@example.jp"_s)});
+}
+
+}  // namespace
