@@ -1,78 +1,17 @@
 #include "Application.h"
+#include "OtherInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr const char* kHoldLock = "LUMARO_FORMS_HOLD_LOCK";
-
-// Run with LUMARO_FORMS_HOLD_LOCK=<path>, this test program is the other instance instead: it takes
-// the lock, says "locked" (or "busy"), and holds it until its input closes.
-class LockHolderMode : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!qEnvironmentVariableIsSet(kHoldLock)) return;
-        QLockFile lock(qEnvironmentVariable(kHoldLock));
-        lock.setStaleLockTime(0);
-        const bool locked = lock.tryLock(0);
-        std::puts(locked ? "locked" : "busy");
-        std::fflush(stdout);
-        while (locked && std::fgetc(stdin) != EOF) {
-        }
-        if (locked) lock.unlock();
-        std::_Exit(0);
-    }
-};
-[[maybe_unused]] ::testing::Environment* const kLockHolderMode =
-    ::testing::AddGlobalTestEnvironment(new LockHolderMode);
-
-// Another process of this program, trying to take the lock at path.
-class OtherInstance {
-public:
-    explicit OtherInstance(const QString& path) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kHoldLock), path);
-        process_.setProcessEnvironment(env);
-        process_.start(QCoreApplication::applicationFilePath(), QStringList());
-    }
-    ~OtherInstance() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(30000)) kill();
-    }
-    OtherInstance(const OtherInstance&) = delete;
-    OtherInstance& operator=(const OtherInstance&) = delete;
-
-    // "locked" or "busy" (after what the test runner prints first), "" if it never says
-    QString answer() {
-        while (process_.canReadLine() || process_.waitForReadyRead(30000)) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                if (line == u"locked" || line == u"busy") return line;
-            }
-        }
-        return QString();
-    }
-    void kill() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-
-private:
-    QProcess process_;
-};
 
 // One test, in order: the lock, once taken, stays for the rest of the process.
 TEST(Application, PreviousInstance) {

@@ -1,0 +1,35 @@
+#include "Startup.h"
+
+#include "Application.h"
+#include "Connection.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "frmMain.h"
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+bool Main(const QStringList& arguments, const QString& lockPath) {
+    Module1::installStringTable();
+    auto window = std::make_unique<frmMain>();
+    if (forms::previousInstance(lockPath)) {
+        forms::msgBox(nullptr, u"Lumaroはすでに起動されています"_s);
+        return false;
+    }
+    try {
+        window->Load(forms::commandLineBook(arguments));
+    } catch (const std::exception& e) {
+        // Nothing works without base.mdb; a missing one was rebuilt, so this one cannot be read.
+        Module1::BaseConn.reset();
+        forms::msgBox(nullptr,
+                      u"基本データベース (base.mdb) を開けません。Lumaroを終了します。\n"_s + QString::fromUtf8(e.what()),
+                      forms::Buttons::Ok, forms::Icon::Critical);
+        return false;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    Module1::MainWindow = window.release();
+    Module1::MainWindow->show();
+    return true;
+}

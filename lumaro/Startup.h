@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's entry, up to the event loop: refuses a second instance, loads the main window with the
+// book named on the command line and shows it. False when the program is to end at once (the message
+// has been shown). lockPath overrides the instance lock (tests).
+bool Main(const QStringList& arguments, const QString& lockPath = QString());

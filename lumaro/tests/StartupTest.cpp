@@ -1,0 +1,67 @@
+#include "Connection.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "OtherInstance.h"
+#include "Startup.h"
+#include "frmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("LUMARO_HOME", home.filePath(u"lumaro"_s).toLocal8Bit());
+    }
+    void TearDown() override {
+        delete Module1::MainWindow;
+        Module1::MainWindow = nullptr;
+        Module1::AddrConn.reset();
+        Module1::BaseConn.reset();
+        qunsetenv("LUMARO_HOME");
+    }
+    QTemporaryDir home;
+    forms::ScriptedMessages messages;
+};
+
+// In order: once this process has started, it holds its lock for good.
+TEST_F(StartupTest, ASecondInstanceIsRefusedAndTheFirstStarts) {
+    const QString lock = home.filePath(u"lumaro.lock"_s);
+    {
+        OtherInstance first(lock);
+        ASSERT_EQ(first.answer(), u"locked"_s);
+        EXPECT_FALSE(Main({u"lumaro"_s}, lock));
+        EXPECT_EQ(messages.texts(), QStringList{u"Lumaroはすでに起動されています"_s});
+        EXPECT_EQ(Module1::MainWindow, nullptr);
+        EXPECT_FALSE(QFile::exists(home.filePath(u"lumaro/base.mdb"_s)));  // the window never loaded
+    }
+    messages.clear();
+    ASSERT_TRUE(Main({u"lumaro"_s}, lock));
+    ASSERT_NE(Module1::MainWindow, nullptr);
+    EXPECT_TRUE(Module1::MainWindow->isVisible());
+    EXPECT_TRUE(QFile::exists(home.filePath(u"lumaro/base.mdb"_s)));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(StartupTest, AnUnreadableBaseDatabaseEndsTheProgramWithAMessage) {
+    QDir().mkpath(home.filePath(u"lumaro"_s));
+    QFile base(home.filePath(u"lumaro/base.mdb"_s));
+    ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    base.write(QByteArray(8192, 'x'));
+    base.close();
+    EXPECT_FALSE(Main({u"lumaro"_s}, home.filePath(u"lumaro.lock"_s)));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"基本データベース (base.mdb) を開けません。"_s));
+    EXPECT_EQ(Module1::MainWindow, nullptr);
+    EXPECT_FALSE(Module1::BaseConn);
+}
+
+}  // namespace
