@@ -7,10 +7,12 @@ set(LM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style
 set(LM_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
                QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
 
-# lm_add_library(name STATIC|SHARED SOURCES ... [LINKS ...] [RESOURCES ...])
-# A shared library gets an export header <name>_export.h with the macro <NAME>_EXPORT.
+# lm_add_library(name STATIC|SHARED [EXPORT_ALL] SOURCES ... [LINKS ...] [RESOURCES ...])
+# A shared library gets an export header <name>_export.h with the macro <NAME>_EXPORT. EXPORT_ALL makes
+# every symbol visible: for a layer whose process-wide state (test hooks, tables) must exist once even
+# when several shared libraries use it.
 function(lm_add_library name kind)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORT_ALL" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES} ${ARG_RESOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${LM_WARNINGS})
@@ -18,6 +20,9 @@ function(lm_add_library name kind)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   if(kind STREQUAL "SHARED")
     generate_export_header(${name})
+  endif()
+  if(ARG_EXPORT_ALL)
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
   endif()
 endfunction()
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The folder dialog: creates a folder under a parent or renames one. One window, kept by the library.
+class folder : public QDialog {
+    Q_OBJECT
+public:
+    static folder& instance();
+
+    db::Connection conn;     // opened by folderClass for one call
+    int f_folder_no = 0;     // create: the parent, then the new folder; rename: the folder
+    int sql_mode = 0;        // 1 create, 2 rename
+    QString folder_title;    // the name OK stored, as typed; "" until OK
+
+    void CreateFolder(int i);
+    // False (after its message) when there is no such folder; the window is then not to be shown.
+    bool UpdateFolder(int i);
+    int DeleteFolder(int i);
+
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QLabel* Label3;
+    QPlainTextEdit* Text2;
+    QPushButton* Command2;
+    QPushButton* Command3;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    folder();
+    void ok();
+};
