@@ -7,6 +7,7 @@
 #include "ProgramFiles.h"
 #include "Settings.h"
 #include "Timers.h"
+#include "TreeDragDrop.h"
 #include "Twips.h"
 #include "basCommon.h"
 
@@ -18,10 +19,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +64,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEnvSetenv"_s, [this] { mnuEnvSetenv_Click(); });
     addCommand(u"mnuHelpAbout"_s, [this] { mnuHelpAbout_Click(); });
     addCommand(u"mnuHelpApp"_s, [this] { mnuHelpApp_Click(); });
+    addCommand(u"mnuEditMakeFolder"_s, [this] { mnuEditMakeFolder_Click(); });
+    addCommand(u"mnuEditUpdateFolder"_s, [this] { mnuEditUpdateFolder_Click(); });
+    addCommand(u"mnuEditDeleteFolder"_s, [this] { mnuEditDeleteFolder_Click(); });
+    addCommand(u"mnuEditUpdateSelectCond"_s, [this] { mnuEditUpdateSelectCond_Click(); });
 }
 
 frmMain::~frmMain() = default;
@@ -84,9 +89,17 @@ void frmMain::buildPanes() {
         lblTitle[i]->setFrameShadow(QFrame::Sunken);
     }
 
-    tvTreeView = new QTreeWidget(body);
+    tvTreeView = new tree::TreeView(body);
     tvTreeView->setObjectName(u"tvTreeView"_s);
-    tvTreeView->setHeaderHidden(true);
+    tvTreeView->setIndentation(px(250));
+    tvTreeView->setImage(u"all"_s, style()->standardIcon(QStyle::SP_ComputerIcon));
+    tvTreeView->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    tvTreeView->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    tvTreeView->setImage(u"cond"_s, style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(tvTreeView, &tree::TreeView::nodeClicked, this, &frmMain::NodeClick);
+    dragDrop_ = new TreeDragDrop(tvTreeView, [this](tree::Node* dragged, tree::Node* target) {
+        runGuarded([&] { MoveNode(dragged, target); });
+    });
 
     imgSplitter = new QWidget(body);
     imgSplitter->setObjectName(u"imgSplitter"_s);
@@ -243,6 +256,6 @@ void frmMain::mnuFileQuit_Click() { close(); }
 
 void frmMain::SetList() {}
 
-void frmMain::InitTree() { tvTreeView->clear(); }
-
 void frmMain::InitList() {}
+
+void frmMain::RefreshList() {}

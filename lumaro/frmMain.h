@@ -5,11 +5,13 @@
 
 #include <functional>
 
+#include "TreeView.h"
+
 class QAction;
 class QLabel;
 class QTableView;
 class QToolBar;
-class QTreeWidget;
+class TreeDragDrop;
 
 namespace forms {
 class KeyPreview;
@@ -49,6 +51,15 @@ public:
     void SetMenuForFolder();
     void SetMenuForCondition();
 
+    // The folder and condition tree.
+    void InitTree();
+    void AddTreeNode(bool isCondition, int parent, int number, const QString& title, int selectNo);
+    void UpdateTreeNode(int number, const QString& title);
+    void RemoveTreeNode(int number);
+    void MoveNode(tree::Node* dragged, tree::Node* target);
+    void NodeClick(tree::Node* node);
+    TreeDragDrop* dragDrop() const { return dragDrop_; }
+
     // The menu item of that name (mnuFileOpenDatabase …) and the toolbar button of that key (Open …).
     QAction* menuItem(const QString& name) const;
     QAction* toolButton(const QString& key) const;
@@ -60,7 +71,7 @@ public:
     QToolBar* tbToolBar = nullptr;
     QWidget* picTitles = nullptr;
     QLabel* lblTitle[2] = {nullptr, nullptr};
-    QTreeWidget* tvTreeView = nullptr;
+    tree::TreeView* tvTreeView = nullptr;
     QWidget* imgSplitter = nullptr;
     QWidget* picSplitter = nullptr;
     QTableView* lvListView = nullptr;
@@ -76,6 +87,10 @@ public:
     void mnuEnvSetenv_Click();
     void mnuHelpAbout_Click();
     void mnuHelpApp_Click();
+    void mnuEditMakeFolder_Click();
+    void mnuEditUpdateFolder_Click();
+    void mnuEditDeleteFolder_Click();
+    void mnuEditUpdateSelectCond_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,11 +104,15 @@ private:
     void buildStatusBar();
     void addCommand(const QString& name, std::function<void()> handler);
     void runCommand(const QString& name);
+    void runGuarded(const std::function<void()>& action);
     void setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on);
     void setMenuForNode(int kind);  // 0 root, 1 folder, 2 condition set
     void restorePosition();
     void savePosition();
-    void InitTree();
+    void LoadFolderChildren(int parent);
+    void setNodeLook(tree::Node* n, bool isRoot);
+    int selectedKey() const;
+    void RefreshList();
     void InitList();
 
     QHash<QString, QAction*> menuItems_;
@@ -101,6 +120,7 @@ private:
     QHash<QString, std::function<void()>> commands_;
     QHash<QString, QString> buttonCommands_;  // toolbar key -> menu item
     forms::KeyPreview* keyPreview_ = nullptr;
+    TreeDragDrop* dragDrop_ = nullptr;
     bool splitterMoving_ = false;
     double splitterTwips_ = 2640;
     QString dialogFileName_;  // the file dialogs start with the name chosen last in either

@@ -108,7 +108,7 @@ void frmMain::OpenDatabase(const QString& path) {
 
 void frmMain::mnuFileCloseDatabase_Click() {
     Module1::AddrConn.reset();
-    tvTreeView->clear();
+    tvTreeView->clearNodes();
     lvListView->setModel(nullptr);
     SetMenuEnabled(false);
     setWindowTitle(u"Lumaro"_s);

@@ -153,9 +153,12 @@ void frmMain::toolbarClick(const QString& key) { runCommand(buttonCommands_.valu
 
 void frmMain::runCommand(const QString& name) {
     const auto it = commands_.constFind(name);
-    if (it == commands_.constEnd()) return;
+    if (it != commands_.constEnd()) runGuarded(*it);
+}
+
+void frmMain::runGuarded(const std::function<void()>& action) {
     try {
-        (*it)();
+        action();
     } catch (const std::exception& e) {
         // A command that fails half-way must not take the program down with it.
         forms::msgBox(this, u"異常な状態が発生しました"_s + u"\n"_s + QString::fromUtf8(e.what()), forms::Buttons::Ok,

@@ -1,0 +1,71 @@
+// The folder and condition commands: folderClass does the work, the tree follows.
+#include "frmMain.h"
+
+#include "MessageBox.h"
+#include "SelectionSql.h"
+#include "folderClass.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One object per command, on the open book.
+folderClass foldersOf(const QString& connectionString) {
+    folderClass f;
+    f.CONNECT_STRING = connectionString;
+    return f;
+}
+
+}  // namespace
+
+int frmMain::selectedKey() const {
+    const tree::Node* n = tvTreeView->selectedNode();
+    return n ? tree::TreeView::key(n).toInt() : -1;
+}
+
+void frmMain::mnuEditMakeFolder_Click() {
+    const int key = selectedKey();
+    if (key < 0) return;
+    folderClass folders = foldersOf(db.ConnectionString);
+    folders.CreateFolder(key);
+    if (!folders.FINAL_TITLE.isEmpty()) AddTreeNode(false, key, folders.FINAL_NO, folders.FINAL_TITLE, 0);
+}
+
+void frmMain::mnuEditUpdateFolder_Click() {
+    const int key = selectedKey();
+    if (key < 0) return;
+    folderClass folders = foldersOf(db.ConnectionString);
+    folders.UpdateFolder(key);
+    if (!folders.FINAL_TITLE.isEmpty()) UpdateTreeNode(key, folders.FINAL_TITLE);
+}
+
+void frmMain::mnuEditDeleteFolder_Click() {
+    const int key = selectedKey();
+    if (key < 0) return;
+    if (forms::msgBox(this,
+                      u"指定のフォルダを削除します。もし下階層にフォルダまたは抽出条件が存在する場合は、"
+                      u"それらもすべて削除されます"_s,
+                      forms::Buttons::YesNo, forms::Icon::Question) != forms::Answer::Yes)
+        return;
+    folderClass folders = foldersOf(db.ConnectionString);
+    folders.DeleteFolder(key);
+    RemoveTreeNode(key);
+    tvTreeView->selectNode(tvTreeView->node(u"0"_s));
+    SetMenuForRoot();
+}
+
+void frmMain::mnuEditUpdateSelectCond_Click() {
+    const int key = selectedKey();
+    if (key < 0) return;
+    if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::YesNo, forms::Icon::Question) !=
+        forms::Answer::Yes)
+        return;
+    folderClass folders = foldersOf(db.ConnectionString);
+    folders.DeleteCond(key);
+    RemoveTreeNode(key);
+    tvTreeView->selectNode(tvTreeView->node(u"0"_s));
+    db.RecordSource = basCommon::MakeListSql(db.ConnectionString, 0, 0, false);
+    RefreshList();
+    SelectedCond = 0;
+    SetMenuForRoot();
+}
