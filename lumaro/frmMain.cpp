@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "Connection.h"
+#include "FlexGrid.h"
 #include "KeyPreview.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
@@ -68,6 +68,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEditUpdateFolder"_s, [this] { mnuEditUpdateFolder_Click(); });
     addCommand(u"mnuEditDeleteFolder"_s, [this] { mnuEditDeleteFolder_Click(); });
     addCommand(u"mnuEditUpdateSelectCond"_s, [this] { mnuEditUpdateSelectCond_Click(); });
+    addCommand(u"mnuEditSetMark"_s, [this] { mnuEditSetMark_Click(); });
+    addCommand(u"mnuEditDeleteMark"_s, [this] { mnuEditDeleteMark_Click(); });
+    addCommand(u"mnuEditAllSetMark"_s, [this] { mnuEditAllSetMark_Click(); });
+    addCommand(u"mnuEditAllDeleteMark"_s, [this] { mnuEditAllDeleteMark_Click(); });
+    addCommand(u"mnuEditSearch"_s, [this] { mnuEditSearch_Click(); });
+    addCommand(u"mnuEditAddRecord"_s, [this] { mnuEditAddRecord_Click(); });
+    addCommand(u"mnuEditUpdateRecord"_s, [this] { mnuEditUpdateRecord_Click(); });
+    addCommand(u"mnuEditDeleteRecord"_s, [this] { mnuEditDeleteRecord_Click(); });
+    addCommand(u"mnuEnvDispField"_s, [this] { mnuEnvDispField_Click(); });
+    connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });
 }
 
 frmMain::~frmMain() = default;
@@ -106,7 +116,7 @@ void frmMain::buildPanes() {
     imgSplitter->setCursor(Qt::SplitHCursor);
     imgSplitter->installEventFilter(this);
 
-    lvListView = new QTableView(body);
+    lvListView = new grid::FlexGrid(body);
     lvListView->setObjectName(u"lvListView"_s);
 
     picSplitter = new QWidget(body);
@@ -254,8 +264,3 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::mnuFileQuit_Click() { close(); }
 
-void frmMain::SetList() {}
-
-void frmMain::InitList() {}
-
-void frmMain::RefreshList() {}

@@ -5,11 +5,14 @@
 
 #include <functional>
 
+#include "AddressList.h"
 #include "TreeView.h"
 
 class QAction;
 class QLabel;
-class QTableView;
+namespace grid {
+class FlexGrid;
+}
 class QToolBar;
 class TreeDragDrop;
 
@@ -43,7 +46,11 @@ public:
 
     // Lays out the panes around the splitter at x twips from the left, clamped to 1500 .. width - 1500.
     void SizeControls(double& x);
+
+    // The address grid: the field columns laid out from FIELD, and a re-query 500 ms from now.
     void SetList();
+    void StartListRequery();
+    AddressList& addressList() { return list_; }
 
     void OpenDatabase(const QString& path);
     void SetMenuEnabled(bool flag);
@@ -74,7 +81,7 @@ public:
     tree::TreeView* tvTreeView = nullptr;
     QWidget* imgSplitter = nullptr;
     QWidget* picSplitter = nullptr;
-    QTableView* lvListView = nullptr;
+    grid::FlexGrid* lvListView = nullptr;
     forms::OneShotTimer* TimerForEntry = nullptr;
     forms::OneShotTimer* TimerForTree = nullptr;
 
@@ -91,6 +98,15 @@ public:
     void mnuEditUpdateFolder_Click();
     void mnuEditDeleteFolder_Click();
     void mnuEditUpdateSelectCond_Click();
+    void mnuEditSetMark_Click();
+    void mnuEditDeleteMark_Click();
+    void mnuEditAllSetMark_Click();
+    void mnuEditAllDeleteMark_Click();
+    void mnuEditSearch_Click();
+    void mnuEditAddRecord_Click();
+    void mnuEditUpdateRecord_Click();
+    void mnuEditDeleteRecord_Click();
+    void mnuEnvDispField_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,6 +130,10 @@ private:
     int selectedKey() const;
     void RefreshList();
     void InitList();
+    void LoadColumnWidths();
+    void sortByColumn(int col);
+    void listSelectionChanged();
+    void setSelectedMarks(bool mark);
 
     QHash<QString, QAction*> menuItems_;
     QHash<QString, QAction*> toolButtons_;
@@ -121,6 +141,8 @@ private:
     QHash<QString, QString> buttonCommands_;  // toolbar key -> menu item
     forms::KeyPreview* keyPreview_ = nullptr;
     TreeDragDrop* dragDrop_ = nullptr;
+    AddressList list_;                  // the rows of the data control db
+    QHash<QString, QChar> sortMemo_;    // per column key: 'A' or 'D', the next header click's order
     bool splitterMoving_ = false;
     double splitterTwips_ = 2640;
     QString dialogFileName_;  // the file dialogs start with the name chosen last in either

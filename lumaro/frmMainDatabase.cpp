@@ -12,8 +12,7 @@
 #include "frmPassword.h"
 
 #include <QAction>
-#include <QTableView>
-#include <QTreeWidget>
+#include "FlexGrid.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,7 +108,8 @@ void frmMain::OpenDatabase(const QString& path) {
 void frmMain::mnuFileCloseDatabase_Click() {
     Module1::AddrConn.reset();
     tvTreeView->clearNodes();
-    lvListView->setModel(nullptr);
+    lvListView->setDataSource(nullptr);
+    list_.close();
     SetMenuEnabled(false);
     setWindowTitle(u"Lumaro"_s);
 }

@@ -4,8 +4,8 @@
 #include "DateValue.h"
 #include "Error.h"
 #include "basCommon.h"
+#include "basSqlField.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -20,17 +20,8 @@ const QString kUnmarked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO 
 const QString kMarked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s;
 
 // The ids stand unquoted in the text that every library receives, so only the book's own fields pass.
-QSet<QString> fieldIds(db::Connection& c) {
-    QSet<QString> ids;
-    for (db::Recordset rs = c.query(u"SELECT FIELD_ID FROM FIELD"_s); !rs.eof(); rs.moveNext())
-        ids.insert(rs.value(0).toString().toUpper());
-    return ids;
-}
-
 QString checkedFieldId(const QString& id, const QSet<QString>& known) {
-    static const QRegularExpression shape(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
-    if (!shape.match(id).hasMatch() || !known.contains(id.toUpper()))
-        throw db::Error(u"条件の項目がありません: "_s + id);
+    if (!basSqlField::IsBookField(known, id)) throw db::Error(u"条件の項目がありません: "_s + id);
     return id;
 }
 
@@ -86,7 +77,7 @@ ConditionPart MakeConditionPart(db::Connection& c, int selectNo) {
     ConditionPart part;
     db::Recordset rows = c.query(u"SELECT * FROM SELECT_COND WHERE SELECT_NO = ? ORDER BY SNO"_s, {selectNo});
     if (rows.eof()) return part;
-    const QSet<QString> known = fieldIds(c);
+    const QSet<QString> known = basSqlField::FieldIdSet(c);
     part.text = u"WHERE "_s;
     part.opened = true;
     QString previous;

@@ -3,6 +3,8 @@
 #include "Connection.h"
 #include "Error.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace basSqlField {
@@ -42,6 +44,22 @@ bool UpdateFieldColSize(db::Connection& c, const QString& fieldId, int width) {
     } catch (const db::Error&) {
         return false;
     }
+}
+
+QSet<QString> FieldIdSet(db::Connection& c) {
+    QSet<QString> ids;
+    for (db::Recordset rs = c.query(u"SELECT FIELD_ID FROM FIELD"_s); !rs.eof(); rs.moveNext())
+        ids.insert(rs.value(0).toString().toUpper());
+    return ids;
+}
+
+bool IsColumnName(const QString& id) {
+    static const QRegularExpression shape(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    return shape.match(id).hasMatch();
+}
+
+bool IsBookField(const QSet<QString>& fieldIds, const QString& id) {
+    return IsColumnName(id) && fieldIds.contains(id.toUpper());
 }
 
 }  // namespace basSqlField

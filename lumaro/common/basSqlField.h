@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace db {
@@ -18,5 +19,12 @@ bool FieldExists(db::Connection& c, const QString& fieldId);
 // Stores a field's place and hidden flag, or its column width; false when the statement fails.
 bool UpdateFieldOrder(db::Connection& c, const QString& fieldId, bool hidden, int position);
 bool UpdateFieldColSize(db::Connection& c, const QString& fieldId, int width);
+
+// The book's field ids, upper-cased: the only names that may become columns in SQL text.
+QSet<QString> FieldIdSet(db::Connection& c);
+// Whether id can stand unquoted as a column name (a letter, then letters, digits and '_').
+bool IsColumnName(const QString& id);
+// Both: a column name that is one of the book's fields.
+bool IsBookField(const QSet<QString>& fieldIds, const QString& id);
 
 }  // namespace basSqlField

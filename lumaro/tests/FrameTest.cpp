@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "FlexGrid.h"
 #include "Settings.h"
 #include "Twips.h"
 

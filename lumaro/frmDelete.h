@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QProgressBar;
+namespace forms {
+class OneShotTimer;
+}
+
+// Deletes the addresses of the rows selected in the main grid, with a progress bar, half a second
+// after it opens.
+class frmDelete : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDelete(QWidget* parent = nullptr);
+
+    QProgressBar* ProgressBar1;
+    forms::OneShotTimer* Timer1;
+    QList<int> progressShown;  // the values the bar showed before each removal
+
+private:
+    void run();
+    QList<int> addresses_;  // of the selected rows, in the order they are removed
+};

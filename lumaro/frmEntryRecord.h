@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+namespace grid {
+class FlexGrid;
+}
+
+// Adds an address or changes one, in a grid of every field with its value.
+class frmEntryRecord : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEntryRecord(QWidget* parent = nullptr);
+
+    void Add();
+    void Update(int addressNo);
+
+    grid::FlexGrid* fg;
+    QPushButton* CommandOk;
+    QPushButton* CommandCancel;
+    QPushButton* CommandCont;
+
+private:
+    void InitEntryGrid();
+    void save();
+    QString textAt(int row, int col) const;
+
+    int EntryAddressNo = 0;
+};

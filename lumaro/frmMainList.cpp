@@ -1,0 +1,148 @@
+// The address grid of the main window: binding, column layout from FIELD, sorting, marks, re-query.
+#include "frmMain.h"
+
+#include "Connection.h"
+#include "Error.h"
+#include "FlexGrid.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "SelectionSql.h"
+#include "Cp932.h"
+#include "Timers.h"
+#include "basCommon.h"
+#include "basSqlField.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAllAddresses = u"SELECT * FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
+constexpr int kMarkColumn = 1;
+constexpr int kFirstFieldColumn = 2;
+
+}  // namespace
+
+void frmMain::InitList() {
+    lvListView->setMultiRowSelection(true);
+    list_.open(db.ConnectionString);
+    db.RecordSource = kAllAddresses;
+    list_.setRecordSource(db.RecordSource);
+    list_.refresh();
+    lvListView->setDataSource(&list_);
+    lvListView->setColHidden(kMarkColumn, false);
+    sortMemo_.clear();
+    for (int col = 0; col < lvListView->cols(); ++col) {
+        lvListView->setColKey(col, lvListView->headerText(col));
+        sortMemo_.insert(lvListView->colKey(col), u'A');
+    }
+    lvListView->setCheckColumn(kMarkColumn, true);
+    lvListView->setColHidden(0, true);
+    LoadColumnWidths();
+    SetList();
+    lvListView->afterUserResize = [this](int col) {
+        basSqlField::UpdateFieldColSize(*Module1::AddrConn, lvListView->colKey(col), lvListView->colWidth(col));
+    };
+    lvListView->beforeSort = [this](int col, bool*) { runGuarded([&] { sortByColumn(col); }); };
+    lvListView->selChange = [this] { listSelectionChanged(); };
+    lvListView->changeEdit = [this] { NowImeMode = basCommon::GetImeOpen(lvListView->editWindow()) ? 1 : 0; };
+    lvListView->startEdit = [this](int, int) {
+        if (NowImeMode) basCommon::SetImeOpen(lvListView, 1);
+    };
+    lvListView->keyDownEdit = [this](int, int, int key, bool* drop) {
+        // The caret stays inside the cell.
+        if (key == Qt::Key_Right && lvListView->editSelStart() == text::sjisByteLength(lvListView->editText())) *drop = true;
+        if (key == Qt::Key_Left && lvListView->editSelStart() == 0) *drop = true;
+    };
+    listSelectionChanged();
+}
+
+void frmMain::SetList() {
+    try {
+        for (int col = 0; col < lvListView->cols(); ++col)
+            if (!lvListView->colKey(col).contains(u"MARK"_s, Qt::CaseInsensitive)) lvListView->setColHidden(col, true);
+        db::Recordset fields;
+        basSqlField::OpenFieldsBySeq(*Module1::AddrConn, fields);
+        for (int k = 0; !fields.eof(); fields.moveNext(), ++k) {
+            const int col = lvListView->colIndex(fields.text(u"FIELD_ID"_s));
+            if (col < 0) continue;
+            lvListView->setColPosition(col, k + kFirstFieldColumn);
+            lvListView->setHeaderText(k + kFirstFieldColumn, fields.text(u"FIELD_NAME"_s));
+            lvListView->setColHidden(k + kFirstFieldColumn, fields.value(u"HIDDEN"_s).toBool());
+        }
+    } catch (const std::exception&) {
+        forms::msgBox(this, u"異常な状態が発生しました"_s);
+    }
+}
+
+void frmMain::LoadColumnWidths() {
+    try {
+        db::Recordset fields;
+        basSqlField::OpenFields(*Module1::AddrConn, fields);
+        for (; !fields.eof(); fields.moveNext()) {
+            const int col = lvListView->colIndex(fields.text(u"FIELD_ID"_s));
+            const QVariant width = fields.value(u"COLSIZE"_s);
+            if (col >= 0) lvListView->setColWidth(col, width.isNull() ? 1000 : width.toInt());
+        }
+    } catch (const std::exception&) {
+        // The columns keep the widths they have.
+    }
+}
+
+void frmMain::RefreshList() {
+    if (!list_.isOpen()) return;
+    list_.setRecordSource(db.RecordSource);
+    lvListView->refresh();
+    listSelectionChanged();
+}
+
+void frmMain::StartListRequery() {
+    TimerForEntry->setInterval(500);
+    TimerForEntry->setEnabled(true);
+}
+
+void frmMain::sortByColumn(int col) {
+    if (col <= kMarkColumn) return;
+    const QString key = lvListView->colKey(col);
+    // The key goes into the ORDER BY: only the grid's own column names, which are field ids.
+    if (!basSqlField::IsColumnName(key)) return;
+    const tree::Node* node = tvTreeView->selectedNode();
+    const int selectNo = node ? tree::TreeView::value(node).toInt() : 0;
+    QString sql = basCommon::MakeListSql(db.ConnectionString, selectNo, 0, false) + u" ORDER BY A.["_s + key + u"]"_s;
+    if (sortMemo_.value(key, u'A') == u'A') {
+        sortMemo_.insert(key, u'D');
+    } else {
+        sql += u" desc"_s;
+        sortMemo_.insert(key, u'A');
+    }
+    db.RecordSource = sql;
+    RefreshList();
+}
+
+void frmMain::listSelectionChanged() {
+    const bool any = !lvListView->selectedRows().isEmpty();
+    setCommandEnabled(u"mnuEditUpdateRecord"_s, u"UpdateRecord"_s, any);
+    setCommandEnabled(u"mnuEditDeleteRecord"_s, u"DeleteRecord"_s, any);
+}
+
+void frmMain::setSelectedMarks(bool mark) {
+    for (int row : lvListView->selectedRows()) lvListView->setChecked(row, kMarkColumn, mark);
+    lvListView->viewport()->update();
+}
+
+void frmMain::mnuEditSetMark_Click() { setSelectedMarks(true); }
+
+void frmMain::mnuEditDeleteMark_Click() { setSelectedMarks(false); }
+
+void frmMain::mnuEditAllSetMark_Click() {
+    if (lvListView->rows() < 1) return;
+    list_.setAllMarks(true);
+    lvListView->viewport()->update();
+}
+
+void frmMain::mnuEditAllDeleteMark_Click() {
+    if (lvListView->rows() < 1) return;
+    list_.setAllMarks(false);
+    lvListView->viewport()->update();
+}

@@ -1,0 +1,33 @@
+// The add, update and delete record commands of the main window.
+#include "frmMain.h"
+
+#include "Dialogs.h"
+#include "FlexGrid.h"
+#include "MessageBox.h"
+#include "frmDelete.h"
+#include "frmEntryRecord.h"
+
+using namespace Qt::StringLiterals;
+
+void frmMain::mnuEditAddRecord_Click() {
+    frmEntryRecord window;
+    window.Add();
+    RefreshList();
+}
+
+void frmMain::mnuEditUpdateRecord_Click() {
+    const QList<int> rows = lvListView->selectedRows();
+    if (rows.isEmpty()) return;
+    frmEntryRecord window;
+    window.Update(lvListView->textMatrix(rows.front(), 0).toInt());
+    RefreshList();
+}
+
+void frmMain::mnuEditDeleteRecord_Click() {
+    if (lvListView->selectedRows().isEmpty()) return;
+    if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::YesNo, forms::Icon::Question) !=
+        forms::Answer::Yes)
+        return;
+    frmDelete window;
+    forms::execModal(&window);
+}

@@ -1,0 +1,82 @@
+#include "frmSearch.h"
+
+#include "FlexGrid.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QPointer<frmSearch> theWindow;
+}
+
+frmSearch& frmSearch::instance(grid::FlexGrid* list) {
+    if (!theWindow) theWindow = new frmSearch(list);
+    return *theWindow;
+}
+
+void frmSearch::unload() {
+    if (theWindow) theWindow->close();
+}
+
+frmSearch::frmSearch(grid::FlexGrid* list) : QWidget(nullptr, Qt::Window), list_(list) {
+    setObjectName(u"frmSearch"_s);
+    setWindowTitle(u"簡易検索"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    keyword = new QLineEdit(this);
+    keyword->setObjectName(u"keyword"_s);
+    CheckStart = new QCheckBox(u"先頭から検索"_s, this);
+    CheckStart->setObjectName(u"CheckStart"_s);
+    CheckMark = new QCheckBox(u"検索ﾚｺｰﾄﾞにﾏｰｸをつける"_s, this);
+    CheckMark->setObjectName(u"CheckMark"_s);
+    CheckMark->setEnabled(false);
+    Command1 = new QPushButton(u"次を検索(&N)"_s, this);
+    Command1->setObjectName(u"Command1"_s);
+    Command1->setDefault(true);
+    Command2 = new QPushButton(u"中止(&S)"_s, this);
+    Command2->setObjectName(u"Command2"_s);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(u"ｷｰﾜｰﾄﾞ"_s, this), 0, 0);
+    layout->addWidget(keyword, 0, 1);
+    layout->addWidget(Command1, 0, 2);
+    layout->addWidget(CheckStart, 1, 1);
+    layout->addWidget(Command2, 1, 2);
+    layout->addWidget(CheckMark, 2, 1);
+
+    connect(Command1, &QPushButton::clicked, this, &frmSearch::findNext);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool frmSearch::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) raise();
+    return QWidget::event(e);
+}
+
+void frmSearch::findNext() {
+    const QString text = keyword->text();
+    if (text != LastKeyword || NextRow == -1 || CheckStart->isChecked()) {
+        CheckStart->setChecked(false);
+        LastKeyword = text;
+        NextRow = 1;
+    }
+    const int rows = list_->rows();
+    const int cols = list_->cols();
+    for (qint64 r = NextRow; r <= rows; ++r) {
+        const int row = static_cast<int>(r - 1);
+        for (int c = 0; c < cols; ++c) {
+            if (list_->textMatrix(row, c).contains(text, Qt::CaseSensitive)) {
+                list_->selectRange(row, 0, row, cols - 1);
+                NextRow = r + 1;
+                return;
+            }
+        }
+    }
+    NextRow = -1;
+}

@@ -1,0 +1,219 @@
+#include "FlexGrid.h"
+#include "MainWindowFixture.h"
+#include "SelectionSql.h"
+#include "Timers.h"
+#include "basCommon.h"
+#include "frmDispField.h"
+#include "frmSearch.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A book with NAME1, NAME2, MAIL1, BIRTH, AGE, DM, NOTE and six addresses; condition set 9 lists ages
+// over 30 (three of them).
+class ListTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        path = makeBook(u"list.lmdb"_s);
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            const struct {
+                int no;
+                const char16_t* name1;
+                int age;
+                const char16_t* note;
+            } people[] = {{1, u"佐藤", 25, u"a"}, {2, u"鈴木", 41, u"b"}, {3, u"高橋", 33, u"検索語"},
+                          {4, u"田中", 19, u"c"}, {5, u"伊藤", 52, u"d"}, {6, u"渡辺", 30, u"検索語も"}};
+            for (const auto& p : people) {
+                c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, AGE, NOTE) VALUES (?, ?, ?, ?)"_s,
+                          {p.no, QString::fromUtf16(p.name1), p.age, QString::fromUtf16(p.note)});
+                c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s,
+                          {p.no});
+            }
+            c.execute(u"UPDATE FIELD SET HIDDEN = TRUE WHERE FIELD_ID = 'MAIL1'"_s);
+            c.execute(u"UPDATE FIELD SET COLSIZE = 2400 WHERE FIELD_ID = 'NAME1'"_s);
+            c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '30代以上', 9)"_s);
+            c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_METHOD, N_F_VAL) "
+                      u"VALUES (9, 1, 'AGE', 'N', '2', 30)"_s);
+        }
+        window->OpenDatabase(path);
+        grid = window->lvListView;
+    }
+    QStringList shownKeys() const {
+        QStringList out;
+        for (int col = 0; col < grid->cols(); ++col)
+            if (!grid->colHidden(col)) out << grid->colKey(col);
+        return out;
+    }
+    QStringList column(const QString& key) const {
+        QStringList out;
+        const int col = grid->colIndex(key);
+        for (int row = 0; row < grid->rows(); ++row) out << grid->textMatrix(row, col);
+        return out;
+    }
+    QList<int> marked() {
+        QList<int> out;
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE ORDER BY ADDRESS_NO"_s);
+             !rs.eof(); rs.moveNext())
+            out << rs.value(0).toInt();
+        return out;
+    }
+    void choose(int key) {
+        window->tvTreeView->selectNode(window->tvTreeView->node(QString::number(key)));
+        window->NodeClick(window->tvTreeView->node(QString::number(key)));
+    }
+    QString path;
+    grid::FlexGrid* grid = nullptr;
+};
+
+TEST_F(ListTest, ColumnsFollowTheFieldTable) {
+    EXPECT_EQ(grid->rows(), 6);
+    EXPECT_EQ(shownKeys(), (QStringList{u"MARK"_s, u"NAME1"_s, u"NAME2"_s, u"BIRTH"_s, u"AGE"_s, u"DM"_s, u"NOTE"_s}));
+    EXPECT_EQ(grid->colKey(0), u"ADDRESS_NO"_s);
+    EXPECT_TRUE(grid->colHidden(0));
+    EXPECT_EQ(grid->colKey(4), u"MAIL1"_s);  // in its place, hidden
+    EXPECT_TRUE(grid->colHidden(4));
+    EXPECT_EQ(grid->headerText(2), u"姓"_s);
+    // Widths pass through whole pixels.
+    EXPECT_NEAR(grid->colWidth(grid->colIndex(u"NAME1"_s)), 2400, 15);
+    EXPECT_NEAR(grid->colWidth(grid->colIndex(u"NAME2"_s)), 1000, 15);
+    EXPECT_EQ(column(u"NAME1"_s).front(), u"佐藤"_s);
+}
+
+TEST_F(ListTest, HeaderClicksSortAscendingThenDescending) {
+    const int age = grid->colIndex(u"AGE"_s);
+    grid->beforeSort(age, nullptr);
+    EXPECT_EQ(column(u"AGE"_s), (QStringList{u"19"_s, u"25"_s, u"30"_s, u"33"_s, u"41"_s, u"52"_s}));
+    grid->beforeSort(age, nullptr);
+    EXPECT_EQ(column(u"AGE"_s), (QStringList{u"52"_s, u"41"_s, u"33"_s, u"30"_s, u"25"_s, u"19"_s}));
+    grid->beforeSort(age, nullptr);
+    EXPECT_EQ(column(u"AGE"_s).front(), u"19"_s);
+    EXPECT_TRUE(window->db.RecordSource.endsWith(u" ORDER BY A.[AGE]"_s));
+
+    choose(1);  // a condition set keeps its condition under the order
+    grid->beforeSort(grid->colIndex(u"NAME1"_s), nullptr);
+    EXPECT_EQ(window->db.RecordSource,
+              basCommon::MakeListSql(window->db.ConnectionString, 9, 0, false) + u" ORDER BY A.[NAME1]"_s);
+    EXPECT_EQ(grid->rows(), 3);
+
+    grid->beforeSort(1, nullptr);  // the mark column does not sort
+    EXPECT_TRUE(window->db.RecordSource.endsWith(u" ORDER BY A.[NAME1]"_s));
+}
+
+TEST_F(ListTest, MarksOnSelectedAndOnAllListedRows) {
+    window->menuItem(u"mnuEditSetMark"_s)->trigger();  // nothing selected
+    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_FALSE(window->menuItem(u"mnuEditUpdateRecord"_s)->isEnabled());
+
+    grid->selectRange(1, 0, 2, grid->cols() - 1);
+    EXPECT_TRUE(window->menuItem(u"mnuEditUpdateRecord"_s)->isEnabled());
+    EXPECT_TRUE(window->toolButton(u"DeleteRecord"_s)->isEnabled());
+    window->menuItem(u"mnuEditSetMark"_s)->trigger();
+    EXPECT_EQ(marked(), (QList<int>{2, 3}));
+    EXPECT_TRUE(grid->isChecked(1, 1));
+    grid->selectRow(1);
+    window->menuItem(u"mnuEditDeleteMark"_s)->trigger();
+    EXPECT_EQ(marked(), (QList<int>{3}));
+
+    choose(1);  // only the listed addresses
+    window->menuItem(u"mnuEditAllSetMark"_s)->trigger();
+    EXPECT_EQ(marked(), (QList<int>{2, 3, 5}));
+    choose(0);
+    window->menuItem(u"mnuEditAllDeleteMark"_s)->trigger();
+    EXPECT_TRUE(marked().isEmpty());
+}
+
+TEST_F(ListTest, ResizedWidthsAreStored) {
+    const int col = grid->colIndex(u"NOTE"_s);
+    grid->horizontalHeader()->resizeSection(grid->horizontalHeader()->logicalIndex(col), 300);  // as the user does
+    db::Connection c(basCommon::MakeConnectString(path));
+    EXPECT_NEAR(c.scalar(u"SELECT COLSIZE FROM FIELD WHERE FIELD_ID = 'NOTE'"_s).toInt(), grid->colWidth(col), 1);
+    EXPECT_GT(grid->colWidth(col), 4000);
+}
+
+TEST_F(ListTest, ARequeryShowsNewAddressesHalfASecondLater) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (7, '新人')"_s);
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (7, FALSE, '2026/12/14')"_s);
+    }
+    window->StartListRequery();
+    EXPECT_EQ(window->TimerForEntry->interval(), 500);
+    EXPECT_EQ(grid->rows(), 6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->rows() == 7; }, 5000));
+    EXPECT_FALSE(window->TimerForEntry->isEnabled());
+}
+
+TEST_F(ListTest, SearchFindsTheNextRow) {
+    window->menuItem(u"mnuEditSearch"_s)->trigger();
+    frmSearch& search = frmSearch::instance(grid);
+    EXPECT_TRUE(search.isVisible());
+    search.keyword->setText(u"検索語"_s);
+    const QList<QList<int>> expected{{2}, {5}, {5}, {2}};  // the third finds nothing and changes nothing
+    for (const QList<int>& rows : expected) {
+        search.Command1->click();
+        EXPECT_EQ(grid->selectedRows(), rows);
+    }
+    search.keyword->setText(u"佐藤"_s);  // a new keyword starts at the top
+    search.Command1->click();
+    EXPECT_EQ(grid->selectedRows(), QList<int>{0});
+    search.keyword->setText(u"2026/12/14"_s);  // only in a hidden column
+    search.CheckStart->setChecked(true);
+    search.Command1->click();
+    EXPECT_EQ(grid->selectedRows(), QList<int>{0});
+    EXPECT_FALSE(search.CheckStart->isChecked());
+    search.keyword->setText(u"ｻﾄｳ"_s);  // exact: no half-width match for full-width text
+    search.Command1->click();
+    EXPECT_EQ(grid->selectedRows(), QList<int>{0});
+
+    window->menuItem(u"mnuEditSearch"_s)->trigger();
+    EXPECT_EQ(&frmSearch::instance(grid), &search);  // one window
+    search.Command2->click();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
+    dialogs.onModal([](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        EXPECT_EQ(d->windowTitle(), u"表示項目選択"_s);
+        ASSERT_EQ(fg->rows(), 7);
+        EXPECT_FALSE(fg->isChecked(2, 0));  // MAIL1 is hidden
+        fg->setChecked(0, 0, false);        // hide NAME1
+        fg->selectRow(3);                   // BIRTH to the top
+        for (int i = 0; i < 3; ++i) d->findChild<QPushButton*>(u"CommandUp"_s)->click();
+        d->findChild<QPushButton*>(u"CommandUp"_s)->click();  // at the top: nothing moves
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->menuItem(u"mnuEnvDispField"_s)->trigger();
+    EXPECT_EQ(shownKeys(), (QStringList{u"MARK"_s, u"BIRTH"_s, u"NAME2"_s, u"AGE"_s, u"DM"_s, u"NOTE"_s}));
+    EXPECT_EQ(grid->colKey(2), u"BIRTH"_s);
+    db::Connection c(basCommon::MakeConnectString(path));
+    QStringList order;
+    for (db::Recordset rs = c.query(u"SELECT FIELD_ID, HIDDEN FROM FIELD ORDER BY DISP_SEQNO"_s); !rs.eof(); rs.moveNext())
+        order << rs.text(u"FIELD_ID"_s) + (rs.value(u"HIDDEN"_s).toBool() ? u"-"_s : u"+"_s);
+    EXPECT_EQ(order, (QStringList{u"BIRTH+"_s, u"NAME1-"_s, u"NAME2+"_s, u"MAIL1-"_s, u"AGE+"_s, u"DM+"_s, u"NOTE+"_s}));
+
+    // Cancel stores nothing; the print mode only changes the caption.
+    frmDispField::IsPrintMode = true;
+    dialogs.onModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"印刷項目の設定"_s);
+        d->findChild<grid::FlexGrid*>(u"fg"_s)->setChecked(0, 0, false);
+        d->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+    });
+    window->menuItem(u"mnuEnvDispField"_s)->trigger();
+    frmDispField::IsPrintMode = false;
+    EXPECT_EQ(c.scalar(u"SELECT HIDDEN FROM FIELD WHERE FIELD_ID = 'BIRTH'"_s).toBool(), false);
+}
+
+}  // namespace

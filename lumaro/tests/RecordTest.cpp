@@ -1,0 +1,204 @@
+#include "FlexGrid.h"
+#include "MainWindowFixture.h"
+#include "basCommon.h"
+#include "frmDelete.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using testing_books::textField;
+using testing_books::typedField;
+
+namespace {
+
+// Fields A (text of 5), B (yes/no), C (date), N (number), M (memo).
+class RecordTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        testing_books::makeBook(home, u"rec.lmdb"_s,
+                                {textField(u"A"_s, u"名前"_s, 5), typedField(u"B"_s, u"送付"_s, u"YESNO"_s),
+                                 typedField(u"C"_s, u"日付"_s, u"日付"_s), typedField(u"N"_s, u"数"_s, u"数字"_s),
+                                 typedField(u"M"_s, u"メモ"_s, u"メモ"_s)});
+        path = home.filePath(u"rec.lmdb"_s);
+        window->OpenDatabase(path);
+    }
+    // Runs the add (or update) window with a script over its grid, then presses OK.
+    void entry(const std::function<void(grid::FlexGrid*)>& fill, bool update = false) {
+        dialogs.onModal([=](QDialog* d) {
+            auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+            fill(fg);
+            d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        });
+        window->menuItem(update ? u"mnuEditUpdateRecord"_s : u"mnuEditAddRecord"_s)->trigger();
+    }
+    QString stored(int no) {
+        db::Connection c(basCommon::MakeConnectString(path));
+        db::Recordset rs = c.query(u"SELECT * FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "
+                                   u"WHERE I.ADDRESS_NO = ?"_s,
+                                   {no});
+        if (rs.eof()) return u"none"_s;
+        QStringList v;
+        for (const QString& f : {u"MARK"_s, u"A"_s, u"B"_s, u"C"_s, u"N"_s, u"M"_s})
+            v << (rs.value(f).isNull() ? u"<null>"_s : rs.text(f));
+        return v.join(u'|');
+    }
+    int addresses() {
+        db::Connection c(basCommon::MakeConnectString(path));
+        return c.scalar(u"SELECT COUNT(*) FROM ADDRESS"_s).toInt() * 10 +
+               c.scalar(u"SELECT COUNT(*) FROM ADDRESS_INFO"_s).toInt();
+    }
+    QString path;
+};
+
+TEST_F(RecordTest, TheAddWindowListsEveryField) {
+    QStringList names;
+    bool boxUnticked = false;
+    QString caption;
+    dialogs.onModal([&](QDialog* d) {
+        caption = d->windowTitle();
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        for (int row = 0; row < fg->rows(); ++row) names << fg->textMatrix(row, 0);
+        boxUnticked = !fg->isChecked(1, 1);
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_EQ(caption, u"アドレスの追加"_s);
+    EXPECT_EQ(names, (QStringList{u"名前"_s, u"送付"_s, u"日付"_s, u"数"_s, u"メモ"_s}));
+    EXPECT_TRUE(boxUnticked);
+    EXPECT_EQ(addresses(), 0);  // closed without OK
+}
+
+TEST_F(RecordTest, AddingAndUpdating) {
+    entry([](grid::FlexGrid* fg) {
+        fg->setTextMatrix(0, 1, u"山田'"_s);
+        fg->setChecked(1, 1, true);
+        fg->setTextMatrix(2, 1, u"2004/09/08"_s);
+        fg->setTextMatrix(3, 1, u"12.5"_s);
+    });
+    EXPECT_EQ(stored(1), u"False|山田'|True|2004/09/08|12.5|"_s);
+    EXPECT_EQ(window->lvListView->rows(), 1);  // the grid shows it at once
+
+    window->lvListView->selectRow(0);
+    QString shownDate;
+    entry(
+        [&](grid::FlexGrid* fg) {
+            shownDate = fg->textMatrix(2, 1);
+            fg->setTextMatrix(0, 1, QString());
+            fg->setChecked(1, 1, false);
+            fg->setTextMatrix(2, 1, QString());  // a cleared date keeps the stored one
+        },
+        true);
+    EXPECT_EQ(shownDate, u"2004/09/08"_s);
+    EXPECT_EQ(stored(1), u"False||False|2004/09/08|12.5|"_s);
+}
+
+TEST_F(RecordTest, AValueThatDoesNotConvertKeepsTheWindowOpen) {
+    bool stillOpen = false;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        fg->setTextMatrix(3, 1, u"abc"_s);
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        stillOpen = d->isVisible();
+        fg->setTextMatrix(3, 1, u"7"_s);  // corrected
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(messages.texts(), QStringList{u"入力に誤りがあります"_s});
+    EXPECT_EQ(stored(1), u"none"_s);  // the number taken by the failed save is not given back
+    EXPECT_EQ(stored(2), u"False||False|<null>|7|"_s);
+    EXPECT_EQ(addresses(), 11);
+}
+
+TEST_F(RecordTest, TooLongTextIsRefusedWhileEditing) {
+    QStringList afterEdits;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        for (const QString& typed : {u"六文字の名前"_s, u"五文字名前"_s}) {
+            fg->setFocus();
+            fg->setCurrentIndex(fg->model()->index(0, 1));
+            fg->edit(fg->currentIndex());
+            auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+            ASSERT_NE(editor, nullptr);
+            editor->setText(typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the editor commits from the event loop
+            afterEdits << fg->textMatrix(0, 1);
+            if (fg->editWindow()) QTest::keyClick(fg->editWindow(), Qt::Key_Escape);
+        }
+        d->reject();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{u"入力文字数がオーバーしています"_s});
+    EXPECT_EQ(afterEdits, (QStringList{QString(), u"五文字名前"_s}));
+}
+
+TEST_F(RecordTest, EnterInAMemoCellOpensTheMemoWindow) {
+    QString memoShown, cell;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        fg->setFocus();
+        fg->setCurrentIndex(fg->model()->index(4, 1));
+        fg->edit(fg->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(u"一行目"_s);
+        dialogs.onModal([&](QDialog* memo) {
+            auto* text = memo->findChild<QPlainTextEdit*>(u"TextMemo"_s);
+            memoShown = text->toPlainText();
+            text->setPlainText(u"書き直した"_s);
+            memo->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        });
+        QTest::keyClick(editor, Qt::Key_Return);  // opens the memo window
+        QCoreApplication::processEvents();
+        if (fg->editWindow()) QTest::keyClick(fg->editWindow(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        cell = fg->textMatrix(4, 1);
+        d->reject();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_EQ(memoShown, u"一行目"_s);
+    EXPECT_EQ(cell, u"書き直した"_s);
+}
+
+TEST_F(RecordTest, DeletingSelectedRows) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (int no = 1; no <= 5; ++no) {
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, A) VALUES (?, ?)"_s, {no, QString::number(no)});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
+        }
+    }
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    window->OpenDatabase(path);
+    grid::FlexGrid* list = window->lvListView;
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();  // nothing selected: no question
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    list->selectRange(1, 0, 3, 0);
+    messages.answer(forms::Answer::Yes);
+    QList<int> progress;
+    int maximum = 0;
+    dialogs.onModal([&](QDialog* d) {
+        auto* w = static_cast<frmDelete*>(d);
+        maximum = w->ProgressBar1->maximum();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000));  // the deletion starts from its timer
+        progress = w->progressShown;
+    });
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{u"削除してもよろしいですか"_s});
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(progress, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(addresses(), 22);
+    EXPECT_EQ(list->rows(), 2);
+    EXPECT_EQ(stored(1), u"False|1|<null>|<null>|<null>|<null>"_s);
+    EXPECT_EQ(stored(3), u"none"_s);
+    EXPECT_EQ(stored(5), u"False|5|<null>|<null>|<null>|<null>"_s);
+}
+
+}  // namespace

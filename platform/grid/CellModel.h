@@ -1,0 +1,47 @@
+#pragma once
+
+// Inside the grid: the cells of the unbound kind. Columns are logical indexes here.
+#include "GridModel.h"
+
+#include <QStringList>
+
+namespace grid {
+
+class CellModel : public GridModel {
+public:
+    using GridModel::GridModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QString text(int row, int column) const override;
+    bool isChecked(int row, int column) const override;
+
+    void setText(int row, int column, const QString& text);
+    void setCheckable(int row, int column, bool on);
+    void setRowCount(int n);
+    void appendColumns(int count);
+    void removeColumn(int column);
+    void insertRow(int row, const QStringList& texts);  // texts by logical column
+    void removeRow(int row);
+    void moveRow(int from, int to);
+    void clear();
+
+private:
+    struct Cell {
+        QString text;
+        bool checkable = false;
+        bool checked = false;
+    };
+
+    bool contains(int row, int column) const;
+    bool checkable(int row, int column) const;
+
+    QList<QList<Cell>> rows_;
+    int columns_count_ = 0;
+};
+
+}  // namespace grid

@@ -1,0 +1,419 @@
+#include "FlexGrid.h"
+
+#include "CellModel.h"
+#include "GridDelegate.h"
+#include "SourceModel.h"
+#include "Twips.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace grid {
+
+namespace {
+
+// Where each column stands, whether it is hidden and how wide it is.
+struct Layout {
+    QList<int> order;  // logical index at each position
+    QList<bool> hidden;  // by logical index
+    QList<int> widths;   // by logical index, pixels
+};
+
+// Marks column sizing done by the grid itself, which is no user resize.
+class Quiet {
+public:
+    explicit Quiet(int& counter) : counter_(counter) { ++counter_; }
+    ~Quiet() { --counter_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    int& counter_;
+};
+
+}  // namespace
+
+struct FlexGrid::Impl {
+    explicit Impl(FlexGrid* grid) : q(grid) {}
+
+    FlexGrid* q;
+    std::shared_ptr<Columns> columns = std::make_shared<Columns>();
+    CellModel* cells = nullptr;
+    SourceModel* bound = nullptr;
+    GridModel* model = nullptr;  // the one the view shows
+    GridDelegate* delegate = nullptr;
+    int quiet = 0;
+    // Context of the grid's own connections: they end with the Impl, before Qt takes the view apart.
+    QObject life;
+
+    QHeaderView* header() const { return q->horizontalHeader(); }
+    bool unbound() const { return model == cells; }
+
+    int logical(int position) const {
+        return position >= 0 && position < header()->count() ? header()->logicalIndex(position) : -1;
+    }
+    int position(int logical) const { return header()->visualIndex(logical); }
+    bool hasRow(int row) const { return row >= 0 && row < model->rowCount(); }
+
+    Column* column(int position) {
+        const int l = logical(position);
+        return l >= 0 && l < columns->size() ? &(*columns)[l] : nullptr;
+    }
+
+    int widthOf(int l) const {
+        if (!header()->isSectionHidden(l)) return header()->sectionSize(l);
+        const int kept = l < columns->size() ? columns->at(l).lastWidth : -1;
+        return kept > 0 ? kept : header()->defaultSectionSize();
+    }
+
+    Layout saveLayout() const {
+        Layout layout;
+        const int n = header()->count();
+        for (int p = 0; p < n; ++p) layout.order.append(header()->logicalIndex(p));
+        for (int l = 0; l < n; ++l) {
+            layout.hidden.append(header()->isSectionHidden(l));
+            layout.widths.append(widthOf(l));
+        }
+        return layout;
+    }
+
+    void restoreLayout(const Layout& layout) {
+        const Quiet guard(quiet);
+        const int n = header()->count();
+        if (layout.order.size() != n) return;
+        for (int p = 0; p < n; ++p) {
+            const int from = header()->visualIndex(layout.order.at(p));
+            if (from != p) header()->moveSection(from, p);
+        }
+        for (int l = 0; l < n; ++l) {
+            header()->resizeSection(l, layout.widths.at(l));  // a hidden section keeps it for later
+            header()->setSectionHidden(l, layout.hidden.at(l));
+        }
+    }
+
+    // As a new model shows its columns: in created order, none hidden, default widths.
+    void defaultLayout() {
+        const Quiet guard(quiet);
+        for (int l = 0; l < header()->count(); ++l) {
+            if (header()->visualIndex(l) != l) header()->moveSection(header()->visualIndex(l), l);
+            header()->setSectionHidden(l, false);
+            header()->resizeSection(l, header()->defaultSectionSize());
+        }
+    }
+
+    void show(GridModel* m) {
+        if (model == m) return;
+        const Quiet guard(quiet);
+        QItemSelectionModel* old = q->selectionModel();
+        q->setModel(m);
+        delete old;  // the view makes a new one and leaves the old to us
+        model = m;
+        QObject::connect(q->selectionModel(), &QItemSelectionModel::selectionChanged, &life, [this] {
+            if (q->selChange) q->selChange();
+        });
+    }
+
+    // Binds to a source (or to none: the unbound kind), keeping the columns when their count stays.
+    void bind(DataSource* source) {
+        const int count = source ? std::max(0, source->columnCount()) : 0;
+        const bool keep = count == model->columnCount();
+        const Layout layout = saveLayout();
+        const Quiet guard(quiet);
+        if (!keep) *columns = Columns(count);
+        bound->setSource(source);
+        cells->clear();
+        show(source ? static_cast<GridModel*>(bound) : cells);
+        if (keep)
+            restoreLayout(layout);
+        else
+            defaultLayout();  // Qt keeps the old sections' layout across a reset
+    }
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Impl>(this)) {
+    d->cells = new CellModel(this, d->columns);
+    d->bound = new SourceModel(this, d->columns);
+    d->delegate = new GridDelegate(this);
+    setItemDelegate(d->delegate);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setSortingEnabled(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setMinimumSectionSize(0);  // windows narrow columns to nothing to put them away
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, &d->life, [this](int logical) {
+        bool cancel = false;  // the handler sorts, or not; the grid has nothing to undo either way
+        if (beforeSort) beforeSort(d->position(logical), &cancel);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, &d->life, [this](int logical, int, int size) {
+        if (size > 0 && logical < d->columns->size()) (*d->columns)[logical].lastWidth = size;
+        if (d->quiet == 0 && afterUserResize) afterUserResize(d->position(logical));
+    });
+    connect(this, &QAbstractItemView::clicked, &d->life, [this](const QModelIndex& index) {
+        if (click) click(index.row(), d->position(index.column()));
+    });
+    connect(this, &QAbstractItemView::doubleClicked, &d->life, [this](const QModelIndex& index) {
+        if (dblClick) dblClick(index.row(), d->position(index.column()));
+    });
+    for (GridModel* m : {static_cast<GridModel*>(d->cells), static_cast<GridModel*>(d->bound)}) {
+        connect(m, &GridModel::checkStored, &d->life, [this](int r, int logical) {
+            if (cellChanged) cellChanged(r, d->position(logical));
+        });
+    }
+    d->show(d->cells);
+}
+
+FlexGrid::~FlexGrid() { d->delegate->detach(); }
+
+// --- Binding
+
+void FlexGrid::setDataSource(DataSource* source) { d->bind(source); }
+
+DataSource* FlexGrid::dataSource() const { return d->unbound() ? nullptr : d->bound->source(); }
+
+void FlexGrid::refresh() {
+    DataSource* source = dataSource();
+    if (!source) return;
+    const Layout layout = d->saveLayout();
+    source->refresh();
+    const Quiet guard(d->quiet);
+    const int count = std::max(0, source->columnCount());
+    const bool keep = count == d->model->columnCount();
+    if (!keep) *d->columns = Columns(count);
+    d->bound->reload();
+    if (keep)
+        d->restoreLayout(layout);
+    else
+        d->defaultLayout();
+}
+
+// --- Size
+
+int FlexGrid::rows() const { return d->model->rowCount(); }
+
+void FlexGrid::setRows(int n) {
+    if (d->unbound()) d->cells->setRowCount(std::max(0, n));
+}
+
+int FlexGrid::cols() const { return d->model->columnCount(); }
+
+void FlexGrid::setCols(int n) {
+    if (!d->unbound()) return;
+    const Quiet guard(d->quiet);
+    n = std::max(0, n);
+    const int count = cols();
+    if (n > count) d->cells->appendColumns(n - count);
+    // The columns the user sees last go, wherever they were created.
+    for (int p = count - 1; p >= n; --p) d->cells->removeColumn(d->logical(p));
+}
+
+void FlexGrid::setHeaders(const QStringList& captions) {
+    const int n = std::min(cols(), static_cast<int>(captions.size()));
+    for (int p = 0; p < n; ++p) {
+        if (Column* c = d->column(p)) {
+            c->caption = captions.at(p);
+            c->hasCaption = true;
+        }
+    }
+    d->model->captionsChanged();
+}
+
+// --- Cells
+
+QString FlexGrid::textMatrix(int row, int col) const { return d->model->text(row, d->logical(col)); }
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
+    if (d->unbound()) d->cells->setText(row, d->logical(col), text);
+}
+
+QString FlexGrid::headerText(int col) const {
+    const int l = d->logical(col);
+    return l < 0 ? QString() : d->model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void FlexGrid::setHeaderText(int col, const QString& text) {
+    Column* c = d->column(col);
+    if (!c) return;
+    c->caption = text;
+    c->hasCaption = true;
+    d->model->captionsChanged();
+}
+
+void FlexGrid::setCheckColumn(int col, bool on) {
+    Column* c = d->column(col);
+    if (!c) return;
+    c->check = on;
+    d->model->columnChanged(d->logical(col));
+}
+
+bool FlexGrid::isChecked(int row, int col) const { return d->model->isChecked(row, d->logical(col)); }
+
+void FlexGrid::setChecked(int row, int col, bool on) {
+    const int l = d->logical(col);
+    if (l >= 0 && d->hasRow(row)) d->model->setChecked(row, l, on);
+}
+
+void FlexGrid::setCellCheckable(int row, int col, bool on) {
+    if (d->unbound()) d->cells->setCheckable(row, d->logical(col), on);
+}
+
+void FlexGrid::addItem(const QString& tabSeparated, int index) {
+    if (!d->unbound()) return;
+    const QStringList texts = tabSeparated.split(u'\t');
+    QStringList byLogical(cols());
+    for (int p = 0; p < cols() && p < texts.size(); ++p) byLogical[d->logical(p)] = texts.at(p);
+    d->cells->insertRow(index < 0 || index > rows() ? rows() : index, byLogical);
+}
+
+void FlexGrid::removeItem(int row) {
+    if (d->unbound()) d->cells->removeRow(row);
+}
+
+void FlexGrid::moveRow(int from, int to) {
+    if (d->unbound()) d->cells->moveRow(from, to);
+}
+
+// --- Columns
+
+QString FlexGrid::colKey(int col) const {
+    const int l = d->logical(col);
+    return l >= 0 && l < d->columns->size() ? d->columns->at(l).key : QString();
+}
+
+void FlexGrid::setColKey(int col, const QString& key) {
+    if (Column* c = d->column(col)) c->key = key;
+}
+
+int FlexGrid::colIndex(const QString& key) const {
+    if (key.isEmpty()) return -1;  // every column starts with no key
+    for (int p = 0; p < cols(); ++p)
+        if (colKey(p) == key) return p;
+    return -1;
+}
+
+bool FlexGrid::colHidden(int col) const {
+    const int l = d->logical(col);
+    return l >= 0 && isColumnHidden(l);
+}
+
+void FlexGrid::setColHidden(int col, bool hidden) {
+    const int l = d->logical(col);
+    if (l < 0) return;
+    const Quiet guard(d->quiet);
+    setColumnHidden(l, hidden);
+}
+
+void FlexGrid::setColPosition(int col, int to) {
+    if (d->logical(col) < 0 || d->logical(to) < 0 || col == to) return;
+    const Quiet guard(d->quiet);
+    horizontalHeader()->moveSection(col, to);
+}
+
+int FlexGrid::colWidth(int col) const {
+    const int l = d->logical(col);
+    if (l < 0) return 0;
+    return static_cast<int>(std::lround(forms::pixelsToTwips(d->widthOf(l))));
+}
+
+void FlexGrid::setColWidth(int col, int twips) {
+    const int l = d->logical(col);
+    if (l < 0) return;
+    const int pixels = twips < 0 ? horizontalHeader()->defaultSectionSize() : forms::twipsToPixels(twips);
+    const Quiet guard(d->quiet);
+    horizontalHeader()->resizeSection(l, pixels);
+    if (l < d->columns->size() && pixels > 0) (*d->columns)[l].lastWidth = pixels;  // no signal while hidden
+}
+
+void FlexGrid::setColComboList(int col, const QString& list) {
+    Column* c = d->column(col);
+    if (!c) return;
+    c->combo = Column::parseCombo(list);
+    d->model->columnChanged(d->logical(col));
+}
+
+void FlexGrid::setColEditable(int col, bool editable) {
+    if (Column* c = d->column(col)) c->editable = editable;
+}
+
+// --- Selection
+
+void FlexGrid::setMultiRowSelection(bool several) {
+    setSelectionMode(several ? ExtendedSelection : SingleSelection);
+    if (!several && selectedRows().size() > 1) selectRow(row());
+}
+
+QList<int> FlexGrid::selectedRows() const {
+    std::set<int> found;
+    if (const QItemSelectionModel* selection = selectionModel())
+        for (const QItemSelectionRange& range : selection->selection())
+            for (int r = range.top(); r <= range.bottom(); ++r) found.insert(r);
+    return QList<int>(found.begin(), found.end());
+}
+
+int FlexGrid::row() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+namespace {
+
+// The column a row selection makes current: the current one, else the first the user sees.
+int currentColumn(const QTableView* view) {
+    if (view->currentIndex().isValid()) return view->currentIndex().column();
+    const QHeaderView* header = view->horizontalHeader();
+    for (int p = 0; p < header->count(); ++p)
+        if (!header->isSectionHidden(header->logicalIndex(p))) return header->logicalIndex(p);
+    return 0;
+}
+
+}  // namespace
+
+void FlexGrid::selectRow(int r) {
+    if (!d->hasRow(r)) {
+        if (r < 0) {
+            selectionModel()->clearSelection();
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        return;
+    }
+    const QModelIndex index = d->model->index(r, currentColumn(this));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void FlexGrid::selectRange(int row1, int /*col1*/, int row2, int /*col2*/) {
+    if (!d->hasRow(row1) || !d->hasRow(row2) || cols() == 0) return;
+    const QModelIndex current = d->model->index(row1, currentColumn(this));
+    const QItemSelection rows(d->model->index(std::min(row1, row2), 0),
+                              d->model->index(std::max(row1, row2), cols() - 1));
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(current);
+}
+
+// --- The open editor
+
+QWidget* FlexGrid::editWindow() const { return d->delegate->editor(); }
+
+int FlexGrid::editSelStart() const {
+    const auto* edit = qobject_cast<const QLineEdit*>(editWindow());
+    return edit ? edit->cursorPosition() : 0;
+}
+
+QString FlexGrid::editText() const {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editWindow())) return edit->text();
+    if (const auto* box = qobject_cast<const QComboBox*>(editWindow())) return box->currentText();
+    return QString();
+}
+
+void FlexGrid::setRedraw(bool on) { setUpdatesEnabled(on); }
+
+}  // namespace grid

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DataSource.h"
+
+#include <QList>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+// The grid control the windows use, in two kinds:
+// - unbound: the grid holds its cells (text, tick boxes) and the window fills it row by row;
+// - bound: the grid shows a DataSource's rows, fetching only what is drawn.
+// Rows and columns are addressed by their position as the user sees them; row 0 is the first data row
+// (the header is not a row here). Columns carry a key, a hidden flag and a width in twips.
+namespace grid {
+
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // --- Binding (bound kind). The grid does not own the source; nullptr unbinds and empties the grid.
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const;
+    // Re-reads the source's rows (after its query changed) keeping the column layout.
+    void refresh();
+
+    // --- Size (unbound kind; for a bound grid rows() is the source's row count).
+    int rows() const;
+    void setRows(int n);
+    int cols() const;
+    void setCols(int n);
+    void setHeaders(const QStringList& captions);  // one per column, in position order
+
+    // --- Cells. Text of a cell as shown ("" for Null; "True"/"False" never shown for tick boxes).
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);  // unbound kind
+    QString headerText(int col) const;
+    void setHeaderText(int col, const QString& text);
+    // Tick boxes: a column of tick boxes (bound: the source gives bools), or single cells (unbound).
+    void setCheckColumn(int col, bool on);
+    bool isChecked(int row, int col) const;
+    void setChecked(int row, int col, bool on);  // bound: stores through the source
+    void setCellCheckable(int row, int col, bool on);  // unbound kind
+
+    // Appends a row from tab-separated texts, or inserts it before index; removes a row; moves a row.
+    void addItem(const QString& tabSeparated, int index = -1);
+    void removeItem(int row);
+    void moveRow(int from, int to);
+
+    // --- Columns by position. The key is found case-sensitively; colIndex gives -1 for an unknown key.
+    QString colKey(int col) const;
+    void setColKey(int col, const QString& key);
+    int colIndex(const QString& key) const;
+    bool colHidden(int col) const;
+    void setColHidden(int col, bool hidden);
+    // Moves the column now at position col to position to (the others shift).
+    void setColPosition(int col, int to);
+    int colWidth(int col) const;  // twips
+    void setColWidth(int col, int twips);
+    // Code/label lists: the cell stores the code and shows the label; list "#1;部分一致|#2;先頭一致".
+    void setColComboList(int col, const QString& list);
+    void setColEditable(int col, bool editable);
+
+    // --- Selection: whole rows, one or several.
+    void setMultiRowSelection(bool several);
+    QList<int> selectedRows() const;  // in ascending order
+    int row() const;                   // the current row, -1 for none
+    void selectRow(int row);           // as a click on it: current and the only selection
+    void selectRange(int row1, int col1, int row2, int col2);
+
+    // The in-cell editor while a cell is edited: the widget, its caret position and its text.
+    QWidget* editWindow() const;  // nullptr when no cell is being edited
+    int editSelStart() const;
+    QString editText() const;
+
+    // Redraw off while many cells change.
+    void setRedraw(bool on);
+
+    // --- Events, as handlers (one each). Bool pointers let a handler refuse.
+    std::function<void(int col)> afterUserResize;         // the user resized a column
+    std::function<void(int col, bool* cancel)> beforeSort;  // header click; the grid itself never sorts
+    std::function<void()> selChange;
+    std::function<void(int row, int col)> click;
+    std::function<void(int row, int col)> dblClick;
+    std::function<void(int row, int col, bool* cancel)> beforeEdit;
+    std::function<void(int row, int col, const QString& text, bool* cancel)> validateEdit;
+    std::function<void(int row, int col)> afterEdit;
+    std::function<void(int row, int col)> startEdit;   // the editor has opened
+    std::function<void()> changeEdit;                   // the editor's text changed
+    std::function<void(int row, int col, int key, bool* drop)> keyDownEdit;  // a key in the editor
+    std::function<void(int row, int col)> cellChanged;  // a cell's value changed (tick boxes too)
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace grid

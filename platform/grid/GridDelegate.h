@@ -1,0 +1,46 @@
+#pragma once
+
+// Inside the grid: the in-cell editors (a line edit, or a combo box for code/label lists) and the
+// edit events they raise through the grid's handlers.
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace grid {
+
+class FlexGrid;
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(FlexGrid* grid);
+
+    // The grid is going away: no more handler calls.
+    void detach() { grid_ = nullptr; }
+    QWidget* editor() const { return editor_; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    int position(const QModelIndex& index) const;
+    void editChanged() const;
+    void reportCommit(const QModelIndex& cell, bool changed) const;  // afterEdit, cellChanged
+
+    FlexGrid* grid_;
+    // Qt's editor calls are const; the open editor is state of the delegate all the same.
+    mutable QPointer<QWidget> editor_;
+    mutable QPersistentModelIndex editing_;
+    mutable bool started_ = false;
+    // A commit's afterEdit waits for the editor to close, as a handler may start the next edit.
+    mutable QWidget* committed_ = nullptr;
+    mutable QPersistentModelIndex committedIndex_;
+    mutable bool committedChange_ = false;
+};
+
+}  // namespace grid

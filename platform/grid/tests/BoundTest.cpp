@@ -1,0 +1,252 @@
+#include "GridFixture.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using grid::FlexGrid;
+using namespace gridtest;
+
+TEST(Bound, ShowsAHundredThousandRowsAskingOnlyForTheFirstScreen) {
+    FakeSource source;
+    source.rows = 100000;
+    FlexGrid g;
+    g.setDataSource(&source);
+    showGrid(g);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.rows(), 100000);
+    EXPECT_FALSE(source.rowsAsked.empty());  // it did draw
+    EXPECT_LT(source.rowsAsked.size(), 1000u);
+    EXPECT_LT(*source.rowsAsked.rbegin(), 1000);
+
+    // To the last row and a typed key (Qt would search every row for it): still a screenful.
+    source.rowsAsked.clear();
+    g.selectRow(99999);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_X);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.row(), 99999);
+    EXPECT_LT(source.rowsAsked.size(), 1000u);
+    EXPECT_GE(*source.rowsAsked.begin(), 99000);
+    EXPECT_EQ(g.textMatrix(99999, 1), u"r99999c1"_s);
+}
+
+TEST(Bound, CellTextsFromSourceValues) {
+    FakeSource source;
+    source.rows = 2;
+    source.values = {
+        {{0, 0}, QVariant()},     {{0, 1}, 42},          {{0, 2}, true},
+        {{1, 0}, QString()},      {{1, 1}, false},       {{1, 2}, QVariant(QMetaType(QMetaType::QString))},
+    };
+    FlexGrid g;
+    g.setDataSource(&source);
+    g.setCheckColumn(2, true);
+    EXPECT_EQ(cells(g), u",42,|,False,"_s);  // a tick box has no text; a bool elsewhere says so
+    EXPECT_EQ(indexAt(g, 0, 2).data(Qt::DisplayRole), QVariant());
+    EXPECT_EQ(indexAt(g, 0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(indexAt(g, 1, 2).data(Qt::CheckStateRole).isValid());  // Null: no box
+    EXPECT_TRUE(g.isChecked(0, 2));
+    EXPECT_FALSE(g.isChecked(1, 2));
+
+    g.setCheckColumn(2, false);
+    EXPECT_EQ(g.textMatrix(0, 2), u"True"_s);
+}
+
+TEST(Bound, CaptionsAreTheColumnNamesUntilChanged) {
+    FakeSource source;
+    FlexGrid g;
+    g.setDataSource(&source);
+    EXPECT_EQ(g.headerText(0), u"氏名"_s);
+    g.setHeaderText(1, u"所在地"_s);
+    EXPECT_EQ(g.headerText(1), u"所在地"_s);
+    g.setColPosition(0, 2);
+    EXPECT_EQ(g.headerText(2), u"氏名"_s);
+    EXPECT_EQ(g.headerText(0), u"所在地"_s);
+}
+
+TEST(Bound, CodesShowTheirLabelsButReadAsCodes) {
+    FakeSource source;
+    source.rows = 1;
+    source.values.insert({0, 1}, u"2"_s);
+    FlexGrid g;
+    g.setDataSource(&source);
+    g.setColComboList(1, u"#1;部分一致|#2;先頭一致"_s);
+    EXPECT_EQ(g.textMatrix(0, 1), u"2"_s);
+    EXPECT_EQ(indexAt(g, 0, 1).data(Qt::DisplayRole).toString(), u"先頭一致"_s);
+}
+
+class BoundTicks : public ::testing::Test {
+protected:
+    FakeSource source;
+    FlexGrid g;
+    std::unique_ptr<Recorder> events;
+
+    void SetUp() override {
+        source.rows = 3;
+        for (int r = 0; r < 3; ++r) source.values.insert({r, 2}, r == 1);
+        g.setDataSource(&source);
+        g.setCheckColumn(2, true);
+        g.setColPosition(2, 0);  // the tick boxes shown first
+        showGrid(g);
+        events = std::make_unique<Recorder>(g);
+    }
+};
+
+TEST_F(BoundTicks, AClickStoresThroughTheSource) {
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 0, 0));
+    ASSERT_EQ(source.writes.size(), 1);
+    EXPECT_EQ(source.writes.first().row, 0);
+    EXPECT_EQ(source.writes.first().column, 2);
+    EXPECT_EQ(source.writes.first().value, QVariant(true));
+    EXPECT_TRUE(g.isChecked(0, 0));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 0,0"_s});
+}
+
+TEST_F(BoundTicks, ARefusedWriteKeepsTheOldTick) {
+    source.refuse = true;
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 1, 0));
+    EXPECT_EQ(source.writes.size(), 1);
+    EXPECT_TRUE(g.isChecked(1, 0));
+    EXPECT_EQ(indexAt(g, 1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    g.setChecked(1, 0, false);
+    EXPECT_EQ(source.writes.size(), 2);
+    EXPECT_TRUE(g.isChecked(1, 0));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList());
+}
+
+TEST_F(BoundTicks, SetCheckedStoresThroughTheSourceToo) {
+    g.setChecked(2, 0, true);
+    ASSERT_EQ(source.writes.size(), 1);
+    EXPECT_EQ(source.writes.first().column, 2);
+    EXPECT_TRUE(g.isChecked(2, 0));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 2,0"_s});
+}
+
+TEST_F(BoundTicks, OtherCellsAreReadOnly) {
+    gridtest::doubleClick(g.viewport(), centre(g, 1, 1));
+    g.setCurrentIndex(indexAt(g, 1, 1));
+    QTest::keyClick(&g, Qt::Key_F2);
+    EXPECT_EQ(g.editWindow(), nullptr);
+    EXPECT_EQ(g.viewport()->findChild<QLineEdit*>(), nullptr);
+    g.setTextMatrix(1, 1, u"x"_s);
+    g.addItem(u"x\ty\tz"_s);
+    g.setRows(10);
+    g.setCols(1);
+    g.removeItem(0);
+    EXPECT_EQ(g.rows(), 3);
+    EXPECT_EQ(g.cols(), 3);
+    EXPECT_EQ(g.textMatrix(0, 1), u"r0c0"_s);
+    EXPECT_TRUE(source.writes.isEmpty());
+}
+
+// Keys a b c, moved to c a b, b hidden, c 2160 twips wide.
+class BoundLayout : public ::testing::Test {
+protected:
+    FakeSource source;
+    FlexGrid g;
+
+    void SetUp() override {
+        source.rows = 20;
+        g.setDataSource(&source);
+        g.setColKey(0, u"a"_s);
+        g.setColKey(1, u"b"_s);
+        g.setColKey(2, u"c"_s);
+        g.setColPosition(2, 0);
+        g.setColHidden(2, true);
+        g.setColWidth(0, 2160);
+        showGrid(g);
+    }
+
+    void expectLayoutKept() {
+        EXPECT_EQ(keys(g), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
+        EXPECT_EQ(g.colIndex(u"b"_s), 2);
+        EXPECT_TRUE(g.colHidden(2));
+        EXPECT_FALSE(g.colHidden(0));
+        EXPECT_EQ(g.colWidth(0), 2160);
+        EXPECT_EQ(g.headerText(0), u"送付"_s);
+    }
+};
+
+TEST_F(BoundLayout, RefreshReReadsRowsAndKeepsTheLayout) {
+    source.rows = 5;
+    g.refresh();
+    EXPECT_EQ(source.refreshes, 1);
+    EXPECT_EQ(g.rows(), 5);
+    expectLayoutKept();
+
+    source.rows = 0;
+    g.refresh();
+    EXPECT_EQ(g.rows(), 0);
+    expectLayoutKept();
+
+    source.rows = 500;
+    source.values.insert({499, 0}, u"新しい行"_s);
+    g.refresh();
+    EXPECT_EQ(g.textMatrix(499, 1), u"新しい行"_s);
+    expectLayoutKept();
+}
+
+TEST_F(BoundLayout, ASourceWithTheSameColumnsKeepsTheLayout) {
+    FakeSource other;
+    other.rows = 3;
+    g.setDataSource(&other);
+    EXPECT_EQ(g.dataSource(), &other);
+    EXPECT_EQ(g.rows(), 3);
+    expectLayoutKept();
+}
+
+TEST_F(BoundLayout, ASourceWithOtherColumnsStartsAfresh) {
+    FakeSource other;
+    other.rows = 3;
+    other.names = {u"一"_s, u"二"_s, u"三"_s, u"四"_s};
+    g.setDataSource(&other);
+    EXPECT_EQ(keys(g), (QStringList{u""_s, u""_s, u""_s, u""_s}));
+    EXPECT_EQ(g.colIndex(u"a"_s), -1);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FALSE(g.colHidden(c));
+        EXPECT_EQ(g.headerText(c), other.names.at(c));
+        EXPECT_EQ(g.textMatrix(0, c), QString(u"r0c"_s + QString::number(c)));
+    }
+}
+
+TEST_F(BoundLayout, UnbindingEmptiesTheGrid) {
+    g.setDataSource(nullptr);
+    EXPECT_EQ(g.dataSource(), nullptr);
+    EXPECT_EQ(g.rows(), 0);
+    EXPECT_EQ(g.cols(), 0);
+    source.rowsAsked.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(source.rowsAsked.empty());
+
+    g.setCols(2);  // an unbound grid again
+    g.addItem(u"a\tb"_s);
+    EXPECT_EQ(cells(g), u"a,b"_s);
+    EXPECT_EQ(keys(g), (QStringList{u""_s, u""_s}));
+}
+
+TEST(Bound, BindingKeepsTheColumnsOfAnUnboundGridOfTheSameCount) {
+    FlexGrid g;
+    g.setCols(3);
+    g.setColKey(0, u"a"_s);
+    g.setColPosition(0, 2);
+    g.setColHidden(0, true);
+    g.addItem(u"x\ty\tz"_s);
+    FakeSource source;
+    source.rows = 2;
+    g.setDataSource(&source);
+    EXPECT_EQ(g.colIndex(u"a"_s), 2);
+    EXPECT_TRUE(g.colHidden(0));
+    EXPECT_EQ(g.textMatrix(1, 2), u"r1c0"_s);
+    g.setDataSource(nullptr);
+    EXPECT_EQ(g.rows(), 0);  // the unbound rows went with the binding
+}
+
+TEST(Bound, RefreshOfAnUnboundGridDoesNothing) {
+    FlexGrid g;
+    g.setCols(1);
+    g.addItem(u"a"_s);
+    g.refresh();
+    EXPECT_EQ(cells(g), u"a"_s);
+}
+
+}  // namespace

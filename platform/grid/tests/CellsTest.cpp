@@ -1,0 +1,266 @@
+#include "GridFixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+using grid::FlexGrid;
+using namespace gridtest;
+
+TEST(AddItem, FillsRowsByPositionFromTabSeparatedTexts) {
+    FlexGrid g;
+    g.setCols(3);
+    g.addItem(u"山田\t太郎\t東京"_s);
+    g.addItem(u"佐藤\t花子"_s);               // a missing trailing cell is empty
+    g.addItem(u"鈴木\t一郎\t大阪\t余分"_s);  // more texts than columns: the rest is dropped
+    g.addItem(u"先頭"_s, 0);
+    g.addItem(u"二番目\t\t空の後"_s, 1);
+    g.addItem(u"末尾"_s, -1);
+    g.addItem(u"範囲外"_s, 99);  // past the end appends
+    EXPECT_EQ(cells(g), u"先頭,,|二番目,,空の後|山田,太郎,東京|佐藤,花子,|鈴木,一郎,大阪|末尾,,|範囲外,,"_s);
+    EXPECT_EQ(g.rows(), 7);
+}
+
+TEST(AddItem, FollowsMovedColumns) {
+    FlexGrid g;
+    g.setCols(3);
+    g.setColPosition(0, 2);  // the first column is now shown last
+    g.addItem(u"a\tb\tc"_s);
+    EXPECT_EQ(cells(g), u"a,b,c"_s);
+    g.setColPosition(2, 0);  // back where it was created: its cell moves with it
+    EXPECT_EQ(cells(g), u"c,a,b"_s);
+}
+
+TEST(Cells, OutOfRangeReadsEmptyAndWritesNothing) {
+    FlexGrid g;
+    g.setCols(2);
+    g.addItem(u"a\tb"_s);
+    g.setTextMatrix(5, 0, u"x"_s);
+    g.setTextMatrix(0, 7, u"x"_s);
+    g.setTextMatrix(-1, -1, u"x"_s);
+    EXPECT_EQ(cells(g), u"a,b"_s);
+    EXPECT_EQ(g.textMatrix(5, 0), QString());
+    EXPECT_EQ(g.textMatrix(0, -1), QString());
+    EXPECT_FALSE(g.isChecked(9, 9));
+}
+
+TEST(Size, ResizingKeepsTheCellsThatRemain) {
+    FlexGrid g;
+    g.setRows(2);
+    g.setCols(2);
+    g.setTextMatrix(0, 0, u"a"_s);
+    g.setTextMatrix(0, 1, u"b"_s);
+    g.setTextMatrix(1, 0, u"c"_s);
+    g.setTextMatrix(1, 1, u"d"_s);
+
+    g.setRows(3);
+    g.setCols(3);
+    EXPECT_EQ(cells(g), u"a,b,|c,d,|,,"_s);
+    g.setTextMatrix(2, 2, u"e"_s);
+
+    g.setRows(1);
+    g.setCols(1);
+    EXPECT_EQ(cells(g), u"a"_s);
+    g.setRows(2);
+    g.setCols(2);
+    EXPECT_EQ(cells(g), u"a,|,"_s);  // cells cut off do not come back
+
+    g.setRows(-4);
+    EXPECT_EQ(g.rows(), 0);
+    EXPECT_EQ(g.cols(), 2);
+}
+
+TEST(Size, FewerColumnsDropsTheOnesShownLast) {
+    FlexGrid g;
+    g.setCols(3);
+    g.setColKey(0, u"a"_s);
+    g.setColKey(1, u"b"_s);
+    g.setColKey(2, u"c"_s);
+    g.addItem(u"A\tB\tC"_s);
+    g.setColPosition(0, 2);  // b c a
+    g.setCols(2);
+    EXPECT_EQ(keys(g), (QStringList{u"b"_s, u"c"_s}));
+    EXPECT_EQ(cells(g), u"B,C"_s);
+    g.setCols(3);
+    EXPECT_EQ(keys(g), (QStringList{u"b"_s, u"c"_s, u""_s}));
+    EXPECT_EQ(cells(g), u"B,C,"_s);
+}
+
+// Rows A..D, with only B ticked, so the tick shows where B went.
+void fillRows(FlexGrid& g) {
+    g.setCols(2);
+    for (const QString& name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s}) g.addItem(QString(name + u'\t' + name.toLower()));
+    g.setCheckColumn(1, true);
+    g.setChecked(1, 1, true);
+}
+
+// "AB*CD": the first column of each row, * for a tick; the second column must stay with its row.
+QString order(const FlexGrid& g) {
+    QString out;
+    for (int r = 0; r < g.rows(); ++r) {
+        out += g.textMatrix(r, 0) + (g.isChecked(r, 1) ? u"*"_s : u""_s);
+        if (g.textMatrix(r, 1) != g.textMatrix(r, 0).toLower()) out += u'!';
+    }
+    return out;
+}
+
+class RowMoves : public ::testing::Test {
+protected:
+    FlexGrid g;
+    void SetUp() override { fillRows(g); }
+    QString order() const { return ::order(g); }
+};
+
+TEST(RowMove, TheRowEndsUpAtTheTargetIndexWithItsCellsAndTicks) {
+    const struct {
+        int from;
+        int to;
+        const char16_t* order;
+    } cases[] = {
+        {1, 3, u"ACDB*"}, {1, 0, u"B*ACD"}, {0, 2, u"B*CAD"}, {3, 1, u"ADB*C"}, {0, 3, u"B*CDA"},
+        {2, 2, u"AB*CD"}, {-1, 2, u"AB*CD"}, {1, 4, u"AB*CD"},  // nothing to move
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        FlexGrid g;
+        fillRows(g);
+        g.moveRow(c.from, c.to);
+        EXPECT_EQ(order(g), QString::fromUtf16(c.order));
+    }
+}
+
+TEST_F(RowMoves, CurrentRowFollowsAMove) {
+    g.selectRow(1);
+    g.moveRow(1, 3);
+    EXPECT_EQ(g.row(), 3);
+    EXPECT_EQ(g.selectedRows(), QList<int>{3});
+}
+
+TEST_F(RowMoves, RemovingARowShiftsTheRestWithTheirTicks) {
+    g.removeItem(0);
+    EXPECT_EQ(order(), u"B*CD"_s);
+    g.removeItem(2);
+    EXPECT_EQ(order(), u"B*C"_s);
+    g.removeItem(7);
+    g.removeItem(-1);
+    EXPECT_EQ(order(), u"B*C"_s);
+}
+
+class TickBoxes : public ::testing::Test {
+protected:
+    FlexGrid g;
+    std::unique_ptr<Recorder> events;
+
+    void SetUp() override {
+        g.setCols(3);
+        for (int r = 0; r < 3; ++r) g.addItem(u"名前\t\t備考"_s);
+        g.setCellCheckable(1, 1, true);
+        showGrid(g);
+        events = std::make_unique<Recorder>(g);
+    }
+};
+
+TEST_F(TickBoxes, AClickTogglesTheBoxAndReportsTheCell) {
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 1, 1));
+    EXPECT_TRUE(g.isChecked(1, 1));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 1,1"_s});
+    EXPECT_EQ(events->only(u"beforeEdit"_s), QStringList());
+    EXPECT_EQ(g.editWindow(), nullptr);
+
+    events->take();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 1, 1));
+    EXPECT_FALSE(g.isChecked(1, 1));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 1,1"_s});
+}
+
+TEST_F(TickBoxes, SpaceTogglesTheCurrentCell) {
+    g.setFocus();
+    g.setCurrentIndex(indexAt(g, 1, 1));
+    QTest::keyClick(&g, Qt::Key_Space);
+    EXPECT_TRUE(g.isChecked(1, 1));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 1,1"_s});
+    EXPECT_EQ(g.editWindow(), nullptr);  // no text editor on a tick box
+}
+
+TEST_F(TickBoxes, OnlyCheckableCellsHaveABox) {
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 0, 1));  // same place, row without a box
+    EXPECT_FALSE(g.isChecked(0, 1));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList());
+    EXPECT_FALSE(indexAt(g, 0, 1).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(indexAt(g, 1, 1).data(Qt::CheckStateRole).isValid());
+}
+
+TEST_F(TickBoxes, ACheckColumnGivesEveryRowABoxThatFollowsAMove) {
+    g.setCheckColumn(2, true);
+    g.setColPosition(2, 0);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 2, 0));
+    EXPECT_TRUE(g.isChecked(2, 0));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 2,0"_s});
+    EXPECT_EQ(g.textMatrix(2, 0), u"備考"_s);  // the text stays beside the box
+}
+
+TEST_F(TickBoxes, SetCheckedFromCodeReportsTheChangeToo) {
+    g.setChecked(1, 1, true);
+    EXPECT_TRUE(g.isChecked(1, 1));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList{u"cellChanged 1,1"_s});
+    g.setChecked(8, 1, true);  // no such row
+    EXPECT_EQ(events->only(u"cellChanged"_s).size(), 1);
+}
+
+class ComboLists : public ::testing::Test {
+protected:
+    FlexGrid g;
+
+    void SetUp() override {
+        g.setCols(2);
+        g.addItem(u"条件\t1"_s);
+        g.addItem(u"条件\t2"_s);
+        g.setColComboList(1, u"#1;部分一致|#2;先頭一致|#3;完全一致"_s);
+    }
+    QString shown(int row, int col) const { return indexAt(g, row, col).data(Qt::DisplayRole).toString(); }
+};
+
+TEST_F(ComboLists, CellsStoreTheCodeAndShowTheLabel) {
+    const struct {
+        QString list;
+        QString stored;
+        QString shown;
+    } cases[] = {
+        {u"#1;部分一致|#2;先頭一致|#3;完全一致"_s, u"3"_s, u"完全一致"_s},
+        {u"#1;部分一致|#2;先頭一致|#3;完全一致"_s, u"9"_s, u"9"_s},  // a code the list lacks shows as is
+        {u"#1;部分一致|#2;先頭一致|#3;完全一致"_s, u""_s, u""_s},
+        {u"ON|OFF"_s, u"OFF"_s, u"OFF"_s},                          // no codes: the label is stored
+        {u""_s, u"2"_s, u"2"_s},                                    // list removed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString() + " / " + c.stored.toStdString());
+        g.setColComboList(1, c.list);
+        g.setTextMatrix(0, 1, c.stored);
+        EXPECT_EQ(g.textMatrix(0, 1), c.stored);
+        EXPECT_EQ(shown(0, 1), c.shown);
+    }
+}
+
+TEST_F(ComboLists, TheEditorListsLabelsAndStoresTheChosenCode) {
+    showGrid(g);
+    Recorder events(g);
+    g.setFocus();
+    g.edit(indexAt(g, 1, 1));
+    auto* box = qobject_cast<QComboBox*>(g.editWindow());
+    ASSERT_NE(box, nullptr);
+    QStringList labels;
+    for (int i = 0; i < box->count(); ++i) labels.append(box->itemText(i));
+    EXPECT_EQ(labels, (QStringList{u"部分一致"_s, u"先頭一致"_s, u"完全一致"_s}));
+    EXPECT_EQ(box->currentText(), u"先頭一致"_s);
+    EXPECT_EQ(g.editText(), u"先頭一致"_s);
+
+    QTest::keyClick(box, Qt::Key_Down);  // choosing ends the edit
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.editWindow(), nullptr);
+    EXPECT_EQ(g.textMatrix(1, 1), u"3"_s);
+    EXPECT_EQ(shown(1, 1), u"完全一致"_s);
+    EXPECT_EQ(events.log, (QStringList{u"beforeEdit 1,1"_s, u"startEdit 1,1"_s, u"changeEdit"_s,
+                                       u"validateEdit 1,1 3"_s, u"afterEdit 1,1"_s, u"cellChanged 1,1"_s}));
+}
+
+}  // namespace
