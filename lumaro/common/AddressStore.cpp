@@ -2,13 +2,13 @@
 
 #include "Connection.h"
 #include "Error.h"
+#include "Number.h"
 #include "basSqlField.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -62,13 +62,8 @@ QVariant dateOf(const QString& text) {
 }
 
 QVariant numberOf(const QString& text) {
-    static const QRegularExpression rx(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
-    const QString t = text.trimmed();
-    if (!rx.match(t).hasMatch()) return {};
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return {};
-    return d;
+    const std::optional<double> d = text::parseNumber(text);
+    return d ? QVariant(*d) : QVariant();
 }
 
 void add(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
