@@ -1,7 +1,7 @@
 #include "folderClass.h"
 
 #include "Dialogs.h"
-#include "FolderRows.h"
+#include "cond.h"
 #include "folder.h"
 
 using namespace Qt::StringLiterals;
@@ -49,7 +49,17 @@ void folderClass::DeleteFolder(int current) {
     w.DeleteFolder(current);
 }
 
+void folderClass::SetCond(int current) {
+    cond& w = cond::instance();
+    CallConnection open(w.conn, CONNECT_STRING);
+    if (w.set_cond(current)) forms::execModal(&w);
+    FINAL_TITLE = w.cond_title;
+    FINAL_NO = w.f_folder_no;
+    SELECT_NO = w.f_select_no;
+}
+
 void folderClass::DeleteCond(int current) {
-    db::Connection c(CONNECT_STRING);
-    folderrows::deleteCond(c, current);
+    cond& w = cond::instance();
+    CallConnection open(w.conn, CONNECT_STRING);
+    w.delete_cond(current);
 }

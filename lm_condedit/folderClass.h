@@ -10,11 +10,13 @@ class LM_CONDEDIT_EXPORT folderClass {
 public:
     QString CONNECT_STRING;
     QString FINAL_TITLE;  // the title OK stored; "" after Cancel or when no dialog was shown
-    int FINAL_NO = 0;     // the folder created, renamed or set up
-    int SELECT_NO = 0;    // the condition set's number after SetCond
+    int FINAL_NO = 0;     // the folder created or renamed, or the condition set stored
+    int SELECT_NO = 0;    // the condition set's number after SetCond (drawn even when cancelled)
 
     void CreateFolder(int parent);
     void UpdateFolder(int current);
     void DeleteFolder(int current);
+    // Creates a condition set under folder (or root) current, or changes condition set current.
+    void SetCond(int current);
     void DeleteCond(int current);
 };

@@ -67,6 +67,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEditMakeFolder"_s, [this] { mnuEditMakeFolder_Click(); });
     addCommand(u"mnuEditUpdateFolder"_s, [this] { mnuEditUpdateFolder_Click(); });
     addCommand(u"mnuEditDeleteFolder"_s, [this] { mnuEditDeleteFolder_Click(); });
+    addCommand(u"mnuEditAddSelectCond"_s, [this] { mnuEditAddSelectCond_Click(); });
     addCommand(u"mnuEditUpdateSelectCond"_s, [this] { mnuEditUpdateSelectCond_Click(); });
     addCommand(u"mnuEditSetMark"_s, [this] { mnuEditSetMark_Click(); });
     addCommand(u"mnuEditDeleteMark"_s, [this] { mnuEditDeleteMark_Click(); });
@@ -80,7 +81,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });
 }
 
-frmMain::~frmMain() = default;
+// The grid must let go of the address list before the members go.
+frmMain::~frmMain() { lvListView->setDataSource(nullptr); }
 
 void frmMain::addCommand(const QString& name, std::function<void()> handler) { commands_.insert(name, std::move(handler)); }
 
@@ -154,7 +156,7 @@ void frmMain::Load(const QString& commandLine) {
     });
     Module1::ApplyResourceCaptions(this);
     restorePosition();
-    const QString folder = programfiles::prepare();
+    programfiles::prepare();
     base.ConnectionString = basCommon::MakeConnectString(programfiles::baseDatabasePath());
     SetMenuEnabled(false);
     Module1::BaseConn = std::make_unique<db::Connection>(base.ConnectionString);

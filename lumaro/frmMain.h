@@ -97,6 +97,7 @@ public:
     void mnuEditMakeFolder_Click();
     void mnuEditUpdateFolder_Click();
     void mnuEditDeleteFolder_Click();
+    void mnuEditAddSelectCond_Click();
     void mnuEditUpdateSelectCond_Click();
     void mnuEditSetMark_Click();
     void mnuEditDeleteMark_Click();
@@ -106,6 +107,7 @@ public:
     void mnuEditAddRecord_Click();
     void mnuEditUpdateRecord_Click();
     void mnuEditDeleteRecord_Click();
+    void mnuToolMakeDatabase_Click();
     void mnuEnvDispField_Click();
 
 protected:

@@ -5,6 +5,8 @@
 #include "SelectionSql.h"
 #include "folderClass.h"
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,6 +54,29 @@ void frmMain::mnuEditDeleteFolder_Click() {
     RemoveTreeNode(key);
     tvTreeView->selectNode(tvTreeView->node(u"0"_s));
     SetMenuForRoot();
+}
+
+void frmMain::mnuEditAddSelectCond_Click() {
+    // Any failure of this command, no node chosen included, gets the one message.
+    const QString failed = u"フォルダが選択されていません"_s;
+    const tree::Node* n = tvTreeView->selectedNode();
+    if (!n) {
+        forms::msgBox(this, failed);
+        return;
+    }
+    try {
+        const int key = tree::TreeView::key(n).toInt();
+        const bool underFolder = tree::TreeView::value(n) == u"0"_s;  // the root or a folder
+        folderClass folders = foldersOf(db.ConnectionString);
+        folders.SetCond(key);
+        if (folders.FINAL_TITLE.isEmpty()) return;
+        if (underFolder)
+            AddTreeNode(true, key, folders.FINAL_NO, folders.FINAL_TITLE, folders.SELECT_NO);
+        else
+            UpdateTreeNode(key, folders.FINAL_TITLE);
+    } catch (const std::exception&) {
+        forms::msgBox(this, failed);
+    }
 }
 
 void frmMain::mnuEditUpdateSelectCond_Click() {

@@ -1,4 +1,5 @@
 #include "Catalog.h"
+#include "FlexGrid.h"
 #include "MainWindowFixture.h"
 #include "TreeDragDrop.h"
 #include "SelectionSql.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,40 @@ protected:
         dnd->mouseMove(Qt::LeftButton);
         dnd->dragOver(window->tvTreeView->visualItemRect(node(onto)).center());
         dnd->dragDrop();
+    }
+    // Four addresses by NAME1: 1 山田, 2 山本, 3 佐藤, 4 中山.
+    void addPeople() {
+        db::Connection c(basCommon::MakeConnectString(path));
+        const char16_t* names[] = {u"山田", u"山本", u"佐藤", u"中山"};
+        for (int no = 1; no <= 4; ++no) {
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, QString::fromUtf16(names[no - 1])});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
+        }
+    }
+    QList<int> listed() {
+        QList<int> out;
+        for (int row = 0; row < window->lvListView->rows(); ++row) out << window->addressList().addressNo(row);
+        return out;
+    }
+    // The grids of the condition windows, found as the Qt views they are (the library has its own grid code).
+    static grid::FlexGrid* gridOf(QDialog* d) {
+        return static_cast<grid::FlexGrid*>(d->findChild<QTableView*>(u"fg"_s, Qt::FindDirectChildrenOnly));
+    }
+    // In the condition set window: opens the text editor of NAME1 (姓) and adds one condition with it.
+    void addNameCondition(QDialog* set, const QString& value, const QString& method) {
+        dialogs.onModal([=](QDialog* editor) {
+            grid::FlexGrid* g = gridOf(editor);
+            g->setTextMatrix(g->rows() - 1, 5, value);
+            g->setTextMatrix(g->rows() - 1, 6, method);
+            editor->findChild<QPushButton*>(u"Command1"_s)->click();
+        });
+        grid::FlexGrid* g = gridOf(set);
+        for (int row = 0; row < g->rows(); ++row)
+            if (g->textMatrix(row, g->colIndex(u"field_id"_s)) == u"NAME1"_s) {
+                g->selectRow(row);
+                break;
+            }
+        set->findChild<QPushButton*>(u"Command1"_s)->click();
     }
     QString path;
 };
@@ -149,6 +185,70 @@ TEST_F(TreeTest, DeletingAConditionSetListsEverything) {
     EXPECT_EQ(window->SelectedCond, 0);
     EXPECT_EQ(window->db.RecordSource, u"SELECT * FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s);
     EXPECT_EQ(window->tvTreeView->selectedNode(), node(0));
+}
+
+TEST_F(TreeTest, ACreatedConditionSetListsTheAddressesItSelects) {
+    addPeople();
+    choose(3);
+    dialogs.onModal([&](QDialog* d) {
+        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"山で始まる"_s);
+        addNameCondition(d, u"山"_s, u"2"_s);  // 先頭一致
+        d->findChild<QPushButton*>(u"Command2"_s)->click();
+    });
+    window->toolbarClick(u"AddSelect"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
+    ASSERT_NE(node(7), nullptr);
+    EXPECT_EQ(tree::TreeView::parentNode(node(7)), node(3));
+    EXPECT_EQ(tree::TreeView::text(node(7)), u"山で始まる"_s);
+    EXPECT_EQ(tree::TreeView::value(node(7)), u"9"_s);
+    EXPECT_TRUE(node(3)->isExpanded());
+
+    window->NodeClick(node(7));
+    EXPECT_EQ(window->SelectedCond, 9);
+    EXPECT_EQ(window->lvListView->rows(), 2);
+    EXPECT_EQ(listed(), (QList<int>{1, 2}));
+    window->NodeClick(node(3));
+    EXPECT_EQ(window->lvListView->rows(), 4);
+}
+
+TEST_F(TreeTest, ChangingAConditionSetRetitlesItsNode) {
+    addPeople();
+    choose(4);  // set 7: NAME1 contains 山
+    dialogs.onModal([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"抽出条件の修正"_s);
+        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"山か佐藤"_s);
+        addNameCondition(d, u"佐藤"_s, u"3"_s);  // 完全一致, an alternative to the stored row
+        d->findChild<QPushButton*>(u"Command2"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddSelectCond"_s)->trigger();
+    EXPECT_EQ(shape(), u"0:全ﾃﾞｰﾀ表示(0)[1:取引先(0)[2:東京(0)[4:山か佐藤(7)] 3:大阪(0)] 5:条件B(8) 6:東京(0)]"_s);
+    window->NodeClick(node(4));
+    EXPECT_EQ(listed(), (QList<int>{1, 2, 3, 4}));
+}
+
+TEST_F(TreeTest, TheConditionCommandWithoutAResult) {
+    const QString before = shape();
+    choose(0);
+    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"Command3"_s)->click(); });
+    window->toolbarClick(u"AddSelect"_s);  // cancelled: no node
+    EXPECT_EQ(shape(), before);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    window->tvTreeView->selectNode(nullptr);
+    window->toolbarClick(u"AddSelect"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"フォルダが選択されていません"_s});
+
+    // Any failure gets the same message: here the book has lost its counters.
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"DELETE FROM SEQNO"_s);
+    }
+    choose(1);
+    messages.clear();
+    window->toolbarClick(u"AddSelect"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"フォルダが選択されていません"_s});
+    EXPECT_EQ(dialogs.modalsShown(), 1);  // only the cancelled window
+    EXPECT_EQ(shape(), before);
 }
 
 TEST_F(TreeTest, DraggingNodes) {

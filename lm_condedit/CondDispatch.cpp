@@ -1,0 +1,66 @@
+// The dispatch of cond: a double-click on a field's row, or 条件の設定, opens the value editor that
+// the field's attribute calls for.
+#include "cond.h"
+
+#include "CondRows.h"
+#include "Dialogs.h"
+#include "Failure.h"
+#include "FlexGrid.h"
+#include "MessageBox.h"
+#include "text_cond.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kText = 5;
+constexpr int kSno = 6;
+}  // namespace
+
+void cond::fg_DblClick() {
+    const int row = fg->row();
+    if (row < 0) return;
+    try {
+        EditorRequest request;
+        request.fieldId = fg->textMatrix(row, fg->colIndex(u"field_id"_s));
+        request.fieldName = fg->textMatrix(row, fg->colIndex(u"field_name"_s));
+        const QString attr = fg->textMatrix(row, fg->colIndex(u"attr"_s));
+        request.sno = condrows::nextSno(conn, f_select_no);
+        cond_mode = false;
+        if (attr == u"T"_s || attr == u"M"_s) {
+            editTextConditions(request);
+        } else if (attr == u"D"_s) {
+            editDateConditions(request);
+        } else if (attr == u"N"_s) {
+            editNumberConditions(request);
+        } else if (attr == u"B"_s) {
+            // A field with its yes/no row edits that row; otherwise the row gets the next number.
+            if (!fg->textMatrix(row, kText).isEmpty()) request.sno = fg->textMatrix(row, kSno).toInt();
+            editYesNoCondition(request);
+        } else {
+            forms::msgBox(this, u"設定のField_IDの属性を知らない。"_s);
+        }
+    } catch (const std::exception& e) {
+        condedit::reportFailure(this, e);
+    }
+}
+
+void cond::editTextConditions(const EditorRequest& request) {
+    text_cond editor(*this);
+    editor.Label1->setText(request.fieldName);
+    editor.field_id = request.fieldId;
+    const QList<condrows::TextRow> rows = condrows::textRows(conn, f_select_no, request.fieldId);
+    for (const condrows::TextRow& r : rows) editor.addRow(r.sno, r.value, r.method);
+    if (!rows.isEmpty()) cond_mode = true;
+    editor.addRow(request.sno);
+    editor.setColumns();
+    forms::execModal(&editor);
+}
+
+// The date, number and yes/no editors are not there yet: these fields open nothing.
+void cond::editDateConditions(const EditorRequest&) {}
+
+void cond::editNumberConditions(const EditorRequest&) {}
+
+void cond::editYesNoCondition(const EditorRequest&) {}

@@ -1,0 +1,104 @@
+#include "CondRows.h"
+
+#include "Connection.h"
+#include "SeqNo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace condrows {
+
+namespace {
+
+const QString kSetRows =
+    u"select b.disp_seqno,b.field_id,b.field_name,b.attr,a.select_no,a.sno,a.use_type,a.s_val,a.s_method,"
+    u"a.d_f_val,a.d_f_method,a.d_t_val,a.d_t_method,a.n_f_val,a.n_f_method,a.n_t_val,a.n_t_method,a.b_val"
+    u" from select_cond a inner join field b on a.field_id = b.field_id where a.select_no=?"_s;
+
+}  // namespace
+
+std::optional<Node> findNode(db::Connection& c, int folderNo) {
+    db::Recordset rs = c.query(u"select folder_name,comment,select_no from folder where folder_no=?"_s, {folderNo});
+    if (rs.eof()) return std::nullopt;
+    return Node{rs.text(u"folder_name"_s), rs.text(u"comment"_s), rs.value(u"select_no"_s).toInt()};
+}
+
+int drawSelectNo(db::Connection& c) {
+    db::Transaction t(c);
+    const int n = seqno::getfrom_seqno(c, u"SELECT_COND"_s) + 1;
+    seqno::update_seqno(c, u"select_cond"_s);
+    t.commit();
+    return n;
+}
+
+int createSet(db::Connection& c, int parent, const QString& name, const QString& comment, int selectNo) {
+    db::Transaction t(c);
+    const int n = seqno::getfrom_seqno(c, u"folder"_s) + 1;
+    c.execute(u"insert into folder(folder_no,p_folder_no,folder_name,comment,select_no) values(?,?,?,?,?)"_s,
+              {n, parent, name, comment, selectNo});
+    seqno::update_seqno(c, u"folder"_s);
+    t.commit();
+    return n;
+}
+
+void updateSet(db::Connection& c, int folderNo, const QString& name, const QString& comment) {
+    c.execute(u"update folder set folder_name=?,comment=? where folder_no=?"_s, {name, comment, folderNo});
+}
+
+QList<Field> fields(db::Connection& c) {
+    QList<Field> out;
+    for (db::Recordset rs = c.query(u"select disp_seqno,field_id,field_name,attr from field order by disp_seqno"_s);
+         !rs.eof(); rs.moveNext())
+        out << Field{rs.text(u"disp_seqno"_s), rs.text(u"field_id"_s), rs.text(u"field_name"_s), rs.text(u"attr"_s)};
+    return out;
+}
+
+QList<SetRow> setRows(db::Connection& c, int selectNo, SnoOrder order) {
+    const QString sql = kSetRows + (order == SnoOrder::Ascending ? u" order by b.disp_seqno,a.sno"_s
+                                                                 : u" order by b.disp_seqno,a.sno desc"_s);
+    QList<SetRow> out;
+    for (db::Recordset rs = c.query(sql, {selectNo}); !rs.eof(); rs.moveNext()) {
+        SetRow r;
+        r.field = Field{rs.text(u"disp_seqno"_s), rs.text(u"field_id"_s), rs.text(u"field_name"_s), rs.text(u"attr"_s)};
+        r.sno = rs.value(u"sno"_s).toInt();
+        r.useType = rs.text(u"use_type"_s);
+        r.sVal = rs.value(u"s_val"_s);
+        r.sMethod = rs.value(u"s_method"_s);
+        r.dFVal = rs.value(u"d_f_val"_s);
+        r.dFMethod = rs.value(u"d_f_method"_s);
+        r.dTVal = rs.value(u"d_t_val"_s);
+        r.dTMethod = rs.value(u"d_t_method"_s);
+        r.nFVal = rs.value(u"n_f_val"_s);
+        r.nFMethod = rs.value(u"n_f_method"_s);
+        r.nTVal = rs.value(u"n_t_val"_s);
+        r.nTMethod = rs.value(u"n_t_method"_s);
+        r.bVal = rs.value(u"b_val"_s);
+        out << r;
+    }
+    return out;
+}
+
+int nextSno(db::Connection& c, int selectNo) {
+    const QVariant last = c.scalar(u"select max(sno) from select_cond where select_no=?"_s, {selectNo});
+    return last.isValid() && !last.isNull() ? last.toInt() + 1 : 1;
+}
+
+QList<TextRow> textRows(db::Connection& c, int selectNo, const QString& fieldId) {
+    QList<TextRow> out;
+    for (db::Recordset rs = c.query(u"select select_no,sno,field_id,use_type,s_val,s_method from select_cond"
+                                    u" where field_id=? and select_no=? and use_type='S' order by select_no,sno"_s,
+                                    {fieldId, selectNo});
+         !rs.eof(); rs.moveNext())
+        out << TextRow{rs.value(u"sno"_s).toInt(), rs.text(u"s_val"_s), rs.text(u"s_method"_s)};
+    return out;
+}
+
+void insertTextRow(db::Connection& c, int selectNo, const QString& fieldId, const TextRow& row) {
+    c.execute(u"insert into select_cond(select_no,sno,field_id,use_type,s_val,s_method) values(?,?,?,'S',?,?)"_s,
+              {selectNo, row.sno, fieldId, row.value, row.method});
+}
+
+void deleteRow(db::Connection& c, int selectNo, int sno) {
+    c.execute(u"delete from select_cond where select_no=? and sno=?"_s, {selectNo, sno});
+}
+
+}  // namespace condrows

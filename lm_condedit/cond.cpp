@@ -1,0 +1,278 @@
+#include "cond.h"
+
+#include "CondRows.h"
+#include "ConditionChecks.h"
+#include "Failure.h"
+#include "FlexGrid.h"
+#include "FolderRows.h"
+#include "MessageBox.h"
+#include "SeqNo.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFieldId = 2;
+constexpr int kFieldName = 3;
+constexpr int kText = 5;
+constexpr qsizetype kMaxTitle = 100;
+
+int methodCode(const QVariant& v) { return v.toString().trimmed().toInt(); }
+
+// "value から" / "value まで（含まない）": one bound of a date or number row, "" without a known method.
+QString boundText(const QVariant& value, const QVariant& method, const QString& inclusive, const QString& exclusive) {
+    switch (methodCode(method)) {
+    case 1: return db::valueText(value) + inclusive;
+    case 2: return db::valueText(value) + exclusive;
+    default: return {};
+    }
+}
+
+}  // namespace
+
+cond& cond::instance() {
+    static cond* window = new cond;  // lives as long as the library, as its one condition set window
+    return *window;
+}
+
+cond::cond() {
+    setObjectName(u"cond"_s);
+    setWindowTitle(u"抽出条件の追加"_s);
+    Label1 = new QLabel(u"条件名"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(u"Text1"_s);
+    Label3 = new QLabel(u"コメント"_s, this);
+    Label3->setObjectName(u"Label3"_s);
+    Text2 = new QPlainTextEdit(this);
+    Text2->setObjectName(u"Text2"_s);
+    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setMaximumHeight(80);
+    Label2 = new QLabel(u"※それぞれの項目はAND条件となります。"_s, this);
+    Label2->setObjectName(u"Label2"_s);
+    fg = new grid::FlexGrid(this);
+    fg->setObjectName(u"fg"_s);
+    Check1 = new QCheckBox(u"確認リスト表示（条件設定された項目のみ一覧表示されます。）"_s, this);
+    Check1->setObjectName(u"Check1"_s);
+    Command1 = new QPushButton(u"条件の設定"_s, this);
+    Command1->setObjectName(u"Command1"_s);
+    Command2 = new QPushButton(u"OK"_s, this);
+    Command2->setObjectName(u"Command2"_s);
+    Command3 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    Command3->setObjectName(u"Command3"_s);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label1, 0, 0);
+    layout->addWidget(Text1, 0, 1);
+    layout->addWidget(Label3, 1, 0, Qt::AlignTop);
+    layout->addWidget(Text2, 1, 1);
+    layout->addWidget(Label2, 2, 0, 1, 2);
+    layout->addWidget(fg, 3, 0, 1, 2);
+    layout->addWidget(Check1, 4, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command1);
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    layout->addLayout(buttons, 5, 0, 1, 2);
+    layout->setRowStretch(3, 1);
+    resize(600, 520);
+
+    fg->dblClick = [this](int, int) { fg_DblClick(); };
+    connect(Command1, &QPushButton::clicked, this, &cond::fg_DblClick);
+    connect(Command2, &QPushButton::clicked, this, &cond::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Check1, &QCheckBox::clicked, this, [this] {
+        try {
+            Check1_Click();
+        } catch (const std::exception& e) {
+            condedit::reportFailure(this, e);
+        }
+    });
+}
+
+int cond::getfrom_seqno(const QString& f) { return seqno::getfrom_seqno(conn, f); }
+
+void cond::update_seqno(const QString& f) { seqno::update_seqno(conn, f); }
+
+bool cond::set_cond(int i) {
+    cond_title.clear();
+    f_folder_no = i;
+    fillRefused_ = false;
+    Check1->setChecked(false);
+    Text1->clear();
+    Text2->clear();
+    const std::optional<condrows::Node> node = condrows::findNode(conn, i);
+    if (!node && i != 0) {
+        forms::msgBox(this, u"このフォルダNOがありません。"_s);
+        return false;
+    }
+    if (node) {
+        Text1->setText(node->name);
+        Text2->setPlainText(node->comment);
+    }
+    if (node && node->selectNo != 0) {
+        setWindowTitle(u"抽出条件の修正"_s);
+        f_select_no = node->selectNo;
+        sql_mode = 2;
+        show_all();
+    } else {
+        // A new set under a folder or the root: its number is drawn now, before anything is confirmed.
+        sql_mode = 1;
+        setWindowTitle(u"抽出条件の作成"_s);
+        f_select_no = condrows::drawSelectNo(conn);
+        show_field();
+    }
+    return !fillRefused_;
+}
+
+void cond::delete_cond(int i) { folderrows::deleteCond(conn, i); }
+
+bool cond::show_naiyo(const condrows::SetRow& rs_method, int i) {
+    const condrows::SetRow& r = rs_method;
+    QString text;
+    if (r.useType == u"S"_s) {
+        static const QString labels[] = {u"(部分一致)"_s, u"(先頭一致)"_s, u"(完全一致)"_s};
+        const int method = methodCode(r.sMethod);
+        if (method < 1 || method > 3) {
+            forms::msgBox(this, u"文字の比較方法はありません（部分一致|先頭一致|完全一致）。"_s);
+            return false;
+        }
+        text = db::valueText(r.sVal) + labels[method - 1];
+    } else if (r.useType == u"D"_s) {
+        text = boundText(r.dFVal, r.dFMethod, u"から"_s, u"から（含まない）"_s) +
+               boundText(r.dTVal, r.dTMethod, u"まで"_s, u"まで（含まない）"_s);
+    } else if (r.useType == u"N"_s) {
+        text = boundText(r.nFVal, r.nFMethod, u"から"_s, u"から（含まない）"_s) +
+               boundText(r.nTVal, r.nTMethod, u"まで"_s, u"まで（含まない）"_s);
+    } else if (r.useType == u"B"_s) {
+        if (!r.bVal.isValid() || r.bVal.isNull()) {
+            forms::msgBox(this, u"設定のBOOLEANはない。"_s);
+            return false;
+        }
+        text = r.bVal.toBool() ? u"はい"_s : u"いいえ"_s;
+    } else {
+        forms::msgBox(this, u"設定のField_IDの属性を知らない。"_s);
+        fillRefused_ = true;
+        if (isVisible()) reject();
+        return false;
+    }
+    const int at = i < 0 || i > fg->rows() ? fg->rows() : i;
+    fg->addItem(QString(u'\t' + r.field.dispSeqno + u'\t' + r.field.fieldId + u"\t\t"_s + r.field.attr + u"\t\t"_s +
+                        QString::number(r.sno)),
+                at);
+    // Names and texts may hold tabs, so they go in by cell.
+    fg->setTextMatrix(at, kFieldName, r.field.fieldName);
+    fg->setTextMatrix(at, kText, text);
+    return true;
+}
+
+void cond::show_field() {
+    const QList<condrows::Field> fields = condrows::fields(conn);
+    fg->clearSpans();
+    fg->setRows(0);
+    fg->setCols(7);
+    fg->setHeaders({u"col"_s, u"disp_seqno"_s, u"field_id"_s, u"項目名"_s, u"attr"_s, u"比較内容"_s, u"sno"_s});
+    const QString keys[] = {QString(), u"disp_seqno"_s, u"field_id"_s, u"field_name"_s,
+                            u"attr"_s, QString(), u"show"_s};
+    for (int c = 0; c < 7; ++c) {
+        fg->setColKey(c, keys[c]);
+        fg->setColEditable(c, false);
+    }
+    for (const condrows::Field& f : fields) {
+        fg->addItem(QString(u'\t' + f.dispSeqno + u'\t' + f.fieldId + u"\t\t"_s + f.attr + u"\t\t"_s));
+        fg->setTextMatrix(fg->rows() - 1, kFieldName, f.fieldName);
+    }
+    for (int c : {0, 1, 2, 4, 6}) fg->setColHidden(c, true);
+    fg->setColWidth(kFieldName, 2400);
+    fg->setColWidth(kText, 4200);
+    mergeFieldNames();
+}
+
+void cond::show_all() {
+    fillRefused_ = false;
+    show_field();
+    // Each condition goes above its field's row; rows come in descending SNO, so a field's
+    // conditions end up in ascending order.
+    for (const condrows::SetRow& r : condrows::setRows(conn, f_select_no, condrows::SnoOrder::Descending)) {
+        int at = -1;
+        for (int g = 0; g < fg->rows(); ++g) {
+            if (fg->textMatrix(g, kFieldId) == r.field.fieldId) {
+                at = g;
+                break;
+            }
+        }
+        show_naiyo(r, at);
+        if (fillRefused_) return;
+    }
+    // The field row of a field with conditions goes.
+    for (int g = 1; g < fg->rows();) {
+        if (fg->textMatrix(g, kFieldId) == fg->textMatrix(g - 1, kFieldId) && fg->textMatrix(g, kText).isEmpty())
+            fg->removeItem(g);
+        else
+            ++g;
+    }
+    mergeFieldNames();
+}
+
+void cond::show_check_list() {
+    fillRefused_ = false;
+    fg->clearSpans();
+    fg->setRows(0);
+    for (const condrows::SetRow& r : condrows::setRows(conn, f_select_no, condrows::SnoOrder::Ascending)) {
+        show_naiyo(r, -1);
+        if (fillRefused_) return;
+    }
+    mergeFieldNames();
+}
+
+void cond::Check1_Click() {
+    if (Check1->isChecked())
+        show_check_list();
+    else
+        show_all();
+}
+
+// Equal neighbouring names show once, as one cell over their rows.
+void cond::mergeFieldNames() {
+    fg->clearSpans();
+    int start = 0;
+    for (int r = 1; r <= fg->rows(); ++r) {
+        if (r < fg->rows() && fg->textMatrix(r, kFieldName) == fg->textMatrix(start, kFieldName)) continue;
+        if (r - start > 1) fg->setSpan(start, kFieldName, r - start, 1);
+        start = r;
+    }
+}
+
+void cond::Command2_Click() {
+    const QString name = Text1->text();
+    if (name.isEmpty()) {
+        forms::msgBox(this, u"条件名が必須です。"_s);
+        return;
+    }
+    if (conditionchecks::characterCount(name) > kMaxTitle) {
+        forms::msgBox(this, u"条件名が文字列長すぎます"_s);
+        Text1->setFocus();
+        return;
+    }
+    if (Text2->toPlainText().isEmpty()) Text2->setPlainText(u" "_s);
+    try {
+        if (sql_mode == 2)
+            condrows::updateSet(conn, f_folder_no, name, Text2->toPlainText());
+        else
+            f_folder_no = condrows::createSet(conn, f_folder_no, name, Text2->toPlainText(), f_select_no);
+    } catch (const std::exception& e) {
+        condedit::reportFailure(this, e);
+        return;
+    }
+    cond_title = name;
+    accept();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+namespace condrows {
+struct SetRow;
+}
+namespace grid {
+class FlexGrid;
+}
+
+// The condition set window: the set's name and comment, and the address fields with the texts of
+// their conditions. The value editors it opens store the conditions themselves, on its connection.
+// One window, kept by the library.
+class cond : public QDialog {
+    Q_OBJECT
+public:
+    static cond& instance();
+
+    db::Connection conn;   // opened by folderClass for one call; the value editors use it too
+    int f_folder_no = 0;   // the node given to set_cond; after OK in create mode, the new set
+    int f_select_no = 0;   // the set being edited
+    int sql_mode = 0;      // 1 create, 2 modify
+    QString cond_title;    // the name OK stored, as typed; "" until then
+    bool cond_mode = false;  // the field opened last had conditions of its editor's kind
+
+    // Adds the grid row of one condition before grid row i, or at the end when i is negative.
+    // False (after its message) when the row has no text to show.
+    bool show_naiyo(const condrows::SetRow& rs_method, int i);
+    void show_field();
+    void show_all();
+    void Check1_Click();
+    void delete_cond(int i);
+    // False (after its message) when node i has no row: the window is then not to be shown.
+    bool set_cond(int i);
+    int getfrom_seqno(const QString& f);
+    void update_seqno(const QString& f);
+
+    // Opens the value editor of the current row's field.
+    void fg_DblClick();
+
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QLabel* Label3;
+    QPlainTextEdit* Text2;
+    QLabel* Label2;
+    grid::FlexGrid* fg;
+    QCheckBox* Check1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+
+private:
+    cond();
+    void show_check_list();
+    void mergeFieldNames();
+    void Command2_Click();
+
+    // What the dispatch hands a value editor.
+    struct EditorRequest {
+        QString fieldId;
+        QString fieldName;
+        int sno = 0;  // the number a new row gets; for yes/no, the number of the field's row
+    };
+    void editTextConditions(const EditorRequest& request);
+    void editDateConditions(const EditorRequest& request);
+    void editNumberConditions(const EditorRequest& request);
+    void editYesNoCondition(const EditorRequest& request);
+
+    bool fillRefused_ = false;  // a row of an unknown kind stopped the last fill
+};
