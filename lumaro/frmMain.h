@@ -125,6 +125,10 @@ private:
     void runGuarded(const std::function<void()>& action);
     void setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on);
     void setMenuForNode(int kind);  // 0 root, 1 folder, 2 condition set
+    // Asks the password of the book of db.ConnectionString when it has one; false (the string cleared)
+    // when the prompt was cancelled.
+    bool passBookPassword();
+    static const QString& databaseFilter();
     void restorePosition();
     void savePosition();
     void LoadFolderChildren(int parent);

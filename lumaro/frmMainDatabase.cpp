@@ -32,8 +32,6 @@ const char16_t* const kBookButtons[] = {u"AddFolder", u"UpdateFolder", u"DeleteF
                                         u"Search",    u"AddRecord",    u"DeleteRecord", u"Content",   u"Replace",
                                         u"SendMail",  u"SendFax",      u"PrintDoc"};
 
-const QString kDatabaseFilter = u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)|*.lmdb"_s;
-
 }  // namespace
 
 void frmMain::setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on) {
@@ -80,22 +78,28 @@ void frmMain::SetMenuForFolder() { setMenuForNode(1); }
 
 void frmMain::SetMenuForCondition() { setMenuForNode(2); }
 
+bool frmMain::passBookPassword() {
+    const QString password = basCommon::GetDbPassword(db.ConnectionString);
+    if (password.isEmpty()) return true;
+    frmPassword prompt(this);
+    prompt.p_password = password;
+    forms::execModal(&prompt);
+    if (!prompt.r_status) db.ConnectionString.clear();
+    return prompt.r_status;
+}
+
+const QString& frmMain::databaseFilter() {
+    static const QString filter = u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)|*.lmdb"_s;
+    return filter;
+}
+
 void frmMain::OpenDatabase(const QString& path) {
     db.ConnectionString = basCommon::MakeConnectString(path);
     if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
         forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
         return;
     }
-    const QString password = basCommon::GetDbPassword(db.ConnectionString);
-    if (!password.isEmpty()) {
-        frmPassword prompt(this);
-        prompt.p_password = password;
-        forms::execModal(&prompt);
-        if (!prompt.r_status) {
-            db.ConnectionString.clear();
-            return;
-        }
-    }
+    if (!passBookPassword()) return;
     Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
     InitTree();
     InitList();
@@ -116,7 +120,7 @@ void frmMain::mnuFileCloseDatabase_Click() {
 
 void frmMain::mnuFileOpenDatabase_Click() {
     const QString file = forms::getOpenFileName(
-        this, {u"データベースを開く"_s, forms::programFolder() + u"/data/"_s, kDatabaseFilter, dialogFileName_});
+        this, {u"データベースを開く"_s, forms::programFolder() + u"/data/"_s, databaseFilter(), dialogFileName_});
     if (file.isEmpty()) return;
     dialogFileName_ = file;
     mnuFileCloseDatabase_Click();

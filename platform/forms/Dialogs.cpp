@@ -44,7 +44,9 @@ QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) {
 
 QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
     if (DialogsState* script = Hooks::active()) return scriptedFile(*script, request);
-    return QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter));
+    // Choosing an existing file is an answer, not a mistake: the callers decide what to do with it.
+    return QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter),
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder) {

@@ -19,7 +19,7 @@ struct FileDialogRequest {
     QString fileName;  // proposed file name
 };
 
-// The chosen path, or "" when cancelled.
+// The chosen path, or "" when cancelled. The save dialog does not ask before an existing file is chosen.
 QString getOpenFileName(QWidget* parent, const FileDialogRequest& request);
 QString getSaveFileName(QWidget* parent, const FileDialogRequest& request);
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder);

@@ -1,0 +1,99 @@
+// The wizard's template tree and the rows taken from it.
+#include "lm_dbbuildForm.h"
+
+#include "CodeSets.h"
+#include "Connection.h"
+#include "FieldGrid.h"
+#include "TemplateTree.h"
+#include "TreeView.h"
+#include "Twips.h"
+
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isItem(const tree::Node* n) {
+    const QString picture = tree::TreeView::value(n);  // the picture key, kept with the node
+    return picture == u"f1"_s || picture == u"f2"_s;
+}
+
+}  // namespace
+
+void lm_dbbuildForm::createTree(const QString& DBStr) {
+    db::Connection base(DBStr);
+    const QList<templatetree::TemplateNode> nodes = templatetree::placed(templatetree::read(base));
+    base.close();
+
+    SSTree1->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    SSTree1->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SSTree1->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    SSTree1->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
+    SSTree1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SSTree1->clearNodes();
+
+    tree::Node* root = SSTree1->addNode(nullptr, u"0"_s, u"全部の項目"_s, u"close"_s, u"open"_s);
+    tree::TreeView::setValue(root, u"close"_s);
+    SSTree1->setLook(root, 10, false, QColor(200, 160, 50));
+    for (const templatetree::TemplateNode& t : nodes) {
+        tree::Node* parent = SSTree1->node(t.parentKey);
+        const bool folder = t.picture == u"close"_s;
+        tree::Node* n = SSTree1->addNode(parent, t.key, t.text, t.picture, folder ? u"open"_s : QString());
+        if (!n) continue;
+        tree::TreeView::setValue(n, t.picture);
+        if (folder)
+            SSTree1->setLook(n, 10, false, QColor(0, 0, 255));
+        else
+            SSTree1->setLook(n, 0, false, QColor(0, 80, 0));
+        if (parent) parent->setExpanded(true);
+    }
+    SSTree1->setFirstVisible(root);
+    SSTree1->setIndentation(forms::twipsToPixels(250));
+}
+
+void lm_dbbuildForm::SSTree1_NodeClick(QTreeWidgetItem* node) {
+    Command4->setEnabled(tree::TreeView::key(node).toInt() != 0 && isItem(node));
+}
+
+void lm_dbbuildForm::Command4_Click() {
+    QSet<QString> chosen;
+    const QList<QTreeWidgetItem*> selectedNodes = SSTree1->selectedItems();
+    for (const tree::Node* n : selectedNodes)
+        if (isItem(n)) chosen.insert(tree::TreeView::key(n));
+
+    const int p = insertionRow();
+    const bool append = grid()->isLoaded(p) && !fg1->textMatrix(p, 8).isEmpty();
+    try {
+        db::Connection base(BaseConnStr);
+        // In the templates' own order, whatever the order they were picked in; repeats are OK's to find.
+        int added = 0;
+        db::Recordset items = base.query(u"SELECT FIELD_NO FROM TEMP_FIELD WHERE KIND='A' ORDER BY P_FIELD_NO,SORTBY"_s);
+        for (; !items.eof(); items.moveNext()) {
+            const QString key = items.text(u"FIELD_NO"_s);
+            if (!chosen.contains(key)) continue;
+            const db::Recordset t = base.query(u"select * from TEMP_FIELD where FIELD_NO= ?"_s, {key.toInt()});
+            if (t.eof()) continue;
+            const int row = append ? fg1->rows() : p + 1 + added;
+            ++added;
+            fg1->addItem(QString(), row);
+            fg1->setTextMatrix(row, 1, t.text(u"FIELD_ID"_s));
+            fg1->setTextMatrix(row, 2, t.text(u"FIELD_NAME"_s));
+            fg1->setTextMatrix(row, 3, codesets::AttrLabel(t.text(u"ATTR"_s)));
+            fg1->setTextMatrix(row, 4, t.text(u"FIELD_SIZE"_s));
+            fg1->setTextMatrix(row, 5, codesets::ImeLabel(t.text(u"IME"_s)));
+            fg1->setTextMatrix(row, 8, codesets::ProtectedMark(t.text(u"DIS_ALT_FLG"_s)));
+            grid()->setRowSelected(p, false);
+            if (append || selectedNodes.size() > 1)
+                grid()->setRowSelected(row, true);
+            else
+                fg1->selectRow(row);
+        }
+    } catch (const std::exception&) {
+        message(u"データベースがエラーです"_s, forms::Icon::Exclamation);
+    }
+    RenumberRows();
+    if (!fg1->selectedRows().isEmpty()) Command5->setEnabled(true);
+}
