@@ -7,7 +7,9 @@
 #include "Failure.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
+#include "range_cond.h"
 #include "text_cond.h"
+#include "yesno_cond.h"
 
 #include <QLabel>
 
@@ -58,9 +60,33 @@ void cond::editTextConditions(const EditorRequest& request) {
     forms::execModal(&editor);
 }
 
-// The date, number and yes/no editors are not there yet: these fields open nothing.
-void cond::editDateConditions(const EditorRequest&) {}
+void cond::editDateConditions(const EditorRequest& request) {
+    date_cond editor(*this);
+    editRanges(editor, request);
+}
 
-void cond::editNumberConditions(const EditorRequest&) {}
+void cond::editNumberConditions(const EditorRequest& request) {
+    number_cond editor(*this);
+    editRanges(editor, request);
+}
 
-void cond::editYesNoCondition(const EditorRequest&) {}
+void cond::editRanges(range_cond& editor, const EditorRequest& request) {
+    editor.Label1->setText(request.fieldName);
+    editor.field_id = request.fieldId;
+    const QList<condrows::RangeRow> rows = condrows::rangeRows(conn, f_select_no, request.fieldId, editor.kindLetter());
+    for (const condrows::RangeRow& r : rows) editor.addRow(r.sno, r.fromVal, r.fromMethod, r.toVal, r.toMethod);
+    if (!rows.isEmpty()) cond_mode = true;
+    editor.addRow(request.sno);
+    editor.setColumns();
+    forms::execModal(&editor);
+}
+
+void cond::editYesNoCondition(const EditorRequest& request) {
+    yesno_cond editor(*this);
+    editor.up_select_no = f_select_no;
+    editor.up_sno = request.sno;
+    editor.up_field_id = request.fieldId;
+    editor.Label1->setText(request.fieldName);
+    editor.load();
+    forms::execModal(&editor);
+}

@@ -1,7 +1,10 @@
 #include "CondRows.h"
 
 #include "Connection.h"
+#include "DateText.h"
 #include "SeqNo.h"
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +98,66 @@ QList<TextRow> textRows(db::Connection& c, int selectNo, const QString& fieldId)
 void insertTextRow(db::Connection& c, int selectNo, const QString& fieldId, const TextRow& row) {
     c.execute(u"insert into select_cond(select_no,sno,field_id,use_type,s_val,s_method) values(?,?,?,'S',?,?)"_s,
               {selectNo, row.sno, fieldId, row.value, row.method});
+}
+
+namespace {
+
+// The column prefix of a kind: fixed names, never user text.
+QString prefixOf(QChar kind) {
+    if (kind == u'D') return u"d_"_s;
+    if (kind == u'N') return u"n_"_s;
+    throw std::invalid_argument("no range kind");
+}
+
+QVariant storedValue(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate ? QVariant(text::dateText(v.toDate())) : v;
+}
+
+}  // namespace
+
+QList<RangeRow> rangeRows(db::Connection& c, int selectNo, const QString& fieldId, QChar kind) {
+    const QString p = prefixOf(kind);
+    const QString sql = u"select select_no,sno,field_id,use_type,"_s + p + u"f_val,"_s + p + u"f_method,"_s + p +
+                        u"t_val,"_s + p + u"t_method from select_cond where field_id=? and select_no=? and use_type=?"
+                        u" order by select_no,sno"_s;
+    QList<RangeRow> out;
+    for (db::Recordset rs = c.query(sql, {fieldId, selectNo, QString(kind)}); !rs.eof(); rs.moveNext())
+        out << RangeRow{rs.value(u"sno"_s).toInt(), rs.value(p + u"f_val"_s), rs.value(p + u"f_method"_s),
+                        rs.value(p + u"t_val"_s), rs.value(p + u"t_method"_s)};
+    return out;
+}
+
+void insertRangeRow(db::Connection& c, int selectNo, const QString& fieldId, QChar kind, const RangeRow& row) {
+    const QString p = prefixOf(kind);
+    QString columns = u"select_no,sno,field_id,use_type"_s;
+    QString marks = u"?,?,?,?"_s;
+    QVariantList values{selectNo, row.sno, fieldId, QString(kind)};
+    if (!row.fromVal.isNull()) {
+        columns += u","_s + p + u"f_val,"_s + p + u"f_method"_s;
+        marks += u",?,?"_s;
+        values << storedValue(row.fromVal) << row.fromMethod;
+    }
+    if (!row.toVal.isNull()) {
+        columns += u","_s + p + u"t_val,"_s + p + u"t_method"_s;
+        marks += u",?,?"_s;
+        values << storedValue(row.toVal) << row.toMethod;
+    }
+    c.execute(u"insert into select_cond("_s + columns + u") values("_s + marks + u")"_s, values);
+}
+
+std::optional<QVariant> yesNoValue(db::Connection& c, int selectNo, int sno) {
+    db::Recordset rs = c.query(u"select b_val from select_cond where select_no=? and sno=?"_s, {selectNo, sno});
+    if (rs.eof()) return std::nullopt;
+    return rs.value(u"b_val"_s);
+}
+
+void insertYesNoRow(db::Connection& c, int selectNo, int sno, const QString& fieldId) {
+    c.execute(u"insert into select_cond(select_no,sno,field_id,use_type) values(?,?,?,'B')"_s,
+              {selectNo, sno, fieldId});
+}
+
+void setYesNoValue(db::Connection& c, int selectNo, int sno, bool value) {
+    c.execute(u"update select_cond set b_val=? where select_no=? and sno=?"_s, {value, selectNo, sno});
 }
 
 void deleteRow(db::Connection& c, int selectNo, int sno) {

@@ -66,6 +66,24 @@ struct TextRow {
 // The set's text rows of one field, in SNO order.
 LM_CONDEDIT_EXPORT QList<TextRow> textRows(db::Connection& c, int selectNo, const QString& fieldId);
 LM_CONDEDIT_EXPORT void insertTextRow(db::Connection& c, int selectNo, const QString& fieldId, const TextRow& row);
+// A stored date ('D') or number ('N') range: each bound a value with its method, or both null.
+// Dates are QDate, numbers double.
+struct RangeRow {
+    int sno = 0;
+    QVariant fromVal, fromMethod;
+    QVariant toVal, toMethod;
+};
+// The set's range rows of one field and kind ('D' or 'N'), in SNO order; dates read as stored text.
+LM_CONDEDIT_EXPORT QList<RangeRow> rangeRows(db::Connection& c, int selectNo, const QString& fieldId, QChar kind);
+// Writes the bounds the row has (at least one); dates are stored as "yyyy/MM/dd".
+LM_CONDEDIT_EXPORT void insertRangeRow(db::Connection& c, int selectNo, const QString& fieldId, QChar kind,
+                                       const RangeRow& row);
+
+// The yes/no row of a set: whether it exists, and its value (null when none is set).
+LM_CONDEDIT_EXPORT std::optional<QVariant> yesNoValue(db::Connection& c, int selectNo, int sno);
+LM_CONDEDIT_EXPORT void insertYesNoRow(db::Connection& c, int selectNo, int sno, const QString& fieldId);
+LM_CONDEDIT_EXPORT void setYesNoValue(db::Connection& c, int selectNo, int sno, bool value);
+
 LM_CONDEDIT_EXPORT void deleteRow(db::Connection& c, int selectNo, int sno);
 
 }  // namespace condrows

@@ -12,6 +12,7 @@ class QPushButton;
 namespace condrows {
 struct SetRow;
 }
+class range_cond;
 namespace grid {
 class FlexGrid;
 }
@@ -73,6 +74,7 @@ private:
     void editDateConditions(const EditorRequest& request);
     void editNumberConditions(const EditorRequest& request);
     void editYesNoCondition(const EditorRequest& request);
+    void editRanges(range_cond& editor, const EditorRequest& request);
 
     bool fillRefused_ = false;  // a row of an unknown kind stopped the last fill
 };

@@ -32,13 +32,23 @@ protected:
         klass.CONNECT_STRING = book;
     }
 
-    // SELECT_COND as "set/sno:FIELD S value method" (other kinds by their kind only), by set and SNO.
+    // SELECT_COND by set and SNO, as "set/sno:FIELD S value method", "set/sno:FIELD D|N from/method to/method"
+    // ("-" for a bound not stored) or "set/sno:FIELD B value".
     QString condRows() {
         QStringList out;
         for (db::Recordset rs = c.query(u"SELECT * FROM SELECT_COND ORDER BY SELECT_NO, SNO"_s); !rs.eof(); rs.moveNext()) {
             QString row = rs.text(u"SELECT_NO"_s) + u'/' + rs.text(u"SNO"_s) + u':' + rs.text(u"FIELD_ID"_s) + u' ' +
                           rs.text(u"USE_TYPE"_s);
-            if (rs.text(u"USE_TYPE"_s) == u"S"_s) row += u' ' + rs.text(u"S_VAL"_s) + u' ' + rs.text(u"S_METHOD"_s);
+            const QString type = rs.text(u"USE_TYPE"_s);
+            if (type == u"S"_s) row += u' ' + rs.text(u"S_VAL"_s) + u' ' + rs.text(u"S_METHOD"_s);
+            if (type == u"D"_s || type == u"N"_s) {
+                const QString p = type == u"D"_s ? u"D_"_s : u"N_"_s;
+                for (const QString& end : {u"F_"_s, u"T_"_s}) {
+                    const QString value = rs.text(p + end + u"VAL"_s);
+                    row += u' ' + (value.isEmpty() ? u"-"_s : value + u'/' + rs.text(p + end + u"METHOD"_s));
+                }
+            }
+            if (type == u"B"_s) row += u' ' + rs.text(u"B_VAL"_s);
             out << row;
         }
         return out.join(u" | "_s);

@@ -35,28 +35,53 @@ TEST_F(CondTest, TheEntryRowTakesTheNextNumberOfTheSet) {
     }
 }
 
-TEST_F(CondTest, OnlyTextFieldsOpenAnEditorForNow) {
+TEST_F(CondTest, EachAttributeOpensItsEditor) {
     c.execute(u"UPDATE FIELD SET ATTR = 'X' WHERE FIELD_ID = 'NAME2'"_s);
     const struct {
         QString field;
+        QString editor;  // the window opened over the set, "" for none
         QStringList messages;
     } cases[] = {
-        {u"BIRTH"_s, {}},
-        {u"AGE"_s, {}},
-        {u"DM"_s, {}},
-        {u"NAME2"_s, {u"設定のField_IDの属性を知らない。"_s}},
+        {u"NAME1"_s, u"text_cond"_s, {}},   {u"NOTE"_s, u"text_cond"_s, {}},
+        {u"BIRTH"_s, u"date_cond"_s, {}},   {u"AGE"_s, u"number_cond"_s, {}},
+        {u"DM"_s, u"yesno_cond"_s, {}},     {u"NAME2"_s, QString(), {u"設定のField_IDの属性を知らない。"_s}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.field.toStdString());
         messages.clear();
-        const int before = dialogs.modalsShown();
+        QString opened;
         dialogs.onModal([&](QDialog* d) {
+            dialogs.onModal([&](QDialog* e) {
+                opened = e->objectName();
+                e->reject();
+            });
             gridOf(d)->selectRow(rowOfField(gridOf(d), k.field));
             press(d, u"Command1"_s);
         });
         klass.SetCond(0);
-        EXPECT_EQ(dialogs.modalsShown(), before + 1);  // the condition set window alone
+        EXPECT_EQ(opened, k.editor);
         EXPECT_EQ(messages.texts(), k.messages);
+    }
+    EXPECT_EQ(condRows(), QString());
+}
+
+TEST_F(CondTest, AYesNoFieldEditsItsOwnRowOrTheNextNumber) {
+    addNode(4, 0, u"条件"_s, 7);
+    addText(7, 5, u"NAME1"_s, u"山"_s, u"1"_s);
+    for (int stored : {0, 3}) {
+        SCOPED_TRACE(stored);
+        if (stored)
+            c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, B_VAL) VALUES (7, ?, 'DM', 'B', 1)"_s,
+                      {stored});
+        int sno = 0;
+        dialogs.onModal([&](QDialog* d) {
+            openField(d, u"DM"_s, [&](QDialog* e) {
+                sno = static_cast<cond*>(d)->conn.scalar(u"SELECT SNO FROM SELECT_COND WHERE FIELD_ID = 'DM'"_s).toInt();
+                e->reject();
+            });
+        });
+        klass.SetCond(4);
+        EXPECT_EQ(sno, stored ? stored : 6);
     }
 }
 
