@@ -1,6 +1,7 @@
 // The wizard window: its controls, opening and closing, and OK.
 #include "lm_dbbuildForm.h"
 
+#include "AccountBrowse.h"
 #include "FieldChecks.h"
 #include "FieldGrid.h"
 #include "KeyPreview.h"
@@ -243,6 +244,10 @@ void lm_dbbuildForm::Command2_Click() {
 }
 
 void lm_dbbuildForm::Command7_Click() {
-    // Waits for the template editor window: it is to be shown modally with BaseConnStr, rebuilding the
-    // tree through createTree as it closes, and the wizard is then activated again.
+    AccountBrowse::showAccountForm(this, BaseConnStr);
+    try {
+        createTree(BaseConnStr);
+    } catch (const std::exception&) {
+        message(u"データベースがエラーです"_s, forms::Icon::Exclamation);
+    }
 }

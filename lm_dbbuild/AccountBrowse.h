@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QTreeWidgetItem>
+
+#include "Connection.h"
+#include "lm_dbbuild_export.h"
+
+class QAction;
+class QToolBar;
+
+namespace tree {
+class TreeView;
+}
+class AccountAdd;
+class FolderAdd;
+
+// The field template editor: the tree of TEMP_FIELD in the base database, with a toolbar to add,
+// retitle, modify, copy and delete folders and items, label edit and drag and drop.
+class LM_DBBUILD_EXPORT AccountBrowse : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Shows the editor modally over owner on the base database of conn; returns when it has closed.
+    static void showAccountForm(QWidget* owner, const QString& conn);
+
+    explicit AccountBrowse(const QString& conn, QWidget* parent = nullptr);
+    ~AccountBrowse() override;
+
+    // Opens the connection unless open, and rebuilds the tree from TEMP_FIELD.
+    void connectDB(const QString& DBStr);
+
+    db::Connection TemplateConn;
+    QString SelectedKey;  // "0" the root, else FIELD_NO; "" until a node is clicked
+    QString EditMode;     // the toolbar index of the dialog command being opened
+    QTreeWidgetItem* LastNode = nullptr;
+
+    tree::TreeView* SSTree1;
+    QToolBar* Toolbar1;
+    QAction* Buttons[12] = {};  // by index; separators stay null
+
+    // Adds a node as the last child of parent, styled as a folder ("close") or an item ("f1", "f2").
+    QTreeWidgetItem* addTemplateNode(QTreeWidgetItem* parent, const QString& key, const QString& text,
+                                     const QString& picture);
+
+    static bool isItem(const QTreeWidgetItem* n);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void nodeClick(QTreeWidgetItem* n);
+    void enableButton();
+    void enableAllButton();
+    void enableFor(const QString& pattern);
+    void buttonClick(int index);
+    void deleteFolder();
+    void deleteItem();
+    void openItemEditor(const QString& mode);
+    void labelEdit(QTreeWidgetItem* n, const QString& newText, bool* cancel);
+    void drop();
+    void failed();
+
+    QString connStr_;
+    QTreeWidgetItem* dragNode_ = nullptr;
+    bool dragging_ = false;
+};

@@ -1,0 +1,247 @@
+#include "TemplateDialogs.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AccountBrowse.h"
+#include "CodeSets.h"
+#include "Connection.h"
+#include "InputMethod.h"
+#include "MessageBox.h"
+#include "TreeView.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEmptyInput = u"正確な文字を入力してください。"_s;
+
+QString withoutApostrophes(QString text) { return text.remove(u'\''); }
+
+// Removes the apostrophes as the user types them.
+void filterApostrophes(QLineEdit* box) {
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        if (text.contains(u'\'')) box->setText(withoutApostrophes(text));
+    });
+}
+
+QPushButton* buttonRow(QDialog* dialog, QVBoxLayout* layout, QPushButton** cancel) {
+    auto* ok = new QPushButton(u"OK(&O)"_s, dialog);
+    ok->setDefault(true);
+    *cancel = new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(*cancel);
+    layout->addLayout(row);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return ok;
+}
+
+bool isIdChar(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+}  // namespace
+
+AccountAdd::AccountAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) {
+    setObjectName(u"AccountAdd"_s);
+    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QGroupBox(u"項目"_s, this);
+    auto* form = new QFormLayout(frame);
+    Text1 = new QLineEdit(frame);
+    Text1->setMaxLength(31);
+    Text1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Text2 = new QLineEdit(frame);
+    Text2->setMaxLength(31);
+    Combo1 = new QComboBox(frame);
+    Text3 = new QLineEdit(frame);
+    Text3->setMaxLength(3);
+    Text3->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Combo2 = new QComboBox(frame);
+    form->addRow(u"項目ID"_s, Text1);
+    form->addRow(u"項目名"_s, Text2);
+    form->addRow(u"属性"_s, Combo1);
+    form->addRow(u"サイズ"_s, Text3);
+    form->addRow(u"IME"_s, Combo2);
+    layout->addWidget(frame);
+    Command1 = buttonRow(this, layout, &Command2);
+    forms::setImeOpen(Text1, false);
+    forms::setImeOpen(Text3, false);
+
+    connect(Text1, &QLineEdit::textChanged, this, &AccountAdd::idChanged);
+    filterApostrophes(Text2);
+    connect(Text3, &QLineEdit::textChanged, this, &AccountAdd::sizeChanged);
+    Text3->installEventFilter(this);
+    connect(Combo1, &QComboBox::currentIndexChanged, this, &AccountAdd::attributeRule);
+    connect(Command1, &QPushButton::clicked, this, &AccountAdd::Command1_Click);
+    attributeRule();
+}
+
+QString AccountAdd::getATTR(const QString& ATTR) {
+    const QStringList labels{u"文字"_s, u"数字"_s, u"日付"_s, u"YESNO"_s, u"メモ"_s};
+    const qsizetype i = labels.indexOf(ATTR);
+    return i < 0 ? QString() : QString(u"TNDBM"_s.at(i));
+}
+
+void AccountAdd::DefaultAccountAdd() {
+    Combo1->clear();
+    Combo1->addItems({u"文字"_s, u"数字"_s, u"日付"_s, u"YESNO"_s, u"メモ"_s});
+    Combo1->setCurrentIndex(0);
+    attributeRule();
+}
+
+void AccountAdd::loadItem(int key) {
+    const db::Recordset rs =
+        browse_.TemplateConn.query(u"select * from TEMP_FIELD where FIELD_NO= ?"_s, {key});
+    if (rs.eof()) return;
+    if (const QString id = rs.text(u"FIELD_ID"_s); !id.isEmpty()) {
+        Text1->setText(id);
+        OrgFieldId = id;
+    }
+    if (const QString name = rs.text(u"FIELD_NAME"_s); !name.isEmpty()) {
+        Text2->setText(name);
+        OrgFieldName = name;
+    }
+    if (const QString attr = rs.text(u"ATTR"_s); !attr.isEmpty())
+        Combo1->setCurrentIndex(Combo1->findText(codesets::AttrLabel(attr)));
+    if (const QString size = rs.text(u"FIELD_SIZE"_s); !size.isEmpty()) Text3->setText(size);
+    if (const QString ime = rs.text(u"IME"_s); !ime.isEmpty())
+        Combo2->setCurrentIndex(Combo2->findText(codesets::ImeLabel(ime)));
+}
+
+void AccountAdd::attributeRule() {
+    const QString label = Combo1->currentText();
+    if (label != u"文字"_s) Text3->clear();
+    Text3->setEnabled(label == u"文字"_s);
+    Combo2->clear();
+    const bool ime = label == u"文字"_s || label == u"メモ"_s;
+    Combo2->setEnabled(ime);
+    if (ime) {
+        Combo2->addItem(u"ON"_s, 1);
+        Combo2->addItem(u"OFF"_s, 0);
+        Combo2->setCurrentIndex(0);
+    }
+}
+
+void AccountAdd::idChanged(const QString& text) {
+    if (text.contains(u'\'')) {
+        Text1->setText(withoutApostrophes(text));
+        return;  // the change just made runs the rest
+    }
+    QString good;
+    for (const QChar c : text)
+        if (isIdChar(c)) good += c;
+    if (good.size() == text.size()) return;
+    forms::msgBox(this, u"使用不可の文字があるので､その文字が削除されます｡"_s, forms::Buttons::Ok,
+                  forms::Icon::Exclamation);
+    Text1->setText(good);
+}
+
+bool AccountAdd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text3 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        const bool allowed = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                             key->key() == Qt::Key_Backspace ||
+                             (typed.size() == 1 && typed.at(0).isDigit() && typed.at(0).unicode() < 128);
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !allowed) {
+            forms::msgBox(this, u"数字を入力してください。"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AccountAdd::sizeChanged(const QString& text) {
+    if (text.isEmpty()) return;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= 1 && n <= 255) return;  // pasted text that is no number counts as out of range
+    Text3->clear();
+    forms::msgBox(this, u" 数値が1以上、255以下であるか確認してください。"_s, forms::Buttons::Ok,
+                  forms::Icon::Exclamation);
+}
+
+void AccountAdd::Command1_Click() {
+    const QString id = Text1->text();
+    const QString name = Text2->text();
+    const QString label = Combo1->currentText();
+    if (id.isEmpty() || name.isEmpty() || label.isEmpty()) {
+        forms::msgBox(this, kEmptyInput);
+        return;
+    }
+    if (const QString refusal = templatestore::idRefusal(id); !refusal.isEmpty()) {
+        forms::msgBox(this, refusal);
+        return;
+    }
+    const templatestore::TemplateItem item{
+        id, name, getATTR(label), Text3->text(),
+        Combo2->currentIndex() < 0 ? QString() : Combo2->currentData().toString()};
+    const QString mode = browse_.EditMode;
+    db::Connection& base = browse_.TemplateConn;
+    try {
+        const bool adding = mode == u"5"_s || mode == u"9"_s;
+        if (adding || mode == u"6"_s) {
+            if (templatestore::isDuplicate(base, id, name, adding ? QString() : OrgFieldId)) {
+                forms::msgBox(this, u"項目ID あるいは項目名は重複しています。 "_s, forms::Buttons::Ok,
+                              forms::Icon::Exclamation);
+                return;
+            }
+        }
+        if (adding) {
+            const int parent = templatestore::parentFor(base, browse_.SelectedKey.toInt());
+            const int key = templatestore::addItem(base, parent, item);
+            browse_.addTemplateNode(browse_.SSTree1->node(QString::number(parent)), QString::number(key),
+                                    name, u"f1"_s);
+        } else if (mode == u"6"_s) {
+            templatestore::updateItem(base, browse_.SelectedKey.toInt(), item);
+            tree::TreeView::setText(browse_.SSTree1->node(browse_.SelectedKey), name);
+        }
+    } catch (const std::exception&) {
+        forms::msgBox(this, u"データベースがエラーです"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
+        return;  // kept open, so nothing typed is lost
+    }
+    accept();
+}
+
+FolderAdd::FolderAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) {
+    setObjectName(u"FolderAdd"_s);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    Text1 = new QLineEdit(this);
+    Text1->setMaxLength(30);
+    form->addRow(u"フォルダ名"_s, Text1);
+    layout->addLayout(form);
+    Command2 = buttonRow(this, layout, &Command3);
+    filterApostrophes(Text1);
+    connect(Command2, &QPushButton::clicked, this, &FolderAdd::Command2_Click);
+}
+
+void FolderAdd::Command2_Click() {
+    const QString name = Text1->text();
+    if (name.isEmpty()) {
+        forms::msgBox(this, kEmptyInput);
+        return;
+    }
+    try {
+        const QString& selected = browse_.SelectedKey;
+        if (browse_.EditMode == u"1"_s) {
+            const int key = templatestore::addFolder(browse_.TemplateConn, selected.toInt(), name);
+            browse_.addTemplateNode(browse_.SSTree1->node(selected), QString::number(key), name, u"close"_s);
+        } else if (browse_.EditMode == u"2"_s) {
+            templatestore::rename(browse_.TemplateConn, selected.toInt(), name);
+            tree::TreeView::setText(browse_.SSTree1->node(selected), name);
+        }
+    } catch (const std::exception&) {
+        forms::msgBox(this, u"データベースがエラーです"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "TemplateStore.h"
+#include "lm_dbbuild_export.h"
+
+class AccountBrowse;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The item editor of the template editor: adds ("5"), modifies ("6") or copies ("9") an item.
+class LM_DBBUILD_EXPORT AccountAdd : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit AccountAdd(AccountBrowse& browse);
+
+    static QString getATTR(const QString& ATTR);
+    // Fills both lists: the attributes, and the IME choice.
+    void DefaultAccountAdd();
+    // Fills the inputs from a TEMP_FIELD row of the base.
+    void loadItem(int key);
+
+    QString OrgFieldId;
+    QString OrgFieldName;
+
+    QLineEdit* Text1;       // 項目ID
+    QLineEdit* Text2;       // 項目名
+    QComboBox* Combo1;      // 属性
+    QLineEdit* Text3;       // サイズ
+    QComboBox* Combo2;      // IME
+    QPushButton* Command1;  // OK
+    QPushButton* Command2;  // キャンセル
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void attributeRule();
+    void idChanged(const QString& text);
+    void sizeChanged(const QString& text);
+    void Command1_Click();
+
+    AccountBrowse& browse_;
+};
+
+// The folder dialog of the template editor: adds ("1") or retitles ("2") a folder.
+class LM_DBBUILD_EXPORT FolderAdd : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit FolderAdd(AccountBrowse& browse);
+
+    QLineEdit* Text1;       // フォルダ名
+    QPushButton* Command2;  // OK
+    QPushButton* Command3;  // キャンセル
+
+  private:
+    void Command2_Click();
+
+    AccountBrowse& browse_;
+};
