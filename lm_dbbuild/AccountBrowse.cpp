@@ -1,10 +1,11 @@
 #include "AccountBrowse.h"
 
+#include "DragTracker.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -69,7 +70,10 @@ AccountBrowse::AccountBrowse(const QString& conn, QWidget* parent) : QDialog(par
     SSTree1->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
     SSTree1->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
     SSTree1->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
-    SSTree1->viewport()->installEventFilter(this);
+    // The pressed node is not chosen by the press: the editor's own click chooses it.
+    drag_ = new tree::DragTracker(
+        SSTree1, [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { drop(dragged, target); },
+        [this] { return !SelectedKey.isEmpty(); }, false);
     SSTree1->installEventFilter(this);
     connect(SSTree1, &tree::TreeView::nodeClicked, this, &AccountBrowse::nodeClick);
     connect(SSTree1, &tree::TreeView::labelEdited, this, &AccountBrowse::labelEdit);
@@ -109,7 +113,7 @@ bool AccountBrowse::isItem(const QTreeWidgetItem* n) {
 
 void AccountBrowse::connectDB(const QString& DBStr) {
     if (!TemplateConn.isOpen()) TemplateConn.open(DBStr);
-    dragNode_ = nullptr;
+    drag_->reset();
     SSTree1->clearNodes();
     LastNode = SSTree1->addNode(nullptr, kRoot, u"全部の項目"_s, u"close"_s, u"open"_s);
     tree::TreeView::setValue(LastNode, u"close"_s);
@@ -223,7 +227,7 @@ void AccountBrowse::deleteFolder() {
         }
         if (forms::msgBox(this, kDeleteQuestion, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
         templatestore::deleteTree(TemplateConn, key);
-        dragNode_ = nullptr;
+        drag_->reset();
         SSTree1->removeNode(SSTree1->node(SelectedKey));
         enableAllButton();
     } catch (const std::exception&) {
@@ -240,7 +244,7 @@ void AccountBrowse::deleteItem() {
         }
         if (forms::msgBox(this, kDeleteQuestion, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
         templatestore::deleteTree(TemplateConn, key);
-        dragNode_ = nullptr;
+        drag_->reset();
         SSTree1->removeNode(SSTree1->node(SelectedKey));
         enableAllButton();
     } catch (const std::exception&) {
@@ -267,53 +271,12 @@ bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched != SSTree1->viewport()) return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            dragNode_ = SSTree1->hitTest(static_cast<QMouseEvent*>(event)->position().toPoint());
-            break;
-        case QEvent::MouseMove: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!dragging_ && mouse->buttons() == Qt::LeftButton && dragNode_ && !SelectedKey.isEmpty())
-                dragging_ = true;
-            if (!dragging_) break;
-            QTreeWidgetItem* over = SSTree1->hitTest(mouse->position().toPoint());
-            SSTree1->setDropHighlight(over);
-            if (over && over == SSTree1->lastVisible()) {
-                if (QTreeWidgetItem* second = SSTree1->itemBelow(SSTree1->firstVisible()))
-                    SSTree1->setFirstVisible(second);
-            } else if (over && over == SSTree1->firstVisible()) {
-                if (QTreeWidgetItem* before = SSTree1->itemAbove(over)) SSTree1->setFirstVisible(before);
-            }
-            return true;  // no rubber band or selection change while dragging
-        }
-        case QEvent::MouseButtonRelease:
-            if (dragging_) {
-                drop();
-                return true;
-            }
-            break;
-        default:
-            break;
-    }
-    return false;
+    return QDialog::eventFilter(watched, event);
 }
 
-void AccountBrowse::drop() {
-    QTreeWidgetItem* target = SSTree1->dropHighlight();
-    QTreeWidgetItem* dragged = dragNode_;
-    dragNode_ = nullptr;
-    SSTree1->setDropHighlight(nullptr);
-    dragging_ = false;
-    if (!target || !dragged) return;
-    const QString text = tree::TreeView::text(dragged);
-    if (tree::TreeView::text(target) == text) return;  // dropped on itself
-    bool refused = false;
-    if (keyNo(tree::TreeView::key(target)) != 0) {
-        for (QTreeWidgetItem* up = tree::TreeView::parentNode(target); up && tree::TreeView::parentNode(up);
-             up = tree::TreeView::parentNode(up))
-            if (tree::TreeView::text(up) == text) refused = true;
-    }
+void AccountBrowse::drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+    if (tree::TreeView::text(target) == tree::TreeView::text(dragged)) return;  // dropped on itself
+    bool refused = keyNo(tree::TreeView::key(target)) != 0 && tree::isOwnSubtree(dragged, target, kRoot);
     if (!refused && keyNo(tree::TreeView::key(dragged)) == 0) return;
     try {
         if (!refused) {

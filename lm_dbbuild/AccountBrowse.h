@@ -7,6 +7,10 @@
 #include "Connection.h"
 #include "lm_dbbuild_export.h"
 
+namespace tree {
+class DragTracker;
+}
+
 class QAction;
 class QToolBar;
 
@@ -61,10 +65,9 @@ class LM_DBBUILD_EXPORT AccountBrowse : public QDialog {
     void deleteItem();
     void openItemEditor(const QString& mode);
     void labelEdit(QTreeWidgetItem* n, const QString& newText, bool* cancel);
-    void drop();
+    void drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
     void failed();
 
     QString connStr_;
-    QTreeWidgetItem* dragNode_ = nullptr;
-    bool dragging_ = false;
+    tree::DragTracker* drag_ = nullptr;
 };
