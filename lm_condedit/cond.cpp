@@ -1,5 +1,7 @@
 #include "cond.h"
 
+#include "NameCommentFields.h"
+
 #include "CondRows.h"
 #include "ConditionChecks.h"
 #include "Failure.h"
@@ -46,15 +48,8 @@ cond& cond::instance() {
 cond::cond() {
     setObjectName(u"cond"_s);
     setWindowTitle(u"抽出条件の追加"_s);
-    Label1 = new QLabel(u"条件名"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(u"Text1"_s);
-    Label3 = new QLabel(u"コメント"_s, this);
-    Label3->setObjectName(u"Label3"_s);
-    Text2 = new QPlainTextEdit(this);
-    Text2->setObjectName(u"Text2"_s);
-    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QGridLayout(this);
+    static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, layout, u"条件名"_s);
     Text2->setMaximumHeight(80);
     Label2 = new QLabel(u"※それぞれの項目はAND条件となります。"_s, this);
     Label2->setObjectName(u"Label2"_s);
@@ -64,16 +59,7 @@ cond::cond() {
     Check1->setObjectName(u"Check1"_s);
     Command1 = new QPushButton(u"条件の設定"_s, this);
     Command1->setObjectName(u"Command1"_s);
-    Command2 = new QPushButton(u"OK"_s, this);
-    Command2->setObjectName(u"Command2"_s);
-    Command3 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    Command3->setObjectName(u"Command3"_s);
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(Text1, 0, 1);
-    layout->addWidget(Label3, 1, 0, Qt::AlignTop);
-    layout->addWidget(Text2, 1, 1);
     layout->addWidget(Label2, 2, 0, 1, 2);
     layout->addWidget(fg, 3, 0, 1, 2);
     layout->addWidget(Check1, 4, 0, 1, 2);
@@ -89,7 +75,6 @@ cond::cond() {
     fg->dblClick = [this](int, int) { fg_DblClick(); };
     connect(Command1, &QPushButton::clicked, this, &cond::fg_DblClick);
     connect(Command2, &QPushButton::clicked, this, &cond::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
     connect(Check1, &QCheckBox::clicked, this, [this] {
         try {
             Check1_Click();

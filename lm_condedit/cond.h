@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NameCommentFields.h"
+
 #include "Connection.h"
 
 #include <QDialog>
@@ -20,7 +22,7 @@ class FlexGrid;
 // The condition set window: the set's name and comment, and the address fields with the texts of
 // their conditions. The value editors it opens store the conditions themselves, on its connection.
 // One window, kept by the library.
-class cond : public QDialog {
+class cond : public QDialog, public NameCommentFields {
     Q_OBJECT
 public:
     static cond& instance();
@@ -47,16 +49,10 @@ public:
     // Opens the value editor of the current row's field.
     void fg_DblClick();
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QLabel* Label3;
-    QPlainTextEdit* Text2;
     QLabel* Label2;
     grid::FlexGrid* fg;
     QCheckBox* Check1;
     QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
 
 private:
     cond();

@@ -1,5 +1,7 @@
 #include "folder.h"
 
+#include "NameCommentFields.h"
+
 #include "FolderRows.h"
 #include "MessageBox.h"
 
@@ -25,26 +27,9 @@ folder& folder::instance() {
 folder::folder() {
     setObjectName(u"folder"_s);
     setWindowTitle(u"フォルダの作成"_s);
-    Label1 = new QLabel(u"フォルダ名"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(u"Text1"_s);
-    Label3 = new QLabel(u"コメント"_s, this);
-    Label3->setObjectName(u"Label3"_s);
-    Text2 = new QPlainTextEdit(this);
-    Text2->setObjectName(u"Text2"_s);
-    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->installEventFilter(this);
-    Command2 = new QPushButton(u"OK"_s, this);
-    Command2->setObjectName(u"Command2"_s);
-    Command3 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    Command3->setObjectName(u"Command3"_s);
-
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Text1, 0, 1);
-    grid->addWidget(Label3, 1, 0, Qt::AlignTop);
-    grid->addWidget(Text2, 1, 1);
+    static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, grid, u"フォルダ名"_s);
+    Text2->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Command2);
@@ -53,7 +38,6 @@ folder::folder() {
     resize(400, 220);
 
     connect(Command2, &QPushButton::clicked, this, &folder::ok);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void folder::CreateFolder(int i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NameCommentFields.h"
+
 #include "Connection.h"
 
 #include <QDialog>
@@ -10,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The folder dialog: creates a folder under a parent or renames one. One window, kept by the library.
-class folder : public QDialog {
+class folder : public QDialog, public NameCommentFields {
     Q_OBJECT
 public:
     static folder& instance();
@@ -25,12 +27,6 @@ public:
     bool UpdateFolder(int i);
     int DeleteFolder(int i);
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QLabel* Label3;
-    QPlainTextEdit* Text2;
-    QPushButton* Command2;
-    QPushButton* Command3;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -219,27 +219,17 @@ void AccountBrowse::openItemEditor(const QString& mode) {
 }
 
 void AccountBrowse::deleteFolder() {
-    try {
-        const int key = keyNo(SelectedKey);
-        if (templatestore::holdsBuiltIn(TemplateConn, key)) {
-            forms::msgBox(this, u"削除不可項目が含まれているので、フォルダを削除できません"_s);
-            return;
-        }
-        if (forms::msgBox(this, kDeleteQuestion, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
-        templatestore::deleteTree(TemplateConn, key);
-        drag_->reset();
-        SSTree1->removeNode(SSTree1->node(SelectedKey));
-        enableAllButton();
-    } catch (const std::exception&) {
-        failed();
-    }
+    deleteNode(templatestore::holdsBuiltIn, u"削除不可項目が含まれているので、フォルダを削除できません"_s);
 }
 
-void AccountBrowse::deleteItem() {
+void AccountBrowse::deleteItem() { deleteNode(templatestore::isBuiltIn, u"これは削除できない項目です"_s); }
+
+// A folder or item with everything below it, unless a built-in row stands in the way.
+void AccountBrowse::deleteNode(bool (*protectedRow)(db::Connection&, int), const QString& refusal) {
     try {
         const int key = keyNo(SelectedKey);
-        if (templatestore::isBuiltIn(TemplateConn, key)) {
-            forms::msgBox(this, u"これは削除できない項目です"_s);
+        if (protectedRow(TemplateConn, key)) {
+            forms::msgBox(this, refusal);
             return;
         }
         if (forms::msgBox(this, kDeleteQuestion, forms::Buttons::OkCancel) != forms::Answer::Ok) return;

@@ -63,6 +63,7 @@ class LM_DBBUILD_EXPORT AccountBrowse : public QDialog {
     void buttonClick(int index);
     void deleteFolder();
     void deleteItem();
+    void deleteNode(bool (*protectedRow)(db::Connection&, int), const QString& refusal);
     void openItemEditor(const QString& mode);
     void labelEdit(QTreeWidgetItem* n, const QString& newText, bool* cancel);
     void drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
