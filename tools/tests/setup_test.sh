@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs tools/setup with stand-in dpkg-query, apt-get, sudo and id on PATH, so that every package is
+# reported missing, and checks what it asked apt to do: as root (apt directly) and as a user (through sudo).
+set -euo pipefail
+setup="$(cd "$(dirname "$0")/.." && pwd)/setup"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+stub() {  # stub <name> <body>
+  printf '#!/usr/bin/env bash\n%s\n' "$2" >"$work/bin/$1"
+  chmod +x "$work/bin/$1"
+}
+
+run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/calls
+  rm -rf "$work/bin" "$work/calls"
+  mkdir -p "$work/bin"
+  stub dpkg-query 'echo "$@" >>"'"$work"'/dpkg-calls"; exit 1'
+  stub apt-get 'echo "apt-get $* [uid=$FAKE_UID DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}]" >>"'"$work"'/calls"'
+  stub id '[ "${1:-}" = -u ] && { echo "$FAKE_UID"; exit 0; }; exec /usr/bin/id "$@"'
+  if [ "${2:-}" = with-sudo ]; then
+    # A sudo that runs the command as root, as the real one does after asking.
+    stub sudo 'echo "sudo $*" >>"'"$work"'/calls"; [ "$1" = -E ] && shift; FAKE_UID=0 exec "$@"'
+  fi
+  # PATH holds only the stand-ins and the few tools setup itself uses, so no real sudo or apt is found.
+  local tool
+  for tool in bash grep cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+  FAKE_UID="$1" PATH="$work/bin" bash "$setup" >"$work/out" 2>&1 || { cat "$work/out" >&2; return 1; }
+}
+
+# As root: apt-get runs directly, update first, then every package.
+run_as 0 || fail "setup as root failed"
+mapfile -t calls <"$work/calls"
+[ "${#calls[@]}" -eq 2 ] || fail "as root: expected 2 apt calls, got: ${calls[*]}"
+[[ "${calls[0]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as root: ${calls[0]}"
+[[ "${calls[1]}" == "apt-get install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
+  || fail "as root: ${calls[1]}"
+[[ "${calls[1]}" == *" qt6-base-dev "* ]] || fail "as root: qt6-base-dev not installed: ${calls[1]}"
+
+# As a user with sudo: both apt calls go through sudo -E and run as root with the environment kept.
+run_as 1000 with-sudo || fail "setup as a user failed"
+mapfile -t calls <"$work/calls"
+[ "${#calls[@]}" -eq 4 ] || fail "as user: expected 4 calls, got: ${calls[*]}"
+[[ "${calls[0]}" == "sudo -E apt-get update -q" ]] || fail "as user: ${calls[0]}"
+[[ "${calls[1]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[1]}"
+[[ "${calls[2]}" == "sudo -E apt-get install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[2]}"
+[[ "${calls[3]}" == *"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
+
+# As a user without sudo: a clear message, nothing installed.
+rm -f "$work/calls"
+if run_as 1000 2>/dev/null; then fail "as user without sudo: setup succeeded"; fi
+grep -q "run as root or install sudo" "$work/out" || fail "as user without sudo: $(cat "$work/out")"
+[ ! -e "$work/calls" ] || fail "as user without sudo: apt was called"
+
+# Nothing missing: apt is never called.
+rm -rf "$work/bin" "$work/calls"; mkdir -p "$work/bin"
+stub dpkg-query 'echo "install ok installed"'
+stub apt-get 'echo "apt-get $*" >>"'"$work"'/calls"'
+for tool in bash grep; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+PATH="$work/bin" bash "$setup" || fail "setup with everything installed failed"
+[ ! -e "$work/calls" ] || fail "apt was called although nothing is missing"
+echo "setup test passed"
