@@ -9,6 +9,7 @@
 #include "FolderRows.h"
 #include "MessageBox.h"
 #include "SeqNo.h"
+#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -47,6 +48,7 @@ cond& cond::instance() {
 
 cond::cond() {
     setObjectName(u"cond"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の追加"_s);
     auto* layout = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, layout, u"条件名"_s);

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
+#include "WindowFont.h"
 #include "cond.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ constexpr int kSno = 2;
 
 cond_editor::cond_editor(cond& owner, const QString& name) : QDialog(&owner), owner_(owner) {
     setObjectName(name);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
     fieldLabel = new QLabel(this);
     fieldLabel->setObjectName(u"fieldLabel"_s);

@@ -4,6 +4,7 @@
 
 #include "FolderRows.h"
 #include "MessageBox.h"
+#include "WindowFont.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ folder& folder::instance() {
 
 folder::folder() {
     setObjectName(u"folder"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"フォルダの作成"_s);
     auto* grid = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, grid, u"フォルダ名"_s);

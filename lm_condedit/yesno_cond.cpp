@@ -3,6 +3,7 @@
 #include "CondRows.h"
 #include "Failure.h"
 #include "MessageBox.h"
+#include "WindowFont.h"
 #include "cond.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 
 yesno_cond::yesno_cond(cond& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(u"yesno_cond"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
     fieldLabel = new QLabel(this);
     fieldLabel->setObjectName(u"fieldLabel"_s);
