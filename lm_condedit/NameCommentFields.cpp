@@ -1,5 +1,7 @@
 #include "NameCommentFields.h"
 
+#include "Named.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,16 +10,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+using condedit::named;
 
 NameCommentFields makeNameCommentFields(QDialog* window, QGridLayout* layout, const QString& nameCaption) {
     NameCommentFields f{named(new QLabel(nameCaption, window), u"nameLabel"_s),

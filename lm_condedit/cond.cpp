@@ -8,6 +8,7 @@
 #include "FlexGrid.h"
 #include "FolderRows.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "SeqNo.h"
 #include "WindowFont.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 namespace {
 
@@ -53,15 +55,11 @@ cond::cond() {
     auto* layout = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, layout, u"条件名"_s);
     commentEdit->setMaximumHeight(80);
-    andNoteLabel = new QLabel(u"※それぞれの項目はAND条件となります。"_s, this);
-    andNoteLabel->setObjectName(u"andNoteLabel"_s);
-    fieldGrid = new grid::FlexGrid(this);
-    fieldGrid->setObjectName(u"fieldGrid"_s);
-    conditionsOnlyCheck =
-        new QCheckBox(u"確認リスト表示（条件設定された項目のみ一覧表示されます。）"_s, this);
-    conditionsOnlyCheck->setObjectName(u"conditionsOnlyCheck"_s);
-    setConditionButton = new QPushButton(u"条件の設定"_s, this);
-    setConditionButton->setObjectName(u"setConditionButton"_s);
+    andNoteLabel = named(new QLabel(u"※それぞれの項目はAND条件となります。"_s, this), u"andNoteLabel"_s);
+    fieldGrid = named(new grid::FlexGrid(this), u"fieldGrid"_s);
+    conditionsOnlyCheck = named(new QCheckBox(u"確認リスト表示（条件設定された項目のみ一覧表示されます。）"_s, this),
+                                u"conditionsOnlyCheck"_s);
+    setConditionButton = named(new QPushButton(u"条件の設定"_s, this), u"setConditionButton"_s);
 
     layout->addWidget(andNoteLabel, 2, 0, 1, 2);
     layout->addWidget(fieldGrid, 3, 0, 1, 2);

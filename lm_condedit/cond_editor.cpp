@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "WindowFont.h"
 #include "cond.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 namespace {
 constexpr int kSno = 2;
@@ -25,16 +27,11 @@ cond_editor::cond_editor(cond& owner, const QString& name) : QDialog(&owner), ow
     setObjectName(name);
     condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
-    fieldLabel = new QLabel(this);
-    fieldLabel->setObjectName(u"fieldLabel"_s);
-    conditionGrid = new grid::FlexGrid(this);
-    conditionGrid->setObjectName(u"conditionGrid"_s);
-    okButton = new QPushButton(u"OK"_s, this);
-    okButton->setObjectName(u"okButton"_s);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
-    deleteButton = new QPushButton(u"削除"_s, this);
-    deleteButton->setObjectName(u"deleteButton"_s);
+    fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
+    conditionGrid = named(new grid::FlexGrid(this), u"conditionGrid"_s);
+    okButton = named(new QPushButton(u"OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"ｷｬﾝｾﾙ"_s, this), u"cancelButton"_s);
+    deleteButton = named(new QPushButton(u"削除"_s, this), u"deleteButton"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fieldLabel);

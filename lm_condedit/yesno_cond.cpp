@@ -3,6 +3,7 @@
 #include "CondRows.h"
 #include "Failure.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "WindowFont.h"
 #include "cond.h"
 
@@ -13,19 +14,16 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 yesno_cond::yesno_cond(cond& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(u"yesno_cond"_s);
     condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
-    fieldLabel = new QLabel(this);
-    fieldLabel->setObjectName(u"fieldLabel"_s);
-    choiceCombo = new QComboBox(this);
-    choiceCombo->setObjectName(u"choiceCombo"_s);
-    okButton = new QPushButton(u"OK"_s, this);
-    okButton->setObjectName(u"okButton"_s);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
+    fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
+    choiceCombo = named(new QComboBox(this), u"choiceCombo"_s);
+    okButton = named(new QPushButton(u"OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"ｷｬﾝｾﾙ"_s, this), u"cancelButton"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fieldLabel);
