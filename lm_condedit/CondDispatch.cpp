@@ -20,14 +20,14 @@ constexpr int kText = 5;
 constexpr int kSno = 6;
 }  // namespace
 
-void cond::fg_DblClick() {
-    const int row = fg->row();
+void cond::openValueEditor() {
+    const int row = fieldGrid->row();
     if (row < 0) return;
     try {
         EditorRequest request;
-        request.fieldId = fg->textMatrix(row, fg->colIndex(u"field_id"_s));
-        request.fieldName = fg->textMatrix(row, fg->colIndex(u"field_name"_s));
-        const QString attr = fg->textMatrix(row, fg->colIndex(u"attr"_s));
+        request.fieldId = fieldGrid->textMatrix(row, fieldGrid->colIndex(u"field_id"_s));
+        request.fieldName = fieldGrid->textMatrix(row, fieldGrid->colIndex(u"field_name"_s));
+        const QString attr = fieldGrid->textMatrix(row, fieldGrid->colIndex(u"attr"_s));
         request.sno = condrows::nextSno(conn, f_select_no);
         cond_mode = false;
         if (attr == u"T"_s || attr == u"M"_s) {
@@ -38,7 +38,8 @@ void cond::fg_DblClick() {
             editNumberConditions(request);
         } else if (attr == u"B"_s) {
             // A field with its yes/no row edits that row; otherwise the row gets the next number.
-            if (!fg->textMatrix(row, kText).isEmpty()) request.sno = fg->textMatrix(row, kSno).toInt();
+            if (!fieldGrid->textMatrix(row, kText).isEmpty())
+                request.sno = fieldGrid->textMatrix(row, kSno).toInt();
             editYesNoCondition(request);
         } else {
             forms::msgBox(this, u"設定のField_IDの属性を知らない。"_s);
@@ -50,7 +51,7 @@ void cond::fg_DblClick() {
 
 void cond::editTextConditions(const EditorRequest& request) {
     text_cond editor(*this);
-    editor.Label1->setText(request.fieldName);
+    editor.fieldLabel->setText(request.fieldName);
     editor.field_id = request.fieldId;
     const QList<condrows::TextRow> rows = condrows::textRows(conn, f_select_no, request.fieldId);
     for (const condrows::TextRow& r : rows) editor.addRow(r.sno, r.value, r.method);
@@ -71,7 +72,7 @@ void cond::editNumberConditions(const EditorRequest& request) {
 }
 
 void cond::editRanges(range_cond& editor, const EditorRequest& request) {
-    editor.Label1->setText(request.fieldName);
+    editor.fieldLabel->setText(request.fieldName);
     editor.field_id = request.fieldId;
     const QList<condrows::RangeRow> rows = condrows::rangeRows(conn, f_select_no, request.fieldId, editor.kindLetter());
     for (const condrows::RangeRow& r : rows) editor.addRow(r.sno, r.fromVal, r.fromMethod, r.toVal, r.toMethod);
@@ -86,7 +87,7 @@ void cond::editYesNoCondition(const EditorRequest& request) {
     editor.up_select_no = f_select_no;
     editor.up_sno = request.sno;
     editor.up_field_id = request.fieldId;
-    editor.Label1->setText(request.fieldName);
+    editor.fieldLabel->setText(request.fieldName);
     editor.load();
     forms::execModal(&editor);
 }

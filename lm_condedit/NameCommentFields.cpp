@@ -1,5 +1,7 @@
 #include "NameCommentFields.h"
 
+#include "Named.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,29 +10,20 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+using condedit::named;
 
 NameCommentFields makeNameCommentFields(QDialog* window, QGridLayout* layout, const QString& nameCaption) {
-    NameCommentFields f{named(new QLabel(nameCaption, window), u"Label1"_s),
-                        named(new QLineEdit(window), u"Text1"_s),
-                        named(new QLabel(u"コメント"_s, window), u"Label3"_s),
-                        named(new QPlainTextEdit(window), u"Text2"_s),
-                        named(new QPushButton(u"OK"_s, window), u"Command2"_s),
-                        named(new QPushButton(u"ｷｬﾝｾﾙ"_s, window), u"Command3"_s)};
-    f.Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(f.Label1, 0, 0);
-    layout->addWidget(f.Text1, 0, 1);
-    layout->addWidget(f.Label3, 1, 0, Qt::AlignTop);
-    layout->addWidget(f.Text2, 1, 1);
-    QObject::connect(f.Command3, &QPushButton::clicked, window, &QDialog::reject);
+    NameCommentFields f{named(new QLabel(nameCaption, window), u"nameLabel"_s),
+                        named(new QLineEdit(window), u"nameEdit"_s),
+                        named(new QLabel(u"コメント"_s, window), u"commentLabel"_s),
+                        named(new QPlainTextEdit(window), u"commentEdit"_s),
+                        named(new QPushButton(u"OK"_s, window), u"okButton"_s),
+                        named(new QPushButton(u"ｷｬﾝｾﾙ"_s, window), u"cancelButton"_s)};
+    f.commentEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(f.nameLabel, 0, 0);
+    layout->addWidget(f.nameEdit, 0, 1);
+    layout->addWidget(f.commentLabel, 1, 0, Qt::AlignTop);
+    layout->addWidget(f.commentEdit, 1, 1);
+    QObject::connect(f.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
     return f;
 }

@@ -8,7 +8,9 @@
 #include "FlexGrid.h"
 #include "FolderRows.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "SeqNo.h"
+#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 namespace {
 
@@ -47,37 +50,35 @@ cond& cond::instance() {
 
 cond::cond() {
     setObjectName(u"cond"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の追加"_s);
     auto* layout = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, layout, u"条件名"_s);
-    Text2->setMaximumHeight(80);
-    Label2 = new QLabel(u"※それぞれの項目はAND条件となります。"_s, this);
-    Label2->setObjectName(u"Label2"_s);
-    fg = new grid::FlexGrid(this);
-    fg->setObjectName(u"fg"_s);
-    Check1 = new QCheckBox(u"確認リスト表示（条件設定された項目のみ一覧表示されます。）"_s, this);
-    Check1->setObjectName(u"Check1"_s);
-    Command1 = new QPushButton(u"条件の設定"_s, this);
-    Command1->setObjectName(u"Command1"_s);
+    commentEdit->setMaximumHeight(80);
+    andNoteLabel = named(new QLabel(u"※それぞれの項目はAND条件となります。"_s, this), u"andNoteLabel"_s);
+    fieldGrid = named(new grid::FlexGrid(this), u"fieldGrid"_s);
+    conditionsOnlyCheck = named(new QCheckBox(u"確認リスト表示（条件設定された項目のみ一覧表示されます。）"_s, this),
+                                u"conditionsOnlyCheck"_s);
+    setConditionButton = named(new QPushButton(u"条件の設定"_s, this), u"setConditionButton"_s);
 
-    layout->addWidget(Label2, 2, 0, 1, 2);
-    layout->addWidget(fg, 3, 0, 1, 2);
-    layout->addWidget(Check1, 4, 0, 1, 2);
+    layout->addWidget(andNoteLabel, 2, 0, 1, 2);
+    layout->addWidget(fieldGrid, 3, 0, 1, 2);
+    layout->addWidget(conditionsOnlyCheck, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command1);
+    buttons->addWidget(setConditionButton);
     buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons, 5, 0, 1, 2);
     layout->setRowStretch(3, 1);
     resize(600, 520);
 
-    fg->dblClick = [this](int, int) { fg_DblClick(); };
-    connect(Command1, &QPushButton::clicked, this, &cond::fg_DblClick);
-    connect(Command2, &QPushButton::clicked, this, &cond::Command2_Click);
-    connect(Check1, &QCheckBox::clicked, this, [this] {
+    fieldGrid->dblClick = [this](int, int) { openValueEditor(); };
+    connect(setConditionButton, &QPushButton::clicked, this, &cond::openValueEditor);
+    connect(okButton, &QPushButton::clicked, this, &cond::onOk);
+    connect(conditionsOnlyCheck, &QCheckBox::clicked, this, [this] {
         try {
-            Check1_Click();
+            refreshGrid();
         } catch (const std::exception& e) {
             condedit::reportFailure(this, e);
         }
@@ -92,17 +93,17 @@ bool cond::set_cond(int i) {
     cond_title.clear();
     f_folder_no = i;
     fillRefused_ = false;
-    Check1->setChecked(false);
-    Text1->clear();
-    Text2->clear();
+    conditionsOnlyCheck->setChecked(false);
+    nameEdit->clear();
+    commentEdit->clear();
     const std::optional<condrows::Node> node = condrows::findNode(conn, i);
     if (!node && i != 0) {
         forms::msgBox(this, u"このフォルダNOがありません。"_s);
         return false;
     }
     if (node) {
-        Text1->setText(node->name);
-        Text2->setPlainText(node->comment);
+        nameEdit->setText(node->name);
+        commentEdit->setPlainText(node->comment);
     }
     if (node && node->selectNo != 0) {
         setWindowTitle(u"抽出条件の修正"_s);
@@ -150,35 +151,36 @@ bool cond::show_naiyo(const condrows::SetRow& rs_method, int i) {
         if (isVisible()) reject();
         return false;
     }
-    const int at = i < 0 || i > fg->rows() ? fg->rows() : i;
-    fg->addItem(QString(u'\t' + r.field.dispSeqno + u'\t' + r.field.fieldId + u"\t\t"_s + r.field.attr + u"\t\t"_s +
-                        QString::number(r.sno)),
-                at);
+    const int at = i < 0 || i > fieldGrid->rows() ? fieldGrid->rows() : i;
+    fieldGrid->addItem(QString(u'\t' + r.field.dispSeqno + u'\t' + r.field.fieldId + u"\t\t"_s +
+                               r.field.attr + u"\t\t"_s + QString::number(r.sno)),
+                       at);
     // Names and texts may hold tabs, so they go in by cell.
-    fg->setTextMatrix(at, kFieldName, r.field.fieldName);
-    fg->setTextMatrix(at, kText, text);
+    fieldGrid->setTextMatrix(at, kFieldName, r.field.fieldName);
+    fieldGrid->setTextMatrix(at, kText, text);
     return true;
 }
 
 void cond::show_field() {
     const QList<condrows::Field> fields = condrows::fields(conn);
-    fg->clearSpans();
-    fg->setRows(0);
-    fg->setCols(7);
-    fg->setHeaders({u"col"_s, u"disp_seqno"_s, u"field_id"_s, u"項目名"_s, u"attr"_s, u"比較内容"_s, u"sno"_s});
+    fieldGrid->clearSpans();
+    fieldGrid->setRows(0);
+    fieldGrid->setCols(7);
+    fieldGrid->setHeaders(
+        {u"col"_s, u"disp_seqno"_s, u"field_id"_s, u"項目名"_s, u"attr"_s, u"比較内容"_s, u"sno"_s});
     const QString keys[] = {QString(), u"disp_seqno"_s, u"field_id"_s, u"field_name"_s,
                             u"attr"_s, QString(), u"show"_s};
     for (int c = 0; c < 7; ++c) {
-        fg->setColKey(c, keys[c]);
-        fg->setColEditable(c, false);
+        fieldGrid->setColKey(c, keys[c]);
+        fieldGrid->setColEditable(c, false);
     }
     for (const condrows::Field& f : fields) {
-        fg->addItem(QString(u'\t' + f.dispSeqno + u'\t' + f.fieldId + u"\t\t"_s + f.attr + u"\t\t"_s));
-        fg->setTextMatrix(fg->rows() - 1, kFieldName, f.fieldName);
+        fieldGrid->addItem(QString(u'\t' + f.dispSeqno + u'\t' + f.fieldId + u"\t\t"_s + f.attr + u"\t\t"_s));
+        fieldGrid->setTextMatrix(fieldGrid->rows() - 1, kFieldName, f.fieldName);
     }
-    for (int c : {0, 1, 2, 4, 6}) fg->setColHidden(c, true);
-    fg->setColWidth(kFieldName, 2400);
-    fg->setColWidth(kText, 4200);
+    for (int c : {0, 1, 2, 4, 6}) fieldGrid->setColHidden(c, true);
+    fieldGrid->setColWidth(kFieldName, 2400);
+    fieldGrid->setColWidth(kText, 4200);
     mergeFieldNames();
 }
 
@@ -189,8 +191,8 @@ void cond::show_all() {
     // conditions end up in ascending order.
     for (const condrows::SetRow& r : condrows::setRows(conn, f_select_no, condrows::SnoOrder::Descending)) {
         int at = -1;
-        for (int g = 0; g < fg->rows(); ++g) {
-            if (fg->textMatrix(g, kFieldId) == r.field.fieldId) {
+        for (int g = 0; g < fieldGrid->rows(); ++g) {
+            if (fieldGrid->textMatrix(g, kFieldId) == r.field.fieldId) {
                 at = g;
                 break;
             }
@@ -199,9 +201,10 @@ void cond::show_all() {
         if (fillRefused_) return;
     }
     // The field row of a field with conditions goes.
-    for (int g = 1; g < fg->rows();) {
-        if (fg->textMatrix(g, kFieldId) == fg->textMatrix(g - 1, kFieldId) && fg->textMatrix(g, kText).isEmpty())
-            fg->removeItem(g);
+    for (int g = 1; g < fieldGrid->rows();) {
+        if (fieldGrid->textMatrix(g, kFieldId) == fieldGrid->textMatrix(g - 1, kFieldId) &&
+            fieldGrid->textMatrix(g, kText).isEmpty())
+            fieldGrid->removeItem(g);
         else
             ++g;
     }
@@ -210,8 +213,8 @@ void cond::show_all() {
 
 void cond::show_check_list() {
     fillRefused_ = false;
-    fg->clearSpans();
-    fg->setRows(0);
+    fieldGrid->clearSpans();
+    fieldGrid->setRows(0);
     for (const condrows::SetRow& r : condrows::setRows(conn, f_select_no, condrows::SnoOrder::Ascending)) {
         show_naiyo(r, -1);
         if (fillRefused_) return;
@@ -219,8 +222,8 @@ void cond::show_check_list() {
     mergeFieldNames();
 }
 
-void cond::Check1_Click() {
-    if (Check1->isChecked())
+void cond::refreshGrid() {
+    if (conditionsOnlyCheck->isChecked())
         show_check_list();
     else
         show_all();
@@ -228,32 +231,35 @@ void cond::Check1_Click() {
 
 // Equal neighbouring names show once, as one cell over their rows.
 void cond::mergeFieldNames() {
-    fg->clearSpans();
+    fieldGrid->clearSpans();
     int start = 0;
-    for (int r = 1; r <= fg->rows(); ++r) {
-        if (r < fg->rows() && fg->textMatrix(r, kFieldName) == fg->textMatrix(start, kFieldName)) continue;
-        if (r - start > 1) fg->setSpan(start, kFieldName, r - start, 1);
+    for (int r = 1; r <= fieldGrid->rows(); ++r) {
+        if (r < fieldGrid->rows() &&
+            fieldGrid->textMatrix(r, kFieldName) == fieldGrid->textMatrix(start, kFieldName))
+            continue;
+        if (r - start > 1) fieldGrid->setSpan(start, kFieldName, r - start, 1);
         start = r;
     }
 }
 
-void cond::Command2_Click() {
-    const QString name = Text1->text();
+void cond::onOk() {
+    const QString name = nameEdit->text();
     if (name.isEmpty()) {
         forms::msgBox(this, u"条件名が必須です。"_s);
         return;
     }
     if (conditionchecks::characterCount(name) > kMaxTitle) {
         forms::msgBox(this, u"条件名が文字列長すぎます"_s);
-        Text1->setFocus();
+        nameEdit->setFocus();
         return;
     }
-    if (Text2->toPlainText().isEmpty()) Text2->setPlainText(u" "_s);
+    if (commentEdit->toPlainText().isEmpty()) commentEdit->setPlainText(u" "_s);
     try {
         if (sql_mode == 2)
-            condrows::updateSet(conn, f_folder_no, name, Text2->toPlainText());
+            condrows::updateSet(conn, f_folder_no, name, commentEdit->toPlainText());
         else
-            f_folder_no = condrows::createSet(conn, f_folder_no, name, Text2->toPlainText(), f_select_no);
+            f_folder_no =
+                condrows::createSet(conn, f_folder_no, name, commentEdit->toPlainText(), f_select_no);
     } catch (const std::exception& e) {
         condedit::reportFailure(this, e);
         return;

@@ -39,7 +39,8 @@ public:
     bool show_naiyo(const condrows::SetRow& rs_method, int i);
     void show_field();
     void show_all();
-    void Check1_Click();
+    // Fills the grid again: only the conditions while conditionsOnlyCheck is ticked, else every field.
+    void refreshGrid();
     void delete_cond(int i);
     // False (after its message) when node i has no row: the window is then not to be shown.
     bool set_cond(int i);
@@ -47,18 +48,18 @@ public:
     void update_seqno(const QString& f);
 
     // Opens the value editor of the current row's field.
-    void fg_DblClick();
+    void openValueEditor();
 
-    QLabel* Label2;
-    grid::FlexGrid* fg;
-    QCheckBox* Check1;
-    QPushButton* Command1;
+    QLabel* andNoteLabel;
+    grid::FlexGrid* fieldGrid;
+    QCheckBox* conditionsOnlyCheck;
+    QPushButton* setConditionButton;
 
 private:
     cond();
     void show_check_list();
     void mergeFieldNames();
-    void Command2_Click();
+    void onOk();
 
     // What the dispatch hands a value editor.
     struct EditorRequest {

@@ -4,6 +4,8 @@
 #include "Failure.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
+#include "Named.h"
+#include "WindowFont.h"
 #include "cond.h"
 
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 namespace {
 constexpr int kSno = 2;
@@ -22,32 +25,28 @@ constexpr int kSno = 2;
 
 cond_editor::cond_editor(cond& owner, const QString& name) : QDialog(&owner), owner_(owner) {
     setObjectName(name);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(u"Label1"_s);
-    fg = new grid::FlexGrid(this);
-    fg->setObjectName(u"fg"_s);
-    Command1 = new QPushButton(u"OK"_s, this);
-    Command1->setObjectName(u"Command1"_s);
-    Command2 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    Command2->setObjectName(u"Command2"_s);
-    Command3 = new QPushButton(u"削除"_s, this);
-    Command3->setObjectName(u"Command3"_s);
+    fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
+    conditionGrid = named(new grid::FlexGrid(this), u"conditionGrid"_s);
+    okButton = named(new QPushButton(u"OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"ｷｬﾝｾﾙ"_s, this), u"cancelButton"_s);
+    deleteButton = named(new QPushButton(u"削除"_s, this), u"deleteButton"_s);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(fg, 1);
+    layout->addWidget(fieldLabel);
+    layout->addWidget(conditionGrid, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command3);
+    buttons->addWidget(deleteButton);
     buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    fg->click = [this](int, int) { fg_Click(); };
-    fg->viewport()->installEventFilter(this);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command3, &QPushButton::clicked, this, &cond_editor::Command3_Click);
+    conditionGrid->click = [this](int, int) { onGridClick(); };
+    conditionGrid->viewport()->installEventFilter(this);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(deleteButton, &QPushButton::clicked, this, &cond_editor::onDelete);
 
     owner_.conn.beginTrans();
     inTransaction_ = true;
@@ -61,19 +60,21 @@ cond_editor::~cond_editor() {
     }
 }
 
-void cond_editor::fg_Click() {
-    const int r = fg->row();
+QString cond_editor::cell(int row, int col) const { return conditionGrid->textMatrix(row, col); }
+
+void cond_editor::onGridClick() {
+    const int r = conditionGrid->row();
     if (r < 0) {
         keepEntryRow();
         return;
     }
     try {
         int next = condrows::nextSno(owner_.conn, owner_.f_select_no);
-        const bool last = r == fg->rows() - 1;
+        const bool last = r == conditionGrid->rows() - 1;
         if (isBlank(r) && !last) {
-            fg->removeItem(r);  // from the grid only: a stored row stays as it is
+            conditionGrid->removeItem(r);  // from the grid only: a stored row stays as it is
         } else if (!isBlank(r) && last) {
-            const int sno = fg->textMatrix(r, kSno).toInt();
+            const int sno = cell(r, kSno).toInt();
             if (sno >= next) next = sno + 1;
             addEntryRow(next);
         }
@@ -85,10 +86,11 @@ void cond_editor::fg_Click() {
 
 // A click that finds no row: the user gets an entry row again if the grid has none to fill.
 void cond_editor::keepEntryRow() {
-    if (fg->rows() > 0 && isBlank(fg->rows() - 1)) return;
+    if (conditionGrid->rows() > 0 && isBlank(conditionGrid->rows() - 1)) return;
     try {
         int next = condrows::nextSno(owner_.conn, owner_.f_select_no);
-        if (fg->rows() > 0) next = std::max(next, fg->textMatrix(fg->rows() - 1, kSno).toInt() + 1);
+        if (conditionGrid->rows() > 0)
+            next = std::max(next, cell(conditionGrid->rows() - 1, kSno).toInt() + 1);
         addEntryRow(next);
         setWidths();
     } catch (const std::exception&) {  // only a convenience: the user can still leave or press OK
@@ -96,22 +98,22 @@ void cond_editor::keepEntryRow() {
 }
 
 bool cond_editor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fg->viewport() && event->type() == QEvent::MouseButtonPress &&
-        !fg->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+    if (watched == conditionGrid->viewport() && event->type() == QEvent::MouseButtonPress &&
+        !conditionGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
         keepEntryRow();
     return QDialog::eventFilter(watched, event);
 }
 
-void cond_editor::Command3_Click() {
-    const int r = fg->row();
+void cond_editor::onDelete() {
+    const int r = conditionGrid->row();
     if (r >= 0) {
         try {
-            condrows::deleteRow(owner_.conn, owner_.f_select_no, fg->textMatrix(r, kSno).toInt());
+            condrows::deleteRow(owner_.conn, owner_.f_select_no, cell(r, kSno).toInt());
         } catch (const std::exception& e) {
             condedit::reportFailure(this, e);
             return;
         }
-        fg->removeItem(r);
+        conditionGrid->removeItem(r);
     }
     setWidths();
 }
@@ -130,7 +132,7 @@ bool cond_editor::store(const std::function<void()>& statements) {
 }
 
 void cond_editor::finish() {
-    if (fg->rows() > 0) {
+    if (conditionGrid->rows() > 0) {
         if (!commit()) return;
         forms::msgBox(this, u"設定完了！"_s);
     } else if (owner_.cond_mode) {
@@ -141,7 +143,7 @@ void cond_editor::finish() {
     }
     committed = true;
     try {
-        owner_.Check1_Click();
+        owner_.refreshGrid();
     } catch (const std::exception& e) {
         condedit::reportFailure(this, e);
     }

@@ -22,14 +22,14 @@ public:
     bool committed = false;
     QString field_id;  // the field edited, given by the dispatch
 
-    void fg_Click();
-    void Command3_Click();  // 削除
+    void onGridClick();
+    void onDelete();
 
-    QLabel* Label1;
-    grid::FlexGrid* fg;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
+    QLabel* fieldLabel;
+    grid::FlexGrid* conditionGrid;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* deleteButton;
 
 protected:
     cond_editor(cond& owner, const QString& name);  // throws db::Error when no transaction can begin
@@ -41,6 +41,7 @@ protected:
     virtual bool isBlank(int row) const = 0;
     virtual void addEntryRow(int sno) = 0;
     virtual void setWidths() = 0;
+    QString cell(int row, int col) const;
 
     // Runs an OK's deletes and inserts in a savepoint; false, after a message, when one failed.
     bool store(const std::function<void()>& statements);

@@ -4,6 +4,7 @@
 
 #include "FolderRows.h"
 #include "MessageBox.h"
+#include "WindowFont.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,25 +27,26 @@ folder& folder::instance() {
 
 folder::folder() {
     setObjectName(u"folder"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"フォルダの作成"_s);
     auto* grid = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, grid, u"フォルダ名"_s);
-    Text2->installEventFilter(this);
+    commentEdit->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, 2, 0, 1, 2);
     resize(400, 220);
 
-    connect(Command2, &QPushButton::clicked, this, &folder::ok);
+    connect(okButton, &QPushButton::clicked, this, &folder::onOk);
 }
 
 void folder::CreateFolder(int i) {
     f_folder_no = i;
     sql_mode = 1;
-    Text1->clear();
-    Text2->clear();
+    nameEdit->clear();
+    commentEdit->clear();
 }
 
 bool folder::UpdateFolder(int i) {
@@ -54,8 +56,8 @@ bool folder::UpdateFolder(int i) {
         hide();
         return false;
     }
-    Text1->setText(row->name);
-    Text2->setPlainText(row->comment);
+    nameEdit->setText(row->name);
+    commentEdit->setPlainText(row->comment);
     f_folder_no = row->folderNo;
     sql_mode = 2;
     return true;
@@ -66,21 +68,21 @@ int folder::DeleteFolder(int i) {
     return 0;
 }
 
-void folder::ok() {
-    const QString name = Text1->text();
+void folder::onOk() {
+    const QString name = nameEdit->text();
     if (name.isEmpty()) {
         forms::msgBox(this, u"フォルダ名が必須です。"_s);
         return;
     }
     if (name.size() > kMaxTitle) {
         forms::msgBox(this, u"タイトルが文字列長すぎます"_s);
-        Text1->setFocus();
+        nameEdit->setFocus();
         return;
     }
     if (sql_mode == 2) {
-        folderrows::rename(conn, f_folder_no, name, Text2->toPlainText());
+        folderrows::rename(conn, f_folder_no, name, commentEdit->toPlainText());
     } else {
-        f_folder_no = folderrows::create(conn, f_folder_no, name, Text2->toPlainText());
+        f_folder_no = folderrows::create(conn, f_folder_no, name, commentEdit->toPlainText());
     }
     folder_title = name;
     accept();
@@ -88,9 +90,9 @@ void folder::ok() {
 
 bool folder::eventFilter(QObject* watched, QEvent* event) {
     // Enter in the comment runs OK; the key still goes to the box.
-    if (watched == Text2 && event->type() == QEvent::KeyPress) {
+    if (watched == commentEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) ok();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) onOk();
     }
     return QDialog::eventFilter(watched, event);
 }

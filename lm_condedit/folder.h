@@ -33,5 +33,5 @@ protected:
 
 private:
     folder();
-    void ok();
+    void onOk();
 };

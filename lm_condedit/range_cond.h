@@ -19,7 +19,7 @@ public:
     void setColumns();
     QChar kindLetter() const { return kind_ == Kind::Date ? u'D' : u'N'; }
 
-    void Command1_Click();  // OK
+    void onOk();
 
 protected:
     range_cond(cond& owner, Kind kind, const QString& name);

@@ -14,7 +14,7 @@ public:
     // The drop-down list of the method column, the hidden columns and the widths.
     void setColumns();
 
-    void Command1_Click();  // OK
+    void onOk();
 
 protected:
     bool isBlank(int row) const override;

@@ -3,6 +3,8 @@
 #include "CondRows.h"
 #include "Failure.h"
 #include "MessageBox.h"
+#include "Named.h"
+#include "WindowFont.h"
 #include "cond.h"
 
 #include <QComboBox>
@@ -12,30 +14,28 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using condedit::named;
 
 yesno_cond::yesno_cond(cond& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(u"yesno_cond"_s);
+    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(u"Label1"_s);
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(u"Combo1"_s);
-    Command1 = new QPushButton(u"OK"_s, this);
-    Command1->setObjectName(u"Command1"_s);
-    Command2 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    Command2->setObjectName(u"Command2"_s);
+    fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
+    choiceCombo = named(new QComboBox(this), u"choiceCombo"_s);
+    okButton = named(new QPushButton(u"OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"ｷｬﾝｾﾙ"_s, this), u"cancelButton"_s);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Combo1);
+    layout->addWidget(fieldLabel);
+    layout->addWidget(choiceCombo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(Command1, &QPushButton::clicked, this, &yesno_cond::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &yesno_cond::onOk);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 yesno_cond::~yesno_cond() {
@@ -49,9 +49,9 @@ yesno_cond::~yesno_cond() {
 
 void yesno_cond::load() {
     committed = false;
-    Combo1->clear();
-    Combo1->addItems({u"選択してください"_s, u"はい"_s, u"いいえ"_s});
-    Combo1->setCurrentIndex(0);
+    choiceCombo->clear();
+    choiceCombo->addItems({u"選択してください"_s, u"はい"_s, u"いいえ"_s});
+    choiceCombo->setCurrentIndex(0);
     owner_.conn.beginTrans();
     inTransaction_ = true;
     const std::optional<QVariant> value = condrows::yesNoValue(owner_.conn, up_select_no, up_sno);
@@ -59,12 +59,12 @@ void yesno_cond::load() {
         condrows::insertYesNoRow(owner_.conn, up_select_no, up_sno, up_field_id);
         return;
     }
-    Combo1->addItem(u"設定解除"_s);
-    if (!value->isNull()) Combo1->setCurrentIndex(value->toBool() ? 1 : 2);
+    choiceCombo->addItem(u"設定解除"_s);
+    if (!value->isNull()) choiceCombo->setCurrentIndex(value->toBool() ? 1 : 2);
 }
 
-void yesno_cond::Command1_Click() {
-    const QString choice = Combo1->currentText();
+void yesno_cond::onOk() {
+    const QString choice = choiceCombo->currentText();
     if (choice == u"選択してください"_s) {
         forms::msgBox(this, u"選択してください!"_s);
         return;
@@ -89,7 +89,7 @@ void yesno_cond::Command1_Click() {
     committed = true;
     forms::msgBox(this, set ? u"設定完了！"_s : u"設定を解除した！"_s);
     try {
-        owner_.Check1_Click();
+        owner_.refreshGrid();
     } catch (const std::exception& e) {
         condedit::reportFailure(this, e);
     }

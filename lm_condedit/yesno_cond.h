@@ -26,12 +26,12 @@ public:
 
     bool committed = false;
 
-    void Command1_Click();  // OK
+    void onOk();
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* fieldLabel;
+    QComboBox* choiceCombo;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void done(int result) override;  // the unload step

@@ -70,9 +70,11 @@ protected:
                   {set, sno, field, value, method});
     }
 
-    // The library keeps its own copy of the grid code, so the grid is found as the Qt view it is.
+    // The library keeps its own copy of the grid code, so the grid is found as the Qt view it is: the
+    // field grid of the condition set window, or the condition grid of a value editor.
     static grid::FlexGrid* gridOf(QDialog* d) {
-        return static_cast<grid::FlexGrid*>(d->findChild<QTableView*>(u"fg"_s, Qt::FindDirectChildrenOnly));
+        const QString name = d->objectName() == u"cond"_s ? u"fieldGrid"_s : u"conditionGrid"_s;
+        return static_cast<grid::FlexGrid*>(d->findChild<QTableView*>(name, Qt::FindDirectChildrenOnly));
     }
     static void press(QDialog* d, const QString& button) { d->findChild<QPushButton*>(button)->click(); }
 
@@ -99,7 +101,7 @@ protected:
     void openField(QDialog* d, const QString& fieldId, std::function<void(QDialog*)> editor) {
         dialogs.onModal(std::move(editor));
         gridOf(d)->selectRow(rowOfField(gridOf(d), fieldId));
-        press(d, u"Command1"_s);
+        press(d, u"setConditionButton"_s);
     }
     // Fills an editor row as the user would by choosing from the cells.
     static void fill(QDialog* editor, int row, const QString& value, const QString& method) {

@@ -10,9 +10,9 @@ TEST_F(CondTest, CreatingASetUnderAFolderStartsFromTheFolder) {
     c.execute(u"UPDATE SEQNO SET FOLDER = 7, SELECT_COND = 4"_s);
     dialogs.onModal([&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"抽出条件の作成"_s);
-        EXPECT_EQ(d->findChild<QLineEdit*>(u"Text1"_s)->text(), u"取引先"_s);
-        EXPECT_EQ(d->findChild<QPlainTextEdit*>(u"Text2"_s)->toPlainText(), u"得意先"_s);
-        EXPECT_FALSE(d->findChild<QCheckBox*>(u"Check1"_s)->isChecked());
+        EXPECT_EQ(d->findChild<QLineEdit*>(u"nameEdit"_s)->text(), u"取引先"_s);
+        EXPECT_EQ(d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->toPlainText(), u"得意先"_s);
+        EXPECT_FALSE(d->findChild<QCheckBox*>(u"conditionsOnlyCheck"_s)->isChecked());
         grid::FlexGrid* g = gridOf(d);
         EXPECT_EQ(shown(g), (QStringList{u"姓:"_s, u"名:"_s, u"メール:"_s, u"誕生日:"_s, u"年齢:"_s, u"DM:"_s, u"備考:"_s}));
         QStringList visible;
@@ -21,9 +21,9 @@ TEST_F(CondTest, CreatingASetUnderAFolderStartsFromTheFolder) {
         EXPECT_EQ(visible, (QStringList{u"項目名"_s, u"比較内容"_s}));
         EXPECT_EQ(g->colWidth(3), 2400);
         EXPECT_EQ(counter(u"SELECT_COND"_s), 5);  // drawn as the window opened
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"取引先の条件"_s);
-        d->findChild<QPlainTextEdit*>(u"Text2"_s)->clear();
-        press(d, u"Command2"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"取引先の条件"_s);
+        d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->clear();
+        press(d, u"okButton"_s);
     });
     klass.SetCond(1);
     EXPECT_EQ(klass.FINAL_TITLE, u"取引先の条件"_s);
@@ -36,12 +36,12 @@ TEST_F(CondTest, CreatingASetUnderAFolderStartsFromTheFolder) {
 
 TEST_F(CondTest, CreatingASetWithTextConditions) {
     dialogs.onModal([&](QDialog* d) {
-        EXPECT_EQ(d->findChild<QLineEdit*>(u"Text1"_s)->text(), QString());  // the root has no row to start from
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"山さん'達"_s);
-        d->findChild<QPlainTextEdit*>(u"Text2"_s)->setPlainText(u"it's"_s);
+        EXPECT_EQ(d->findChild<QLineEdit*>(u"nameEdit"_s)->text(), QString());  // the root has no row to start from
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"山さん'達"_s);
+        d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->setPlainText(u"it's"_s);
         dialogs.onModal([&](QDialog* e) {
             EXPECT_EQ(e->windowTitle(), u"抽出条件の設定"_s);
-            EXPECT_EQ(e->findChild<QLabel*>(u"Label1"_s)->text(), u"姓"_s);
+            EXPECT_EQ(e->findChild<QLabel*>(u"fieldLabel"_s)->text(), u"姓"_s);
             EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"1  "_s});
             EXPECT_EQ(gridOf(e)->textMatrix(0, 1), u"1"_s);  // the set
             EXPECT_EQ(gridOf(e)->textMatrix(0, 3), u"NAME1"_s);
@@ -49,7 +49,7 @@ TEST_F(CondTest, CreatingASetWithTextConditions) {
             fill(e, 0, u"山"_s, u"1"_s);
             click(e, 0);  // a complete last row gets a new entry row
             fill(e, 1, u"O'Neil"_s, u"3"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
         });
         doubleClick(d, rowOfField(gridOf(d), u"NAME1"_s));
         EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
@@ -59,10 +59,10 @@ TEST_F(CondTest, CreatingASetWithTextConditions) {
         openField(d, u"NOTE"_s, [&](QDialog* e) {  // a memo field has text conditions too
             EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"3  "_s});
             fill(e, 0, u"メモ"_s, u"2"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
         });
         EXPECT_EQ(shown(gridOf(d)).last(), u"備考:メモ(先頭一致)"_s);
-        press(d, u"Command2"_s);
+        press(d, u"okButton"_s);
     });
     klass.SetCond(0);
     EXPECT_EQ(klass.FINAL_TITLE, u"山さん'達"_s);
@@ -79,9 +79,9 @@ TEST_F(CondTest, CancelKeepsWhatTheEditorsCommitted) {
     dialogs.onModal([&](QDialog* d) {
         openField(d, u"NAME2"_s, [&](QDialog* e) {
             fill(e, 0, u"花子"_s, u"3"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
         });
-        press(d, u"Command3"_s);
+        press(d, u"cancelButton"_s);
     });
     klass.SetCond(0);
     EXPECT_EQ(klass.FINAL_TITLE, QString());
@@ -128,7 +128,7 @@ TEST_F(CondTest, OpeningASetShowsItsConditionsInFieldOrder) {
         EXPECT_EQ(shown(gridOf(d)), all);
         EXPECT_EQ(gridOf(d)->textMatrix(0, 6), u"2"_s);  // the row's SNO
         EXPECT_EQ(gridOf(d)->rowSpan(4, 3), 2);
-        auto* check = d->findChild<QCheckBox*>(u"Check1"_s);
+        auto* check = d->findChild<QCheckBox*>(u"conditionsOnlyCheck"_s);
         messages.clear();
         check->click();
         EXPECT_EQ(shown(gridOf(d)), (QStringList{u"姓:山(部分一致)"_s, u"姓:田(先頭一致)"_s, u"誕生日:1990/04/01から"_s,
@@ -159,7 +159,7 @@ TEST_F(CondTest, ARowOfAnUnknownKindKeepsTheWindowShut) {
     bool stillOpen = true;
     dialogs.onModal([&](QDialog* d) {
         c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE) VALUES (7, 2, 'NAME2', 'X')"_s);
-        d->findChild<QCheckBox*>(u"Check1"_s)->click();
+        d->findChild<QCheckBox*>(u"conditionsOnlyCheck"_s)->click();
         stillOpen = d->isVisible();
     });
     klass.SetCond(4);
@@ -186,11 +186,11 @@ TEST_F(CondTest, NameChecks) {
         bool stillOpen = false;
         bool nameHasFocus = false;
         dialogs.onModal([&](QDialog* d) {
-            d->findChild<QLineEdit*>(u"Text1"_s)->setText(r.name);
-            d->findChild<QPushButton*>(u"Command2"_s)->setFocus();
-            press(d, u"Command2"_s);
+            d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(r.name);
+            d->findChild<QPushButton*>(u"okButton"_s)->setFocus();
+            press(d, u"okButton"_s);
             stillOpen = d->isVisible();
-            nameHasFocus = d->focusWidget() == d->findChild<QLineEdit*>(u"Text1"_s);
+            nameHasFocus = d->focusWidget() == d->findChild<QLineEdit*>(u"nameEdit"_s);
         });
         klass.SetCond(0);
         EXPECT_TRUE(stillOpen);
@@ -200,8 +200,8 @@ TEST_F(CondTest, NameChecks) {
     }
     EXPECT_EQ(folders(), QString());
     dialogs.onModal([&](QDialog* d) {
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(QString(100, u'長'));
-        press(d, u"Command2"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(QString(100, u'長'));
+        press(d, u"okButton"_s);
     });
     klass.SetCond(0);
     EXPECT_EQ(klass.FINAL_TITLE.size(), 100);
@@ -213,11 +213,11 @@ TEST_F(CondTest, ModifyingASetChangesOnlyItsNameAndComment) {
     addText(7, 1, u"NAME1"_s, u"山"_s, u"1"_s);
     c.execute(u"UPDATE SEQNO SET FOLDER = 4, SELECT_COND = 7"_s);
     dialogs.onModal([&](QDialog* d) {
-        EXPECT_EQ(d->findChild<QLineEdit*>(u"Text1"_s)->text(), u"旧名"_s);
-        EXPECT_EQ(d->findChild<QPlainTextEdit*>(u"Text2"_s)->toPlainText(), u"c"_s);
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"新名"_s);
-        d->findChild<QPlainTextEdit*>(u"Text2"_s)->setPlainText(u"新しい'説明"_s);
-        press(d, u"Command2"_s);
+        EXPECT_EQ(d->findChild<QLineEdit*>(u"nameEdit"_s)->text(), u"旧名"_s);
+        EXPECT_EQ(d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->toPlainText(), u"c"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"新名"_s);
+        d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->setPlainText(u"新しい'説明"_s);
+        press(d, u"okButton"_s);
     });
     klass.SetCond(4);
     EXPECT_EQ(klass.FINAL_TITLE, u"新名"_s);
@@ -252,10 +252,10 @@ TEST_F(CondTest, NumbersGoPastSixteenBits) {
         openField(d, u"NAME1"_s, [&](QDialog* e) {
             EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"32768  "_s});
             fill(e, 0, u"山"_s, u"1"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
         });
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"大きな番号"_s);
-        press(d, u"Command2"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"大きな番号"_s);
+        press(d, u"okButton"_s);
     });
     klass.SetCond(0);
     EXPECT_EQ(klass.FINAL_NO, 70001);

@@ -56,7 +56,7 @@ TEST_F(CondTest, EachAttributeOpensItsEditor) {
                 e->reject();
             });
             gridOf(d)->selectRow(rowOfField(gridOf(d), k.field));
-            press(d, u"Command1"_s);
+            press(d, u"setConditionButton"_s);
         });
         klass.SetCond(0);
         EXPECT_EQ(opened, k.editor);
@@ -88,7 +88,7 @@ TEST_F(CondTest, AYesNoFieldEditsItsOwnRowOrTheNextNumber) {
 TEST_F(CondTest, WithoutACurrentRowNothingOpens) {
     dialogs.onModal([&](QDialog* d) {
         gridOf(d)->selectRow(-1);
-        press(d, u"Command1"_s);
+        press(d, u"setConditionButton"_s);
     });
     klass.SetCond(0);
 
@@ -96,7 +96,7 @@ TEST_F(CondTest, WithoutACurrentRowNothingOpens) {
     klass.CONNECT_STRING = testing_books::makeBook(other, u"empty.lmdb"_s, {});
     dialogs.onModal([&](QDialog* d) {
         EXPECT_EQ(gridOf(d)->rows(), 0);
-        press(d, u"Command1"_s);
+        press(d, u"setConditionButton"_s);
     });
     klass.SetCond(0);
     EXPECT_EQ(dialogs.modalsShown(), 2);

@@ -27,9 +27,9 @@ protected:
     // Fills the dialog and presses OK (or Cancel); says whether the dialog closed.
     void answer(const QString& name, const QString& comment, bool pressOk = true) {
         dialogs.onModal([=](QDialog* d) {
-            d->findChild<QLineEdit*>(u"Text1"_s)->setText(name);
-            d->findChild<QPlainTextEdit*>(u"Text2"_s)->setPlainText(comment);
-            d->findChild<QPushButton*>(pressOk ? u"Command2"_s : u"Command3"_s)->click();
+            d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(name);
+            d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->setPlainText(comment);
+            d->findChild<QPushButton*>(pressOk ? u"okButton"_s : u"cancelButton"_s)->click();
         });
     }
     QString rows() {
@@ -80,8 +80,8 @@ TEST_F(FolderTest, NameChecks) {
         messages.clear();
         bool stillOpen = false;
         dialogs.onModal([&](QDialog* d) {
-            d->findChild<QLineEdit*>(u"Text1"_s)->setText(r.name);
-            d->findChild<QPushButton*>(u"Command2"_s)->click();
+            d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(r.name);
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
             stillOpen = d->isVisible();
         });
         klass.CreateFolder(0);
@@ -98,10 +98,10 @@ TEST_F(FolderTest, NameChecks) {
 TEST_F(FolderTest, EnterInTheCommentRunsOk) {
     bool stillOpen = true;
     dialogs.onModal([&](QDialog* d) {
-        auto* comment = d->findChild<QPlainTextEdit*>(u"Text2"_s);
+        auto* comment = d->findChild<QPlainTextEdit*>(u"commentEdit"_s);
         QTest::keyClick(comment, Qt::Key_Return);  // empty name first
         EXPECT_TRUE(d->isVisible());
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"エンター"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"エンター"_s);
         QTest::keyClick(comment, Qt::Key_Return);
         stillOpen = d->isVisible();
     });
@@ -119,11 +119,11 @@ TEST_F(FolderTest, RenamingChangesOnlyThatRow) {
     c.execute(u"UPDATE FOLDER SET SELECT_NO = 0, COMMENT = 'old' WHERE FOLDER_NO = 2"_s);
     QString shownName, shownComment;
     dialogs.onModal([&](QDialog* d) {
-        shownName = d->findChild<QLineEdit*>(u"Text1"_s)->text();
-        shownComment = d->findChild<QPlainTextEdit*>(u"Text2"_s)->toPlainText();
+        shownName = d->findChild<QLineEdit*>(u"nameEdit"_s)->text();
+        shownComment = d->findChild<QPlainTextEdit*>(u"commentEdit"_s)->toPlainText();
         EXPECT_EQ(d->windowTitle(), u"フォルダの修正"_s);
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"b2"_s);
-        d->findChild<QPushButton*>(u"Command2"_s)->click();
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"b2"_s);
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     klass.UpdateFolder(2);
     EXPECT_EQ(shownName, u"b"_s);

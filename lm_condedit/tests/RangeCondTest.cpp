@@ -67,7 +67,7 @@ TEST_F(RangeCondTest, OkStoresTheBoundsWhosePairIsGiven) {
         messages.clear();
         edit(k.field, [&](QDialog* e, cond*) {
             fillRange(e, 0, k.cells);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             EXPECT_FALSE(e->isVisible());
         });
         EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
@@ -88,7 +88,7 @@ TEST_F(RangeCondTest, TheStoredBoundsSelectWhatTheyShould) {
         fillRange(e, 0, {u"2002/12/01"_s, u"1"_s, u"2002/12/01"_s, u"1"_s});
         click(e, 0);
         fillRange(e, 1, {u"2002/12/01"_s, u"2"_s, u"2002/12/03"_s, u"2"_s});
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
     });
     ASSERT_EQ(condRows(), u"7/1:BIRTH D 2002/12/01/1 2002/12/01/1 | 7/2:BIRTH D 2002/12/01/2 2002/12/03/2"_s);
     auto selects = [&](int sno, const QString& day) {
@@ -137,14 +137,14 @@ TEST_F(RangeCondTest, ARefusedRowStopsOkBeforeAnythingIsDeleted) {
             fillRange(e, first, k.good);
             click(e, first);
             fillRange(e, first + 1, k.bad);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             EXPECT_EQ(messages.texts(), QStringList{k.message});
             EXPECT_TRUE(e->isVisible());
             EXPECT_EQ(rowsSeenBy(set), 1);  // nothing deleted, nothing written
             EXPECT_EQ(set->conn.transactionLevel(), 1);
             fillRange(e, first + 1, date ? QStringList{u"2002/12/01"_s, u"1"_s, u"2002/12/02"_s, u"1"_s}
                                          : QStringList{u"10"_s, u"1"_s, {}, {}});
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             EXPECT_FALSE(e->isVisible());
         });
         EXPECT_EQ(condRows(), k.stored);
@@ -160,9 +160,9 @@ TEST_F(RangeCondTest, CancelUndoesEverything) {
                                                      u"2 D 2000/01/01 1 2000/12/31 1"_s, u"3 D    "_s}));
         EXPECT_TRUE(set->cond_mode);
         gridOf(e)->selectRow(0);
-        press(e, u"Command3"_s);
+        press(e, u"deleteButton"_s);
         EXPECT_EQ(rowsSeenBy(set), 1);
-        press(e, u"Command2"_s);
+        press(e, u"cancelButton"_s);
         EXPECT_EQ(set->conn.transactionLevel(), 0);
     });
     EXPECT_EQ(condRows(), before);
@@ -171,10 +171,10 @@ TEST_F(RangeCondTest, CancelUndoesEverything) {
     messages.clear();
     edit(u"AGE"_s, [&](QDialog* e, cond* set) {
         EXPECT_FALSE(set->cond_mode);
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_EQ(messages.texts(), QStringList{u"入力に誤りがあります。"_s});
         EXPECT_TRUE(e->isVisible());
-        press(e, u"Command2"_s);
+        press(e, u"cancelButton"_s);
         EXPECT_EQ(set->conn.transactionLevel(), 0);
     });
     EXPECT_EQ(condRows(), before);
@@ -186,14 +186,14 @@ TEST_F(RangeCondTest, AFailingStatementKeepsTheStoredRowsAndTheWindow) {
     c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_VAL, N_F_METHOD) VALUES (7, 1, 'AGE', 'N', 20, '1')"_s);
     edit(u"AGE"_s, [&](QDialog* e, cond* set) {
         fillRange(e, 1, {u"13"_s, u"1"_s, {}, {}});
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts().first().startsWith(u"異常な状態が発生しました"_s));
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(rowsSeenBy(set), 1);  // the delete of row 1 was taken back with the failed insert
         EXPECT_EQ(set->conn.transactionLevel(), 1);
         fillRange(e, 1, {u"14"_s, u"1"_s, {}, {}});
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_FALSE(e->isVisible());
     });
     EXPECT_EQ(messages.texts().last(), u"設定完了！"_s);
@@ -231,9 +231,9 @@ TEST_F(RangeCondTest, TheDateCellsAreCheckedAsTheyAreTaken) {
         // Such a cell cannot be stored: OK refuses its row.
         messages.clear();
         g->setTextMatrix(0, 6, u"1"_s);
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_EQ(messages.texts(), QStringList{u"第1行目：日付の指定が正しくありません"_s});
-        press(e, u"Command2"_s);
+        press(e, u"cancelButton"_s);
     });
     EXPECT_EQ(condRows(), QString());
 }
@@ -253,7 +253,7 @@ TEST_F(RangeCondTest, ClicksKeepOneEntryRowAtTheEnd) {
         g->setTextMatrix(0, 8, QString());
         click(e, 0);
         EXPECT_EQ(rangeRows(g), (QStringList{u"2 D 2000/01/01 1 2000/12/31 1"_s, u"3 D   2001/01/01 2"_s, u"4 D    "_s}));
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
     });
     EXPECT_EQ(condRows(), u"7/1:BIRTH D 1990/01/01/1 1999/12/31/1 | 7/2:BIRTH D 2000/01/01/1 2000/12/31/1 | "
                           u"7/3:BIRTH D - 2001/01/01/2"_s);

@@ -30,7 +30,7 @@ TEST_F(TextCondTest, OkWithNothingEnteredIsAnInputError) {
     addText(7, 1, u"AGE"_s, u"x"_s, u"1"_s);
     editName1([&](QDialog* e, cond* set) {
         EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"2  "_s});
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_EQ(messages.texts(), QStringList{u"入力に誤りがあります。"_s});
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(gridOf(e)->rows(), 0);
@@ -38,7 +38,7 @@ TEST_F(TextCondTest, OkWithNothingEnteredIsAnInputError) {
         // A click in the empty grid offers an entry row again.
         QTest::mouseClick(gridOf(e)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"2  "_s});
-        press(e, u"Command2"_s);
+        press(e, u"cancelButton"_s);
         EXPECT_FALSE(e->isVisible());
         EXPECT_EQ(set->conn.transactionLevel(), 0);
     });
@@ -52,12 +52,12 @@ TEST_F(TextCondTest, DeletingEveryStoredRowCommitsWithoutAMessage) {
         EXPECT_EQ(editorRows(gridOf(e)), (QStringList{u"1 山 1"_s, u"2 田 2"_s, u"3  "_s}));
         for (int i = 0; i < 2; ++i) {
             gridOf(e)->selectRow(0);
-            press(e, u"Command3"_s);
+            press(e, u"deleteButton"_s);
         }
         EXPECT_EQ(editorRows(gridOf(e)), QStringList{u"3  "_s});
         EXPECT_EQ(rowsSeenBy(set), 0);
         EXPECT_EQ(condRows(), u"7/1:NAME1 S 山 1 | 7/2:NAME1 S 田 2"_s);  // not committed yet
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_FALSE(e->isVisible());
     });
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -69,7 +69,7 @@ TEST_F(TextCondTest, CancelUndoesDeletes) {
     addText(7, 1, u"NAME1"_s, u"山"_s, u"1"_s);
     editName1([&](QDialog* e, cond* set) {
         gridOf(e)->selectRow(0);
-        press(e, u"Command3"_s);
+        press(e, u"deleteButton"_s);
         EXPECT_EQ(rowsSeenBy(set), 0);
         e->reject();  // the frame's close button
         EXPECT_EQ(rowsSeenBy(set), 1);
@@ -106,7 +106,7 @@ TEST_F(TextCondTest, TheCellsTakeTextsUpToAHundredCharactersAndMethodsFromTheLis
         QCoreApplication::processEvents();
         EXPECT_EQ(g->textMatrix(0, 6), u"2"_s);
         EXPECT_EQ(g->model()->index(0, 6).data().toString(), u"先頭一致"_s);
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
     });
     EXPECT_EQ(condRows(), u"7/1:NAME1 S "_s + QString(100, u'字') + u" 2"_s);
 }
@@ -121,7 +121,7 @@ TEST_F(TextCondTest, OkStoresCompleteRowsUnderTheirNumbers) {
         click(e, 2);
         EXPECT_EQ(editorRows(gridOf(e)), (QStringList{u"2 a 1"_s, u"4 b 2"_s, u"7 c 3"_s, u"8  "_s}));
         gridOf(e)->setTextMatrix(1, 6, QString());  // b loses its method: incomplete between two complete rows
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
     });
     EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
     EXPECT_EQ(condRows(), u"7/2:NAME1 S a 1 | 7/6:NAME2 S z 3 | 7/7:NAME1 S c 3"_s);
@@ -137,7 +137,7 @@ TEST_F(TextCondTest, ClicksKeepOneEntryRowAtTheEnd) {
         click(e, 2);  // the entry row itself: nothing to do
         EXPECT_EQ(editorRows(g), (QStringList{u"1 a 1"_s, u"3 b 1"_s, u"6  "_s}));
         g->selectRow(2);
-        press(e, u"Command3"_s);
+        press(e, u"deleteButton"_s);
         click(e, 1);  // a complete last row: the set's highest number beats the row's own
         EXPECT_EQ(editorRows(g), (QStringList{u"1 a 1"_s, u"3 b 1"_s, u"6  "_s}));
         fill(e, 2, u"new"_s, u"2"_s);
@@ -149,7 +149,7 @@ TEST_F(TextCondTest, ClicksKeepOneEntryRowAtTheEnd) {
         g->setTextMatrix(0, 5, QString());  // a stored row made incomplete, then clicked: off the grid only
         click(e, 0);
         EXPECT_EQ(editorRows(g), (QStringList{u"3 b 1"_s, u"9 new 2"_s, u"10  "_s}));
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
     });
     EXPECT_EQ(condRows(), u"7/1:NAME1 S a 1 | 7/3:NAME1 S b 1 | 7/5:NAME2 S z 1 | 7/9:NAME1 S new 2"_s);
 }
@@ -172,10 +172,10 @@ TEST_F(TextCondTest, ARefusedOkLosesNothingAndStaysOpen) {
         messages.clear();
         editName1([&](QDialog* e, cond* set) {
             gridOf(e)->selectRow(0);
-            press(e, u"Command3"_s);  // a delete of this editor, to be kept through the refusal
+            press(e, u"deleteButton"_s);  // a delete of this editor, to be kept through the refusal
             fill(e, 0, k.value, u"1"_s);  // b changed into what OK refuses
             fill(e, 1, u"c"_s, u"1"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             ASSERT_EQ(messages.texts().size(), 1);
             EXPECT_TRUE(messages.texts().first().startsWith(k.message)) << messages.texts().first().toStdString();
             EXPECT_TRUE(e->isVisible());
@@ -183,7 +183,7 @@ TEST_F(TextCondTest, ARefusedOkLosesNothingAndStaysOpen) {
             EXPECT_EQ(rowsSeenBy(set), 1);  // b is still stored; the delete of a holds
             EXPECT_EQ(set->conn.transactionLevel(), 1);
             fill(e, 0, u"good"_s, u"3"_s);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             EXPECT_FALSE(e->isVisible());
         });
         EXPECT_EQ(condRows(), u"7/2:NAME1 S good 3 | 7/3:NAME1 S c 1"_s);

@@ -16,7 +16,7 @@ protected:
         });
         klass.SetCond(4);
     }
-    static QComboBox* choices(QDialog* e) { return e->findChild<QComboBox*>(u"Combo1"_s); }
+    static QComboBox* choices(QDialog* e) { return e->findChild<QComboBox*>(u"choiceCombo"_s); }
     static QStringList items(QDialog* e) {
         QStringList out;
         for (int i = 0; i < choices(e)->count(); ++i) out << choices(e)->itemText(i);
@@ -55,7 +55,7 @@ TEST_F(YesNoCondTest, TheChoiceIsStoredOrTheConditionRemoved) {
             EXPECT_EQ(items(e), k.items);
             EXPECT_EQ(choices(e)->currentText(), k.shown);
             choices(e)->setCurrentText(k.choice);
-            press(e, u"Command1"_s);
+            press(e, u"okButton"_s);
             EXPECT_FALSE(e->isVisible());
         });
         EXPECT_EQ(messages.texts(), QStringList{k.message});
@@ -69,11 +69,11 @@ TEST_F(YesNoCondTest, TheRowOfTheLoadLivesOnlyInsideTheTransaction) {
                       .toInt(),
                   1);
         EXPECT_EQ(condRows(), u"7/1:NAME1 S 山 1"_s);  // not committed
-        press(e, u"Command1"_s);  // nothing chosen yet
+        press(e, u"okButton"_s);  // nothing chosen yet
         EXPECT_EQ(messages.texts(), QStringList{u"選択してください!"_s});
         EXPECT_TRUE(e->isVisible());
         choices(e)->setCurrentText(u"はい"_s);
-        press(e, u"Command2"_s);
+        press(e, u"cancelButton"_s);
         EXPECT_EQ(set->conn.transactionLevel(), 0);
     });
     EXPECT_EQ(condRows(), u"7/1:NAME1 S 山 1"_s);
@@ -84,13 +84,13 @@ TEST_F(YesNoCondTest, AFailingStoreSaysSoAndStaysOpen) {
               u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     editDm([&](QDialog* e, cond* set) {
         choices(e)->setCurrentText(u"いいえ"_s);
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts().first().startsWith(u"異常な状態が発生しました"_s));
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(set->conn.transactionLevel(), 1);
         choices(e)->setCurrentText(u"はい"_s);
-        press(e, u"Command1"_s);
+        press(e, u"okButton"_s);
         EXPECT_FALSE(e->isVisible());
     });
     EXPECT_EQ(messages.texts().last(), u"設定完了！"_s);

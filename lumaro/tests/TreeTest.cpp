@@ -82,7 +82,8 @@ protected:
     }
     // The grids of the condition windows, found as the Qt views they are (the library has its own grid code).
     static grid::FlexGrid* gridOf(QDialog* d) {
-        return static_cast<grid::FlexGrid*>(d->findChild<QTableView*>(u"fg"_s, Qt::FindDirectChildrenOnly));
+        const QString name = d->objectName() == u"cond"_s ? u"fieldGrid"_s : u"conditionGrid"_s;
+        return static_cast<grid::FlexGrid*>(d->findChild<QTableView*>(name, Qt::FindDirectChildrenOnly));
     }
     // In the condition set window: opens the text editor of NAME1 (姓) and adds one condition with it.
     void addNameCondition(QDialog* set, const QString& value, const QString& method) {
@@ -90,7 +91,7 @@ protected:
             grid::FlexGrid* g = gridOf(editor);
             g->setTextMatrix(g->rows() - 1, 5, value);
             g->setTextMatrix(g->rows() - 1, 6, method);
-            editor->findChild<QPushButton*>(u"Command1"_s)->click();
+            editor->findChild<QPushButton*>(u"okButton"_s)->click();
         });
         grid::FlexGrid* g = gridOf(set);
         for (int row = 0; row < g->rows(); ++row)
@@ -98,7 +99,7 @@ protected:
                 g->selectRow(row);
                 break;
             }
-        set->findChild<QPushButton*>(u"Command1"_s)->click();
+        set->findChild<QPushButton*>(u"setConditionButton"_s)->click();
     }
     QString path;
 };
@@ -140,8 +141,8 @@ TEST_F(TreeTest, ChoosingANodeSetsTheSelection) {
 TEST_F(TreeTest, CreatingAndRenamingFolders) {
     choose(3);
     dialogs.onModal([](QDialog* d) {
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"梅田"_s);
-        d->findChild<QPushButton*>(u"Command2"_s)->click();
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"梅田"_s);
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->toolbarClick(u"AddFolder"_s);
     ASSERT_NE(node(7), nullptr);
@@ -149,14 +150,14 @@ TEST_F(TreeTest, CreatingAndRenamingFolders) {
     EXPECT_TRUE(node(3)->isExpanded());
     EXPECT_EQ(tree::TreeView::value(node(7)), u"0"_s);
 
-    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"Command3"_s)->click(); });
+    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"cancelButton"_s)->click(); });
     window->toolbarClick(u"AddFolder"_s);  // cancelled
     EXPECT_EQ(node(8), nullptr);
 
     choose(7);
     dialogs.onModal([](QDialog* d) {
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"梅田'北"_s);
-        d->findChild<QPushButton*>(u"Command2"_s)->click();
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"梅田'北"_s);
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEditUpdateFolder"_s)->trigger();
     EXPECT_EQ(tree::TreeView::text(node(7)), u"梅田'北"_s);
@@ -191,9 +192,9 @@ TEST_F(TreeTest, ACreatedConditionSetListsTheAddressesItSelects) {
     addPeople();
     choose(3);
     dialogs.onModal([&](QDialog* d) {
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"山で始まる"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"山で始まる"_s);
         addNameCondition(d, u"山"_s, u"2"_s);  // 先頭一致
-        d->findChild<QPushButton*>(u"Command2"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->toolbarClick(u"AddSelect"_s);
     EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
@@ -216,9 +217,9 @@ TEST_F(TreeTest, ChangingAConditionSetRetitlesItsNode) {
     choose(4);  // set 7: NAME1 contains 山
     dialogs.onModal([&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"抽出条件の修正"_s);
-        d->findChild<QLineEdit*>(u"Text1"_s)->setText(u"山か佐藤"_s);
+        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(u"山か佐藤"_s);
         addNameCondition(d, u"佐藤"_s, u"3"_s);  // 完全一致, an alternative to the stored row
-        d->findChild<QPushButton*>(u"Command2"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEditAddSelectCond"_s)->trigger();
     EXPECT_EQ(shape(), u"0:全ﾃﾞｰﾀ表示(0)[1:取引先(0)[2:東京(0)[4:山か佐藤(7)] 3:大阪(0)] 5:条件B(8) 6:東京(0)]"_s);
@@ -229,7 +230,7 @@ TEST_F(TreeTest, ChangingAConditionSetRetitlesItsNode) {
 TEST_F(TreeTest, TheConditionCommandWithoutAResult) {
     const QString before = shape();
     choose(0);
-    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"Command3"_s)->click(); });
+    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"cancelButton"_s)->click(); });
     window->toolbarClick(u"AddSelect"_s);  // cancelled: no node
     EXPECT_EQ(shape(), before);
     EXPECT_TRUE(messages.texts().isEmpty());
