@@ -106,7 +106,7 @@ void content::buildToolBar() {
         QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
         a->setObjectName(QString::fromUtf16(b.name));
         a->setProperty("Key", key);
-        connect(a, &QAction::triggered, this, [this, key] { buttonClick(key); });
+        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { buttonClick(key); }); });
         if (b.separatorAfter) toolBar->addSeparator();
     }
 }

@@ -142,6 +142,18 @@ TEST_F(WindowTest, AFailingDeleteIsReportedAndTheWindowGoesOn) {
     EXPECT_EQ(enabled(), u"0011111111"_s);
 }
 
+TEST_F(WindowTest, ANodeThatCannotBeReadIsReported) {
+    addItem(1, 0, u"A"_s, 7);
+    openLibrary();
+    c.execute(u"ALTER TABLE C_FOLDER RENAME TO C_FOLDER_GONE"_s);
+    click(u"1"_s);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"異常な状態が発生しました"_s));
+    EXPECT_EQ(enabled(), u"1000000001"_s);
+    click(u"0"_s);
+    EXPECT_EQ(enabled(), u"1100000001"_s);
+}
+
 TEST_F(WindowTest, DraggingNodes) {
     addFolder(1, 0, u"F"_s);
     addFolder(2, 1, u"G"_s);
