@@ -108,6 +108,7 @@ public:
     void mnuEditUpdateRecord_Click();
     void mnuEditDeleteRecord_Click();
     void mnuToolMakeDatabase_Click();
+    void mnuContentBookbox_Click();
     void mnuEnvDispField_Click();
 
 protected:

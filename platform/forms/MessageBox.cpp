@@ -16,8 +16,8 @@ struct MessagesState {
 };
 using Hooks = detail::HookStack<ScriptedMessages, MessagesState>;
 
-Answer scriptedAnswer(MessagesState& state, const QString& text, Buttons buttons, Icon icon) {
-    state.shown.append({text, buttons, icon});
+Answer scriptedAnswer(MessagesState& state, const QString& title, const QString& text, Buttons buttons, Icon icon) {
+    state.shown.append({text, buttons, icon, title});
     if (!state.answers.isEmpty()) return state.answers.takeFirst();
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
@@ -36,10 +36,14 @@ QMessageBox::Icon qtIcon(Icon icon) {
 }  // namespace
 
 Answer msgBox(QWidget* parent, const QString& text, Buttons buttons, Icon icon) {
-    if (MessagesState* script = Hooks::active()) return scriptedAnswer(*script, text, buttons, icon);
+    return titledMsgBox(parent, u"Lumaro"_s, text, buttons, icon);
+}
+
+Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Icon icon) {
+    if (MessagesState* script = Hooks::active()) return scriptedAnswer(*script, title, text, buttons, icon);
 
     QMessageBox box(parent);
-    box.setWindowTitle(u"Lumaro"_s);
+    box.setWindowTitle(title);
     // Messages quote user data ("<" in an address must not turn them into markup).
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

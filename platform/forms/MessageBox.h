@@ -14,6 +14,9 @@ enum class Answer { Ok, Cancel, Yes, No };
 // Every message box of the program: title "Lumaro", modal to parent. Returns the button pressed
 // (closing the box counts as Cancel, or No for Yes/No).
 Answer msgBox(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+// The same under another title (a component library that names its own boxes).
+Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, Buttons buttons = Buttons::Ok,
+                    Icon icon = Icon::None);
 
 // While one exists, no box opens: each one shown is recorded and answered from the queue
 // (Ok, or Yes for Yes/No, when the queue is empty). For tests.
@@ -23,6 +26,7 @@ public:
         QString text;
         Buttons buttons;
         Icon icon;
+        QString title;
     };
     ScriptedMessages();
     ~ScriptedMessages();

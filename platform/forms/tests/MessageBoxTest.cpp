@@ -31,6 +31,15 @@ TEST(ScriptedMessages, RecordsEachBoxAndAnswersInOrder) {
     EXPECT_EQ(messages.shown()[2].buttons, Buttons::Ok);
     EXPECT_EQ(messages.shown()[2].icon, Icon::None);
     EXPECT_EQ(messages.texts(), (QStringList{u"削除しますか？"_s, u"保存します"_s, u"終了しました"_s}));
+    EXPECT_EQ(messages.shown()[2].title, u"Lumaro"_s);
+}
+
+TEST(ScriptedMessages, RecordsAnOwnTitle) {
+    forms::ScriptedMessages messages;
+    EXPECT_EQ(forms::titledMsgBox(nullptr, u"lm_contentedit"_s, u"x"_s, Buttons::Ok, Icon::Critical), Answer::Ok);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].title, u"lm_contentedit"_s);
+    EXPECT_EQ(messages.shown()[0].icon, Icon::Critical);
 }
 
 TEST(ScriptedMessages, EmptyQueueAnswersTheDefaultButton) {

@@ -1,0 +1,80 @@
+#include "ContentFiles.h"
+
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace contentfiles {
+namespace {
+
+[[noreturn]] void fail(const QString& what, const QString& path) {
+    throw std::runtime_error(QString(what + u"\n"_s + path).toStdString());
+}
+
+// A copy made from the source into a file that this call made itself.
+QString copyTo(const QString& src, const QString& folder, const QString& ext, const QDateTime& at) {
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly)) fail(u"ファイルが見つかりません。"_s, src);
+    const QString path = newFile(folder, ext, at);
+    QFile out(path);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    out.close();
+    if (!ok) {
+        QFile::remove(path);
+        fail(u"ファイルをコピーできません。"_s, src);
+    }
+    return path;
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString dir = QFileInfo(path).absoluteDir().canonicalPath();
+    return !dir.isEmpty() && dir == QDir(folder).canonicalPath();
+}
+
+}  // namespace
+
+QString wordFolder() { return forms::programFolder() + u"/worddata"_s; }
+QString pageFolder() { return forms::programFolder() + u"/htmldata"_s; }
+
+QString stamp(const QDateTime& at) { return at.toString(u"yyyyMMddHHmmss"_s); }
+
+QString newFile(const QString& folder, const QString& ext, const QDateTime& at) {
+    if (!QDir().mkpath(folder)) fail(u"フォルダを作成できません。"_s, folder);
+    const QString base = folder + u'/' + stamp(at);
+    for (int n = 0; n < 1000; ++n) {
+        const QString path = base + (n == 0 ? QString() : u"_"_s + QString::number(n)) + ext;
+        QFile f(path);
+        // NewOnly claims the name at once: a name that exists is never opened, let alone overwritten.
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
+        if (!QFileInfo::exists(path)) fail(u"ファイルを作成できません。"_s, path);
+    }
+    fail(u"ファイルを作成できません。"_s, base + ext);
+}
+
+QString CopyDocFile(const QString& src, const QDateTime& at) { return copyTo(src, wordFolder(), u".doc"_s, at); }
+QString CopyWlmFile(const QString& src, const QDateTime& at) { return copyTo(src, pageFolder(), u".wlm"_s, at); }
+
+QString htmlOutputOf(const QString& wlmPath) {
+    const QFileInfo info(wlmPath);
+    return info.path() + u'/' + info.completeBaseName() + u".htm"_s;
+}
+
+void removeOwnFiles(const QStringList& paths) {
+    const QString words = wordFolder();
+    const QString pages = pageFolder();
+    for (const QString& path : paths)
+        if (!path.isEmpty() && (isInside(path, words) || isInside(path, pages))) QFile::remove(path);
+}
+
+}  // namespace contentfiles

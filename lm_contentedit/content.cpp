@@ -1,0 +1,234 @@
+// The content library window: its frame, toolbar and tree, and the node click.
+#include "content.h"
+
+#include "ContentStore.h"
+#include "MessageBox.h"
+#include "NodeMove.h"
+#include "ReportFailure.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRootKey = u"0"_s;
+const QString kFolderValue = u"0"_s;  // the root and the folders: the nodes that take children
+const QColor kRootColor(200, 160, 50);
+const QColor kNodeColor(0, 0, 255);
+
+// The command buttons in toolbar order; close is never disabled.
+const QStringList kCommandKeys{u"folder"_s, u"add"_s,  u"update"_s, u"copy"_s,   u"del"_s,
+                               u"text"_s,   u"html"_s, u"doc"_s,    u"preview"_s};
+
+QPointer<content>& openWindow() {
+    static QPointer<content> window;
+    return window;
+}
+
+}  // namespace
+
+content* content::open(const QString& connectionString, const QString& sqlString, const QString& cgiAddress,
+                       QWidget* owner) {
+    if (content* w = openWindow()) {  // one library at a time
+        w->raise();
+        w->activateWindow();
+        return w;
+    }
+    auto* w = new content;
+    w->connect_db_string = connectionString;
+    w->content_sql_string = sqlString;
+    w->thisHandle = owner;
+    try {
+        w->conn.open(connectionString);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    w->CgiAddress = cgiAddress;
+    openWindow() = w;
+    w->init_form();
+    w->show();
+    return w;
+}
+
+content* content::current() { return openWindow(); }
+
+content::content() {
+    setObjectName(u"content"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"コンテンツ書庫"_s);
+    setFont(QFont(u"VL Gothic"_s, 9));
+    buildToolBar();
+
+    contentTree = new tree::TreeView(this);
+    contentTree->setObjectName(u"contentTree"_s);
+    contentTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
+    contentTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    contentTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    contentTree->setImage(u"content"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    connect(contentTree, &tree::TreeView::nodeClicked, this, &content::nodeClick);
+    drag_ = treewindow::attachNodeMoves(this, contentTree, conn, {u"C_FOLDER"_s, u"P_C_FOLDER_NO"_s, u"C_FOLDER_NO"_s});
+    treewindow::installKeyRule(this, contentTree);
+    resize(forms::twipsToPixels(9015), forms::twipsToPixels(5235));
+}
+
+void content::buildToolBar() {
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setFixedHeight(forms::twipsToPixels(treewindow::kBandTwips));
+    const struct {
+        const char16_t* key;
+        const char16_t* name;
+        const char16_t* caption;
+        QStyle::StandardPixmap picture;
+        bool separatorAfter;
+    } buttons[] = {
+        {u"folder", u"newFolderButton", u"作成", QStyle::SP_FileDialogNewFolder, true},
+        {u"add", u"newItemButton", u"作成", QStyle::SP_FileIcon, false},
+        {u"update", u"renameButton", u"修正", QStyle::SP_FileDialogDetailedView, false},
+        {u"copy", u"copyButton", u"複写", QStyle::SP_FileLinkIcon, false},
+        {u"del", u"deleteButton", u"削除", QStyle::SP_TrashIcon, true},
+        {u"text", u"textButton", u"テキスト", QStyle::SP_FileDialogContentsView, false},
+        {u"html", u"htmlButton", u"ＨＴＭＬ", QStyle::SP_DesktopIcon, false},
+        {u"doc", u"docButton", u"文書", QStyle::SP_FileDialogInfoView, true},
+        {u"preview", u"previewButton", u"プレビュ", QStyle::SP_FileDialogListView, true},
+        {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
+    };
+    for (const auto& b : buttons) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
+        a->setObjectName(QString::fromUtf16(b.name));
+        a->setProperty("Key", key);
+        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { buttonClick(key); }); });
+        if (b.separatorAfter) toolBar->addSeparator();
+    }
+}
+
+QAction* content::button(const QString& key) const {
+    for (QAction* a : toolBar->actions())
+        if (a->property("Key").toString() == key) return a;
+    return nullptr;
+}
+
+void content::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+    }
+}
+
+void content::enableButtons(const QString& pattern) {
+    for (qsizetype i = 0; i < kCommandKeys.size(); ++i) button(kCommandKeys.at(i))->setEnabled(pattern.at(i) == u'1');
+}
+
+void content::init_tree() { treewindow::Init_ToolBar(toolBar, kCommandKeys); }
+
+void content::init_form() {
+    init_tree();
+    button(u"folder"_s)->setEnabled(true);
+    basNodeKey = kRootKey;
+    drag_->reset();
+    tmpNode = nullptr;
+    contentTree->setUpdatesEnabled(false);
+    contentTree->clearNodes();
+    atNode = contentTree->addNode(nullptr, kRootKey, u"コンテンツ書庫"_s, u"root"_s, u"root"_s);
+    tree::TreeView::setValue(atNode, kFolderValue);
+    setLook(atNode, kRootColor);
+    tree::Node* root = atNode;
+    load_tree(0);
+    contentTree->setUpdatesEnabled(true);
+    contentTree->setFirstVisible(root);
+    contentTree->setIndentation(forms::twipsToPixels(250));
+}
+
+void content::load_tree(int parent) {
+    try {
+        for (const contentstore::Node& row : contentstore::children(conn, parent)) {
+            const QString parentKey = QString::number(parent);
+            tree::Node* n = nullptr;
+            if (row.kind == u"F"_s) {
+                n = addFolderNode(parentKey, row.folderNo, row.name);
+            } else if (row.kind == u"C"_s) {
+                n = addItemNode(parentKey, row.folderNo, row.name + contentstore::kindSuffix(conn, row.contentNo));
+                if (n) tree::TreeView::setValue(n, QString::number(row.contentNo));
+            }
+            // A row whose key is taken already (a loop of parents) is not followed.
+            if (n) load_tree(row.folderNo);
+        }
+    } catch (const std::exception& e) {
+        // This level stops; the levels above go on with their next rows.
+        forms::msgBox(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void content::setLook(tree::Node* n, const QColor& color) { contentTree->setLook(n, 10, false, color); }
+
+tree::Node* content::addFolderNode(const QString& parentKey, int folderNo, const QString& name) {
+    tree::Node* up = contentTree->node(parentKey);
+    tree::Node* n = contentTree->addNode(up, QString::number(folderNo), name, u"close"_s, u"open"_s);
+    if (!n) return nullptr;
+    tree::TreeView::setValue(n, kFolderValue);
+    setLook(n, kNodeColor);
+    if (up) up->setExpanded(true);
+    atNode = n;
+    return n;
+}
+
+tree::Node* content::addItemNode(const QString& parentKey, int folderNo, const QString& label) {
+    tree::Node* up = contentTree->node(parentKey);
+    tree::Node* n = contentTree->addNode(up, QString::number(folderNo), label, u"content"_s);
+    if (!n) return nullptr;
+    setLook(n, kNodeColor);
+    if (up) up->setExpanded(true);
+    atNode = n;
+    return n;
+}
+
+void content::nodeClick(tree::Node* n) {
+    if (!n) return;
+    basNodeKey = tree::TreeView::key(n);
+    tmpNode = n;
+    if (basNodeKey == kRootKey) {
+        tree_type = u"0"_s;
+        enableButtons(u"110000000"_s);
+        return;
+    }
+    guarded([&] {
+        const std::optional<contentstore::Node> row = contentstore::node(conn, basNodeKey.toInt());
+        if (!row) {
+            tree_type = u"0"_s;
+            return;
+        }
+        f_content_no = row->contentNo;
+        if (row->kind == u"F"_s) {
+            tree_type = u"F"_s;
+            enableButtons(u"111010000"_s);
+        } else if (row->kind == u"C"_s) {
+            tree_type = u"C"_s;
+            enableButtons(u"001111111"_s);
+        } else {
+            tree_type = u"0"_s;
+        }
+    });
+}
+
+void content::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    toolBar->setGeometry(0, 0, width(), toolBar->height());
+    treewindow::layOut(this, contentTree);
+}
+
+void content::closeEvent(QCloseEvent* event) {
+    conn.close();
+    // The caller's window comes back before this one goes, so the program never has no window.
+    if (thisHandle) thisHandle->show();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,102 @@
+// The toolbar commands of the content library window.
+#include "content.h"
+
+#include "ContentEditors.h"
+#include "ContentStore.h"
+#include "Dialogs.h"
+#include "MailPreview.h"
+#include "MessageBox.h"
+#include "contentbox.h"
+#include "contentdel.h"
+#include "contentfolder.h"
+
+using namespace Qt::StringLiterals;
+
+void content::buttonClick(const QString& key) {
+    if (key == u"folder"_s) newFolder();
+    else if (key == u"add"_s) newItem();
+    else if (key == u"update"_s) renameNode();
+    else if (key == u"copy"_s) copyItem();
+    else if (key == u"del"_s) deleteNode();
+    else if (key == u"text"_s) {
+        basAU = u"7"_s;
+        contenteditors::openText(*this);
+    } else if (key == u"html"_s) {
+        basAU = u"8"_s;
+        contenteditors::openHtml(*this);
+    } else if (key == u"doc"_s) {
+        basAU = u"9"_s;
+        contenteditors::openWord(*this);
+    } else if (key == u"preview"_s) {
+        preview();
+    } else if (key == u"close"_s) {
+        close();
+    }
+}
+
+void content::newFolder() {
+    basAU = u"1"_s;
+    contentfolder dialog(*this);
+    forms::execModal(&dialog);
+    init_tree();
+}
+
+void content::newItem() {
+    basAU = u"3"_s;
+    contentbox dialog(*this);
+    forms::execModal(&dialog);
+    init_tree();
+}
+
+void content::renameNode() {
+    basAU = u"4"_s;
+    if (tree_type == u"C"_s) {
+        contentbox dialog(*this);
+        dialog.setWindowTitle(u"コンテンツBOX名の変更"_s);
+        forms::execModal(&dialog);
+    } else {
+        contentfolder dialog(*this);
+        dialog.setWindowTitle(u"コンテンツフォルダの変更"_s);
+        forms::execModal(&dialog);
+    }
+    init_tree();
+}
+
+void content::copyItem() {
+    try {
+        const contentstore::Item copy = contentstore::copyItem(conn, basNodeKey.toInt());
+        const std::optional<contentstore::Node> row = contentstore::node(conn, copy.folderNo);
+        if (!row) return;
+        const QString label =
+            tmpNode ? tree::TreeView::text(tmpNode) : row->name + contentstore::kindSuffix(conn, copy.contentNo);
+        addItemNode(QString::number(row->parentNo), copy.folderNo, label);
+    } catch (const std::exception& e) {
+        // The copy's own message, under the library's name; nothing of the copy was kept.
+        forms::titledMsgBox(this, u"lm_contentedit"_s, QString::fromUtf8(e.what()));
+    }
+}
+
+void content::deleteNode() {
+    basAU = u"5"_s;
+    const bool holdsNodes = contentTree->topLevelItemCount() > 1 ||
+                            (contentTree->topLevelItemCount() == 1 && contentTree->topLevelItem(0)->childCount() > 0);
+    if (holdsNodes && basNodeKey != u"0"_s) {
+        if (tree_type == u"C"_s) {
+            contentdel dialog(*this);
+            forms::execModal(&dialog);
+        } else if (tree_type == u"F"_s &&
+                   forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) == forms::Answer::Ok) {
+            guarded([&] {
+                contentstore::deleteTree(conn, basNodeKey.toInt());
+                contentTree->removeNode(contentTree->node(basNodeKey));
+            });
+        }
+    }
+    init_form();
+    init_tree();
+}
+
+void content::preview() {
+    std::unique_ptr<MailPreview> p = mailpreview::create();
+    p->lm_mailview(connect_db_string, content_sql_string, QString::number(f_content_no), QString());
+}

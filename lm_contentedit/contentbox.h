@@ -1,0 +1,15 @@
+#pragma once
+
+#include "NameDialog.h"
+
+// The content item dialog: a new item under the selected node (basAU "3"), or the selected item's new
+// name (basAU "4"), which keeps its label's kind suffix.
+class contentbox : public NameDialog {
+    Q_OBJECT
+public:
+    explicit contentbox(content& library);
+    QString folder_name;  // the item's name as stored when a rename begins
+
+protected:
+    void onOk() override;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "NameDialog.h"
+
+// The content folder dialog: a new folder under the selected node (basAU "1"), or the selected folder's
+// new name (basAU "4").
+class contentfolder : public NameDialog {
+    Q_OBJECT
+public:
+    explicit contentfolder(content& library);
+
+protected:
+    void onOk() override;
+};

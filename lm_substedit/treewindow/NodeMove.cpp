@@ -1,0 +1,37 @@
+#include "NodeMove.h"
+
+#include "Connection.h"
+#include "MessageBox.h"
+#include "ReportFailure.h"
+
+using namespace Qt::StringLiterals;
+
+namespace treewindow {
+namespace {
+const QString kRootKey = u"0"_s;
+const QString kFolderValue = u"0"_s;
+}  // namespace
+
+bool MoveNode(QWidget* window, tree::TreeView* tree, db::Connection& c, const treedrag::TreeTable& table,
+              tree::Node* dragged, tree::Node* target) {
+    if (tree::TreeView::value(target) != kFolderValue || tree::TreeView::key(dragged) == kRootKey) return false;
+    if (tree::TreeView::key(target) != kRootKey && tree::isOwnSubtree(dragged, target, kRootKey)) {
+        forms::msgBox(window, u"この場所への移動はできません"_s);
+        return false;
+    }
+    treedrag::moveNodeRow(c, table, tree::TreeView::key(target).toLongLong(), tree::TreeView::key(dragged).toLongLong());
+    tree->moveNode(dragged, target);
+    return true;
+}
+
+TreeDragDrop* attachNodeMoves(QWidget* window, tree::TreeView* tree, db::Connection& c, const treedrag::TreeTable& table) {
+    return new TreeDragDrop(tree, [window, tree, &c, table](tree::Node* dragged, tree::Node* target) {
+        try {
+            MoveNode(window, tree, c, table, dragged, target);
+        } catch (const std::exception& e) {
+            forms::reportFailure(window, e);
+        }
+    });
+}
+
+}  // namespace treewindow

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QToolBar;
+class QWidget;
+
+// Routines shared by the windows made of a toolbar band over one tree.
+namespace treewindow {
+
+// The band above the tree, in twips.
+inline constexpr int kBandTwips = 600;
+
+// Puts the tree below the band, across the window's inner width and down to its bottom edge. A
+// window too small for the band leaves the tree as it is.
+void layOut(QWidget* window, QWidget* tree);
+
+// The window sees keys first and drops Ctrl+X, Ctrl+C and Ctrl+V while the tree has the focus.
+// The rule lives as long as the window.
+void installKeyRule(QWidget* window, const QWidget* tree);
+
+// The command buttons of a tree window's toolbar, by their "Key" property: the folder and item commands
+// that depend on the node clicked. The close button is not among them.
+const QStringList& commandKeys();
+// Disables the toolbar's buttons with those keys (a key without a button is passed over); the node
+// click enables them again.
+void Init_ToolBar(const QToolBar* bar, const QStringList& keys = commandKeys());
+
+}  // namespace treewindow

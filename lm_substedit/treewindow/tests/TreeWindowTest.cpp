@@ -1,0 +1,153 @@
+#include "BookFixture.h"
+#include "Connection.h"
+#include "MessageBox.h"
+#include "NodeMove.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const treedrag::TreeTable kTable{u"C_FOLDER"_s, u"P_C_FOLDER_NO"_s, u"C_FOLDER_NO"_s};
+
+// A tree window over C_FOLDER: 1 A > 2 B > (3 X [item], 6 C), 4 A, 5 B; each node also a row.
+struct MoveTree {
+    MoveTree() {
+        c = db::Connection(testing_books::makeBook(dir, u"t.lmdb"_s, {}));
+        tree = new tree::TreeView(&window);
+        tree->resize(300, 400);
+        tree::Node* root = tree->addNode(nullptr, u"0"_s, u"root"_s, QString());
+        tree::TreeView::setValue(root, u"0"_s);
+        const struct {
+            int no, parent;
+            const char16_t* name;
+            char kind;
+        } rows[] = {{1, 0, u"A", 'F'}, {2, 1, u"B", 'F'}, {3, 2, u"X", 'C'}, {6, 2, u"C", 'F'}, {4, 0, u"A", 'F'}, {5, 0, u"B", 'F'}};
+        for (const auto& r : rows) {
+            const bool folder = r.kind == 'F';
+            c.execute(u"INSERT INTO C_FOLDER VALUES (?, ?, ?, ?, ?)"_s,
+                      {r.no, r.parent, QString(QLatin1Char(r.kind)), QString::fromUtf16(r.name), folder ? 0 : 9});
+            tree::Node* n = tree->addNode(tree->node(QString::number(r.parent)), QString::number(r.no),
+                                          QString::fromUtf16(r.name), QString());
+            tree::TreeView::setValue(n, folder ? u"0"_s : u"9"_s);
+        }
+        tree->expandAll();
+        window.show();
+        drag = treewindow::attachNodeMoves(&window, tree, c, kTable);
+    }
+    tree::Node* node(int key) const { return tree->node(QString::number(key)); }
+    int parentRow(int no) { return c.scalar(u"SELECT P_C_FOLDER_NO FROM C_FOLDER WHERE C_FOLDER_NO = ?"_s, {no}).toInt(); }
+    int parentNode(int no) const { return tree::TreeView::key(tree::TreeView::parentNode(node(no))).toInt(); }
+    void dragOnto(int from, int onto) {
+        drag->mouseDown(tree->visualItemRect(node(from)).center());
+        drag->mouseMove(Qt::LeftButton);
+        drag->dragOver(tree->visualItemRect(node(onto)).center());
+        drag->dragDrop();
+    }
+
+    QTemporaryDir dir;
+    db::Connection c;
+    QWidget window;
+    tree::TreeView* tree = nullptr;
+    TreeDragDrop* drag = nullptr;
+};
+
+TEST(NodeMove, TheDropRule) {
+    forms::ScriptedMessages messages;
+    const struct {
+        const char* what;
+        int from, onto;
+        int parentAfter;  // in the table and in the tree
+        bool refused;
+    } cases[] = {
+        {"onto the root", 3, 0, 0, false},
+        {"onto a folder elsewhere", 6, 4, 4, false},
+        {"onto its own parent again", 3, 2, 2, false},
+        {"onto an item: nothing", 6, 3, 2, false},
+        {"the root: nothing", 0, 1, -1, false},
+        {"into its own subtree", 1, 6, 0, true},
+        {"below a folder with its name", 5, 6, 0, true},
+        {"onto a node with its name: nothing", 4, 1, 0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MoveTree t;
+        messages.clear();
+        t.dragOnto(k.from, k.onto);
+        EXPECT_EQ(messages.texts(), k.refused ? QStringList{u"この場所への移動はできません"_s} : QStringList());
+        if (k.parentAfter < 0) {
+            EXPECT_EQ(tree::TreeView::parentNode(t.node(0)), nullptr);
+            continue;
+        }
+        EXPECT_EQ(t.parentRow(k.from), k.parentAfter);
+        EXPECT_EQ(t.parentNode(k.from), k.parentAfter);
+    }
+}
+
+TEST(NodeMove, AFailingStatementIsShownAndMovesNothing) {
+    forms::ScriptedMessages messages;
+    MoveTree t;
+    t.c.execute(u"DROP TABLE C_FOLDER"_s);
+    t.dragOnto(6, 4);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(u"異常な状態が発生しました"_s));
+    EXPECT_EQ(t.parentNode(6), 2);
+}
+
+TEST(TreeWindow, LaysOutTheTreeBelowTheBand) {
+    QWidget window;
+    QWidget* tree = new QWidget(&window);
+    window.resize(500, 300);
+    treewindow::layOut(&window, tree);
+    const int band = forms::twipsToPixels(treewindow::kBandTwips);
+    EXPECT_EQ(tree->geometry(), QRect(0, band, 500, 300 - band));
+    window.resize(400, band - 10);  // too small: the tree keeps its size
+    treewindow::layOut(&window, tree);
+    EXPECT_EQ(tree->geometry(), QRect(0, band, 500, 300 - band));
+}
+
+TEST(TreeWindow, ClipboardKeysDoNotReachTheTree) {
+    QWidget window;
+    auto* tree = new tree::TreeView(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    treewindow::installKeyRule(&window, tree);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int pastes = 0;
+    for (QWidget* w : {static_cast<QWidget*>(tree), other}) {
+        auto* paste = new QAction(w);
+        paste->setShortcut(QKeySequence::Paste);
+        paste->setShortcutContext(Qt::WidgetShortcut);
+        w->addAction(paste);
+        QObject::connect(paste, &QAction::triggered, [&] { ++pastes; });
+    }
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pastes, 0);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pastes, 1);
+}
+
+TEST(TreeWindow, InitToolBarDisablesTheCommandButtonsByKey) {
+    QToolBar bar;
+    for (const QString& key : {u"addf"_s, u"add"_s, u"del"_s, u"close"_s, u"text"_s}) bar.addAction(key)->setProperty("Key", key);
+    treewindow::Init_ToolBar(&bar);
+    QStringList enabled;
+    for (QAction* a : bar.actions())
+        if (a->isEnabled()) enabled << a->property("Key").toString();
+    EXPECT_EQ(enabled, (QStringList{u"close"_s, u"text"_s}));
+    treewindow::Init_ToolBar(&bar, {u"text"_s});
+    EXPECT_FALSE(bar.actions().last()->isEnabled());
+    EXPECT_TRUE(bar.actions()[3]->isEnabled());
+}
+
+}  // namespace

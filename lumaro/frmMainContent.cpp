@@ -1,0 +1,28 @@
+// The content library command: the library opens modeless over the hidden main window and shows it
+// again when it closes.
+#include "frmMain.h"
+
+#include "Connection.h"
+#include "Module1.h"
+#include "SelectionSql.h"
+#include "basCommon.h"
+#include "basSqlSetenv.h"
+#include "lm_contentedit.h"
+
+using namespace Qt::StringLiterals;
+
+void frmMain::mnuContentBookbox_Click() {
+    QString enqSite;  // the questionnaire address; "" when not set
+    if (Module1::BaseConn) {
+        db::Recordset rows;
+        if (basSqlSetenv::OpenSetenv(*Module1::BaseConn, rows) && !rows.eof())
+            enqSite = basCommon::GetFieldText(rows, u"ENQ_SITE"_s);
+    }
+    contentsClass library;
+    library.CGI_ADDRESS = enqSite;
+    library.CONNECT_STRING = db.ConnectionString;
+    library.SQL_STRING = basCommon::MakeTargetSql(db.ConnectionString, SelectedCond, 0, 0);
+    hide();
+    library.WindowHandle = this;
+    library.content_show();
+}
