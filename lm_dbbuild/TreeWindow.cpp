@@ -2,16 +2,20 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "KeyPreview.h"
 #include "Twips.h"
 
 namespace treewindow {
 
-void layOut(QWidget* window, QWidget* tree) {
-    const int band = forms::twipsToPixels(kBandTwips);
-    const int height = window->height() - band;
+void layOut(QWidget* window, QWidget* band, QWidget* tree) {
+    const int bandHeight = band->sizeHint().height();
+    band->setGeometry(0, 0, window->width(), bandHeight);
+    const int top = std::max(forms::twipsToPixels(kBandTwips), bandHeight);
+    const int height = window->height() - top;
     if (height < 0) return;
-    tree->setGeometry(0, band, window->width(), height);
+    tree->setGeometry(0, top, window->width(), height);
 }
 
 void installKeyRule(QWidget* window, const QWidget* tree) {
