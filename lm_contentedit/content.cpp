@@ -222,8 +222,7 @@ void content::nodeClick(tree::Node* n) {
 
 void content::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    toolBar->setGeometry(0, 0, width(), toolBar->height());
-    treewindow::layOut(this, contentTree);
+    treewindow::layOut(this, toolBar, contentTree);
 }
 
 void content::closeEvent(QCloseEvent* event) {

@@ -38,69 +38,70 @@ void AccountBrowse::showAccountForm(QWidget* owner, const QString& conn) {
 AccountBrowse::AccountBrowse(const QString& conn, QWidget* parent) : QDialog(parent), connStr_(conn) {
     setObjectName(u"AccountBrowse"_s);
     setWindowTitle(u"項目一覧"_s);
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(u"Toolbar1"_s);
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar1->setFixedHeight(forms::twipsToPixels(585));
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const struct {
         int index;
+        const char16_t* name;
         const char16_t* caption;
         QStyle::StandardPixmap picture;
     } buttons[] = {
-        {1, u"追加", QStyle::SP_FileDialogNewFolder},
-        {2, u"修正", QStyle::SP_FileDialogDetailedView},
-        {3, u"削除", QStyle::SP_TrashIcon},
-        {5, u"追加", QStyle::SP_FileIcon},
-        {6, u"修正", QStyle::SP_FileDialogContentsView},
-        {7, u"削除", QStyle::SP_DialogDiscardButton},
-        {9, u"複写", QStyle::SP_FileLinkIcon},
-        {11, u"閉じる", QStyle::SP_DialogCloseButton},
+        {1, u"addFolderButton", u"追加", QStyle::SP_FileDialogNewFolder},
+        {2, u"retitleFolderButton", u"修正", QStyle::SP_FileDialogDetailedView},
+        {3, u"deleteFolderButton", u"削除", QStyle::SP_TrashIcon},
+        {5, u"addItemButton", u"追加", QStyle::SP_FileIcon},
+        {6, u"modifyItemButton", u"修正", QStyle::SP_FileDialogContentsView},
+        {7, u"deleteItemButton", u"削除", QStyle::SP_DialogDiscardButton},
+        {9, u"copyItemButton", u"複写", QStyle::SP_FileLinkIcon},
+        {11, u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton},
     };
     for (const auto& b : buttons) {
-        if (b.index == 5 || b.index == 9 || b.index == 11) Toolbar1->addSeparator();
-        QAction* a = Toolbar1->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(u"Button%1"_s.arg(b.index));
-        Buttons[b.index] = a;
-        connect(a, &QAction::triggered, this, [this, i = b.index] { buttonClick(i); });
+        if (b.index == 5 || b.index == 9 || b.index == 11) toolBar->addSeparator();
+        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
+        a->setObjectName(QString::fromUtf16(b.name));
+        toolButtons[b.index] = a;
+        connect(a, &QAction::triggered, this, [this, i = b.index] { onToolButton(i); });
     }
 
-    SSTree1 = new tree::TreeView(this);
-    SSTree1->setObjectName(u"SSTree1"_s);
-    SSTree1->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
-    SSTree1->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SSTree1->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
-    SSTree1->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
+    templateTree = new tree::TreeView(this);
+    templateTree->setObjectName(u"templateTree"_s);
+    templateTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    templateTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    templateTree->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    templateTree->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
     // The pressed node is not chosen by the press: the editor's own click chooses it.
     drag_ = new tree::DragTracker(
-        SSTree1, [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { drop(dragged, target); },
+        templateTree,
+        [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { onDropped(dragged, target); },
         [this] { return !SelectedKey.isEmpty(); }, false);
-    SSTree1->installEventFilter(this);
-    connect(SSTree1, &tree::TreeView::nodeClicked, this, &AccountBrowse::nodeClick);
-    connect(SSTree1, &tree::TreeView::labelEdited, this, &AccountBrowse::labelEdit);
-    treewindow::installKeyRule(this, SSTree1);
+    templateTree->installEventFilter(this);
+    connect(templateTree, &tree::TreeView::nodeClicked, this, &AccountBrowse::onNodeClicked);
+    connect(templateTree, &tree::TreeView::labelEdited, this, &AccountBrowse::onLabelEdited);
+    treewindow::installKeyRule(this, templateTree);
 
     resize(forms::twipsToPixels(9510), forms::twipsToPixels(6240));
     try {
         connectDB(connStr_);
     } catch (const std::exception&) {
-        failed();
+        showDatabaseError();
     }
-    enableAllButton();
+    disableAllButClose();
 }
 
 AccountBrowse::~AccountBrowse() = default;
 
-void AccountBrowse::failed() {
+void AccountBrowse::showDatabaseError() {
     forms::msgBox(this, u"データベースがエラーです"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
 }
 
 QTreeWidgetItem* AccountBrowse::addTemplateNode(QTreeWidgetItem* parent, const QString& key,
                                                 const QString& text, const QString& picture) {
     const bool folder = picture == u"close"_s;
-    QTreeWidgetItem* n = SSTree1->addNode(parent, key, text, picture, folder ? u"open"_s : QString());
+    QTreeWidgetItem* n = templateTree->addNode(parent, key, text, picture, folder ? u"open"_s : QString());
     if (!n) return nullptr;
     tree::TreeView::setValue(n, picture);
-    SSTree1->setLook(n, 10, false, folder ? QColor(0, 0, 255) : QColor(0, 80, 0));
+    templateTree->setLook(n, 10, false, folder ? QColor(0, 0, 255) : QColor(0, 80, 0));
     if (parent) parent->setExpanded(true);
     LastNode = n;
     return n;
@@ -114,22 +115,27 @@ bool AccountBrowse::isItem(const QTreeWidgetItem* n) {
 void AccountBrowse::connectDB(const QString& DBStr) {
     if (!TemplateConn.isOpen()) TemplateConn.open(DBStr);
     drag_->reset();
-    SSTree1->clearNodes();
-    LastNode = SSTree1->addNode(nullptr, kRoot, u"全部の項目"_s, u"close"_s, u"open"_s);
+    templateTree->clearNodes();
+    LastNode = templateTree->addNode(nullptr, kRoot, u"全部の項目"_s, u"close"_s, u"open"_s);
     tree::TreeView::setValue(LastNode, u"close"_s);
-    SSTree1->setLook(LastNode, 10, false, QColor(200, 160, 50));
+    templateTree->setLook(LastNode, 10, false, QColor(200, 160, 50));
     QTreeWidgetItem* root = LastNode;
     // Two passes, so that a folder moved under a later-numbered folder still shows.
     for (const templatetree::TemplateNode& t : templatetree::placed(templatetree::read(TemplateConn)))
-        addTemplateNode(SSTree1->node(t.parentKey), t.key, t.text, t.picture);
-    SSTree1->setFirstVisible(root);
-    SSTree1->setIndentation(forms::twipsToPixels(250));
+        addTemplateNode(templateTree->node(t.parentKey), t.key, t.text, t.picture);
+    templateTree->setFirstVisible(root);
+    templateTree->setIndentation(forms::twipsToPixels(250));
 }
 
 void AccountBrowse::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    Toolbar1->setGeometry(0, 0, width(), Toolbar1->height());
-    treewindow::layOut(this, SSTree1);
+    treewindow::layOut(this, toolBar, templateTree);
+}
+
+bool AccountBrowse::event(QEvent* event) {
+    // The toolbar asks for another height when its font changes.
+    if (event->type() == QEvent::LayoutRequest) treewindow::layOut(this, toolBar, templateTree);
+    return QDialog::event(event);
 }
 
 void AccountBrowse::closeEvent(QCloseEvent* event) {
@@ -140,24 +146,24 @@ void AccountBrowse::closeEvent(QCloseEvent* event) {
 void AccountBrowse::enableFor(const QString& pattern) {
     // One character a button of 1, 2, 3, 5, 6, 7, 9.
     const int order[] = {1, 2, 3, 5, 6, 7, 9};
-    for (qsizetype i = 0; i < pattern.size(); ++i) Buttons[order[i]]->setEnabled(pattern.at(i) == u'1');
+    for (qsizetype i = 0; i < pattern.size(); ++i) toolButtons[order[i]]->setEnabled(pattern.at(i) == u'1');
 }
 
-void AccountBrowse::enableButton() { enableFor(u"1000000"_s); }
-void AccountBrowse::enableAllButton() { enableFor(u"0000000"_s); }
+void AccountBrowse::enableForRoot() { enableFor(u"1000000"_s); }
+void AccountBrowse::disableAllButClose() { enableFor(u"0000000"_s); }
 
-void AccountBrowse::nodeClick(QTreeWidgetItem* n) {
+void AccountBrowse::onNodeClicked(QTreeWidgetItem* n) {
     if (!n) return;
     SelectedKey = tree::TreeView::key(n);
     if (keyNo(SelectedKey) == 0)
-        enableButton();
+        enableForRoot();
     else if (isItem(n))
         enableFor(u"0001111"_s);
     else
         enableFor(u"1111000"_s);
 }
 
-void AccountBrowse::buttonClick(int index) {
+void AccountBrowse::onToolButton(int index) {
     switch (index) {
         case 1:
         case 2: {
@@ -167,7 +173,7 @@ void AccountBrowse::buttonClick(int index) {
                 dialog.setWindowTitle(u"フォルダの追加"_s);
             } else {
                 dialog.setWindowTitle(u"フォルダの修正"_s);
-                dialog.Text1->setText(tree::TreeView::text(SSTree1->node(SelectedKey)));
+                dialog.nameEdit->setText(tree::TreeView::text(templateTree->node(SelectedKey)));
             }
             forms::execModal(&dialog);
             break;
@@ -204,15 +210,15 @@ void AccountBrowse::openItemEditor(const QString& mode) {
                 dialog.setWindowTitle(u"項目の修正"_s);
                 const bool open = !templatestore::isBuiltIn(TemplateConn, keyNo(SelectedKey));
                 for (QWidget* w :
-                     std::initializer_list<QWidget*>{dialog.Text1, dialog.Text2, dialog.Text3, dialog.Combo1,
-                                                     dialog.Combo2, dialog.Command1})
+                     std::initializer_list<QWidget*>{dialog.idEdit, dialog.nameEdit, dialog.sizeEdit,
+                                                     dialog.attributeCombo, dialog.imeCombo, dialog.okButton})
                     w->setEnabled(open);
             } else {
                 dialog.setWindowTitle(u"フィールド複写"_s);
             }
         }
     } catch (const std::exception&) {
-        failed();
+        showDatabaseError();
         return;
     }
     forms::execModal(&dialog);
@@ -235,28 +241,28 @@ void AccountBrowse::deleteNode(bool (*protectedRow)(db::Connection&, int), const
         if (forms::msgBox(this, kDeleteQuestion, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
         templatestore::deleteTree(TemplateConn, key);
         drag_->reset();
-        SSTree1->removeNode(SSTree1->node(SelectedKey));
-        enableAllButton();
+        templateTree->removeNode(templateTree->node(SelectedKey));
+        disableAllButClose();
     } catch (const std::exception&) {
-        failed();
+        showDatabaseError();
     }
 }
 
-void AccountBrowse::labelEdit(QTreeWidgetItem* n, const QString& newText, bool* cancel) {
+void AccountBrowse::onLabelEdited(QTreeWidgetItem* n, const QString& newText, bool* cancel) {
     try {
         // The edited node's row; the root has none, and its new text lasts until the next rebuild.
         templatestore::rename(TemplateConn, keyNo(tree::TreeView::key(n)), newText);
     } catch (const std::exception&) {
         *cancel = true;
-        failed();
+        showDatabaseError();
     }
 }
 
 bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SSTree1 && event->type() == QEvent::KeyPress) {
+    if (watched == templateTree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F2 && SSTree1->selectedNode()) {
-            SSTree1->startLabelEdit(SSTree1->selectedNode());
+        if (key->key() == Qt::Key_F2 && templateTree->selectedNode()) {
+            templateTree->startLabelEdit(templateTree->selectedNode());
             return true;
         }
         return false;
@@ -264,7 +270,7 @@ bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void AccountBrowse::drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+void AccountBrowse::onDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     if (tree::TreeView::text(target) == tree::TreeView::text(dragged)) return;  // dropped on itself
     bool refused = keyNo(tree::TreeView::key(target)) != 0 && tree::isOwnSubtree(dragged, target, kRoot);
     if (!refused && keyNo(tree::TreeView::key(dragged)) == 0) return;
@@ -281,6 +287,6 @@ void AccountBrowse::drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
         }
         connectDB(connStr_);
     } catch (const std::exception&) {
-        failed();
+        showDatabaseError();
     }
 }

@@ -40,9 +40,9 @@ class LM_DBBUILD_EXPORT AccountBrowse : public QDialog {
     QString EditMode;     // the toolbar index of the dialog command being opened
     QTreeWidgetItem* LastNode = nullptr;
 
-    tree::TreeView* SSTree1;
-    QToolBar* Toolbar1;
-    QAction* Buttons[12] = {};  // by index; separators stay null
+    tree::TreeView* templateTree;
+    QToolBar* toolBar;
+    QAction* toolButtons[12] = {};  // by index; separators stay null
 
     // Adds a node as the last child of parent, styled as a folder ("close") or an item ("f1", "f2").
     QTreeWidgetItem* addTemplateNode(QTreeWidgetItem* parent, const QString& key, const QString& text,
@@ -51,23 +51,24 @@ class LM_DBBUILD_EXPORT AccountBrowse : public QDialog {
     static bool isItem(const QTreeWidgetItem* n);
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void nodeClick(QTreeWidgetItem* n);
-    void enableButton();
-    void enableAllButton();
+    void onNodeClicked(QTreeWidgetItem* n);
+    void enableForRoot();
+    void disableAllButClose();
     void enableFor(const QString& pattern);
-    void buttonClick(int index);
+    void onToolButton(int index);
     void deleteFolder();
     void deleteItem();
     void deleteNode(bool (*protectedRow)(db::Connection&, int), const QString& refusal);
     void openItemEditor(const QString& mode);
-    void labelEdit(QTreeWidgetItem* n, const QString& newText, bool* cancel);
-    void drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
-    void failed();
+    void onLabelEdited(QTreeWidgetItem* n, const QString& newText, bool* cancel);
+    void onDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void showDatabaseError();
 
     QString connStr_;
     tree::DragTracker* drag_ = nullptr;

@@ -33,8 +33,10 @@ void filterApostrophes(QLineEdit* box) {
 
 QPushButton* buttonRow(QDialog* dialog, QVBoxLayout* layout, QPushButton** cancel) {
     auto* ok = new QPushButton(u"OK(&O)"_s, dialog);
+    ok->setObjectName(u"okButton"_s);
     ok->setDefault(true);
     *cancel = new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog);
+    (*cancel)->setObjectName(u"cancelButton"_s);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);
@@ -42,6 +44,13 @@ QPushButton* buttonRow(QDialog* dialog, QVBoxLayout* layout, QPushButton** cance
     layout->addLayout(row);
     QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return ok;
+}
+
+template <typename Input>
+Input* input(QWidget* parent, const QString& name) {
+    auto* w = new Input(parent);
+    w->setObjectName(name);
+    return w;
 }
 
 bool isIdChar(QChar c) {
@@ -55,32 +64,32 @@ AccountAdd::AccountAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QGroupBox(u"項目"_s, this);
     auto* form = new QFormLayout(frame);
-    Text1 = new QLineEdit(frame);
-    Text1->setMaxLength(31);
-    Text1->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Text2 = new QLineEdit(frame);
-    Text2->setMaxLength(31);
-    Combo1 = new QComboBox(frame);
-    Text3 = new QLineEdit(frame);
-    Text3->setMaxLength(3);
-    Text3->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Combo2 = new QComboBox(frame);
-    form->addRow(u"項目ID"_s, Text1);
-    form->addRow(u"項目名"_s, Text2);
-    form->addRow(u"属性"_s, Combo1);
-    form->addRow(u"サイズ"_s, Text3);
-    form->addRow(u"IME"_s, Combo2);
+    idEdit = input<QLineEdit>(frame, u"idEdit"_s);
+    idEdit->setMaxLength(31);
+    idEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    nameEdit = input<QLineEdit>(frame, u"nameEdit"_s);
+    nameEdit->setMaxLength(31);
+    attributeCombo = input<QComboBox>(frame, u"attributeCombo"_s);
+    sizeEdit = input<QLineEdit>(frame, u"sizeEdit"_s);
+    sizeEdit->setMaxLength(3);
+    sizeEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    imeCombo = input<QComboBox>(frame, u"imeCombo"_s);
+    form->addRow(u"項目ID"_s, idEdit);
+    form->addRow(u"項目名"_s, nameEdit);
+    form->addRow(u"属性"_s, attributeCombo);
+    form->addRow(u"サイズ"_s, sizeEdit);
+    form->addRow(u"IME"_s, imeCombo);
     layout->addWidget(frame);
-    Command1 = buttonRow(this, layout, &Command2);
-    forms::setImeOpen(Text1, false);
-    forms::setImeOpen(Text3, false);
+    okButton = buttonRow(this, layout, &cancelButton);
+    forms::setImeOpen(idEdit, false);
+    forms::setImeOpen(sizeEdit, false);
 
-    connect(Text1, &QLineEdit::textChanged, this, &AccountAdd::idChanged);
-    filterApostrophes(Text2);
-    connect(Text3, &QLineEdit::textChanged, this, &AccountAdd::sizeChanged);
-    Text3->installEventFilter(this);
-    connect(Combo1, &QComboBox::currentIndexChanged, this, &AccountAdd::attributeRule);
-    connect(Command1, &QPushButton::clicked, this, &AccountAdd::Command1_Click);
+    connect(idEdit, &QLineEdit::textChanged, this, &AccountAdd::onIdChanged);
+    filterApostrophes(nameEdit);
+    connect(sizeEdit, &QLineEdit::textChanged, this, &AccountAdd::onSizeChanged);
+    sizeEdit->installEventFilter(this);
+    connect(attributeCombo, &QComboBox::currentIndexChanged, this, &AccountAdd::attributeRule);
+    connect(okButton, &QPushButton::clicked, this, &AccountAdd::onOk);
     attributeRule();
 }
 
@@ -91,9 +100,9 @@ QString AccountAdd::getATTR(const QString& ATTR) {
 }
 
 void AccountAdd::DefaultAccountAdd() {
-    Combo1->clear();
-    Combo1->addItems({u"文字"_s, u"数字"_s, u"日付"_s, u"YESNO"_s, u"メモ"_s});
-    Combo1->setCurrentIndex(0);
+    attributeCombo->clear();
+    attributeCombo->addItems({u"文字"_s, u"数字"_s, u"日付"_s, u"YESNO"_s, u"メモ"_s});
+    attributeCombo->setCurrentIndex(0);
     attributeRule();
 }
 
@@ -102,37 +111,37 @@ void AccountAdd::loadItem(int key) {
         browse_.TemplateConn.query(u"select * from TEMP_FIELD where FIELD_NO= ?"_s, {key});
     if (rs.eof()) return;
     if (const QString id = rs.text(u"FIELD_ID"_s); !id.isEmpty()) {
-        Text1->setText(id);
+        idEdit->setText(id);
         OrgFieldId = id;
     }
     if (const QString name = rs.text(u"FIELD_NAME"_s); !name.isEmpty()) {
-        Text2->setText(name);
+        nameEdit->setText(name);
         OrgFieldName = name;
     }
     if (const QString attr = rs.text(u"ATTR"_s); !attr.isEmpty())
-        Combo1->setCurrentIndex(Combo1->findText(codesets::AttrLabel(attr)));
-    if (const QString size = rs.text(u"FIELD_SIZE"_s); !size.isEmpty()) Text3->setText(size);
+        attributeCombo->setCurrentIndex(attributeCombo->findText(codesets::AttrLabel(attr)));
+    if (const QString size = rs.text(u"FIELD_SIZE"_s); !size.isEmpty()) sizeEdit->setText(size);
     if (const QString ime = rs.text(u"IME"_s); !ime.isEmpty())
-        Combo2->setCurrentIndex(Combo2->findText(codesets::ImeLabel(ime)));
+        imeCombo->setCurrentIndex(imeCombo->findText(codesets::ImeLabel(ime)));
 }
 
 void AccountAdd::attributeRule() {
-    const QString label = Combo1->currentText();
-    if (label != u"文字"_s) Text3->clear();
-    Text3->setEnabled(label == u"文字"_s);
-    Combo2->clear();
+    const QString label = attributeCombo->currentText();
+    if (label != u"文字"_s) sizeEdit->clear();
+    sizeEdit->setEnabled(label == u"文字"_s);
+    imeCombo->clear();
     const bool ime = label == u"文字"_s || label == u"メモ"_s;
-    Combo2->setEnabled(ime);
+    imeCombo->setEnabled(ime);
     if (ime) {
-        Combo2->addItem(u"ON"_s, 1);
-        Combo2->addItem(u"OFF"_s, 0);
-        Combo2->setCurrentIndex(0);
+        imeCombo->addItem(u"ON"_s, 1);
+        imeCombo->addItem(u"OFF"_s, 0);
+        imeCombo->setCurrentIndex(0);
     }
 }
 
-void AccountAdd::idChanged(const QString& text) {
+void AccountAdd::onIdChanged(const QString& text) {
     if (text.contains(u'\'')) {
-        Text1->setText(withoutApostrophes(text));
+        idEdit->setText(withoutApostrophes(text));
         return;  // the change just made runs the rest
     }
     QString good;
@@ -141,11 +150,11 @@ void AccountAdd::idChanged(const QString& text) {
     if (good.size() == text.size()) return;
     forms::msgBox(this, u"使用不可の文字があるので､その文字が削除されます｡"_s, forms::Buttons::Ok,
                   forms::Icon::Exclamation);
-    Text1->setText(good);
+    idEdit->setText(good);
 }
 
 bool AccountAdd::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text3 && event->type() == QEvent::KeyPress) {
+    if (watched == sizeEdit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString typed = key->text();
         const bool allowed = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
@@ -159,20 +168,20 @@ bool AccountAdd::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void AccountAdd::sizeChanged(const QString& text) {
+void AccountAdd::onSizeChanged(const QString& text) {
     if (text.isEmpty()) return;
     bool ok = false;
     const int n = text.toInt(&ok);
     if (ok && n >= 1 && n <= 255) return;  // pasted text that is no number counts as out of range
-    Text3->clear();
+    sizeEdit->clear();
     forms::msgBox(this, u" 数値が1以上、255以下であるか確認してください。"_s, forms::Buttons::Ok,
                   forms::Icon::Exclamation);
 }
 
-void AccountAdd::Command1_Click() {
-    const QString id = Text1->text();
-    const QString name = Text2->text();
-    const QString label = Combo1->currentText();
+void AccountAdd::onOk() {
+    const QString id = idEdit->text();
+    const QString name = nameEdit->text();
+    const QString label = attributeCombo->currentText();
     if (id.isEmpty() || name.isEmpty() || label.isEmpty()) {
         forms::msgBox(this, kEmptyInput);
         return;
@@ -182,8 +191,8 @@ void AccountAdd::Command1_Click() {
         return;
     }
     const templatestore::TemplateItem item{
-        id, name, getATTR(label), Text3->text(),
-        Combo2->currentIndex() < 0 ? QString() : Combo2->currentData().toString()};
+        id, name, getATTR(label), sizeEdit->text(),
+        imeCombo->currentIndex() < 0 ? QString() : imeCombo->currentData().toString()};
     const QString mode = browse_.EditMode;
     db::Connection& base = browse_.TemplateConn;
     try {
@@ -198,11 +207,11 @@ void AccountAdd::Command1_Click() {
         if (adding) {
             const int parent = templatestore::parentFor(base, browse_.SelectedKey.toInt());
             const int key = templatestore::addItem(base, parent, item);
-            browse_.addTemplateNode(browse_.SSTree1->node(QString::number(parent)), QString::number(key),
+            browse_.addTemplateNode(browse_.templateTree->node(QString::number(parent)), QString::number(key),
                                     name, u"f1"_s);
         } else if (mode == u"6"_s) {
             templatestore::updateItem(base, browse_.SelectedKey.toInt(), item);
-            tree::TreeView::setText(browse_.SSTree1->node(browse_.SelectedKey), name);
+            tree::TreeView::setText(browse_.templateTree->node(browse_.SelectedKey), name);
         }
     } catch (const std::exception&) {
         forms::msgBox(this, u"データベースがエラーです"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
@@ -215,17 +224,17 @@ FolderAdd::FolderAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) 
     setObjectName(u"FolderAdd"_s);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    Text1 = new QLineEdit(this);
-    Text1->setMaxLength(30);
-    form->addRow(u"フォルダ名"_s, Text1);
+    nameEdit = input<QLineEdit>(this, u"nameEdit"_s);
+    nameEdit->setMaxLength(30);
+    form->addRow(u"フォルダ名"_s, nameEdit);
     layout->addLayout(form);
-    Command2 = buttonRow(this, layout, &Command3);
-    filterApostrophes(Text1);
-    connect(Command2, &QPushButton::clicked, this, &FolderAdd::Command2_Click);
+    okButton = buttonRow(this, layout, &cancelButton);
+    filterApostrophes(nameEdit);
+    connect(okButton, &QPushButton::clicked, this, &FolderAdd::onOk);
 }
 
-void FolderAdd::Command2_Click() {
-    const QString name = Text1->text();
+void FolderAdd::onOk() {
+    const QString name = nameEdit->text();
     if (name.isEmpty()) {
         forms::msgBox(this, kEmptyInput);
         return;
@@ -234,10 +243,11 @@ void FolderAdd::Command2_Click() {
         const QString& selected = browse_.SelectedKey;
         if (browse_.EditMode == u"1"_s) {
             const int key = templatestore::addFolder(browse_.TemplateConn, selected.toInt(), name);
-            browse_.addTemplateNode(browse_.SSTree1->node(selected), QString::number(key), name, u"close"_s);
+            browse_.addTemplateNode(browse_.templateTree->node(selected), QString::number(key), name,
+                                    u"close"_s);
         } else if (browse_.EditMode == u"2"_s) {
             templatestore::rename(browse_.TemplateConn, selected.toInt(), name);
-            tree::TreeView::setText(browse_.SSTree1->node(selected), name);
+            tree::TreeView::setText(browse_.templateTree->node(selected), name);
         }
     } catch (const std::exception&) {
         forms::msgBox(this, u"データベースがエラーです"_s, forms::Buttons::Ok, forms::Icon::Exclamation);

@@ -27,22 +27,22 @@ class LM_DBBUILD_EXPORT AccountAdd : public QDialog {
     QString OrgFieldId;
     QString OrgFieldName;
 
-    QLineEdit* Text1;       // 項目ID
-    QLineEdit* Text2;       // 項目名
-    QComboBox* Combo1;      // 属性
-    QLineEdit* Text3;       // サイズ
-    QComboBox* Combo2;      // IME
-    QPushButton* Command1;  // OK
-    QPushButton* Command2;  // キャンセル
+    QLineEdit* idEdit;
+    QLineEdit* nameEdit;
+    QComboBox* attributeCombo;
+    QLineEdit* sizeEdit;
+    QComboBox* imeCombo;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void attributeRule();
-    void idChanged(const QString& text);
-    void sizeChanged(const QString& text);
-    void Command1_Click();
+    void onIdChanged(const QString& text);
+    void onSizeChanged(const QString& text);
+    void onOk();
 
     AccountBrowse& browse_;
 };
@@ -54,12 +54,12 @@ class LM_DBBUILD_EXPORT FolderAdd : public QDialog {
   public:
     explicit FolderAdd(AccountBrowse& browse);
 
-    QLineEdit* Text1;       // フォルダ名
-    QPushButton* Command2;  // OK
-    QPushButton* Command3;  // キャンセル
+    QLineEdit* nameEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
   private:
-    void Command2_Click();
+    void onOk();
 
     AccountBrowse& browse_;
 };

@@ -52,74 +52,73 @@ lm_dbbuildForm::lm_dbbuildForm()
       CurrentFieldId(builder_.CurrentFieldId) {
     setObjectName(u"lm_dbbuildForm"_s);
     setWindowTitle(u"データベース作成ウイザード"_s);
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(u"Picture1"_s);
-    Picture1->setFrameShape(QFrame::Panel);
-    Picture1->setFrameShadow(QFrame::Sunken);
-    Label1 = new QLabel(u"データベース項目を作成します。主な項目は右のリストにあります。「<< 使用」ボタンを用いることで簡単に使用"
-                        u"することができます。また、左側のリストに直接設定することも可能です。"_s,
-                        Picture1);
-    Label1->setObjectName(u"Label1"_s);
-    Label1->setWordWrap(true);
-    auto* field = new FieldGrid(this);
-    fg1 = field;
-    fg1->setObjectName(u"fg1"_s);
-    SSTree1 = new tree::TreeView(this);
-    SSTree1->setObjectName(u"SSTree1"_s);
-    Command4 = button(this, u"Command4"_s, u"<< 使用(&A)"_s);
-    Command5 = button(this, u"Command5"_s, u"削除(&R) >>"_s);
-    Command3 = button(this, u"Command3"_s, u"上へ(&U)"_s);
-    Command6 = button(this, u"Command6"_s, u"下へ(&D)"_s);
-    Command8 = button(this, u"Command8"_s, u"項目追加"_s);
-    Command7 = button(this, u"Command7"_s, u"設定"_s);
-    Command2 = button(this, u"Command2"_s, u"OK(O)"_s);
-    Command1 = button(this, u"Command1"_s, u"キャンセル(C)"_s);
+    introPanel = new QFrame(this);
+    introPanel->setObjectName(u"introPanel"_s);
+    introPanel->setFrameShape(QFrame::Panel);
+    introPanel->setFrameShadow(QFrame::Sunken);
+    introLabel = new QLabel(u"データベース項目を作成します。主な項目は右のリストにあります。「<< 使用」ボタンを用いることで簡単に使用"
+                            u"することができます。また、左側のリストに直接設定することも可能です。"_s,
+                            introPanel);
+    introLabel->setObjectName(u"introLabel"_s);
+    introLabel->setWordWrap(true);
+    fieldGrid = new FieldGrid(this);
+    fieldGrid->setObjectName(u"fieldGrid"_s);
+    templateTree = new tree::TreeView(this);
+    templateTree->setObjectName(u"templateTree"_s);
+    useTemplatesButton = button(this, u"useTemplatesButton"_s, u"<< 使用(&A)"_s);
+    removeRowsButton = button(this, u"removeRowsButton"_s, u"削除(&R) >>"_s);
+    upButton = button(this, u"upButton"_s, u"上へ(&U)"_s);
+    downButton = button(this, u"downButton"_s, u"下へ(&D)"_s);
+    addFieldButton = button(this, u"addFieldButton"_s, u"項目追加"_s);
+    editTemplatesButton = button(this, u"editTemplatesButton"_s, u"設定"_s);
+    okButton = button(this, u"okButton"_s, u"OK(O)"_s);
+    cancelButton = button(this, u"cancelButton"_s, u"キャンセル(C)"_s);
     layOut();
 
     builder_.showMessage = [this](const QString& text) { message(text, forms::Icon::Exclamation); };
-    new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) { return Form_KeyDown(key, focus); });
+    new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) { return dropsKey(key, focus); });
 
-    fg1->selChange = [this] { fg1_SelChange(); };
-    fg1->beforeEdit = [this](int row, int col, bool* cancel) { fg1_BeforeEdit(row, col, cancel); };
-    fg1->keyDownEdit = [this](int row, int col, int key, bool*) { fg1_KeyDownEdit(row, col, key); };
-    fg1->afterEdit = [this](int row, int col) { fg1_AfterEdit(row, col); };
-    connect(SSTree1, &tree::TreeView::nodeClicked, this, &lm_dbbuildForm::SSTree1_NodeClick);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command2, &QPushButton::clicked, this, &lm_dbbuildForm::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &lm_dbbuildForm::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &lm_dbbuildForm::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &lm_dbbuildForm::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &lm_dbbuildForm::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &lm_dbbuildForm::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &lm_dbbuildForm::Command8_Click);
+    fieldGrid->selChange = [this] { onRowsSelected(); };
+    fieldGrid->beforeEdit = [this](int row, int col, bool* cancel) { onBeforeEdit(row, col, cancel); };
+    fieldGrid->keyDownEdit = [this](int row, int col, int key, bool*) { onEditKey(row, col, key); };
+    fieldGrid->afterEdit = [this](int row, int col) { onAfterEdit(row, col); };
+    connect(templateTree, &tree::TreeView::nodeClicked, this, &lm_dbbuildForm::onTemplateClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &lm_dbbuildForm::onOk);
+    connect(upButton, &QPushButton::clicked, this, &lm_dbbuildForm::onUp);
+    connect(useTemplatesButton, &QPushButton::clicked, this, &lm_dbbuildForm::onUse);
+    connect(removeRowsButton, &QPushButton::clicked, this, &lm_dbbuildForm::onRemove);
+    connect(downButton, &QPushButton::clicked, this, &lm_dbbuildForm::onDown);
+    connect(editTemplatesButton, &QPushButton::clicked, this, &lm_dbbuildForm::onEditTemplates);
+    connect(addFieldButton, &QPushButton::clicked, this, &lm_dbbuildForm::onAddField);
 }
 
 lm_dbbuildForm::~lm_dbbuildForm() = default;
 
 void lm_dbbuildForm::layOut() {
-    auto* intro = new QHBoxLayout(Picture1);
-    intro->addWidget(Label1);
+    auto* intro = new QHBoxLayout(introPanel);
+    intro->addWidget(introLabel);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(fg1, 1);
+    left->addWidget(fieldGrid, 1);
     auto* order = new QHBoxLayout;
-    order->addWidget(Command3);
-    order->addWidget(Command6);
-    order->addWidget(Command8);
+    order->addWidget(upButton);
+    order->addWidget(downButton);
+    order->addWidget(addFieldButton);
     order->addStretch();
     left->addLayout(order);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    middle->addWidget(Command4);
-    middle->addWidget(Command5);
+    middle->addWidget(useTemplatesButton);
+    middle->addWidget(removeRowsButton);
     middle->addStretch();
 
     auto* right = new QVBoxLayout;
-    right->addWidget(SSTree1, 1);
+    right->addWidget(templateTree, 1);
     auto* editor = new QHBoxLayout;
     editor->addStretch();
-    editor->addWidget(Command7);
+    editor->addWidget(editTemplatesButton);
     right->addLayout(editor);
 
     auto* panes = new QHBoxLayout;
@@ -129,11 +128,11 @@ void lm_dbbuildForm::layOut() {
 
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    foot->addWidget(Command2);
-    foot->addWidget(Command1);
+    foot->addWidget(okButton);
+    foot->addWidget(cancelButton);
 
     auto* all = new QVBoxLayout(this);
-    all->addWidget(Picture1);
+    all->addWidget(introPanel);
     all->addLayout(panes, 1);
     all->addLayout(foot);
     resize(820, 520);
@@ -147,8 +146,8 @@ void lm_dbbuildForm::message(const QString& text, forms::Icon icon) {
     if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-bool lm_dbbuildForm::Form_KeyDown(const QKeyEvent* key, const QWidget* focus) const {
-    return focus == SSTree1 && forms::isClipboardKey(key);
+bool lm_dbbuildForm::dropsKey(const QKeyEvent* key, const QWidget* focus) const {
+    return focus == templateTree && forms::isClipboardKey(key);
 }
 
 void lm_dbbuildForm::Form_Load() {
@@ -177,10 +176,10 @@ void lm_dbbuildForm::showEvent(QShowEvent* event) {
 }
 
 void lm_dbbuildForm::Form_Activate() {
-    Command3->setEnabled(false);
-    Command4->setEnabled(false);
-    Command5->setEnabled(false);
-    Command6->setEnabled(false);
+    upButton->setEnabled(false);
+    useTemplatesButton->setEnabled(false);
+    removeRowsButton->setEnabled(false);
+    downButton->setEnabled(false);
     if (LoadFailed) {
         // Once the window is up: a dialog closed while it opens would leave its modal loop waiting.
         QTimer::singleShot(0, this, [this] {
@@ -204,15 +203,15 @@ void lm_dbbuildForm::MakeTables(const QString& filename) { builder_.MakeTables(f
 
 QList<FieldGridRow> lm_dbbuildForm::fieldRows() const {
     QList<FieldGridRow> rows;
-    for (int r = 0; r < fg1->rows(); ++r) {
-        rows.append({fg1->textMatrix(r, 1), fg1->textMatrix(r, 2), fg1->textMatrix(r, 3), fg1->textMatrix(r, 4),
-                     fg1->textMatrix(r, 5), fg1->textMatrix(r, 6), fg1->textMatrix(r, 7),
-                     fg1->textMatrix(r, FieldGrid::kLoadedMark)});
+    for (int r = 0; r < fieldGrid->rows(); ++r) {
+        rows.append({fieldGrid->textMatrix(r, 1), fieldGrid->textMatrix(r, 2), fieldGrid->textMatrix(r, 3),
+                     fieldGrid->textMatrix(r, 4), fieldGrid->textMatrix(r, 5), fieldGrid->textMatrix(r, 6),
+                     fieldGrid->textMatrix(r, 7), fieldGrid->textMatrix(r, FieldGrid::kLoadedMark)});
     }
     return rows;
 }
 
-void lm_dbbuildForm::Command2_Click() {
+void lm_dbbuildForm::onOk() {
     BuildFailed = false;
     const QList<FieldGridRow> rows = fieldRows();
     if (rows.isEmpty()) {
@@ -243,7 +242,7 @@ void lm_dbbuildForm::Command2_Click() {
     }
 }
 
-void lm_dbbuildForm::Command7_Click() {
+void lm_dbbuildForm::onEditTemplates() {
     AccountBrowse::showAccountForm(this, BaseConnStr);
     try {
         createTree(BaseConnStr);

@@ -15,9 +15,6 @@ class QLabel;
 class QPushButton;
 class QTreeWidgetItem;
 
-namespace grid {
-class FlexGrid;
-}
 namespace tree {
 class TreeView;
 }
@@ -58,18 +55,18 @@ public:
     // The grid's rows as the build and the OK checks read them.
     QList<FieldGridRow> fieldRows() const;
 
-    QFrame* Picture1;
-    QLabel* Label1;
-    grid::FlexGrid* fg1;
-    tree::TreeView* SSTree1;
-    QPushButton* Command4;  // << 使用
-    QPushButton* Command5;  // 削除 >>
-    QPushButton* Command3;  // 上へ
-    QPushButton* Command6;  // 下へ
-    QPushButton* Command8;  // 項目追加
-    QPushButton* Command7;  // 設定
-    QPushButton* Command2;  // OK
-    QPushButton* Command1;  // キャンセル
+    QFrame* introPanel;
+    QLabel* introLabel;
+    FieldGrid* fieldGrid;
+    tree::TreeView* templateTree;
+    QPushButton* useTemplatesButton;
+    QPushButton* removeRowsButton;
+    QPushButton* upButton;
+    QPushButton* downButton;
+    QPushButton* addFieldButton;
+    QPushButton* editTemplatesButton;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,32 +74,32 @@ protected:
 private:
     lm_dbbuildForm();
     void layOut();
-    bool Form_KeyDown(const QKeyEvent* key, const QWidget* focus) const;
+    bool dropsKey(const QKeyEvent* key, const QWidget* focus) const;
     void message(const QString& text, forms::Icon icon = forms::Icon::None);
 
     // Field grid (lm_dbbuildFormGrid.cpp).
-    FieldGrid* grid() const;
     void InitFieldGrid();
     void RenumberRows();
+    void fitRowNumbers();
     int insertionRow() const;
     bool isNewRow(int row) const;
     void setImeList(int row);
-    void fg1_SelChange();
-    void fg1_BeforeEdit(int row, int col, bool* cancel);
-    void fg1_KeyDownEdit(int row, int col, int key);
-    void fg1_AfterEdit(int row, int col);
-    void Command3_Click();
-    void Command6_Click();
-    void Command5_Click();
-    void Command8_Click();
+    void onRowsSelected();
+    void onBeforeEdit(int row, int col, bool* cancel);
+    void onEditKey(int row, int col, int key);
+    void onAfterEdit(int row, int col);
+    void onUp();
+    void onDown();
+    void onRemove();
+    void onAddField();
 
     // Template tree (lm_dbbuildFormTree.cpp).
-    void SSTree1_NodeClick(QTreeWidgetItem* node);
-    void Command4_Click();
+    void onTemplateClicked(QTreeWidgetItem* node);
+    void onUse();
 
-    // OK and closing (lm_dbbuildForm.cpp).
-    void Command2_Click();
-    void Command7_Click();
+    // OK and the template editor (lm_dbbuildForm.cpp).
+    void onOk();
+    void onEditTemplates();
 
     bool createdHere_ = false;  // the file did not exist before this opening
 };

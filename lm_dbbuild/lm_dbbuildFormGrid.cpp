@@ -3,15 +3,20 @@
 
 #include "FieldChecks.h"
 #include "FieldGrid.h"
+#include "Twips.h"
 
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 enum Col { kNo = 0, kId = 1, kName = 2, kType = 3, kSize = 4, kIme = 5, kMail = 6, kFax = 7, kMark = 8 };
+
+const int kNoTwips = 300;  // the row number column's opening width
 
 const QString kText = u"文字"_s;
 const QString kMemo = u"メモ"_s;
@@ -21,61 +26,67 @@ bool takesNoIme(const QString& type) { return type == u"YESNO"_s || type == u"�
 
 }  // namespace
 
-FieldGrid* lm_dbbuildForm::grid() const { return static_cast<FieldGrid*>(fg1); }
-
 void lm_dbbuildForm::InitFieldGrid() {
-    fg1->setRows(0);
-    fg1->setCols(10);
-    fg1->setMultiRowSelection(true);
-    fg1->setHeaders({QString(), u"フィールドID"_s, u"項目名"_s, u"属性"_s, u"サイズ"_s, u"IME"_s, u"メールアドレス"_s,
-                     u"FAX番号"_s, QString(), QString()});
-    const int widths[] = {300, 1200, 960, 960, 795, 705, 960, 960};
-    for (int c = 0; c < 8; ++c) fg1->setColWidth(c, widths[c]);
-    fg1->setColComboList(kType, u"文字|数字|日付|YESNO|メモ"_s);
-    fg1->setColComboList(kIme, u"ON|OFF"_s);
-    fg1->setColComboList(kMail, u" |PCメール|携帯メール"_s);
-    fg1->setColComboList(kFax, u" |公用FAX|私用FAX"_s);
-    for (int c = kMail; c <= FieldGrid::kLoadedMark; ++c) fg1->setColHidden(c, true);
-    fg1->setColEditable(kNo, false);  // the row number
+    fieldGrid->setRows(0);
+    fieldGrid->setCols(10);
+    fieldGrid->setMultiRowSelection(true);
+    fieldGrid->setHeaders({QString(), u"フィールドID"_s, u"項目名"_s, u"属性"_s, u"サイズ"_s, u"IME"_s,
+                           u"メールアドレス"_s, u"FAX番号"_s, QString(), QString()});
+    const int widths[] = {kNoTwips, 1200, 960, 960, 795, 705, 960, 960};
+    for (int c = 0; c < 8; ++c) fieldGrid->setColWidth(c, widths[c]);
+    fieldGrid->setColComboList(kType, u"文字|数字|日付|YESNO|メモ"_s);
+    fieldGrid->setColComboList(kIme, u"ON|OFF"_s);
+    fieldGrid->setColComboList(kMail, u" |PCメール|携帯メール"_s);
+    fieldGrid->setColComboList(kFax, u" |公用FAX|私用FAX"_s);
+    for (int c = kMail; c <= FieldGrid::kLoadedMark; ++c) fieldGrid->setColHidden(c, true);
+    fieldGrid->setColEditable(kNo, false);  // the row number
+    fitRowNumbers();
 }
 
 void lm_dbbuildForm::RenumberRows() {
-    for (int r = 0; r < fg1->rows(); ++r) fg1->setTextMatrix(r, kNo, QString::number(r + 1));
+    for (int r = 0; r < fieldGrid->rows(); ++r) fieldGrid->setTextMatrix(r, kNo, QString::number(r + 1));
+    fitRowNumbers();
 }
 
-bool lm_dbbuildForm::isNewRow(int row) const { return !grid()->isLoaded(row); }
+// Row 10 and row 100 show whole numbers; the column never gets narrower than it opens.
+void lm_dbbuildForm::fitRowNumbers() {
+    fieldGrid->resizeColumnToContents(kNo);
+    fieldGrid->setColumnWidth(kNo, std::max(fieldGrid->columnWidth(kNo), forms::twipsToPixels(kNoTwips)));
+}
+
+bool lm_dbbuildForm::isNewRow(int row) const { return !fieldGrid->isLoaded(row); }
 
 // Where rows are added: after the first selected row, else after the last (-1: the grid is empty).
 int lm_dbbuildForm::insertionRow() const {
-    const QList<int> selected = fg1->selectedRows();
-    return selected.isEmpty() ? fg1->rows() - 1 : selected.first();
+    const QList<int> selected = fieldGrid->selectedRows();
+    return selected.isEmpty() ? fieldGrid->rows() - 1 : selected.first();
 }
 
 void lm_dbbuildForm::setImeList(int row) {
-    const QString type = fg1->textMatrix(row, kType);
+    const QString type = fieldGrid->textMatrix(row, kType);
     if (takesIme(type)) {
-        fg1->setColComboList(kIme, u"ON|OFF"_s);
-        if (fg1->textMatrix(row, kIme).isEmpty()) fg1->setTextMatrix(row, kIme, u"ON"_s);
+        fieldGrid->setColComboList(kIme, u"ON|OFF"_s);
+        if (fieldGrid->textMatrix(row, kIme).isEmpty()) fieldGrid->setTextMatrix(row, kIme, u"ON"_s);
     } else if (takesNoIme(type)) {
-        fg1->setTextMatrix(row, kIme, QString());
-        fg1->setColComboList(kIme, u" "_s);
+        fieldGrid->setTextMatrix(row, kIme, QString());
+        fieldGrid->setColComboList(kIme, u" "_s);
     }
 }
 
-void lm_dbbuildForm::fg1_SelChange() {
-    const QList<int> selected = fg1->selectedRows();
+void lm_dbbuildForm::onRowsSelected() {
+    const QList<int> selected = fieldGrid->selectedRows();
     bool allNew = !selected.isEmpty();
     for (const int r : selected) allNew = allNew && isNewRow(r);
-    Command5->setEnabled(allNew);
-    Command3->setEnabled(allNew);
-    Command6->setEnabled(allNew);
-    if (fg1->row() >= 0) setImeList(fg1->row());
+    removeRowsButton->setEnabled(allNew);
+    upButton->setEnabled(allNew);
+    downButton->setEnabled(allNew);
+    if (fieldGrid->row() >= 0) setImeList(fieldGrid->row());
 }
 
-void lm_dbbuildForm::fg1_BeforeEdit(int row, int col, bool* cancel) {
+void lm_dbbuildForm::onBeforeEdit(int row, int col, bool* cancel) {
     // Loaded rows and built-in template rows are read-only, and only a text field has a size.
-    const bool locked = !fg1->textMatrix(row, kMark).isEmpty();
-    const bool noSize = col == kSize && fg1->textMatrix(row, kType) != kText;
+    const bool locked = !fieldGrid->textMatrix(row, kMark).isEmpty();
+    const bool noSize = col == kSize && fieldGrid->textMatrix(row, kType) != kText;
     if (col == kNo || locked || noSize) {
         *cancel = true;
         return;
@@ -83,8 +94,8 @@ void lm_dbbuildForm::fg1_BeforeEdit(int row, int col, bool* cancel) {
     if (col == kIme) setImeList(row);  // the list of the row being edited, whatever was selected last
 }
 
-void lm_dbbuildForm::fg1_KeyDownEdit(int row, int col, int key) {
-    if (col != kSize || fg1->textMatrix(row, kType) != kText) return;
+void lm_dbbuildForm::onEditKey(int row, int col, int key) {
+    if (col != kSize || fieldGrid->textMatrix(row, kType) != kText) return;
     const bool character = key > 0 && key < Qt::Key_Escape;  // keys that type something
     if (character && (key < Qt::Key_0 || key > Qt::Key_9)) {
         // After the key has gone in: a box opened inside the editor's key handling would close the
@@ -93,62 +104,63 @@ void lm_dbbuildForm::fg1_KeyDownEdit(int row, int col, int key) {
     }
 }
 
-void lm_dbbuildForm::fg1_AfterEdit(int row, int) {
+void lm_dbbuildForm::onAfterEdit(int row, int) {
     const fieldchecks::SizeResult size =
-        fieldchecks::checkSize(row + 1, fg1->textMatrix(row, kSize), fg1->textMatrix(row, kType));
+        fieldchecks::checkSize(row + 1, fieldGrid->textMatrix(row, kSize), fieldGrid->textMatrix(row, kType));
     for (const QString& m : size.messages) message(m, forms::Icon::Exclamation);
-    fg1->setTextMatrix(row, kSize, size.size);
+    fieldGrid->setTextMatrix(row, kSize, size.size);
     const fieldchecks::IdResult id =
-        fieldchecks::filterId(fieldchecks::withoutQuotes(fg1->textMatrix(row, kId)));
-    fg1->setTextMatrix(row, kName, fieldchecks::withoutQuotes(fg1->textMatrix(row, kName)));
+        fieldchecks::filterId(fieldchecks::withoutQuotes(fieldGrid->textMatrix(row, kId)));
+    fieldGrid->setTextMatrix(row, kName, fieldchecks::withoutQuotes(fieldGrid->textMatrix(row, kName)));
     if (id.removed) message(u"使用不可の文字があるので､その文字が削除されます｡"_s, forms::Icon::Exclamation);
-    fg1->setTextMatrix(row, kId, id.id);
+    fieldGrid->setTextMatrix(row, kId, id.id);
 }
 
-void lm_dbbuildForm::Command3_Click() {
-    const QList<int> selected = fg1->selectedRows();
+void lm_dbbuildForm::onUp() {
+    const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty()) return;
     if (selected.first() < 1) {
         message(u"最初のレコードです。"_s);
-    } else if (grid()->isLoaded(selected.first() - 1)) {
+    } else if (fieldGrid->isLoaded(selected.first() - 1)) {
         message(u"元のレコードの上に移動できません。"_s);
     } else {
         // Rows already packed at the top stay where they are.
         for (int i = 0; i < selected.size(); ++i)
-            if (selected.at(i) > i) fg1->moveRow(selected.at(i), selected.at(i) - 1);
+            if (selected.at(i) > i) fieldGrid->moveRow(selected.at(i), selected.at(i) - 1);
     }
     RenumberRows();
 }
 
-void lm_dbbuildForm::Command6_Click() {
-    const QList<int> selected = fg1->selectedRows();
+void lm_dbbuildForm::onDown() {
+    const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty()) return;
     const int count = static_cast<int>(selected.size());
-    if (selected.first() == fg1->rows() - 1) {
+    if (selected.first() == fieldGrid->rows() - 1) {
         message(u"最後のレコードです。"_s);
     } else {
         // From the bottom; rows already packed at the bottom stay where they are.
         for (int i = count - 1; i >= 0; --i)
-            if (selected.at(i) + count != fg1->rows() + i) fg1->moveRow(selected.at(i), selected.at(i) + 1);
+            if (selected.at(i) + count != fieldGrid->rows() + i)
+                fieldGrid->moveRow(selected.at(i), selected.at(i) + 1);
     }
     RenumberRows();
 }
 
-void lm_dbbuildForm::Command5_Click() {
-    const QList<int> selected = fg1->selectedRows();
+void lm_dbbuildForm::onRemove() {
+    const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty() || !isNewRow(selected.first())) return;
     for (qsizetype i = selected.size() - 1; i >= 0; --i)
-        if (isNewRow(selected.at(i))) fg1->removeItem(selected.at(i));
+        if (isNewRow(selected.at(i))) fieldGrid->removeItem(selected.at(i));
     RenumberRows();
-    Command5->setEnabled(false);
+    removeRowsButton->setEnabled(false);
 }
 
-void lm_dbbuildForm::Command8_Click() {
+void lm_dbbuildForm::onAddField() {
     const int p = insertionRow();
-    const int row = p < 0 || isNewRow(p) ? p + 1 : fg1->rows();
-    fg1->addItem(QString(), row);
-    fg1->setTextMatrix(row, kType, kText);
-    fg1->setTextMatrix(row, kIme, u"ON"_s);
-    fg1->selectRow(row);
+    const int row = p < 0 || isNewRow(p) ? p + 1 : fieldGrid->rows();
+    fieldGrid->addItem(QString(), row);
+    fieldGrid->setTextMatrix(row, kType, kText);
+    fieldGrid->setTextMatrix(row, kIme, u"ON"_s);
+    fieldGrid->selectRow(row);
     RenumberRows();
 }

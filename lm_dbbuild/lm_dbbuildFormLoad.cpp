@@ -35,16 +35,17 @@ void lm_dbbuildForm::LoadExistingFields(const QString& filename) {
     // In the display order, which OK writes back as the grid's order.
     db::Recordset rs = c.query(u"select * from field ORDER BY DISP_SEQNO"_s);
     for (int r = 0; r < n && !rs.eof(); ++r, rs.moveNext()) {
-        fg1->setRows(r + 1);
-        fg1->setTextMatrix(r, 0, QString::number(r + 1));
-        fg1->setTextMatrix(r, 1, rs.text(u"FIELD_ID"_s));
-        fg1->setTextMatrix(r, 2, rs.text(u"FIELD_NAME"_s));
-        fg1->setTextMatrix(r, 3, typeLabel(rs.text(u"ATTR"_s)));
-        fg1->setTextMatrix(r, 4, rs.text(u"FIELD_SIZE"_s));
-        fg1->setTextMatrix(r, 5, rs.text(u"IME"_s).contains(u'1') ? u"ON"_s : u"OFF"_s);
-        fg1->setTextMatrix(r, 6, mailLabel(rs.text(u"MAIL_ADDRESS_FLG"_s)));
-        fg1->setTextMatrix(r, 7, faxLabel(rs.text(u"FAX_NO_FLG"_s)));
-        fg1->setTextMatrix(r, 8, rs.text(u"DISP_SEQNO"_s));
-        fg1->setTextMatrix(r, FieldGrid::kLoadedMark, u"1"_s);  // also what colours the row
+        fieldGrid->setRows(r + 1);
+        fieldGrid->setTextMatrix(r, 0, QString::number(r + 1));
+        fieldGrid->setTextMatrix(r, 1, rs.text(u"FIELD_ID"_s));
+        fieldGrid->setTextMatrix(r, 2, rs.text(u"FIELD_NAME"_s));
+        fieldGrid->setTextMatrix(r, 3, typeLabel(rs.text(u"ATTR"_s)));
+        fieldGrid->setTextMatrix(r, 4, rs.text(u"FIELD_SIZE"_s));
+        fieldGrid->setTextMatrix(r, 5, rs.text(u"IME"_s).contains(u'1') ? u"ON"_s : u"OFF"_s);
+        fieldGrid->setTextMatrix(r, 6, mailLabel(rs.text(u"MAIL_ADDRESS_FLG"_s)));
+        fieldGrid->setTextMatrix(r, 7, faxLabel(rs.text(u"FAX_NO_FLG"_s)));
+        fieldGrid->setTextMatrix(r, 8, rs.text(u"DISP_SEQNO"_s));
+        fieldGrid->setTextMatrix(r, FieldGrid::kLoadedMark, u"1"_s);  // also what colours the row
     }
+    fitRowNumbers();
 }

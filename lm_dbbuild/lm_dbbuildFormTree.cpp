@@ -28,44 +28,45 @@ void lm_dbbuildForm::createTree(const QString& DBStr) {
     const QList<templatetree::TemplateNode> nodes = templatetree::placed(templatetree::read(base));
     base.close();
 
-    SSTree1->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
-    SSTree1->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SSTree1->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
-    SSTree1->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
-    SSTree1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SSTree1->clearNodes();
+    templateTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    templateTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    templateTree->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    templateTree->setImage(u"f2"_s, style()->standardIcon(QStyle::SP_FileLinkIcon));
+    templateTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    templateTree->clearNodes();
 
-    tree::Node* root = SSTree1->addNode(nullptr, u"0"_s, u"全部の項目"_s, u"close"_s, u"open"_s);
+    tree::Node* root = templateTree->addNode(nullptr, u"0"_s, u"全部の項目"_s, u"close"_s, u"open"_s);
     tree::TreeView::setValue(root, u"close"_s);
-    SSTree1->setLook(root, 10, false, QColor(200, 160, 50));
+    templateTree->setLook(root, 10, false, QColor(200, 160, 50));
     for (const templatetree::TemplateNode& t : nodes) {
-        tree::Node* parent = SSTree1->node(t.parentKey);
+        tree::Node* parent = templateTree->node(t.parentKey);
         const bool folder = t.picture == u"close"_s;
-        tree::Node* n = SSTree1->addNode(parent, t.key, t.text, t.picture, folder ? u"open"_s : QString());
+        tree::Node* n =
+            templateTree->addNode(parent, t.key, t.text, t.picture, folder ? u"open"_s : QString());
         if (!n) continue;
         tree::TreeView::setValue(n, t.picture);
         if (folder)
-            SSTree1->setLook(n, 10, false, QColor(0, 0, 255));
+            templateTree->setLook(n, 10, false, QColor(0, 0, 255));
         else
-            SSTree1->setLook(n, 0, false, QColor(0, 80, 0));
+            templateTree->setLook(n, 0, false, QColor(0, 80, 0));
         if (parent) parent->setExpanded(true);
     }
-    SSTree1->setFirstVisible(root);
-    SSTree1->setIndentation(forms::twipsToPixels(250));
+    templateTree->setFirstVisible(root);
+    templateTree->setIndentation(forms::twipsToPixels(250));
 }
 
-void lm_dbbuildForm::SSTree1_NodeClick(QTreeWidgetItem* node) {
-    Command4->setEnabled(tree::TreeView::key(node).toInt() != 0 && isItem(node));
+void lm_dbbuildForm::onTemplateClicked(QTreeWidgetItem* node) {
+    useTemplatesButton->setEnabled(tree::TreeView::key(node).toInt() != 0 && isItem(node));
 }
 
-void lm_dbbuildForm::Command4_Click() {
+void lm_dbbuildForm::onUse() {
     QSet<QString> chosen;
-    const QList<QTreeWidgetItem*> selectedNodes = SSTree1->selectedItems();
+    const QList<QTreeWidgetItem*> selectedNodes = templateTree->selectedItems();
     for (const tree::Node* n : selectedNodes)
         if (isItem(n)) chosen.insert(tree::TreeView::key(n));
 
     const int p = insertionRow();
-    const bool append = grid()->isLoaded(p) && !fg1->textMatrix(p, 8).isEmpty();
+    const bool append = fieldGrid->isLoaded(p) && !fieldGrid->textMatrix(p, 8).isEmpty();
     try {
         db::Connection base(BaseConnStr);
         // In the templates' own order, whatever the order they were picked in; repeats are OK's to find.
@@ -76,24 +77,24 @@ void lm_dbbuildForm::Command4_Click() {
             if (!chosen.contains(key)) continue;
             const db::Recordset t = base.query(u"select * from TEMP_FIELD where FIELD_NO= ?"_s, {key.toInt()});
             if (t.eof()) continue;
-            const int row = append ? fg1->rows() : p + 1 + added;
+            const int row = append ? fieldGrid->rows() : p + 1 + added;
             ++added;
-            fg1->addItem(QString(), row);
-            fg1->setTextMatrix(row, 1, t.text(u"FIELD_ID"_s));
-            fg1->setTextMatrix(row, 2, t.text(u"FIELD_NAME"_s));
-            fg1->setTextMatrix(row, 3, codesets::AttrLabel(t.text(u"ATTR"_s)));
-            fg1->setTextMatrix(row, 4, t.text(u"FIELD_SIZE"_s));
-            fg1->setTextMatrix(row, 5, codesets::ImeLabel(t.text(u"IME"_s)));
-            fg1->setTextMatrix(row, 8, codesets::ProtectedMark(t.text(u"DIS_ALT_FLG"_s)));
-            grid()->setRowSelected(p, false);
+            fieldGrid->addItem(QString(), row);
+            fieldGrid->setTextMatrix(row, 1, t.text(u"FIELD_ID"_s));
+            fieldGrid->setTextMatrix(row, 2, t.text(u"FIELD_NAME"_s));
+            fieldGrid->setTextMatrix(row, 3, codesets::AttrLabel(t.text(u"ATTR"_s)));
+            fieldGrid->setTextMatrix(row, 4, t.text(u"FIELD_SIZE"_s));
+            fieldGrid->setTextMatrix(row, 5, codesets::ImeLabel(t.text(u"IME"_s)));
+            fieldGrid->setTextMatrix(row, 8, codesets::ProtectedMark(t.text(u"DIS_ALT_FLG"_s)));
+            fieldGrid->setRowSelected(p, false);
             if (append || selectedNodes.size() > 1)
-                grid()->setRowSelected(row, true);
+                fieldGrid->setRowSelected(row, true);
             else
-                fg1->selectRow(row);
+                fieldGrid->selectRow(row);
         }
     } catch (const std::exception&) {
         message(u"データベースがエラーです"_s, forms::Icon::Exclamation);
     }
     RenumberRows();
-    if (!fg1->selectedRows().isEmpty()) Command5->setEnabled(true);
+    if (!fieldGrid->selectedRows().isEmpty()) removeRowsButton->setEnabled(true);
 }

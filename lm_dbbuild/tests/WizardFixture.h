@@ -19,8 +19,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
+
+// The child of window with that objectName, as the tests find every control; throws when there is none,
+// which fails the test at that line.
+template <typename T>
+T* named(const QObject& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) throw std::logic_error("no control named " + name.toStdString());
+    return found;
+}
 
 // The wizard shown by makeDB on a base of test templates, with every box scripted.
 class WizardTest : public ::testing::Test {
@@ -28,6 +38,16 @@ protected:
     void SetUp() override {
         base = templatebase::make(dir);
         newBook = dir.filePath(u"new.lmdb"_s);
+        fieldGrid = named<grid::FlexGrid>(w, u"fieldGrid"_s);
+        templateTree = named<tree::TreeView>(w, u"templateTree"_s);
+        useTemplatesButton = named<QPushButton>(w, u"useTemplatesButton"_s);
+        removeRowsButton = named<QPushButton>(w, u"removeRowsButton"_s);
+        upButton = named<QPushButton>(w, u"upButton"_s);
+        downButton = named<QPushButton>(w, u"downButton"_s);
+        addFieldButton = named<QPushButton>(w, u"addFieldButton"_s);
+        editTemplatesButton = named<QPushButton>(w, u"editTemplatesButton"_s);
+        okButton = named<QPushButton>(w, u"okButton"_s);
+        cancelButton = named<QPushButton>(w, u"cancelButton"_s);
     }
 
     // Shows the wizard on path; script plays the user while it is up.
@@ -45,28 +65,29 @@ protected:
     void pick(const QStringList& keys) {
         bool first = true;
         for (const QString& key : keys) {
-            tree::Node* n = w.SSTree1->node(key);
-            w.SSTree1->scrollToItem(n);
-            QTest::mouseClick(w.SSTree1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                              w.SSTree1->visualItemRect(n).center());
+            tree::Node* n = templateTree->node(key);
+            templateTree->scrollToItem(n);
+            QTest::mouseClick(templateTree->viewport(), Qt::LeftButton,
+                              first ? Qt::NoModifier : Qt::ControlModifier,
+                              templateTree->visualItemRect(n).center());
             first = false;
         }
     }
 
-    QModelIndex cell(int row, int col) const { return w.fg1->model()->index(row, col); }
+    QModelIndex cell(int row, int col) const { return fieldGrid->model()->index(row, col); }
 
     // Double-clicks a cell, puts text in its editor (or picks it from the list) and presses Enter.
     // False when the cell does not open.
     QWidget* openEditor(int row, int col) {
-        w.fg1->scrollTo(cell(row, col));
-        const QPoint at = w.fg1->visualRect(cell(row, col)).center();
-        QWidget* view = w.fg1->viewport();
+        fieldGrid->scrollTo(cell(row, col));
+        const QPoint at = fieldGrid->visualRect(cell(row, col)).center();
+        QWidget* view = fieldGrid->viewport();
         QTest::mousePress(view, Qt::LeftButton, {}, at);
         QTest::mouseRelease(view, Qt::LeftButton, {}, at);
         QTest::mouseDClick(view, Qt::LeftButton, {}, at);
         QTest::mouseRelease(view, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
-        return w.fg1->editWindow();
+        return fieldGrid->editWindow();
     }
     bool edit(int row, int col, const QString& text) {
         QWidget* editor = openEditor(row, col);
@@ -86,9 +107,9 @@ protected:
     // The rows as "no|id|name|type|size|ime|mark|loaded", one a line.
     QString rows() const {
         QStringList out;
-        for (int r = 0; r < w.fg1->rows(); ++r) {
+        for (int r = 0; r < fieldGrid->rows(); ++r) {
             QStringList cells;
-            for (const int c : {0, 1, 2, 3, 4, 5, 8, 9}) cells << w.fg1->textMatrix(r, c);
+            for (const int c : {0, 1, 2, 3, 4, 5, 8, 9}) cells << fieldGrid->textMatrix(r, c);
             out << cells.join(u'|');
         }
         return out.join(u'\n');
@@ -114,20 +135,33 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // "1" for each of 上へ, << 使用, 削除 and 下へ that is enabled, else "0".
+    QString movesEnabled() const {
+        QString s;
+        for (const QPushButton* b : {upButton, useTemplatesButton, removeRowsButton, downButton})
+            s += b->isEnabled() ? u'1' : u'0';
+        return s;
+    }
+
     QTemporaryDir dir;
     QString base;
     QString newBook;
     lm_dbbuildForm& w = lm_dbbuildForm::instance();
     forms::ScriptedDialogs dialogs;
     forms::ScriptedMessages messages;
-};
 
-// "1" for each of 上へ, << 使用, 削除 and 下へ that is enabled, else "0".
-inline QString movesEnabled(const lm_dbbuildForm& w) {
-    QString s;
-    for (const QPushButton* b : {w.Command3, w.Command4, w.Command5, w.Command6}) s += b->isEnabled() ? u'1' : u'0';
-    return s;
-}
+    // The wizard's controls, found by name.
+    grid::FlexGrid* fieldGrid = nullptr;
+    tree::TreeView* templateTree = nullptr;
+    QPushButton* useTemplatesButton = nullptr;
+    QPushButton* removeRowsButton = nullptr;
+    QPushButton* upButton = nullptr;
+    QPushButton* downButton = nullptr;
+    QPushButton* addFieldButton = nullptr;
+    QPushButton* editTemplatesButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};
 
 // Clicks a grid row, with Ctrl held to add it to the selection.
 inline void clickRow(grid::FlexGrid* g, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

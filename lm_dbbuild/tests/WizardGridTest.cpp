@@ -1,28 +1,31 @@
 #include "WizardFixture.h"
 
+#include "Twips.h"
+
 #include <QClipboard>
+#include <QStyle>
 
 namespace {
 
 TEST_F(WizardTest, TemplatesGoAfterTheFirstSelectedRow) {
     run(newBook, [&] {
         pick({u"1"_s});  // a folder
-        EXPECT_FALSE(w.Command4->isEnabled());
+        EXPECT_FALSE(useTemplatesButton->isEnabled());
         pick({u"0"_s});  // the root
-        EXPECT_FALSE(w.Command4->isEnabled());
+        EXPECT_FALSE(useTemplatesButton->isEnabled());
         pick({u"12"_s, u"10"_s});
-        w.Command4->click();
-        EXPECT_EQ(w.fg1->selectedRows(), (QList<int>{0, 1}));
-        clickRow(w.fg1, 0);
+        useTemplatesButton->click();
+        EXPECT_EQ(fieldGrid->selectedRows(), (QList<int>{0, 1}));
+        clickRow(fieldGrid, 0);
         pick({u"15"_s});
-        w.Command4->click();
+        useTemplatesButton->click();
         EXPECT_EQ(rows(), u"1|NAME1|姓|文字|20|ON|1|\n2|NOTE|備考|メモ||ON||\n3|MAIL1|メール|文字|100|OFF|1|"_s);
-        EXPECT_EQ(w.fg1->row(), 1);  // one node: the new row is the current one
-        EXPECT_EQ(w.fg1->selectedRows(), QList<int>{1});
+        EXPECT_EQ(fieldGrid->row(), 1);  // one node: the new row is the current one
+        EXPECT_EQ(fieldGrid->selectedRows(), QList<int>{1});
         pick({u"10"_s});
-        w.Command4->click();  // again: only OK finds the repeat
-        EXPECT_EQ(w.fg1->rows(), 4);
-        w.Command2->click();
+        useTemplatesButton->click();  // again: only OK finds the repeat
+        EXPECT_EQ(fieldGrid->rows(), 4);
+        okButton->click();
         EXPECT_EQ(messages.texts(),
                   QStringList{u"項目ID あるいは項目名は重複しています。 \n行： 1　と  3　重複"_s});
         EXPECT_TRUE(w.isVisible());
@@ -32,7 +35,7 @@ TEST_F(WizardTest, TemplatesGoAfterTheFirstSelectedRow) {
 TEST_F(WizardTest, EditingFollowsTheRowKind) {
     run(newBook, [&] {
         pick({u"10"_s, u"11"_s, u"13"_s});
-        w.Command4->click();  // NAME2, NAME1 (built in), BIRTH
+        useTemplatesButton->click();  // NAME2, NAME1 (built in), BIRTH
         EXPECT_FALSE(edit(1, 2, u"氏"_s));
         EXPECT_FALSE(edit(1, 4, u"30"_s));
         EXPECT_TRUE(edit(0, 2, u"名前"_s));
@@ -41,21 +44,21 @@ TEST_F(WizardTest, EditingFollowsTheRowKind) {
         EXPECT_FALSE(edit(2, 5, u"ON"_s));  // nor an input method
         EXPECT_TRUE(edit(2, 5, u" "_s));
 
-        clickRow(w.fg1, 2);
-        w.Command8->click();
-        EXPECT_EQ(w.fg1->textMatrix(3, 5), u"ON"_s);
+        clickRow(fieldGrid, 2);
+        addFieldButton->click();
+        EXPECT_EQ(fieldGrid->textMatrix(3, 5), u"ON"_s);
         EXPECT_TRUE(edit(3, 4, u"20"_s));
         EXPECT_TRUE(edit(3, 3, u"数字"_s));
-        EXPECT_EQ(w.fg1->textMatrix(3, 4), QString());  // at once
-        EXPECT_EQ(w.fg1->textMatrix(3, 5), u"ON"_s);    // until the row is chosen again
-        clickRow(w.fg1, 0);
-        clickRow(w.fg1, 3);
-        EXPECT_EQ(w.fg1->textMatrix(3, 5), QString());
+        EXPECT_EQ(fieldGrid->textMatrix(3, 4), QString());  // at once
+        EXPECT_EQ(fieldGrid->textMatrix(3, 5), u"ON"_s);    // until the row is chosen again
+        clickRow(fieldGrid, 0);
+        clickRow(fieldGrid, 3);
+        EXPECT_EQ(fieldGrid->textMatrix(3, 5), QString());
         EXPECT_FALSE(edit(3, 4, u"20"_s));
         EXPECT_TRUE(edit(3, 3, u"メモ"_s));
-        clickRow(w.fg1, 0);
-        clickRow(w.fg1, 3);
-        EXPECT_EQ(w.fg1->textMatrix(3, 5), u"ON"_s);
+        clickRow(fieldGrid, 0);
+        clickRow(fieldGrid, 3);
+        EXPECT_EQ(fieldGrid->textMatrix(3, 5), u"ON"_s);
         EXPECT_TRUE(edit(3, 5, u"OFF"_s));
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
     });
@@ -83,12 +86,12 @@ TEST_F(WizardTest, EachEditIsChecked) {
         {2, u"O'Brien"_s, u"OBrien"_s, {}},
     };
     run(newBook, [&] {
-        w.Command8->click();
+        addFieldButton->click();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed.toStdString());
             messages.clear();
             ASSERT_TRUE(edit(0, c.col, c.typed));
-            EXPECT_EQ(w.fg1->textMatrix(0, c.col), c.kept);
+            EXPECT_EQ(fieldGrid->textMatrix(0, c.col), c.kept);
             EXPECT_EQ(messages.texts(), c.shown);
             const QList<forms::ScriptedMessages::Shown> shown = messages.shown();
             for (const auto& s : shown) EXPECT_EQ(s.icon, forms::Icon::Exclamation);
@@ -108,49 +111,68 @@ TEST_F(WizardTest, EachEditIsChecked) {
         EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), u"21"_s);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.fg1->textMatrix(0, 4), u"21"_s);
+        EXPECT_EQ(fieldGrid->textMatrix(0, 4), u"21"_s);
     });
 }
 
 TEST_F(WizardTest, RowsMoveAndGoOnlyAmongNewRows) {
     auto ids = [&] {
         QStringList out;
-        for (int r = 0; r < w.fg1->rows(); ++r) out << w.fg1->textMatrix(r, 0) + w.fg1->textMatrix(r, 1);
+        for (int r = 0; r < fieldGrid->rows(); ++r)
+            out << fieldGrid->textMatrix(r, 0) + fieldGrid->textMatrix(r, 1);
         return out.join(u' ');
     };
     run(newBook, [&] {
         for (const QString& id : {u"A"_s, u"B"_s, u"C"_s, u"D"_s}) {
-            w.Command8->click();
-            w.fg1->setTextMatrix(w.fg1->row(), 1, id);
+            addFieldButton->click();
+            fieldGrid->setTextMatrix(fieldGrid->row(), 1, id);
         }
         // Each new row went in after the current one.
         EXPECT_EQ(ids(), u"1A 2B 3C 4D"_s);
-        clickRow(w.fg1, 0);
-        w.Command3->click();
-        clickRow(w.fg1, 3);
-        w.Command6->click();
+        clickRow(fieldGrid, 0);
+        upButton->click();
+        clickRow(fieldGrid, 3);
+        downButton->click();
         EXPECT_EQ(messages.texts(), (QStringList{u"最初のレコードです。"_s, u"最後のレコードです。"_s}));
         EXPECT_EQ(messages.shown().at(0).icon, forms::Icon::None);
         messages.clear();
 
-        clickRow(w.fg1, 1);
-        clickRow(w.fg1, 3, Qt::ControlModifier);
-        w.Command3->click();
+        clickRow(fieldGrid, 1);
+        clickRow(fieldGrid, 3, Qt::ControlModifier);
+        upButton->click();
         EXPECT_EQ(ids(), u"1B 2A 3D 4C"_s);
-        EXPECT_EQ(w.fg1->selectedRows(), (QList<int>{0, 2}));
-        w.Command6->click();
+        EXPECT_EQ(fieldGrid->selectedRows(), (QList<int>{0, 2}));
+        downButton->click();
         EXPECT_EQ(ids(), u"1A 2B 3C 4D"_s);
-        w.Command6->click();
+        downButton->click();
         EXPECT_EQ(ids(), u"1A 2C 3B 4D"_s);  // D is at the bottom already
-        w.Command6->click();
+        downButton->click();
         EXPECT_EQ(ids(), u"1A 2C 3B 4D"_s);
         EXPECT_TRUE(messages.texts().isEmpty());
 
-        clickRow(w.fg1, 0);
-        clickRow(w.fg1, 2, Qt::ControlModifier);
-        w.Command5->click();
+        clickRow(fieldGrid, 0);
+        clickRow(fieldGrid, 2, Qt::ControlModifier);
+        removeRowsButton->click();
         EXPECT_EQ(ids(), u"1C 2D"_s);
-        EXPECT_FALSE(w.Command5->isEnabled());
+        EXPECT_FALSE(removeRowsButton->isEnabled());
+    });
+}
+
+TEST_F(WizardTest, RowNumbersShowWhole) {
+    run(newBook, [&] {
+        // The cell's text is drawn inside the style's margins and cut with "…" when it does not fit there.
+        const int margin =
+            fieldGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fieldGrid) + 1;
+        const QFontMetrics metrics(fieldGrid->font());
+        EXPECT_GE(fieldGrid->columnWidth(0), forms::twipsToPixels(300));
+        for (const int count : {1, 9, 10, 100}) {
+            SCOPED_TRACE(count);
+            while (fieldGrid->rows() < count) addFieldButton->click();
+            const QString number = fieldGrid->textMatrix(count - 1, 0);
+            EXPECT_EQ(number, QString::number(count));
+            EXPECT_GE(fieldGrid->visualRect(cell(count - 1, 0)).width() - 2 * margin,
+                      metrics.horizontalAdvance(number));
+        }
     });
 }
 
@@ -159,25 +181,25 @@ TEST_F(WizardTest, LoadedRowsStayOnTop) {
                                                  testing_books::textField(u"MAIL1"_s, u"メール"_s, 100)});
     const QString path = dir.filePath(u"two.lmdb"_s);
     run(path, [&] {
-        w.Command8->click();  // nothing selected: after the last row
-        EXPECT_EQ(w.fg1->rows(), 3);
-        EXPECT_EQ(w.fg1->textMatrix(2, 9), QString());
-        clickRow(w.fg1, 2);
-        EXPECT_EQ(movesEnabled(w), u"1011"_s);
-        w.Command3->click();
+        addFieldButton->click();  // nothing selected: after the last row
+        EXPECT_EQ(fieldGrid->rows(), 3);
+        EXPECT_EQ(fieldGrid->textMatrix(2, 9), QString());
+        clickRow(fieldGrid, 2);
+        EXPECT_EQ(movesEnabled(), u"1011"_s);
+        upButton->click();
         EXPECT_EQ(messages.texts(), QStringList{u"元のレコードの上に移動できません。"_s});
 
-        clickRow(w.fg1, 1, Qt::ControlModifier);
-        EXPECT_EQ(movesEnabled(w), u"0000"_s);
-        clickRow(w.fg1, 1);
-        w.Command8->click();  // a loaded row selected: at the end
-        EXPECT_EQ(w.fg1->rows(), 4);
-        EXPECT_EQ(w.fg1->row(), 3);
-        clickRow(w.fg1, 1);
-        clickRow(w.fg1, 2, Qt::ControlModifier);
-        w.Command5->setEnabled(true);  // as if it were not disabled
-        w.Command5->click();
-        EXPECT_EQ(w.fg1->rows(), 4);  // a loaded row first: nothing goes
+        clickRow(fieldGrid, 1, Qt::ControlModifier);
+        EXPECT_EQ(movesEnabled(), u"0000"_s);
+        clickRow(fieldGrid, 1);
+        addFieldButton->click();  // a loaded row selected: at the end
+        EXPECT_EQ(fieldGrid->rows(), 4);
+        EXPECT_EQ(fieldGrid->row(), 3);
+        clickRow(fieldGrid, 1);
+        clickRow(fieldGrid, 2, Qt::ControlModifier);
+        removeRowsButton->setEnabled(true);  // as if it were not disabled
+        removeRowsButton->click();
+        EXPECT_EQ(fieldGrid->rows(), 4);  // a loaded row first: nothing goes
     });
     EXPECT_EQ(fields(db::makeConnectionString(path, u"pw"_s)), u"NAME1:姓:T:20:1:1 MAIL1:メール:T:100:1:2"_s);
 }
@@ -190,14 +212,14 @@ TEST_F(WizardTest, TheTreeShowsEveryTemplate) {
             const QString key = tree::TreeView::key(n);
             return children.isEmpty() ? key : QString(key + u'(' + children.join(u',') + u')');
         };
-        ASSERT_EQ(w.SSTree1->topLevelItemCount(), 1);
-        const tree::Node* root = w.SSTree1->topLevelItem(0);
+        ASSERT_EQ(templateTree->topLevelItemCount(), 1);
+        const tree::Node* root = templateTree->topLevelItem(0);
         // Folder 3 sits in folder 5, numbered after it; item 16's parent is missing.
         EXPECT_EQ(dump(root), u"0(1(11,10),2(12,13),5(3(14)),15,16)"_s);
         EXPECT_EQ(root->text(0), u"全部の項目"_s);
         EXPECT_TRUE(root->isExpanded());
-        EXPECT_TRUE(w.SSTree1->node(u"3"_s)->isExpanded());
-        EXPECT_EQ(w.SSTree1->node(u"14"_s)->text(0), u"会社名"_s);
+        EXPECT_TRUE(templateTree->node(u"3"_s)->isExpanded());
+        EXPECT_EQ(templateTree->node(u"14"_s)->text(0), u"会社名"_s);
         const struct {
             QString key;
             QColor colour;
@@ -208,12 +230,12 @@ TEST_F(WizardTest, TheTreeShowsEveryTemplate) {
                      {u"11"_s, QColor(0, 80, 0), u"f1"_s}};
         for (const auto& l : looks) {
             SCOPED_TRACE(l.key.toStdString());
-            const tree::Node* n = w.SSTree1->node(l.key);
+            const tree::Node* n = templateTree->node(l.key);
             EXPECT_EQ(n->foreground(0).color(), l.colour);
             EXPECT_EQ(tree::TreeView::value(n), l.picture);
             EXPECT_FALSE(n->font(0).bold());
         }
-        EXPECT_EQ(w.SSTree1->node(u"5"_s)->font(0).pointSizeF(), 10.0);
+        EXPECT_EQ(templateTree->node(u"5"_s)->font(0).pointSizeF(), 10.0);
     });
 }
 
@@ -222,19 +244,19 @@ TEST_F(WizardTest, ClipboardKeysDoNotReachTheTree) {
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         pick({u"10"_s});
-        w.SSTree1->setFocus();
+        templateTree->setFocus();
         QApplication::clipboard()->setText(u"clip"_s);
-        QTest::keyClick(w.SSTree1, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(templateTree, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QApplication::clipboard()->text(), u"clip"_s);
-        QTest::keyClick(w.SSTree1, Qt::Key_Down);  // other keys still move
-        EXPECT_EQ(tree::TreeView::key(w.SSTree1->currentItem()), u"2"_s);
+        QTest::keyClick(templateTree, Qt::Key_Down);  // other keys still move
+        EXPECT_EQ(tree::TreeView::key(templateTree->currentItem()), u"2"_s);
 
-        w.Command8->click();
+        addFieldButton->click();
         ASSERT_TRUE(edit(0, 2, u"コピー"_s));
-        clickRow(w.fg1, 0);
-        w.fg1->setCurrentIndex(cell(0, 2));
-        w.fg1->setFocus();
-        QTest::keyClick(w.fg1, Qt::Key_C, Qt::ControlModifier);
+        clickRow(fieldGrid, 0);
+        fieldGrid->setCurrentIndex(cell(0, 2));
+        fieldGrid->setFocus();
+        QTest::keyClick(fieldGrid, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QApplication::clipboard()->text(), u"コピー"_s);  // the grid is not the tree
     });
 }

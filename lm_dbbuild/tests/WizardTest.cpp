@@ -17,30 +17,30 @@ TEST_F(WizardTest, ANewBookFromTemplatesAndTypedFields) {
         EXPECT_TRUE(QFile::exists(newBook));  // made empty at opening
         EXPECT_FALSE(w.TablesBuilt);
         EXPECT_EQ(w.windowTitle(), u"データベース作成ウイザード"_s);
-        EXPECT_EQ(movesEnabled(w), u"0000"_s);
-        EXPECT_EQ(w.fg1->rows(), 0);
+        EXPECT_EQ(movesEnabled(), u"0000"_s);
+        EXPECT_EQ(fieldGrid->rows(), 0);
 
         pick({u"10"_s, u"12"_s, u"11"_s});
-        EXPECT_TRUE(w.Command4->isEnabled());
-        w.Command4->click();
+        EXPECT_TRUE(useTemplatesButton->isEnabled());
+        useTemplatesButton->click();
         // In the templates' order, not the order picked; all three stay selected.
         EXPECT_EQ(rows(), u"1|NAME2|名|文字|20|ON||\n2|NAME1|姓|文字|20|ON|1|\n3|MAIL1|メール|文字|100|OFF|1|"_s);
-        EXPECT_EQ(w.fg1->selectedRows(), (QList<int>{0, 1, 2}));
-        EXPECT_TRUE(w.Command5->isEnabled());
+        EXPECT_EQ(fieldGrid->selectedRows(), (QList<int>{0, 1, 2}));
+        EXPECT_TRUE(removeRowsButton->isEnabled());
 
-        clickRow(w.fg1, 2);
-        w.Command8->click();
-        EXPECT_EQ(w.fg1->row(), 3);
+        clickRow(fieldGrid, 2);
+        addFieldButton->click();
+        EXPECT_EQ(fieldGrid->row(), 3);
         EXPECT_TRUE(edit(3, 1, u"TEL'1"_s));
         EXPECT_TRUE(edit(3, 2, u"電話"_s));
         EXPECT_TRUE(edit(3, 4, u"15"_s));
-        w.Command8->click();
+        addFieldButton->click();
         EXPECT_TRUE(edit(4, 1, u"AGE"_s));
         EXPECT_TRUE(edit(4, 2, u"年齢"_s));
         EXPECT_TRUE(edit(4, 3, u"数字"_s));
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
-        w.Command2->click();
+        okButton->click();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();  // MAIL1 is there
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -74,24 +74,24 @@ TEST_F(WizardTest, AnExistingBookGetsNewFieldsAndKeepsItsDataAndOrder) {
                           u"4|MAIL1|メール|文字|100|ON|4|1\n5|AGE|年齢|数字||OFF|5|1\n6|BIRTH|誕生日|日付||OFF|6|1\n"
                           u"7|DM|DM|YESNO||OFF|7|1"_s);
         // Loaded rows show in their own colour; new ones do not.
-        const QImage shown = w.fg1->viewport()->grab().toImage();
-        const QRect loaded = w.fg1->visualRect(cell(0, 2));
+        const QImage shown = fieldGrid->viewport()->grab().toImage();
+        const QRect loaded = fieldGrid->visualRect(cell(0, 2));
         EXPECT_EQ(shown.pixelColor(loaded.right() - 3, loaded.center().y()), QColor(192, 192, 255));
 
         EXPECT_FALSE(edit(1, 2, u"名前"_s));  // loaded rows never change
-        EXPECT_EQ(movesEnabled(w), u"0000"_s);  // a loaded row is selected
+        EXPECT_EQ(movesEnabled(), u"0000"_s);  // a loaded row is selected
         pick({u"16"_s, u"14"_s});
-        w.Command4->click();  // after all rows, as a loaded row is selected
-        clickRow(w.fg1, 7);
-        EXPECT_EQ(movesEnabled(w), u"1111"_s);
-        w.Command8->click();  // right after the selected new row
+        useTemplatesButton->click();  // after all rows, as a loaded row is selected
+        clickRow(fieldGrid, 7);
+        EXPECT_EQ(movesEnabled(), u"1111"_s);
+        addFieldButton->click();  // right after the selected new row
         EXPECT_TRUE(edit(8, 1, u"TEL1"_s));
         EXPECT_TRUE(edit(8, 2, u"電話"_s));
         EXPECT_TRUE(edit(8, 4, u"12"_s));
-        const QRect added = w.fg1->visualRect(cell(9, 2));
-        EXPECT_NE(w.fg1->viewport()->grab().toImage().pixelColor(added.right() - 3, added.center().y()),
+        const QRect added = fieldGrid->visualRect(cell(9, 2));
+        EXPECT_NE(fieldGrid->viewport()->grab().toImage().pixelColor(added.right() - 3, added.center().y()),
                   QColor(192, 192, 255));
-        w.Command2->click();
+        okButton->click();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
         EXPECT_FALSE(w.isVisible());
     });
@@ -112,26 +112,26 @@ TEST_F(WizardTest, AnExistingBookGetsNewFieldsAndKeepsItsDataAndOrder) {
 
 TEST_F(WizardTest, OkRefusesWithTheFirstFault) {
     run(newBook, [&] {
-        w.Command2->click();
+        okButton->click();
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_EQ(messages.shown().at(0).text, u"データベースを作成するには、項目を入力してください。"_s);
         EXPECT_EQ(messages.shown().at(0).icon, forms::Icon::Exclamation);
 
-        w.Command8->click();
+        addFieldButton->click();
         messages.clear();
-        w.Command2->click();
+        okButton->click();
         EXPECT_EQ(messages.texts(), QStringList{u"1行目の 項目IDと項目名を入力してください。"_s});
         EXPECT_TRUE(edit(0, 1, u"CODE"_s));
         EXPECT_TRUE(edit(0, 2, u"コード"_s));
         messages.clear();
-        w.Command2->click();
+        okButton->click();
         EXPECT_EQ(messages.texts(), QStringList{u"1行目のデータサイズは必須です｡"_s});
         EXPECT_TRUE(edit(0, 4, u"10"_s));
 
         // No MAIL1 to MAIL3: the question; Cancel builds nothing.
         messages.clear();
         messages.answer(forms::Answer::Cancel);
-        w.Command2->click();
+        okButton->click();
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_EQ(messages.shown().at(0).text,
                   u"メール項目が存在しないため、メールを送信することが出来ません。よろしいですか。"_s);
@@ -140,7 +140,7 @@ TEST_F(WizardTest, OkRefusesWithTheFirstFault) {
         EXPECT_TRUE(db::catalog::tables(*std::make_unique<db::Connection>(bookConn(newBook))).isEmpty());
 
         messages.clear();
-        w.Command2->click();  // OK to the question this time
+        okButton->click();  // OK to the question this time
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(fields(bookConn(newBook)), u"CODE:コード:T:10:1:1"_s);
@@ -150,15 +150,15 @@ TEST_F(WizardTest, IdsThatCannotBeAColumnAreRefusedByTheBuild) {
     const QString ids[] = {u"SELECT"_s, u"date"_s, u"MARK"_s, u"Create_Date"_s, u"ADDRESS_NO"_s, u"1ABC"_s,
                            u"_X"_s, QString(33, u'A')};
     run(newBook, [&] {
-        w.Command8->click();
+        addFieldButton->click();
         EXPECT_TRUE(edit(0, 2, u"名前"_s));
         EXPECT_TRUE(edit(0, 4, u"10"_s));
         for (const QString& id : ids) {
             SCOPED_TRACE(id.toStdString());
             ASSERT_TRUE(edit(0, 1, id));
-            ASSERT_EQ(w.fg1->textMatrix(0, 1), id);  // nothing for the edit check to take out
+            ASSERT_EQ(fieldGrid->textMatrix(0, 1), id);  // nothing for the edit check to take out
             messages.clear();
-            w.Command2->click();
+            okButton->click();
             EXPECT_EQ(messages.texts(), (QStringList{u"メール項目が存在しないため、メールを送信することが出来ません。よろしいですか。"_s,
                                                      u"項目ＩＤが誤っています。行= 1　項目ＩＤ="_s + id}));
             EXPECT_TRUE(w.BuildFailed);
@@ -166,7 +166,7 @@ TEST_F(WizardTest, IdsThatCannotBeAColumnAreRefusedByTheBuild) {
         }
         EXPECT_TRUE(db::catalog::tables(*std::make_unique<db::Connection>(bookConn(newBook))).isEmpty());
         ASSERT_TRUE(edit(0, 1, u"NAME_1"_s));
-        w.Command2->click();
+        okButton->click();
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(fields(bookConn(newBook)), u"NAME_1:名前:T:10:1:1"_s);
@@ -177,11 +177,11 @@ TEST_F(WizardTest, AFileThatCannotBeMadeFailsAtOk) {
     run(nowhere, [&] {
         EXPECT_FALSE(w.LoadFailed);  // making the file fails silently
         w.CurrentFieldId.clear();
-        w.Command8->click();
+        addFieldButton->click();
         EXPECT_TRUE(edit(0, 1, u"MAIL1"_s));
         EXPECT_TRUE(edit(0, 2, u"メール"_s));
         EXPECT_TRUE(edit(0, 4, u"100"_s));
-        w.Command2->click();
+        okButton->click();
         // The build's own message, then the one of OK as its clean-up fails too.
         EXPECT_EQ(messages.texts(), (QStringList{u"データ作成エラーが発生しました。異常によって終了しました。"_s,
                                                  u"データ作成エラーが発生しました。"_s}));
@@ -195,15 +195,15 @@ TEST_F(WizardTest, ClosingWithoutOk) {
     const QString existing = dir.filePath(u"old.lmdb"_s);
     testing_books::makeBook(dir, u"old.lmdb"_s);
     const QByteArray before = bytes(existing);
-    auto cancel = [&] { w.Command1->click(); };
+    auto cancel = [&] { cancelButton->click(); };
     auto failThenCancel = [&] {
-        w.Command8->click();
-        edit(w.fg1->row(), 1, u"DATE"_s);
-        edit(w.fg1->row(), 2, u"日"_s);
-        edit(w.fg1->row(), 4, u"8"_s);
-        w.Command2->click();
+        addFieldButton->click();
+        edit(fieldGrid->row(), 1, u"DATE"_s);
+        edit(fieldGrid->row(), 2, u"日"_s);
+        edit(fieldGrid->row(), 4, u"8"_s);
+        okButton->click();
         EXPECT_TRUE(w.BuildFailed);
-        w.Command1->click();
+        cancelButton->click();
     };
     const struct {
         const char* name;

@@ -4,6 +4,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "KeyPreview.h"
 #include "Twips.h"
 
@@ -11,11 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace treewindow {
 
-void layOut(QWidget* window, QWidget* tree) {
-    const int band = forms::twipsToPixels(kBandTwips);
-    const int height = window->height() - band;
+void layOut(QWidget* window, QWidget* band, QWidget* tree) {
+    const int bandHeight = band->sizeHint().height();
+    band->setGeometry(0, 0, window->width(), bandHeight);
+    const int top = std::max(forms::twipsToPixels(kBandTwips), bandHeight);
+    const int height = window->height() - top;
     if (height < 0) return;
-    tree->setGeometry(0, band, window->width(), height);
+    tree->setGeometry(0, top, window->width(), height);
 }
 
 void installKeyRule(QWidget* window, const QWidget* tree) {

@@ -9,12 +9,13 @@ class QWidget;
 // Routines shared by the windows made of a toolbar band over one tree.
 namespace treewindow {
 
-// The band above the tree, in twips.
+// The least height of the band above the tree, in twips.
 inline constexpr int kBandTwips = 600;
 
-// Puts the tree below the band, across the window's inner width and down to its bottom edge. A
-// window too small for the band leaves the tree as it is.
-void layOut(QWidget* window, QWidget* tree);
+// Puts the band (a toolbar) across the top at the height its contents need, whatever the font, and the
+// tree below it, across the window's inner width and down to its bottom edge. A window too small for
+// the band leaves the tree as it is.
+void layOut(QWidget* window, QWidget* band, QWidget* tree);
 
 // The window sees keys first and drops Ctrl+X, Ctrl+C and Ctrl+V while the tree has the focus.
 // The rule lives as long as the window.

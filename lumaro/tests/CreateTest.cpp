@@ -21,12 +21,14 @@ class CreateTest : public MainWindowTest {
 protected:
     // Clicks template nodes of the wizard's tree, the first alone and the others with Ctrl.
     static void pick(lm_dbbuildForm* w, const QStringList& keys) {
+        auto* templateTree = w->findChild<tree::TreeView*>(u"templateTree"_s);
         bool first = true;
         for (const QString& key : keys) {
-            tree::Node* n = w->SSTree1->node(key);
-            w->SSTree1->scrollToItem(n);
-            QTest::mouseClick(w->SSTree1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                              w->SSTree1->visualItemRect(n).center());
+            tree::Node* n = templateTree->node(key);
+            templateTree->scrollToItem(n);
+            QTest::mouseClick(templateTree->viewport(), Qt::LeftButton,
+                              first ? Qt::NoModifier : Qt::ControlModifier,
+                              templateTree->visualItemRect(n).center());
             first = false;
         }
     }
@@ -58,14 +60,15 @@ TEST_F(CreateTest, ABookMadeThroughTheWizardOpensWithItsFields) {
         EXPECT_EQ(w->BaseConnStr, window->base.ConnectionString);
         EXPECT_EQ(w->DbPassword, databasePassword());
         pick(w, {u"7"_s, u"27"_s, u"22"_s});  // NAME, MAIL1 and PHONE of the shipped templates
-        w->Command4->click();
-        w->fg1->selectRow(2);
-        w->Command8->click();
-        const int row = w->fg1->row();
-        w->fg1->setTextMatrix(row, 1, u"TEL_EXT"_s);
-        w->fg1->setTextMatrix(row, 2, u"内線"_s);
-        w->fg1->setTextMatrix(row, 4, u"6"_s);
-        w->Command2->click();
+        auto* fields = w->findChild<grid::FlexGrid*>(u"fieldGrid"_s);
+        w->findChild<QPushButton*>(u"useTemplatesButton"_s)->click();
+        fields->selectRow(2);
+        w->findChild<QPushButton*>(u"addFieldButton"_s)->click();
+        const int row = fields->row();
+        fields->setTextMatrix(row, 1, u"TEL_EXT"_s);
+        fields->setTextMatrix(row, 2, u"内線"_s);
+        fields->setTextMatrix(row, 4, u"6"_s);
+        w->findChild<QPushButton*>(u"okButton"_s)->click();
         EXPECT_FALSE(w->isVisible());
     });
     window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
@@ -148,8 +151,8 @@ TEST_F(CreateTest, ABookWithAPasswordIsExtendedOnlyWithIt) {
         auto* w = qobject_cast<lm_dbbuildForm*>(d);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->TablesBuilt);
-        loaded = w->fg1->rows();
-        w->Command1->click();
+        loaded = w->findChild<grid::FlexGrid*>(u"fieldGrid"_s)->rows();
+        w->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
     EXPECT_EQ(dialogs.modalsShown(), 3);

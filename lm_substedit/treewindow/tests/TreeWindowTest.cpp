@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -102,14 +104,23 @@ TEST(NodeMove, AFailingStatementIsShownAndMovesNothing) {
 
 TEST(TreeWindow, LaysOutTheTreeBelowTheBand) {
     QWidget window;
+    auto* band = new QToolBar(&window);
+    band->addAction(u"閉じる"_s);
     QWidget* tree = new QWidget(&window);
-    window.resize(500, 300);
-    treewindow::layOut(&window, tree);
-    const int band = forms::twipsToPixels(treewindow::kBandTwips);
-    EXPECT_EQ(tree->geometry(), QRect(0, band, 500, 300 - band));
-    window.resize(400, band - 10);  // too small: the tree keeps its size
-    treewindow::layOut(&window, tree);
-    EXPECT_EQ(tree->geometry(), QRect(0, band, 500, 300 - band));
+    for (const int pointSize : {9, 30}) {  // a large font makes the band taller than its least height
+        QFont f = window.font();
+        f.setPointSize(pointSize);
+        band->setFont(f);
+        window.resize(500, 400);
+        treewindow::layOut(&window, band, tree);
+        const int top = std::max(forms::twipsToPixels(treewindow::kBandTwips), band->sizeHint().height());
+        EXPECT_EQ(band->geometry(), QRect(0, 0, 500, band->sizeHint().height())) << pointSize;
+        EXPECT_EQ(tree->geometry(), QRect(0, top, 500, 400 - top)) << pointSize;
+    }
+    const QRect kept = tree->geometry();
+    window.resize(400, 10);  // too small: the tree keeps its size
+    treewindow::layOut(&window, band, tree);
+    EXPECT_EQ(tree->geometry(), kept);
 }
 
 TEST(TreeWindow, ClipboardKeysDoNotReachTheTree) {
