@@ -178,6 +178,17 @@ TEST_F(FrameTest, AboutAndHelp) {
     window->menuItem(u"mnuHelpApp"_s)->trigger();
     ASSERT_EQ(shell.opened().size(), 1);
     EXPECT_TRUE(shell.opened().front().toString().endsWith(u"/lumaro/help/basic/index.html"_s));
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+TEST_F(FrameTest, HelpWithoutABrowserSaysSoWithTheAddress) {
+    forms::saveSetting(u"Lumaro"_s, u"Settings"_s, u"HelpServer"_s, u"https://help.example.jp"_s);
+    shell.failOpening(true);
+    window->menuItem(u"mnuHelpApp"_s)->trigger();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"ブラウザを起動できませんでした\nhttps://help.example.jp/lumaro/help/basic/index.html"_s});
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().front().icon, forms::Icon::Exclamation);
 }
 
 }  // namespace
