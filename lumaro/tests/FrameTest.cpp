@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
@@ -130,6 +132,26 @@ TEST_F(FrameTest, QuittingStoresThePosition) {
     EXPECT_NEAR(again.geometry().width(), px(7000), 1);
     messages.answer(forms::Answer::Yes);
     again.close();
+}
+
+TEST_F(FrameTest, AStoredPositionOffThisScreenComesBackOntoIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Stored where a larger screen was: right of this one and wider than it.
+    const struct {
+        const char16_t* key;
+        double twips;
+    } stored[] = {{u"MainLeft", forms::pixelsToTwips(screen.right() - 50)},
+                  {u"MainTop", 600},
+                  {u"MainWidth", forms::pixelsToTwips(screen.width() + 300)},
+                  {u"MainHeight", 6500}};
+    for (const auto& s : stored)
+        forms::saveSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(s.key), QString::number(s.twips));
+    frmMain again;
+    again.Load(QString());
+    EXPECT_TRUE(screen.contains(again.geometry())) << again.geometry().x() << "," << again.geometry().width();
+    EXPECT_EQ(again.geometry().width(), screen.width());
+    EXPECT_EQ(again.geometry().y(), px(600));
+    EXPECT_EQ(again.geometry().height(), px(6500));
 }
 
 TEST_F(FrameTest, AMinimizedWindowKeepsTheStoredPosition) {
