@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLayout>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,27 @@ TEST_F(FrameTest, WithoutABookOnlyTheBookFreeCommandsAreEnabled) {
     EXPECT_TRUE(window->toolButton(u"LastOpen"_s)->isEnabled());
     EXPECT_FALSE(window->toolButton(u"Search"_s)->isEnabled());
     EXPECT_FALSE(window->toolButton(u"UpdateRecord"_s)->isEnabled());
+}
+
+TEST_F(FrameTest, ToolbarButtonsFitIconAndCaptionAtAnyFontSize) {
+    for (const int points : {10, 24}) {
+        SCOPED_TRACE(points);
+        const QFont font(u"VL Gothic"_s, points);
+        window->tbToolBar->setFont(font);
+        for (QToolButton* b : window->tbToolBar->findChildren<QToolButton*>()) b->setFont(font);
+        window->tbToolBar->layout()->activate();
+        QCoreApplication::processEvents();
+        int checked = 0;
+        for (QToolButton* b : window->tbToolBar->findChildren<QToolButton*>()) {
+            if (!b->defaultAction() || !b->isVisible()) continue;  // the overflow arrow, buttons past the edge
+            const QFontMetrics metrics(b->font());
+            EXPECT_GE(b->height(), b->iconSize().height() + metrics.height()) << b->text().toStdString();
+            EXPECT_GE(b->width(), metrics.horizontalAdvance(b->text())) << b->text().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_GE(window->tbToolBar->height(), window->tbToolBar->sizeHint().height());
+    }
 }
 
 TEST_F(FrameTest, TheWindowKeepsItsMinimumSize) {
