@@ -68,7 +68,7 @@ frmEntryRecord::frmEntryRecord(QWidget* parent) : QDialog(parent) {
         frmEntrySupport support(this);
         if (support.OpenMemo(&memo) && editor) editor->setText(memo);
     };
-    fg->cellChanged = [this](int, int) { fg->resizeColumnToContents(kValue); };
+    fg->cellChanged = [this](int, int) { fitValueColumn(); };
 }
 
 QString frmEntryRecord::textAt(int row, int col) const { return fg->textMatrix(row, col); }
@@ -113,7 +113,25 @@ void frmEntryRecord::InitEntryGrid() {
         if (attr == u"B"_s) fg->setChecked(row, kValue, address.value(id).toBool());
         else fg->setTextMatrix(row, kValue, basCommon::GetFieldText(address, id));
     }
+    fitValueColumn();
+}
+
+// The values: as wide as the longest one, and at least the rest of the grid (empty values of a new
+// address would leave a sliver to click on).
+void frmEntryRecord::fitValueColumn() {
     fg->resizeColumnToContents(kValue);
+    const int rest = fg->viewport()->width() - fg->columnWidth(kName);
+    if (fg->columnWidth(kValue) < rest) fg->setColumnWidth(kValue, rest);
+}
+
+void frmEntryRecord::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitValueColumn();  // the grid has its size only now
+}
+
+void frmEntryRecord::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitValueColumn();
 }
 
 void frmEntryRecord::save() {

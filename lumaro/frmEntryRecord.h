@@ -21,8 +21,13 @@ public:
     QPushButton* CommandCancel;
     QPushButton* CommandCont;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void InitEntryGrid();
+    void fitValueColumn();
     void save();
     QString textAt(int row, int col) const;
 

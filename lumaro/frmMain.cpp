@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Module1.h"
 #include "ProgramFiles.h"
+#include "ScreenFit.h"
 #include "Settings.h"
 #include "Timers.h"
 #include "TreeDragDrop.h"
@@ -182,7 +183,9 @@ void frmMain::restorePosition() {
         v[i] = forms::getSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(kPosition[i].key)).toDouble(&ok);
         if (!ok) v[i] = kPosition[i].fallback;  // missing or not a number
     }
-    setGeometry(px(v[0]), px(v[1]), px(v[2]), px(v[3]));
+    // Stored on another screen or at another scaling, it may no longer fit on this one.
+    const QRect stored(px(v[0]), px(v[1]), px(v[2]), px(v[3]));
+    setGeometry(forms::keepOnScreen(stored, forms::availableScreenArea(stored), minimumSize()));
 }
 
 void frmMain::savePosition() {

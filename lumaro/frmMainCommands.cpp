@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "Dialogs.h"
+#include "MessageBox.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "frmAbout2.h"
@@ -30,5 +31,9 @@ void frmMain::mnuHelpAbout_Click() {
 void frmMain::mnuHelpApp_Click() {
     // The server can be changed in the settings, should the help move.
     const QString server = forms::getSetting(u"Lumaro"_s, u"Settings"_s, u"HelpServer"_s, u"https://www.lumaro.jp"_s);
-    forms::openUrl(QUrl(server + u"/lumaro/help/basic/index.html"_s));
+    const QUrl help(server + u"/lumaro/help/basic/index.html"_s);
+    // Without a browser the user at least learns where the help is.
+    if (!forms::openUrl(help))
+        forms::msgBox(this, u"ブラウザを起動できませんでした"_s + u"\n"_s + help.toString(), forms::Buttons::Ok,
+                      forms::Icon::Exclamation);
 }

@@ -70,6 +70,8 @@ void frmMain::SetList() {
             lvListView->setColPosition(col, k + kFirstFieldColumn);
             lvListView->setHeaderText(k + kFirstFieldColumn, fields.text(u"FIELD_NAME"_s));
             lvListView->setColHidden(k + kFirstFieldColumn, fields.value(u"HIDDEN"_s).toBool());
+            // Yes/no values show as tick boxes, not as True/False.
+            lvListView->setCheckColumn(k + kFirstFieldColumn, fields.text(u"ATTR"_s) == u"B"_s);
         }
     } catch (const std::exception&) {
         forms::msgBox(this, u"異常な状態が発生しました"_s);

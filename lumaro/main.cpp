@@ -1,4 +1,5 @@
 // The program's entry.
+#include "Application.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Lumaro"_s);
     QApplication::setOrganizationName(u"Lumaro"_s);
+    // Without the file the boxes keep Qt's English buttons: no reason to stop the program.
+    forms::loadQtTranslations();
     if (!Main(QApplication::arguments())) return 0;
     return QApplication::exec();
 }

@@ -5,11 +5,15 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLayout>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +76,27 @@ TEST_F(FrameTest, WithoutABookOnlyTheBookFreeCommandsAreEnabled) {
     EXPECT_FALSE(window->toolButton(u"UpdateRecord"_s)->isEnabled());
 }
 
+TEST_F(FrameTest, ToolbarButtonsFitIconAndCaptionAtAnyFontSize) {
+    for (const int points : {10, 24}) {
+        SCOPED_TRACE(points);
+        const QFont font(u"VL Gothic"_s, points);
+        window->tbToolBar->setFont(font);
+        for (QToolButton* b : window->tbToolBar->findChildren<QToolButton*>()) b->setFont(font);
+        window->tbToolBar->layout()->activate();
+        QCoreApplication::processEvents();
+        int checked = 0;
+        for (QToolButton* b : window->tbToolBar->findChildren<QToolButton*>()) {
+            if (!b->defaultAction() || !b->isVisible()) continue;  // the overflow arrow, buttons past the edge
+            const QFontMetrics metrics(b->font());
+            EXPECT_GE(b->height(), b->iconSize().height() + metrics.height()) << b->text().toStdString();
+            EXPECT_GE(b->width(), metrics.horizontalAdvance(b->text())) << b->text().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_GE(window->tbToolBar->height(), window->tbToolBar->sizeHint().height());
+    }
+}
+
 TEST_F(FrameTest, TheWindowKeepsItsMinimumSize) {
     window->resize(px(3000), px(8000));
     EXPECT_EQ(window->width(), px(6000));
@@ -132,6 +157,26 @@ TEST_F(FrameTest, QuittingStoresThePosition) {
     again.close();
 }
 
+TEST_F(FrameTest, AStoredPositionOffThisScreenComesBackOntoIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Stored where a larger screen was: right of this one and wider than it.
+    const struct {
+        const char16_t* key;
+        double twips;
+    } stored[] = {{u"MainLeft", forms::pixelsToTwips(screen.right() - 50)},
+                  {u"MainTop", 600},
+                  {u"MainWidth", forms::pixelsToTwips(screen.width() + 300)},
+                  {u"MainHeight", 6500}};
+    for (const auto& s : stored)
+        forms::saveSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(s.key), QString::number(s.twips));
+    frmMain again;
+    again.Load(QString());
+    EXPECT_TRUE(screen.contains(again.geometry())) << again.geometry().x() << "," << again.geometry().width();
+    EXPECT_EQ(again.geometry().width(), screen.width());
+    EXPECT_EQ(again.geometry().y(), px(600));
+    EXPECT_EQ(again.geometry().height(), px(6500));
+}
+
 TEST_F(FrameTest, AMinimizedWindowKeepsTheStoredPosition) {
     forms::saveSetting(u"Lumaro"_s, u"Settings"_s, u"MainLeft"_s, u"1234"_s);
     window->showMinimized();
@@ -178,6 +223,17 @@ TEST_F(FrameTest, AboutAndHelp) {
     window->menuItem(u"mnuHelpApp"_s)->trigger();
     ASSERT_EQ(shell.opened().size(), 1);
     EXPECT_TRUE(shell.opened().front().toString().endsWith(u"/lumaro/help/basic/index.html"_s));
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+TEST_F(FrameTest, HelpWithoutABrowserSaysSoWithTheAddress) {
+    forms::saveSetting(u"Lumaro"_s, u"Settings"_s, u"HelpServer"_s, u"https://help.example.jp"_s);
+    shell.failOpening(true);
+    window->menuItem(u"mnuHelpApp"_s)->trigger();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"ブラウザを起動できませんでした\nhttps://help.example.jp/lumaro/help/basic/index.html"_s});
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().front().icon, forms::Icon::Exclamation);
 }
 
 }  // namespace

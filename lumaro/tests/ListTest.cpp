@@ -111,6 +111,48 @@ TEST_F(ListTest, HeaderClicksSortAscendingThenDescending) {
     EXPECT_TRUE(window->db.RecordSource.endsWith(u" ORDER BY A.[NAME1]"_s));
 }
 
+TEST_F(ListTest, YesNoFieldsShowAsTickBoxes) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"UPDATE ADDRESS SET DM = (ADDRESS_NO IN (2, 5))"_s);
+    }
+    const auto ticks = [&](const QString& key) {
+        QString out;
+        const int col = grid->colIndex(key);
+        for (int row = 0; row < grid->rows(); ++row)
+            out += grid->textMatrix(row, col).isEmpty() ? (grid->isChecked(row, col) ? u'1' : u'0') : u'?';
+        return out;
+    };
+    grid->beforeSort(grid->colIndex(u"AGE"_s), nullptr);  // ages 19 25 30 33 41 52: addresses 4 1 6 3 2 5
+    EXPECT_EQ(ticks(u"DM"_s), u"000011"_s);
+    EXPECT_EQ(column(u"AGE"_s).front(), u"19"_s);  // the other columns keep their texts
+
+    choose(1);  // through a condition set's query too: addresses 2 3 5
+    EXPECT_EQ(ticks(u"DM"_s).count(u'1'), 2);
+    EXPECT_EQ(ticks(u"DM"_s).size(), 3);
+
+    // The grid only shows them: a click on one stores nothing.
+    const int dm = grid->colIndex(u"DM"_s);
+    const int unticked = static_cast<int>(ticks(u"DM"_s).indexOf(u'0'));
+    grid->setChecked(unticked, dm, true);
+    EXPECT_FALSE(grid->isChecked(unticked, dm));
+
+    // Moved by the column choice, the tick boxes go with the field and not with the place.
+    choose(0);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        const QVariant name1 = c.scalar(u"SELECT DISP_SEQNO FROM FIELD WHERE FIELD_ID = 'NAME1'"_s);
+        const QVariant dmSeq = c.scalar(u"SELECT DISP_SEQNO FROM FIELD WHERE FIELD_ID = 'DM'"_s);
+        c.execute(u"UPDATE FIELD SET DISP_SEQNO = ? WHERE FIELD_ID = 'NAME1'"_s, {dmSeq});
+        c.execute(u"UPDATE FIELD SET DISP_SEQNO = ? WHERE FIELD_ID = 'DM'"_s, {name1});
+    }
+    window->SetList();
+    EXPECT_EQ(grid->colKey(2), u"DM"_s);
+    EXPECT_EQ(ticks(u"DM"_s).count(u'1'), 2);
+    EXPECT_EQ(column(u"NAME1"_s).front(), u"佐藤"_s);
+    EXPECT_FALSE(grid->isChecked(0, grid->colIndex(u"NAME1"_s)));
+}
+
 TEST_F(ListTest, MarksOnSelectedAndOnAllListedRows) {
     window->menuItem(u"mnuEditSetMark"_s)->trigger();  // nothing selected
     EXPECT_TRUE(marked().isEmpty());

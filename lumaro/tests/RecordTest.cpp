@@ -73,6 +73,37 @@ TEST_F(RecordTest, TheAddWindowListsEveryField) {
     EXPECT_EQ(addresses(), 0);  // closed without OK
 }
 
+TEST_F(RecordTest, TheValueColumnFillsTheWindowAndFitsItsValues) {
+    const QString memo = u"東京都千代田区丸の内一丁目一番一号 丸の内ビルディング 三十五階 総務部 御中 ご担当者様"_s;
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, A, M) VALUES (1, '山田', ?)"_s, {memo});
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (1, FALSE, '2026/12/14')"_s);
+    }
+    struct Widths {
+        int value = 0;
+        int rest = 0;   // the grid's width beside the names
+        int needed = 0; // the longest value
+    };
+    const auto measure = [](QDialog* d, const QString& longest) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        return Widths{fg->columnWidth(1), fg->viewport()->width() - fg->columnWidth(0),
+                      fg->fontMetrics().horizontalAdvance(longest)};
+    };
+    Widths empty, filled;
+    dialogs.onModal([&](QDialog* d) { empty = measure(d, QString()); });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_GE(empty.value, empty.rest);  // a new address: the values take the rest of the window
+    EXPECT_GT(empty.rest, 200);
+
+    window->lvListView->refresh();
+    window->lvListView->selectRow(0);
+    dialogs.onModal([&](QDialog* d) { filled = measure(d, memo); });
+    window->menuItem(u"mnuEditUpdateRecord"_s)->trigger();
+    EXPECT_GE(filled.value, filled.needed);  // wider than the window: the grid scrolls instead
+    EXPECT_GT(filled.needed, filled.rest);
+}
+
 TEST_F(RecordTest, AddingAndUpdating) {
     entry([](grid::FlexGrid* fg) {
         fg->setTextMatrix(0, 1, u"山田'"_s);

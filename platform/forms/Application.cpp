@@ -1,8 +1,13 @@
 #include "Application.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <memory>
 
@@ -39,5 +44,19 @@ bool previousInstance(const QString& lockPath) {
 }
 
 QString commandLineBook(const QStringList& arguments) { return arguments.size() > 1 ? arguments.at(1) : QString(); }
+
+bool loadQtTranslations() {
+    static QPointer<QTranslator> installed;
+    if (installed) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 }  // namespace forms

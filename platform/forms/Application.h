@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The application object: previous instance and command line (the program folder is ProgramFolder.h).
+// The application object: previous instance, command line and Qt's own texts (the program folder is
+// ProgramFolder.h).
 namespace forms {
 
 // True when another process of this user holds the program's instance lock. The first call that
@@ -13,5 +14,10 @@ bool previousInstance(const QString& lockPath = QString());
 
 // The book named on the command line: the first argument after the program, or "".
 QString commandLineBook(const QStringList& arguments);
+
+// Installs Qt's Japanese translations (qtbase_ja.qm), so that the buttons of message boxes and the
+// labels of file dialogs read in Japanese whatever the environment's locale: the program is Japanese.
+// Call once the application object exists; false when the translation file cannot be loaded.
+bool loadQtTranslations();
 
 }  // namespace forms

@@ -9,17 +9,18 @@ namespace {
 
 struct ShellState {
     QList<QUrl> opened;
+    bool fail = false;
 };
 using Hooks = detail::HookStack<ScriptedShell, ShellState>;
 
 }  // namespace
 
-void openUrl(const QUrl& url) {
+bool openUrl(const QUrl& url) {
     if (ShellState* script = Hooks::active()) {
         script->opened.append(url);
-        return;
+        return !script->fail;
     }
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 ScriptedShell::ScriptedShell() { Hooks::push(this); }
@@ -27,5 +28,7 @@ ScriptedShell::ScriptedShell() { Hooks::push(this); }
 ScriptedShell::~ScriptedShell() { Hooks::pop(this); }
 
 const QList<QUrl>& ScriptedShell::opened() const { return Hooks::of(this).opened; }
+
+void ScriptedShell::failOpening(bool fail) { Hooks::of(this).fail = fail; }
 
 }  // namespace forms

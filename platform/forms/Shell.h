@@ -6,9 +6,11 @@
 // Opening a document or address with the desktop's handler.
 namespace forms {
 
-void openUrl(const QUrl& url);
+// False when no handler could be started (no browser, say).
+bool openUrl(const QUrl& url);
 
-// While one exists, nothing is opened: the addresses are recorded. For tests.
+// While one exists, nothing is opened: the addresses are recorded, and each opening succeeds unless
+// failOpening(true) was called. For tests.
 class ScriptedShell {
 public:
     ScriptedShell();
@@ -16,6 +18,7 @@ public:
     ScriptedShell(const ScriptedShell&) = delete;
     ScriptedShell& operator=(const ScriptedShell&) = delete;
     const QList<QUrl>& opened() const;
+    void failOpening(bool fail);
 };
 
 }  // namespace forms

@@ -2,13 +2,16 @@
 
 #include "CellModel.h"
 #include "GridDelegate.h"
+#include "GridHeader.h"
 #include "SourceModel.h"
 #include "Twips.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,8 @@
 namespace grid {
 
 namespace {
+
+constexpr int kCellPadding = 2;  // pixels above and below a cell's line
 
 // Where each column stands, whether it is hidden and how wide it is.
 struct Layout {
@@ -119,6 +124,14 @@ struct FlexGrid::Impl {
         });
     }
 
+    // Rows one line of the cell font high (or a tick box, if taller), whatever the font's size.
+    void fitRowHeight() {
+        const int line = std::max(q->fontMetrics().height(), q->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, q));
+        const int height = line + 2 * kCellPadding + (q->showGrid() ? 1 : 0);
+        q->verticalHeader()->setMinimumSectionSize(height);
+        q->verticalHeader()->setDefaultSectionSize(height);
+    }
+
     // Binds to a source (or to none: the unbound kind), keeping the columns when their count stays.
     void bind(DataSource* source) {
         const int count = source ? std::max(0, source->columnCount()) : 0;
@@ -137,6 +150,7 @@ struct FlexGrid::Impl {
 };
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Impl>(this)) {
+    setHorizontalHeader(new GridHeader(this));
     d->cells = new CellModel(this, d->columns);
     d->bound = new SourceModel(this, d->columns);
     d->delegate = new GridDelegate(this);
@@ -146,6 +160,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Imp
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setSortingEnabled(false);
     verticalHeader()->hide();
+    // One line a row: a long text is cut with "…", never wrapped into a second line that shows half.
+    setWordWrap(false);
+    d->fitRowHeight();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setMinimumSectionSize(0);  // windows narrow columns to nothing to put them away
 
@@ -172,6 +189,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Imp
 }
 
 FlexGrid::~FlexGrid() { d->delegate->detach(); }
+
+void FlexGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) d->fitRowHeight();
+}
 
 // --- Binding
 

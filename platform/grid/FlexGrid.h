@@ -93,6 +93,9 @@ public:
     std::function<void(int row, int col, int key, bool* drop)> keyDownEdit;  // a key in the editor
     std::function<void(int row, int col)> cellChanged;  // a cell's value changed (tick boxes too)
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -10,9 +10,19 @@ TEST(ScriptedShell, RecordsTheAddressesInsteadOfOpeningThem) {
     forms::ScriptedShell shell;
     const QUrl site(u"https://example.jp/lumaro/"_s);
     const QUrl manual = QUrl::fromLocalFile(u"/opt/lumaro/マニュアル.pdf"_s);
-    forms::openUrl(site);
-    forms::openUrl(manual);
+    EXPECT_TRUE(forms::openUrl(site));
+    EXPECT_TRUE(forms::openUrl(manual));
     EXPECT_EQ(shell.opened(), (QList<QUrl>{site, manual}));
+}
+
+TEST(ScriptedShell, ReportsAFailedOpeningWhenAsked) {
+    forms::ScriptedShell shell;
+    const QUrl site(u"https://example.jp/lumaro/"_s);
+    shell.failOpening(true);
+    EXPECT_FALSE(forms::openUrl(site));
+    shell.failOpening(false);
+    EXPECT_TRUE(forms::openUrl(site));
+    EXPECT_EQ(shell.opened().size(), 2);
 }
 
 TEST(ScriptedShell, NewestRecordsUntilItGoes) {
