@@ -42,7 +42,7 @@ TEST(BookPassword, ABrokenOrPlainStoredValueIsComparedAsText) {
 TEST(BookPassword, OnlyTheKnownRoundCountIsAccepted) {
     // A stored hash chooses how long a try takes: a crafted count must not make each try cost seconds.
     const QByteArray salt = "0123456789abcdef";
-    auto stored = [&](int rounds) {
+    auto stored = [&](int rounds) -> QString {
         const QByteArray key =
             QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "Secret1", salt, rounds, 32);
         return u"pbkdf2-sha256$%1$"_s.arg(rounds) + QString::fromLatin1(salt.toBase64()) + u'$' +

@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -79,23 +81,50 @@ TEST(Access, OnlyAWriterTurnsTheFileToWal) {
     EXPECT_EQ(writer.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
 }
 
-TEST(Access, AFileWithoutWritePermissionOpensReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes files whatever their mode";
-    TempDatabase file;
-    file.connect().execute(u"CREATE TABLE T (K LONG)"_s);
-    ASSERT_TRUE(QFile::setPermissions(file.path, QFile::ReadOwner));
-    const QByteArray before = bytesOf(file.path);
-    {
-        db::Connection c = file.connect();
-        EXPECT_TRUE(c.isReadOnly());
-        try {
-            c.execute(u"INSERT INTO T (K) VALUES (1)"_s);
-            ADD_FAILURE() << "a write-protected file was written";
-        } catch (const db::Error& e) {
-            EXPECT_EQ(e.cause(), db::Error::Cause::ReadOnly);
-        }
+// Runs check as an ordinary user: root writes files whatever their mode. True when check was.
+bool asOrdinaryUser(const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        _exit(check() ? 0 : 1);
     }
-    EXPECT_EQ(bytesOf(file.path), before);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Access, WhatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
+    const struct {
+        const char* what;
+        QFile::Permissions file, folder;
+    } cases[] = {
+        {"write-protected file", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther,
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther},
+        {"write-protected folder",
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther,
+         QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther},
+    };
+    for (const auto& c : cases) {
+        TempDatabase file;
+        file.connect().execute(u"CREATE TABLE T (K LONG)"_s);
+        ASSERT_TRUE(QFile::setPermissions(file.path, c.file));
+        ASSERT_TRUE(QFile::setPermissions(file.dir.path(), c.folder));
+        const QByteArray before = bytesOf(file.path);
+        const bool refused = asOrdinaryUser([&] {
+            try {
+                db::Connection writer = file.connect();
+                if (!writer.isReadOnly() || writer.scalar(u"SELECT COUNT(*) FROM T"_s).toInt() != 0) return false;
+                writer.execute(u"INSERT INTO T (K) VALUES (1)"_s);
+                return false;
+            } catch (const db::Error& e) {
+                return e.cause() == db::Error::Cause::ReadOnly;
+            }
+        });
+        EXPECT_TRUE(refused) << c.what;
+        EXPECT_EQ(bytesOf(file.path), before) << c.what;
+        QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(Access, NewFilesAreTheOwnersOnly) {
