@@ -26,6 +26,8 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
     int flags = SQLITE_OPEN_NOMUTEX | (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
+    tidyWal_ = access == Access::ReadOnly && !QFile::exists(path + QStringLiteral("-wal")) &&
+               !QFile::exists(path + QStringLiteral("-shm"));
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? engineMessage(db_) : QString();
@@ -59,6 +61,19 @@ Session::~Session() {
     if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     finalizeAll();
     sqlite3_close_v2(db_);
+    if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
+}
+
+void Session::removeWalFiles() const {
+    // A reader of a WAL file makes its -wal and -shm files but may not remove them; the last writer to
+    // close does, after a checkpoint that has nothing to copy, so the file itself is not written. When
+    // another connection is still open, they stay for it.
+    sqlite3* writer = nullptr;
+    const QByteArray file = QFile::encodeName(path_);
+    if (sqlite3_open_v2(file.constData(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(writer, "main") == 0)
+        sqlite3_exec(writer, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
 }
 
 void Session::finalizeAll() {

@@ -43,12 +43,14 @@ private:
     sqlite3_stmt* prepare(const QString& engineSql);
     qint64 pragmaValue(const char* pragma);
     void finalizeAll();
+    void removeWalFiles() const;
     bool onlyBlanks(const QString& rest);
     void bind(sqlite3_stmt* stmt, const Params& params);
 
     sqlite3* db_ = nullptr;
     QString path_;
     bool readOnly_ = false;
+    bool tidyWal_ = false;  // a read-only look made the -wal and -shm files: have them removed at the end
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
 };
 

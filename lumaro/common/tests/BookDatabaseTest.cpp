@@ -59,6 +59,8 @@ TEST(IsOwnDatabase, ABookIsRecognisedWithoutBeingWritten) {
     const QByteArray before = bytesOf(path);
     EXPECT_TRUE(basCommon::IsOwnDatabase(book));
     EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+    EXPECT_FALSE(QFile::exists(path + u"-shm"_s));
 }
 
 TEST(RehashDbPassword, APlainTextPasswordIsStoredAgainHashed) {

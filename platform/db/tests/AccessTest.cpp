@@ -57,6 +57,27 @@ TEST(Access, ReadOnlyLooksWithoutChangingAForeignFile) {
     EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
 }
 
+TEST(Access, AReadOnlyLookAtAWalFileLeavesNothingBehind) {
+    TempDatabase file;
+    file.connect().execute(u"CREATE TABLE T (K LONG)"_s);
+    const QByteArray before = bytesOf(file.path);
+    {
+        db::Connection reader(file.connectionString, db::Access::ReadOnly);
+        EXPECT_EQ(reader.scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 0);
+    }
+    EXPECT_EQ(bytesOf(file.path), before);
+    EXPECT_FALSE(QFile::exists(file.path + u"-wal"_s));
+    EXPECT_FALSE(QFile::exists(file.path + u"-shm"_s));
+
+    // A writer that is open keeps its files and goes on working.
+    db::Connection writer = file.connect();
+    writer.execute(u"INSERT INTO T (K) VALUES (1)"_s);
+    db::Connection(file.connectionString, db::Access::ReadOnly).close();
+    EXPECT_TRUE(QFile::exists(file.path + u"-wal"_s));
+    writer.execute(u"INSERT INTO T (K) VALUES (2)"_s);
+    EXPECT_EQ(db::Connection(file.connectionString, db::Access::ReadOnly).scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 2);
+}
+
 TEST(Access, AnEmptyFileIsNoDatabaseAndStaysEmpty) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"placeholder.lmdb"_s);
