@@ -29,7 +29,8 @@ QString typeLabel(const QString& code) {
 }  // namespace
 
 void lm_dbbuildForm::LoadExistingFields(const QString& filename) {
-    db::Connection c(builder_.connectionString(filename));
+    // Read-only: a file that turns out to be no book is left exactly as it was.
+    db::Connection c(builder_.connectionString(filename), db::Access::ReadOnly);
     const int n = c.scalar(u"select count(*) from field"_s).toInt();
     if (n == 0) return;
     // In the display order, which OK writes back as the grid's order.

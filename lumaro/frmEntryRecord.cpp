@@ -4,6 +4,7 @@
 #include "ButtonRow.h"
 #include "Connection.h"
 #include "Dialogs.h"
+#include "Error.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -141,13 +142,18 @@ void frmEntryRecord::save() {
                                            fg->isChecked(row, kValue)};
     try {
         if (EntryAddressNo == 0) {
-            const int number = basCommon::NextSeqNo(Module1::MainWindow->db.ConnectionString, u"ADDRESS"_s);
+            const int number = basCommon::NextSeqNo(*Module1::AddrConn, u"ADDRESS"_s);
             addressstore::add(*Module1::AddrConn, number, values);
         } else {
             addressstore::update(*Module1::AddrConn, EntryAddressNo, values);
         }
+    } catch (const db::Error& e) {
+        // The transaction wrote nothing; the input stays for correction, or for another try once the
+        // book can be written.
+        const bool cannotWrite = e.cause() != db::Error::Cause::Other;
+        forms::msgBox(this, u"入力に誤りがあります"_s + (cannotWrite ? u"\n"_s + e.message() : QString()));
+        return;
     } catch (const std::exception&) {
-        // The transaction wrote nothing; the input stays for correction.
         forms::msgBox(this, u"入力に誤りがあります"_s);
         return;
     }

@@ -127,8 +127,8 @@ private:
     void setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on);
     void setMenuForNode(int kind);  // 0 root, 1 folder, 2 condition set
     // Asks the password of the book of db.ConnectionString when it has one; false (the string cleared)
-    // when the prompt was cancelled.
-    bool passBookPassword();
+    // when the prompt was cancelled. The password typed is left in typed.
+    bool passBookPassword(QString* typed = nullptr);
     static const QString& databaseFilter();
     void restorePosition();
     void savePosition();

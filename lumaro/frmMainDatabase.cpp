@@ -4,6 +4,7 @@
 #include "BookDatabase.h"
 #include "Connection.h"
 #include "Dialogs.h"
+#include "Error.h"
 #include "MessageBox.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -12,6 +13,7 @@
 #include "frmPassword.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include "FlexGrid.h"
 
 using namespace Qt::StringLiterals;
@@ -78,13 +80,14 @@ void frmMain::SetMenuForFolder() { setMenuForNode(1); }
 
 void frmMain::SetMenuForCondition() { setMenuForNode(2); }
 
-bool frmMain::passBookPassword() {
+bool frmMain::passBookPassword(QString* typed) {
     const QString password = basCommon::GetDbPassword(db.ConnectionString);
     if (password.isEmpty()) return true;
     frmPassword prompt(this);
     prompt.p_password = password;
     forms::execModal(&prompt);
     if (!prompt.r_status) db.ConnectionString.clear();
+    else if (typed) *typed = prompt.TextPassword->text();
     return prompt.r_status;
 }
 
@@ -99,8 +102,18 @@ void frmMain::OpenDatabase(const QString& path) {
         forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
         return;
     }
-    if (!passBookPassword()) return;
+    QString typedPassword;
+    if (!passBookPassword(&typedPassword)) return;
     Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
+    if (Module1::AddrConn->isReadOnly()) {
+        forms::msgBox(this, u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s);
+    } else {
+        try {
+            basCommon::RehashDbPassword(*Module1::AddrConn, typedPassword);
+        } catch (const db::Error&) {
+            // The password still matches as it is; it is hashed on a later opening.
+        }
+    }
     InitTree();
     InitList();
     SetMenuEnabled(true);

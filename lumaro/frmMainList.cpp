@@ -111,7 +111,7 @@ void frmMain::sortByColumn(int col) {
     if (!basSqlField::IsColumnName(key)) return;
     const tree::Node* node = tvTreeView->selectedNode();
     const int selectNo = node ? tree::TreeView::value(node).toInt() : 0;
-    QString sql = basCommon::MakeListSql(db.ConnectionString, selectNo, 0, false) + u" ORDER BY A.["_s + key + u"]"_s;
+    QString sql = basCommon::MakeListSql(*Module1::AddrConn, selectNo, 0, false) + u" ORDER BY A.["_s + key + u"]"_s;
     if (sortMemo_.value(key, u'A') == u'A') {
         sortMemo_.insert(key, u'D');
     } else {

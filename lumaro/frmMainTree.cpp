@@ -83,7 +83,7 @@ void frmMain::NodeClick(tree::Node* node) {
     if (!node) return;
     const int selectNo = tree::TreeView::value(node).toInt();
     try {
-        db.RecordSource = basCommon::MakeListSql(db.ConnectionString, selectNo, 0, false);
+        db.RecordSource = basCommon::MakeListSql(*Module1::AddrConn, selectNo, 0, false);
         RefreshList();
     } catch (const std::exception&) {
         // The list stays as it was.

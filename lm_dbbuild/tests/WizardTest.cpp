@@ -240,8 +240,19 @@ TEST_F(WizardTest, AFileThatCannotBeLoadedIsLeftAsItWas) {
     db::catalog::createDatabase(bookConn(other));
     db::Connection(bookConn(other)).execute(u"CREATE TABLE T (A LONG)"_s);
     const QByteArray otherBefore = bytes(other);
+    // Another program's database keeps its own journal mode; an empty placeholder stays empty.
+    const QString foreign = dir.filePath(u"foreign.lmdb"_s);
+    db::catalog::createDatabase(bookConn(foreign));
+    {
+        db::Connection c(bookConn(foreign));
+        c.execute(u"CREATE TABLE T (A LONG)"_s);
+        c.execute(u"PRAGMA journal_mode=DELETE"_s);
+    }
+    const QByteArray foreignBefore = bytes(foreign);
+    const QString empty = dir.filePath(u"empty.lmdb"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
 
-    for (const QString& path : {text, other}) {
+    for (const QString& path : {text, other, foreign, empty}) {
         SCOPED_TRACE(path.toStdString());
         messages.clear();
         run(path, [&] {
@@ -256,6 +267,8 @@ TEST_F(WizardTest, AFileThatCannotBeLoadedIsLeftAsItWas) {
     }
     EXPECT_EQ(bytes(text), QByteArray("not a book"));
     EXPECT_EQ(bytes(other), otherBefore);
+    EXPECT_EQ(bytes(foreign), foreignBefore);
+    EXPECT_EQ(bytes(empty), QByteArray());
 
     // A base database that cannot be read: the same, no file is made, and a book stays, even when the
     // last wizard left TablesBuilt false.

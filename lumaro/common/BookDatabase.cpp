@@ -24,7 +24,7 @@ bool OpenInfo(db::Connection& c, db::Recordset& rs) {
 
 bool IsOwnDatabase(const QString& connectionString) {
     try {
-        db::Connection c(connectionString);
+        db::Connection c(connectionString, db::Access::ReadOnly);
         db::Recordset rs;
         OpenInfo(c, rs);
         return !rs.eof();
@@ -35,7 +35,7 @@ bool IsOwnDatabase(const QString& connectionString) {
 
 QString GetDbPassword(const QString& connectionString) {
     try {
-        db::Connection c(connectionString);
+        db::Connection c(connectionString, db::Access::ReadOnly);
         db::Recordset rs;
         OpenInfo(c, rs);
         return rs.eof() ? QString() : rs.text(u"PSWD"_s);
@@ -47,6 +47,18 @@ QString GetDbPassword(const QString& connectionString) {
 bool SetDbPassword(db::Connection& c, const QString& password) {
     c.execute(u"UPDATE INFO SET PSWD = ? WHERE DB_CODE = 'LUMARO'"_s, {bookpassword::hash(password)});
     return true;
+}
+
+bool RehashDbPassword(db::Connection& c, const QString& typed) {
+    QString stored;
+    {
+        db::Recordset rs;
+        OpenInfo(c, rs);
+        if (rs.eof()) return false;
+        stored = rs.text(u"PSWD"_s);
+    }
+    if (bookpassword::isHashed(stored) || !bookpassword::matches(stored, typed)) return false;
+    return SetDbPassword(c, typed);
 }
 
 }  // namespace basCommon

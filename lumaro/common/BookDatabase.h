@@ -14,11 +14,14 @@ namespace basCommon {
 bool IsDbConnected(const db::Connection* c);
 // Opens rs on the INFO row of the book; always true. Failures pass on as db::Error.
 bool OpenInfo(db::Connection& c, db::Recordset& rs);
-// On a connection of their own: does the file hold the INFO row 'LUMARO' (any failure: false), and
-// its stored password ("" for none, Null or any failure).
+// On a read-only connection of their own, which changes nothing in the file: does the file hold the
+// INFO row 'LUMARO' (any failure: false), and its stored password ("" for none, Null or any failure).
 bool IsOwnDatabase(const QString& connectionString);
 QString GetDbPassword(const QString& connectionString);
 // Stores a new book password (its hashed form; "" removes it); always true. Failures pass on.
 bool SetDbPassword(db::Connection& c, const QString& password);
+// A password that an older version stored as plain text is stored again hashed, once the right one
+// was typed. True when it was rewritten. Failures pass on.
+bool RehashDbPassword(db::Connection& c, const QString& typed);
 
 }  // namespace basCommon

@@ -38,17 +38,19 @@ QString hash(const QString& password) {
 }
 
 bool matches(const QString& stored, const QString& typed) {
+    if (!isHashed(stored)) return sameBytes(stored.toUtf8(), typed.toUtf8());
+    if (stored.isEmpty()) return typed.isEmpty();
     const QStringList parts = stored.split(u'$');
-    if (parts.size() == 4 && parts[0] == kScheme) {
-        bool ok = false;
-        const int rounds = parts[1].toInt(&ok);
-        if (ok && rounds > 0) {
-            const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-            const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-            return sameBytes(derive(typed, salt, rounds), expected);
-        }
-    }
-    return sameBytes(stored.toUtf8(), typed.toUtf8());
+    if (parts[1] != QString::number(kRounds)) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    return sameBytes(derive(typed, salt, kRounds), expected);
+}
+
+bool isHashed(const QString& stored) {
+    if (stored.isEmpty()) return true;
+    const QStringList parts = stored.split(u'$');
+    return parts.size() == 4 && parts[0] == kScheme;
 }
 
 }  // namespace bookpassword

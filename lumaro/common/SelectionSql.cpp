@@ -100,28 +100,55 @@ ConditionPart MakeConditionPart(db::Connection& c, int selectNo) {
     return part;
 }
 
-QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly) {
+namespace {
+
+// The condition part is read only for a condition set: all addresses need no database.
+template <class ReadPart>
+QString listSql(int selectNo, int markMode, bool countOnly, ReadPart readPart) {
     QString sql = countOnly ? u"SELECT COUNT(*) as REC_COUNT "_s : u"SELECT * "_s;
     if (selectNo == 0) return sql + kListFrom;
-    db::Connection c(connectionString);
-    sql += kListFrom + u' ' + MakeConditionPart(c, selectNo).text;
+    sql += kListFrom + u' ' + readPart().text;
     if (markMode == 1) sql += u" and I.MARK = FALSE"_s;
     if (markMode == 2) sql += u" and I.MARK = TRUE"_s;
     return sql;
 }
 
-QString MakeTargetSql(const QString& connectionString, int selectNo, int markMode, int conditionOnly) {
+template <class ReadPart>
+QString targetSql(int selectNo, int markMode, int conditionOnly, ReadPart readPart) {
     const QString filter = markFilter(markMode);
     if (selectNo == 0) {
         QString sql = conditionOnly ? QString() : u"SELECT * FROM ADDRESS"_s;
         if (!filter.isEmpty()) sql += u" WHERE "_s + filter;
         return sql;
     }
-    db::Connection c(connectionString);
-    const ConditionPart part = MakeConditionPart(c, selectNo);
+    const ConditionPart part = readPart();
     QString sql = (conditionOnly ? QString() : u"SELECT * FROM ADDRESS "_s) + part.text;
     if (!filter.isEmpty()) sql += (part.opened ? u" and "_s : u" WHERE "_s) + filter;
     return sql;
+}
+
+}  // namespace
+
+QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly) {
+    return listSql(selectNo, markMode, countOnly, [&] {
+        db::Connection c(connectionString);
+        return MakeConditionPart(c, selectNo);
+    });
+}
+
+QString MakeListSql(db::Connection& c, int selectNo, int markMode, bool countOnly) {
+    return listSql(selectNo, markMode, countOnly, [&] { return MakeConditionPart(c, selectNo); });
+}
+
+QString MakeTargetSql(const QString& connectionString, int selectNo, int markMode, int conditionOnly) {
+    return targetSql(selectNo, markMode, conditionOnly, [&] {
+        db::Connection c(connectionString);
+        return MakeConditionPart(c, selectNo);
+    });
+}
+
+QString MakeTargetSql(db::Connection& c, int selectNo, int markMode, int conditionOnly) {
+    return targetSql(selectNo, markMode, conditionOnly, [&] { return MakeConditionPart(c, selectNo); });
 }
 
 }  // namespace basCommon

@@ -15,6 +15,10 @@ QString MakeListSql(const QString& connectionString, int selectNo, int markMode,
 // The query over ADDRESS that other windows and libraries receive, or its condition part alone
 // (conditionOnly not 0).
 QString MakeTargetSql(const QString& connectionString, int selectNo, int markMode, int conditionOnly);
+// The same texts, reading the condition set on a connection the caller holds open on the book; the
+// forms above open one of their own (only for a condition set).
+QString MakeListSql(db::Connection& c, int selectNo, int markMode, bool countOnly);
+QString MakeTargetSql(db::Connection& c, int selectNo, int markMode, int conditionOnly);
 
 struct ConditionPart {
     QString text;         // "WHERE  ( … ) " or "" for a set without rows

@@ -17,10 +17,22 @@ QString MakeConnectString(const QString& path) { return db::makeConnectionString
 int NextSeqNo(const QString& connectionString, const QString& counter) {
     if (!seqno::isCounter(counter)) throw db::Error(u"SEQNO に項目がありません: "_s + counter);
     db::Connection c(connectionString);
+    return NextSeqNo(c, counter);
+}
+
+int NextSeqNo(db::Connection& c, const QString& counter) {
+    if (!seqno::isCounter(counter)) throw db::Error(u"SEQNO に項目がありません: "_s + counter);
+    // Raised and read under one write lock: between two autocommits another process could raise it too.
+    db::Transaction t(c);
     c.execute(u"UPDATE SEQNO SET %1 = %1+1 WHERE SEQNO_ID='00000000'"_s.arg(counter));
-    db::Recordset rows = c.query(u"SELECT * FROM SEQNO WHERE SEQNO_ID='00000000'"_s);
-    if (rows.eof()) throw db::Error(u"SEQNO の行がありません"_s);
-    return rows.value(counter).toInt();
+    int number = 0;
+    {
+        db::Recordset rows = c.query(u"SELECT * FROM SEQNO WHERE SEQNO_ID='00000000'"_s);
+        if (rows.eof()) throw db::Error(u"SEQNO の行がありません"_s);
+        number = rows.value(counter).toInt();
+    }
+    t.commit();
+    return number;
 }
 
 QString EscapeQuote(const QString& text) {

@@ -15,9 +15,12 @@ namespace basCommon {
 // The connection string of a book or of base.mdb, with the database password of the settings.
 QString MakeConnectString(const QString& path);
 
-// The next number of a SEQNO counter, already stored: the counter is raised, then read, on a
-// connection of its own. Throws db::Error for an unknown counter or a missing SEQNO row.
+// The next number of a SEQNO counter, already stored: the counter is raised and read in one immediate
+// transaction, so that connections of other processes never get the same number. Throws db::Error for
+// an unknown counter, a missing SEQNO row, or a book that cannot be written. The first form opens a
+// connection of its own.
 int NextSeqNo(const QString& connectionString, const QString& counter);
+int NextSeqNo(db::Connection& c, const QString& counter);
 
 // The text with every single quote doubled, to stand between single quotes in SQL.
 QString EscapeQuote(const QString& text);

@@ -1,5 +1,7 @@
 #include "BookPassword.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,24 @@ TEST(BookPassword, ABrokenOrPlainStoredValueIsComparedAsText) {
     EXPECT_FALSE(bookpassword::matches(u"plain"_s, u"Plain"_s));
     EXPECT_FALSE(bookpassword::matches(u"pbkdf2-sha256$0$AAAA$AAAA"_s, u"x"_s));
     EXPECT_FALSE(bookpassword::matches(u"pbkdf2-sha256$10$AAAA$AAAA"_s, QString()));
+}
+
+TEST(BookPassword, OnlyTheKnownRoundCountIsAccepted) {
+    // A stored hash chooses how long a try takes: a crafted count must not make each try cost seconds.
+    const QByteArray salt = "0123456789abcdef";
+    auto stored = [&](int rounds) -> QString {
+        const QByteArray key =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "Secret1", salt, rounds, 32);
+        return u"pbkdf2-sha256$%1$"_s.arg(rounds) + QString::fromLatin1(salt.toBase64()) + u'$' +
+               QString::fromLatin1(key.toBase64());
+    };
+    EXPECT_TRUE(bookpassword::matches(stored(120000), u"Secret1"_s));
+    for (const int rounds : {1, 1000, 119999, 120001})
+        EXPECT_FALSE(bookpassword::matches(stored(rounds), u"Secret1"_s)) << rounds;
+    EXPECT_FALSE(bookpassword::matches(u"pbkdf2-sha256$2000000000$AAAA$AAAA"_s, u"x"_s));
+    EXPECT_FALSE(bookpassword::isHashed(u"Secret1"_s));
+    EXPECT_TRUE(bookpassword::isHashed(stored(1)));
+    EXPECT_TRUE(bookpassword::isHashed(QString()));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "Catalog.h"
 #include "basCommon.h"
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +17,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using OpenCloseTest = MainWindowTest;
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QString lastOpenFile() {
     return Module1::BaseConn->scalar(u"SELECT LAST_OPENFILE FROM SETENV WHERE ENV_CODE = '00000000'"_s).toString();
@@ -86,6 +94,60 @@ TEST_F(OpenCloseTest, WhatIsNoBookIsRefused) {
     }
     EXPECT_FALSE(QFile::exists(home.filePath(u"missing.lmdb"_s)));
     EXPECT_EQ(lastOpenFile(), good);
+}
+
+TEST_F(OpenCloseTest, RefusedFilesStayByteForByte) {
+    const QString foreign = home.filePath(u"other.lmdb"_s);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE T (A TEXT); INSERT INTO T VALUES ('x');", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QString empty = home.filePath(u"placeholder.lmdb"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const QString& path : {foreign, empty}) {
+        const QByteArray before = bytesOf(path);
+        messages.clear();
+        window->OpenDatabase(path);
+        EXPECT_EQ(messages.texts(), QStringList{u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s}) << path.toStdString();
+        EXPECT_FALSE(bookOpen());
+        EXPECT_EQ(bytesOf(path), before) << path.toStdString();
+    }
+}
+
+TEST_F(OpenCloseTest, APasswordStoredAsPlainTextIsHashedOnceTypedRight) {
+    const QString path = makeBook(u"old.lmdb"_s);
+    db::Connection(basCommon::MakeConnectString(path))
+        .execute(u"UPDATE INFO SET PSWD = 'Himitsu' WHERE DB_CODE = 'LUMARO'"_s);
+    answerPrompt(dialogs, {u"Himitsu"_s}, false);
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    const QString stored = basCommon::GetDbPassword(basCommon::MakeConnectString(path));
+    EXPECT_TRUE(stored.startsWith(u"pbkdf2-sha256$"_s));
+    EXPECT_TRUE(bookpassword::matches(stored, u"Himitsu"_s));
+}
+
+TEST_F(OpenCloseTest, AWriteProtectedBookOpensReadOnlyAndSaysWhyWritesFail) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes files whatever their mode";
+    const QString path = makeBook(u"shared.lmdb"_s);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = bytesOf(path);
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    EXPECT_TRUE(Module1::AddrConn->isReadOnly());
+    EXPECT_EQ(messages.texts(), QStringList{u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s});
+    messages.clear();
+    dialogs.onModal([](QDialog* entry) {
+        entry->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        entry->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u"読み取り専用のため書き込めません"_s)) << messages.texts()[0].toStdString();
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    EXPECT_EQ(bytesOf(path), before);
 }
 
 TEST_F(OpenCloseTest, CancellingTheDialogKeepsTheBookOpen) {

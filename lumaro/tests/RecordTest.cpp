@@ -146,6 +146,35 @@ TEST_F(RecordTest, AValueThatDoesNotConvertKeepsTheWindowOpen) {
     EXPECT_EQ(addresses(), 11);
 }
 
+TEST_F(RecordTest, ASaveThatCannotWriteSaysWhyAndKeepsTheInput) {
+    // Another program holds the book's write lock while the address is saved; once it lets go, OK saves.
+    db::Connection other(basCommon::MakeConnectString(path));
+    other.beginTrans();
+    bool stillOpen = false;
+    dialogs.onModal([&](QDialog* d) {
+        d->findChild<grid::FlexGrid*>(u"fg"_s)->setTextMatrix(0, 1, u"山田"_s);
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        stillOpen = d->isVisible();
+        other.rollbackTrans();
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"入力に誤りがあります\nデータベースは他で使用中のため書き込めません"_s))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(addresses(), 11);
+
+    // A book open read-only (as a write-protected file opens) refuses the save and says so.
+    messages.clear();
+    Module1::AddrConn = std::make_unique<db::Connection>(basCommon::MakeConnectString(path), db::Access::ReadOnly);
+    entry([](grid::FlexGrid* fg) { fg->setTextMatrix(0, 1, u"田中"_s); });
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"入力に誤りがあります\nデータベースは読み取り専用のため書き込めません"_s))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(addresses(), 11);
+}
+
 TEST_F(RecordTest, TooLongTextIsRefusedWhileEditing) {
     QStringList afterEdits;
     dialogs.onModal([&](QDialog* d) {

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Session.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace db::catalog {
@@ -12,8 +13,19 @@ namespace db::catalog {
 void createDatabase(const QString& connectionString) {
     const QString path = ConnectionString::parse(connectionString).dataSource();
     if (QFileInfo::exists(path)) throw Error(QStringLiteral("ファイルは既に存在します: ") + path);
-    // Opening with create writes the header (WAL mode is set on open), so the file is complete at once.
-    detail::Session session(path, true);
+    // Books hold personal data: readable by their owner only, whatever the umask. SQLite gives the -wal
+    // and -shm files the mode of the database file.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Error(QStringLiteral("ファイルを作成できません: ") + path + QStringLiteral(" (") + file.errorString() + u')');
+    file.close();
+    try {
+        // Opening with create writes the header (WAL mode is set on open), so the file is complete at once.
+        detail::Session session(path, Access::ReadWrite, true);
+    } catch (const Error&) {
+        QFile::remove(path);
+        throw;
+    }
 }
 
 void allowZeroLengthAll(Connection&) {}

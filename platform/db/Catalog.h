@@ -13,8 +13,8 @@ class Connection;
 // The catalogue: what the builder needs of a file's tables, read back from the file itself.
 namespace catalog {
 
-// Creates an empty database file from a connection string's Data Source. Fails when the file exists
-// or cannot be written.
+// Creates an empty database file from a connection string's Data Source, readable and writable by its
+// owner only (0600). Fails when the file exists or cannot be written.
 void createDatabase(const QString& connectionString);
 
 // Jet needs a property set before nullable text columns take ''. Here every nullable TEXT and MEMO

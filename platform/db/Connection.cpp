@@ -7,15 +7,15 @@
 namespace db {
 
 Connection::Connection() = default;
-Connection::Connection(const QString& connectionString) { open(connectionString); }
+Connection::Connection(const QString& connectionString, Access access) { open(connectionString, access); }
 Connection::~Connection() = default;
 Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 
-void Connection::open(const QString& connectionString) {
+void Connection::open(const QString& connectionString, Access access) {
     const ConnectionString cs = ConnectionString::parse(connectionString);
     // The database password travels in the text for the other libraries; these files carry none.
-    session_ = std::make_shared<detail::Session>(cs.dataSource(), false);
+    session_ = std::make_shared<detail::Session>(cs.dataSource(), access);
 }
 
 void Connection::close() {
@@ -31,6 +31,8 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const { return session_ != nullptr; }
+
+bool Connection::isReadOnly() const { return session_ && session_->readOnly(); }
 
 QString Connection::dataSource() const { return session_ ? session_->path() : QString(); }
 

@@ -13,22 +13,31 @@ namespace detail {
 class Session;
 }
 
+// How a connection opens its file. Neither ever creates one (catalog::createDatabase does).
+enum class Access {
+    ReadWrite,  // for writing; read-only when the file or its folder cannot be written (see isReadOnly)
+    ReadOnly,   // reads only, and changes nothing in the file: for looking at a file before trusting it
+};
+
 // One connection to a database file, opened from the connection string text. Statements are written
 // in the Jet dialect, with '?' for bound values; each distinct text is translated and prepared once.
 // Releasing a connection inside a transaction rolls the transaction back.
 class Connection {
 public:
     Connection();
-    explicit Connection(const QString& connectionString);
+    explicit Connection(const QString& connectionString, Access access = Access::ReadWrite);
     ~Connection();
     Connection(Connection&&) noexcept;
     Connection& operator=(Connection&&) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void open(const QString& connectionString);  // throws db::Error; never shows the string
+    // Throws db::Error (also for a file that is no database, an empty one included); never shows the string.
+    void open(const QString& connectionString, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
+    // Writes fail with db::Error::Cause::ReadOnly.
+    bool isReadOnly() const;
     QString dataSource() const;
 
     // Runs a statement; returns the number of rows it changed.

@@ -42,14 +42,31 @@ QString dateLiteral(const QString& inner) {
     throw Error(QStringLiteral("日付の指定が正しくありません: #") + inner + u'#');
 }
 
-// Copies quoted parts unchanged and turns #date# literals into stored date texts.
+// Where the comment starting at i ends (just past it), or -1 when no comment starts there.
+qsizetype commentEnd(const QString& sql, qsizetype i) {
+    if (sql.mid(i, 2) == u"--") {
+        const qsizetype eol = sql.indexOf(u'\n', i + 2);
+        return eol < 0 ? sql.size() : eol + 1;
+    }
+    if (sql.mid(i, 2) == u"/*") {
+        const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return close < 0 ? sql.size() : close + 2;
+    }
+    return -1;
+}
+
+// Copies quoted parts and comments unchanged and turns #date# literals into stored date texts.
 QString translateLiterals(const QString& sql) {
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"' || c == u'[') {
+        if (const qsizetype end = commentEnd(sql, i); end >= 0) {
+            // A quote or # in a comment is no literal: taken as one, it would hide the literals after it.
+            out += sql.mid(i, end - i);
+            i = end;
+        } else if (c == u'\'' || c == u'"' || c == u'[') {
             const QChar close = c == u'[' ? QChar(u']') : c;
             qsizetype j = i + 1;
             while (j < n) {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace db::detail {
 namespace {
@@ -17,11 +18,16 @@ QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)
 
 }  // namespace
 
-Session::Session(const QString& path, bool create) : path_(path) {
+Session::Session(const QString& path, Access access, bool create) : path_(path) {
     if (path.isEmpty()) throw Error(QStringLiteral("データベースのファイルが指定されていません"));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // A writer needs its -wal and -shm files beside the database; in a folder it cannot write, read only.
+    if (access == Access::ReadWrite && !create && !QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        access = Access::ReadOnly;
+    int flags = SQLITE_OPEN_NOMUTEX | (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
+    tidyWal_ = access == Access::ReadOnly && !QFile::exists(path + QStringLiteral("-wal")) &&
+               !QFile::exists(path + QStringLiteral("-shm"));
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? engineMessage(db_) : QString();
@@ -32,38 +38,98 @@ Session::Session(const QString& path, bool create) : path_(path) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     try {
-        // Reading the header here makes a file that is no database fail at open, as Jet does.
-        execute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
-        execute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+        // Reading the header here makes a file that is no database fail at open, as Jet does. An empty
+        // file is none either: only creating may turn it into one.
+        if (pragmaValue("PRAGMA page_count") == 0 && !create)
+            throw Error(QStringLiteral("データベースではありません"));
+        // SQLite opens a file it may not write read-only; the journal mode is a write, so only a writer sets it.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+        if (!readOnly_) {
+            execute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            execute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+        }
     } catch (const Error& e) {
-        for (auto& list : idle_)
-            for (sqlite3_stmt* s : list) sqlite3_finalize(s);
-        idle_.clear();
+        finalizeAll();
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + e.message() + u')');
+        throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + e.message() + u')',
+                    e.cause());
     }
 }
 
 Session::~Session() {
     if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    finalizeAll();
+    sqlite3_close_v2(db_);
+    if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
+}
+
+void Session::removeWalFiles() const {
+    // A reader of a WAL file makes its -wal and -shm files but may not remove them; the last writer to
+    // close does, after a checkpoint that has nothing to copy, so the file itself is not written. When
+    // another connection is still open, they stay for it.
+    sqlite3* writer = nullptr;
+    const QByteArray file = QFile::encodeName(path_);
+    if (sqlite3_open_v2(file.constData(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(writer, "main") == 0)
+        sqlite3_exec(writer, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+}
+
+void Session::finalizeAll() {
     for (auto& list : idle_)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
-    sqlite3_close_v2(db_);
+    idle_.clear();
+}
+
+qint64 Session::pragmaValue(const char* pragma) {
+    sqlite3_stmt* stmt = prepare(QString::fromLatin1(pragma));
+    const int rc = sqlite3_step(stmt);
+    const qint64 value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
+    return value;
 }
 
 void Session::fail(int rc) const {
-    Q_UNUSED(rc);
-    throw Error(engineMessage(db_));
+    // The user can act on these two: say why the write could not happen, the engine's words after.
+    const QString engine = engineMessage(db_);
+    switch (rc & 0xff) {
+        case SQLITE_READONLY:
+            throw Error(QStringLiteral("データベースは読み取り専用のため書き込めません (") + engine + u')',
+                        Error::Cause::ReadOnly);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw Error(QStringLiteral("データベースは他で使用中のため書き込めません (") + engine + u')',
+                        Error::Cause::Locked);
+        default:
+            throw Error(engine);
+    }
 }
 
 sqlite3_stmt* Session::prepare(const QString& engineSql) {
+    // The engine stops at a NUL and at the end of the first statement; what follows would be dropped unseen.
+    if (engineSql.contains(QChar(0))) throw Error(QStringLiteral("SQL 文に NUL 文字があります"));
     sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
     const int rc = sqlite3_prepare16_v3(db_, engineSql.utf16(), static_cast<int>(engineSql.size() * 2),
-                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) fail(rc);
     if (!stmt) throw Error(QStringLiteral("空の SQL 文です"));
+    const auto used = (static_cast<const char*>(tail) - reinterpret_cast<const char*>(engineSql.utf16())) / 2;
+    if (used < engineSql.size() && !onlyBlanks(engineSql.mid(used))) {
+        sqlite3_finalize(stmt);
+        throw Error(QStringLiteral("一度に実行できる SQL 文は一つだけです"));
+    }
     return stmt;
+}
+
+bool Session::onlyBlanks(const QString& rest) {
+    // Semicolons, blanks and comments: preparing them yields no statement.
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare16_v3(db_, rest.utf16(), static_cast<int>(rest.size() * 2), 0, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK && !stmt;
 }
 
 void Session::bind(sqlite3_stmt* stmt, const Params& params) {

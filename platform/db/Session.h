@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -16,13 +17,15 @@ namespace db::detail {
 // statements of each translated text for reuse.
 class Session {
 public:
-    Session(const QString& path, bool create);
+    // create: makes the database in an empty file that the caller has just created.
+    Session(const QString& path, Access access, bool create = false);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    bool readOnly() const { return readOnly_; }
 
     // A prepared, bound statement for one Jet statement that translates to one engine statement.
     sqlite3_stmt* acquire(const QString& jetSql, const Params& params);
@@ -38,10 +41,16 @@ public:
 
 private:
     sqlite3_stmt* prepare(const QString& engineSql);
+    qint64 pragmaValue(const char* pragma);
+    void finalizeAll();
+    void removeWalFiles() const;
+    bool onlyBlanks(const QString& rest);
     void bind(sqlite3_stmt* stmt, const Params& params);
 
     sqlite3* db_ = nullptr;
     QString path_;
+    bool readOnly_ = false;
+    bool tidyWal_ = false;  // a read-only look made the -wal and -shm files: have them removed at the end
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
 };
 

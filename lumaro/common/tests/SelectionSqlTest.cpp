@@ -101,6 +101,24 @@ TEST_F(SelectionSqlTest, WorkedExamplesToTheCharacter) {
     for (const auto& cs : cases) EXPECT_EQ(cs.sql, cs.expected);
 }
 
+TEST_F(SelectionSqlTest, TheBooksOpenConnectionGivesTheSameTexts) {
+    addWorkedExample();
+    addRow(4, 1, u"NAME"_s, u"S"_s, {u"3"_s, u"O'Neil"_s});
+    for (const int set : {0, 3, 4, 99}) {
+        for (const int mark : {0, 1, 2}) {
+            for (const int only : {0, 1}) {
+                EXPECT_EQ(basCommon::MakeListSql(c, set, mark, only != 0), basCommon::MakeListSql(book, set, mark, only != 0))
+                    << set << ' ' << mark << ' ' << only;
+                EXPECT_EQ(basCommon::MakeTargetSql(c, set, mark, only), basCommon::MakeTargetSql(book, set, mark, only))
+                    << set << ' ' << mark << ' ' << only;
+            }
+        }
+    }
+    addRow(13, 1, u"NO_SUCH_FIELD"_s, u"S"_s, {u"3"_s, u"x"_s});
+    EXPECT_THROW(basCommon::MakeListSql(c, 13, 0, false), db::Error);
+    EXPECT_THROW(basCommon::MakeTargetSql(c, 13, 0, 0), db::Error);
+}
+
 TEST_F(SelectionSqlTest, TheTextsSelectTheRightAddresses) {
     addWorkedExample();
     EXPECT_EQ(selected(basCommon::MakeListSql(book, 3, 0, false)), (QSet<int>{1, 2}));

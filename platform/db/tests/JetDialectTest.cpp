@@ -22,6 +22,11 @@ TEST(JetDialect, TranslatesStatements) {
          u"SELECT * FROM A WHERE N LIKE '%#1%' AND [#x#] = \"#y#\""_s},
         {u"SELECT 'it''s #1#' FROM A"_s, u"SELECT 'it''s #1#' FROM A"_s},
         {u"UPDATE A SET M = TRUE WHERE N = FALSE"_s, u"UPDATE A SET M = TRUE WHERE N = FALSE"_s},
+        // A quote or # in a comment is no literal and hides nothing after it.
+        {u"SELECT 1 -- it's\nWHERE D = #2000/01/01#"_s, u"SELECT 1 -- it's\nWHERE D = '2000/01/01'"_s},
+        {u"SELECT /* it's #x# */ #2000/01/01#"_s, u"SELECT /* it's #x# */ '2000/01/01'"_s},
+        {u"SELECT #2000/01/01# -- #no date#"_s, u"SELECT '2000/01/01' -- #no date#"_s},
+        {u"SELECT '--' || #2000/01/01# /* open"_s, u"SELECT '--' || '2000/01/01' /* open"_s},
     };
     for (const Case& c : cases) {
         const QStringList out = db::jet::translate(c.jet);
