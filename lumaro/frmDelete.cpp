@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
@@ -36,6 +38,13 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     Timer1->setEnabled(true);
 }
 
+void frmDelete::showProgress(int removed) {
+    // The bar repaints at once on each visible change: move it only when its percentage changes.
+    const qint64 total = std::max<qint64>(ProgressBar1->maximum(), 1);
+    if (removed == 0 || removed * 100LL / total != ProgressBar1->value() * 100LL / total) ProgressBar1->setValue(removed);
+    progressShown << ProgressBar1->value();
+}
+
 void frmDelete::run() {
     grid::FlexGrid* list = Module1::MainWindow->lvListView;
     list->setRedraw(false);
@@ -47,10 +56,9 @@ void frmDelete::run() {
         db::Transaction t(c);
         for (int addressNo : addresses_) {
             QCoreApplication::processEvents();
-            ProgressBar1->setValue(removed);
-            progressShown << removed;
+            showProgress(removed);
             current = addressNo;
-            addressstore::remove(c, addressNo);
+            addressstore::removeWithin(c, addressNo);
             ++removed;
         }
         current = 0;

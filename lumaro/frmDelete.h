@@ -21,5 +21,6 @@ public:
 
 private:
     void run();
+    void showProgress(int removed);
     QList<int> addresses_;  // of the selected rows, in the order they are removed
 };
