@@ -2,7 +2,11 @@
 
 #include "BookFixture.h"
 #include "Connection.h"
+#include "Module1.h"
 #include "basCommon.h"
+#include "frmMain.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QList>
@@ -33,6 +37,23 @@ QString makeBook(const QTemporaryDir& dir, int count) {
     }
     t.commit();
     return path;
+}
+
+std::unique_ptr<frmMain> mainWindow() {
+    Module1::installStringTable();
+    auto window = std::make_unique<frmMain>();
+    Module1::MainWindow = window.get();
+    window->Load(QString());
+    window->resize(1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void release(std::unique_ptr<frmMain>& window) {
+    Module1::MainWindow = nullptr;
+    window.reset();
+    Module1::BaseConn.reset();
 }
 
 double residentMiB() {

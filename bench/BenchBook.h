@@ -5,10 +5,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class frmMain;
+
 namespace benchbook {
 
 // Builds dir/bench<count>.lmdb and returns its path.
 QString makeBook(const QTemporaryDir& dir, int count);
+// The main window as the program shows it (offscreen, 1000 × 700), loaded, with no book open.
+std::unique_ptr<frmMain> mainWindow();
+// Closes it and the program-wide connections.
+void release(std::unique_ptr<frmMain>& window);
 // The resident memory of this process.
 double residentMiB();
 

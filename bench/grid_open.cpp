@@ -3,7 +3,6 @@
 // memory can be seen not to grow with the book.
 #include "BenchBook.h"
 #include "FlexGrid.h"
-#include "Module1.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -54,18 +53,10 @@ int main(int argc, char** argv) {
     const QString small = makeBook(dir, count / 10);
     const QString large = makeBook(dir, count);
 
-    Module1::installStringTable();
-    auto window = std::make_unique<frmMain>();
-    Module1::MainWindow = window.get();
-    window->Load(QString());
-    window->resize(1000, 700);
-    window->show();
-    QCoreApplication::processEvents();
+    std::unique_ptr<frmMain> window = benchbook::mainWindow();
     run(*window, small, count / 10);
     run(*window, large, count);
     std::printf("goal: first screen under 0.3 s; memory the same for both books\n");
-    Module1::MainWindow = nullptr;
-    window.reset();
-    Module1::BaseConn.reset();
+    benchbook::release(window);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "BenchBook.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
-#include "Module1.h"
 #include "RawSqlite.h"
 #include "frmMain.h"
 
@@ -125,13 +124,7 @@ int main(int argc, char** argv) {
     if (!QFile::copy(path, rawPath)) return 3;
     Raw raw(rawPath);
 
-    Module1::installStringTable();
-    auto window = std::make_unique<frmMain>();
-    Module1::MainWindow = window.get();
-    window->Load(QString());
-    window->resize(1000, 700);
-    window->show();
-    QCoreApplication::processEvents();
+    std::unique_ptr<frmMain> window = benchbook::mainWindow();
     window->OpenDatabase(path);
     settle(*window);
     grid::FlexGrid* grid = window->lvListView;
@@ -202,9 +195,7 @@ int main(int argc, char** argv) {
     for (const Result& r : {mark, click, last, remove}) print(r);
     std::printf("for comparison, the last page read the old way (LIMIT 200 OFFSET %d): %.3f s raw\n", count - 200, oldWay);
     std::printf("goal: each under %.1f s and within %.0fx of raw\n", kGoalSeconds, kGoalRatio);
-    Module1::MainWindow = nullptr;
-    window.reset();
-    Module1::BaseConn.reset();
+    benchbook::release(window);
     if (left != count - kSelected || rawLeft != count - kSelected) {
         std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
         return 1;

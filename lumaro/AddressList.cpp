@@ -84,6 +84,7 @@ const QList<int>& AddressList::keys() const {
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
+    if (numbers.isEmpty()) return {};
     QHash<int, qsizetype> at;
     at.reserve(numbers.size());
     for (qsizetype i = 0; i < numbers.size(); ++i) at.insert(numbers[i], i);
