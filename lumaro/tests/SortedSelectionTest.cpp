@@ -169,6 +169,27 @@ TEST_F(SortedSelectionTest, NumbersOfScatteredRows) {
     }
 }
 
+TEST_F(SortedSelectionTest, UnsortedRowsWrittenOutOfNumberOrderMarkTheirOwnAddresses) {
+    {
+        // Written from the highest number down, so the listed order is not the numbers' order.
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (int no = 1010; no > 1000; --no) {
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, 'x')"_s, {no});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
+        }
+    }
+    list(Case{"", 0, u"", 0, 0, 0});
+    const QList<QVariantList> rows = pagedRows();
+    const Case k{"", 0, u"", 0, kAddresses + 2, 5};
+    ASSERT_EQ(rows.size(), kAddresses + 10);
+    ASSERT_EQ(rows[k.first][0].toInt(), 1008);
+    const QSet<int> markedBefore = marked();
+    select(k);
+    window->menuItem(u"mnuEditSetMark"_s)->trigger();
+    EXPECT_EQ(marked(), markedBefore | QSet<int>({1008, 1007, 1006, 1005, 1004}));
+    EXPECT_EQ(listedRows(), pagedRows());
+}
+
 TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
     {
         db::Connection c(basCommon::MakeConnectString(path));
