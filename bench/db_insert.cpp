@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "Error.h"
+#include "RawSqlite.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -187,30 +188,11 @@ double runLayer(int count, const AddressMaker& maker) {
     return took;
 }
 
-struct CloseDb {
-    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
-};
-struct FinalizeStmt {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
-using Stmt = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
-
-[[noreturn]] void engineFail(sqlite3* d, const char* what) {
-    throw std::runtime_error(std::string("raw: ") + what + ": " + sqlite3_errmsg(d));
-}
-
-void exec(sqlite3* d, const char* sql) {
-    if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) engineFail(d, sql);
-}
-
-Stmt prepare(sqlite3* d, const QString& sql) {
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(d, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) != SQLITE_OK)
-        engineFail(d, "prepare");
-    return Stmt(s);
-}
+using rawsqlite::engineFail;
+using rawsqlite::exec;
+using rawsqlite::prepare;
+using rawsqlite::Stmt;
+using rawsqlite::step;
 
 // The values outlive the step that reads them, so the engine need not copy them.
 void bindText(sqlite3_stmt* s, int at, const QString& v) {
@@ -227,11 +209,6 @@ void bindDate(sqlite3_stmt* s, int at, QDate d) {
     sqlite3_bind_text(s, at, buf, 10, SQLITE_TRANSIENT);
 }
 
-void step(sqlite3* d, sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) engineFail(d, "step");
-    sqlite3_reset(s);
-}
-
 qint64 rawCount(sqlite3* d, const QString& sql) {
     const Stmt s = prepare(d, sql);
     if (sqlite3_step(s.get()) != SQLITE_ROW) engineFail(d, "count");
@@ -243,14 +220,8 @@ double runRaw(int count, const AddressMaker& maker) {
     const QString path = dir.filePath(u"raw.lmdb"_s);
     createSchema(path);
 
-    sqlite3* opened = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const DbHandle db(opened);
-    if (rc != SQLITE_OK) engineFail(db.get(), "open");
+    const rawsqlite::DbHandle db = rawsqlite::open(path);
     sqlite3* d = db.get();
-    // What the layer sets on open.
-    exec(d, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000");
     Address a;
 
     const Clock::time_point start = Clock::now();

@@ -1,56 +1,25 @@
 // Opens a book of N addresses in the main window (offscreen) and times the first screen of the grid
 // and a scroll to the end; prints the resident memory after each, for N and for N / 10, so that
 // memory can be seen not to grow with the book.
-#include "BookFixture.h"
-#include "Connection.h"
+#include "BenchBook.h"
 #include "FlexGrid.h"
-#include "Module1.h"
-#include "basCommon.h"
 #include "frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-double residentMiB() {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
+using benchbook::residentMiB;
 
-QString makeBook(const QTemporaryDir& dir, int count) {
-    const QString name = u"bench%1.lmdb"_s.arg(count);
-    testing_books::makeBook(dir, name,
-                            {testing_books::textField(u"NAME"_s, u"氏名"_s, 40),
-                             testing_books::textField(u"KANA"_s, u"フリガナ"_s, 40),
-                             testing_books::textField(u"ADDRESS1"_s, u"住所1"_s, 100),
-                             testing_books::textField(u"MAIL1"_s, u"メール"_s, 100),
-                             testing_books::typedField(u"AGE"_s, u"年齢"_s, u"数字"_s),
-                             testing_books::typedField(u"DM"_s, u"DM"_s, u"YESNO"_s)});
-    const QString path = dir.filePath(name);
-    db::Connection c(basCommon::MakeConnectString(path));
-    db::Transaction t(c);
-    for (int i = 1; i <= count; ++i) {
-        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME, KANA, ADDRESS1, MAIL1, AGE, DM) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {i, u"山田 太郎%1"_s.arg(i), u"ヤマダ タロウ"_s, u"東京都千代田区丸の内%1-1"_s.arg(i % 9 + 1),
-                   u"user%1@example.jp"_s.arg(i), 20 + i % 50, i % 2 == 0});
-        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {i});
-    }
-    t.commit();
-    return path;
-}
+using benchbook::makeBook;
 
 void run(frmMain& window, const QString& path, int count) {
     QElapsedTimer clock;
@@ -84,18 +53,10 @@ int main(int argc, char** argv) {
     const QString small = makeBook(dir, count / 10);
     const QString large = makeBook(dir, count);
 
-    Module1::installStringTable();
-    auto window = std::make_unique<frmMain>();
-    Module1::MainWindow = window.get();
-    window->Load(QString());
-    window->resize(1000, 700);
-    window->show();
-    QCoreApplication::processEvents();
+    std::unique_ptr<frmMain> window = benchbook::mainWindow();
     run(*window, small, count / 10);
     run(*window, large, count);
     std::printf("goal: first screen under 0.3 s; memory the same for both books\n");
-    Module1::MainWindow = nullptr;
-    window.reset();
-    Module1::BaseConn.reset();
+    benchbook::release(window);
     return 0;
 }

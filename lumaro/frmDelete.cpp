@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
@@ -24,10 +26,8 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     resize(320, 60);
 
     // The highest row first, so removing one never moves those still to go.
-    grid::FlexGrid* list = Module1::MainWindow->lvListView;
-    const QList<int> rows = list->selectedRows();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        addresses_ << Module1::MainWindow->addressList().addressNo(*it);
+    const QList<int> numbers = Module1::MainWindow->addressList().addressNos(Module1::MainWindow->lvListView->selectedRows());
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) addresses_ << *it;
     ProgressBar1->setRange(0, static_cast<int>(addresses_.size()));
     ProgressBar1->setValue(0);
 
@@ -38,23 +38,36 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     Timer1->setEnabled(true);
 }
 
+void frmDelete::showProgress(int removed) {
+    // The bar repaints at once on each visible change: move it only when its percentage changes.
+    const qint64 total = std::max<qint64>(ProgressBar1->maximum(), 1);
+    if (removed == 0 || removed * 100LL / total != ProgressBar1->value() * 100LL / total) ProgressBar1->setValue(removed);
+    progressShown << ProgressBar1->value();
+}
+
 void frmDelete::run() {
     grid::FlexGrid* list = Module1::MainWindow->lvListView;
     list->setRedraw(false);
+    db::Connection& c = *Module1::AddrConn;
     int removed = 0;
-    for (int addressNo : addresses_) {
-        QCoreApplication::processEvents();
-        ProgressBar1->setValue(removed);
-        progressShown << removed;
-        try {
-            addressstore::remove(*Module1::AddrConn, addressNo);
-        } catch (const std::exception& e) {
-            // The rest stay; what was removed is gone.
-            forms::msgBox(this, u"削除できませんでした\n"_s + QString::fromUtf8(e.what()), forms::Buttons::Ok,
-                          forms::Icon::Critical);
-            break;
+    int current = 0;  // the address being removed, for the message
+    try {
+        // All or nothing: one commit for the whole selection instead of one per address.
+        db::Transaction t(c);
+        for (int addressNo : addresses_) {
+            QCoreApplication::processEvents();
+            showProgress(removed);
+            current = addressNo;
+            addressstore::removeWithin(c, addressNo);
+            ++removed;
         }
-        ++removed;
+        current = 0;
+        t.commit();
+    } catch (const std::exception& e) {
+        // Nothing was removed: the transaction rolled back as it unwound.
+        QString text = u"削除できませんでした\n"_s;
+        if (current) text += u"ADDRESS_NO %1: "_s.arg(current);
+        forms::msgBox(this, text + QString::fromUtf8(e.what()), forms::Buttons::Ok, forms::Icon::Critical);
     }
     list->refresh();
     list->setRedraw(true);

@@ -9,7 +9,7 @@ class OneShotTimer;
 }
 
 // Deletes the addresses of the rows selected in the main grid, with a progress bar, half a second
-// after it opens.
+// after it opens; all of them in one transaction, so a failure leaves every one in place.
 class frmDelete : public QDialog {
     Q_OBJECT
 public:
@@ -21,5 +21,6 @@ public:
 
 private:
     void run();
+    void showProgress(int removed);
     QList<int> addresses_;  // of the selected rows, in the order they are removed
 };

@@ -129,7 +129,9 @@ void frmMain::listSelectionChanged() {
 }
 
 void frmMain::setSelectedMarks(bool mark) {
-    for (int row : lvListView->selectedRows()) lvListView->setChecked(row, kMarkColumn, mark);
+    const QList<int> rows = lvListView->selectedRows();
+    if (rows.isEmpty()) return;
+    list_.setMarks(rows, mark);
     lvListView->viewport()->update();
 }
 

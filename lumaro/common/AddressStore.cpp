@@ -102,9 +102,13 @@ void update(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
 
 void remove(db::Connection& c, int addressNo) {
     db::Transaction t(c);
+    removeWithin(c, addressNo);
+    t.commit();
+}
+
+void removeWithin(db::Connection& c, int addressNo) {
     c.execute(u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, {addressNo});
     c.execute(u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s, {addressNo});
-    t.commit();
 }
 
 }  // namespace addressstore

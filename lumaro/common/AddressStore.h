@@ -25,6 +25,8 @@ void add(db::Connection& c, int addressNo, const QList<FieldValue>& values);
 void update(db::Connection& c, int addressNo, const QList<FieldValue>& values);
 // Deletes an address's ADDRESS_INFO and ADDRESS rows.
 void remove(db::Connection& c, int addressNo);
+// The same inside a transaction the caller holds, without one of its own: for many addresses at once.
+void removeWithin(db::Connection& c, int addressNo);
 
 // Reads typed dates and numbers: dates as 2004/09/08, 2004/9/8 or 2004-09-08 (a time may follow),
 // numbers as plain decimals (a sign, digits, one point, an exponent). Invalid when they are neither.

@@ -1,0 +1,23 @@
+#pragma once
+
+// The book the grid benchmarks open: N addresses with six fields, numbered 1..N in the order they are
+// written, as the program numbers them.
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class frmMain;
+
+namespace benchbook {
+
+// Builds dir/bench<count>.lmdb and returns its path.
+QString makeBook(const QTemporaryDir& dir, int count);
+// The main window as the program shows it (offscreen, 1000 × 700), loaded, with no book open.
+std::unique_ptr<frmMain> mainWindow();
+// Closes it and the program-wide connections.
+void release(std::unique_ptr<frmMain>& window);
+// The resident memory of this process.
+double residentMiB();
+
+}  // namespace benchbook

@@ -1,0 +1,222 @@
+// Marking, deleting and paging selections of a sorted grid give the rows the grid listed when it read
+// every page with LIMIT/OFFSET: the same rows in the same order, with the same values and marks.
+#include "AddressList.h"
+#include "FlexGrid.h"
+#include "MainWindowFixture.h"
+#include "basCommon.h"
+#include "frmDelete.h"
+
+#include <QAction>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kAddresses = 650;  // more than three pages of 200
+
+struct Case {
+    const char* name;
+    int folder;              // tree node: 0 every address, 1 a condition set (ages over 25)
+    const char16_t* sortBy;  // empty: the source's own order
+    int clicks;              // header clicks: 1 ascending, 2 descending
+    int first;               // selected rows
+    int size;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+// Ties and Nulls in both sort columns; ASCII names that differ only in case tie too.
+QVariant nameOf(int no) {
+    if (no % 5 == 0) return {};
+    static const QStringList names{u"abc"_s, u"ABC"_s, u"佐藤"_s, u"鈴木"_s, u"Abd"_s, u"高橋"_s, u"ｻﾄｳ"_s};
+    return names[no % names.size()];
+}
+QVariant ageOf(int no) { return no % 7 == 0 ? QVariant() : QVariant(20 + no % 13); }
+
+class SortedSelectionTest : public MainWindowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        path = makeBook(u"sorted.lmdb"_s);
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            db::Transaction t(c);
+            for (int no = 1; no <= kAddresses; ++no) {
+                c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2, AGE, DM, BIRTH) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                          {no, nameOf(no), u"名%1"_s.arg(no), ageOf(no), no % 2 == 0,
+                           no % 3 ? QVariant(QDate(1970, 1, 1).addDays(no * 37)) : QVariant()});
+                c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, ?, '2026/12/14')"_s,
+                          {no, no % 11 == 0});
+            }
+            c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '26歳以上', 9)"_s);
+            c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_METHOD, N_F_VAL) "
+                      u"VALUES (9, 1, 'AGE', 'N', '2', 25)"_s);
+            t.commit();
+        }
+        window->OpenDatabase(path);
+        grid = window->lvListView;
+    }
+
+    void list(const Case& k) {
+        tree::Node* node = window->tvTreeView->node(QString::number(k.folder));
+        window->tvTreeView->selectNode(node);
+        window->NodeClick(node);
+        for (int i = 0; i < k.clicks; ++i) grid->beforeSort(grid->colIndex(QString::fromUtf16(k.sortBy)), nullptr);
+    }
+    // The rows as the grid read them before: the record source, 200 at a time.
+    QList<QVariantList> pagedRows() const {
+        db::Connection c(basCommon::MakeConnectString(path));
+        QList<QVariantList> out;
+        for (int offset = 0;; offset += 200) {
+            int n = 0;
+            for (db::Recordset rs = c.query(window->db.RecordSource + u" LIMIT ? OFFSET ?"_s, {200, offset}); !rs.eof();
+                 rs.moveNext(), ++n) {
+                QVariantList values;
+                for (int i = 0; i < rs.fieldCount(); ++i) values << rs.value(i);
+                out << values;
+            }
+            if (n < 200) return out;
+        }
+    }
+    // Every value the grid's source gives, read from the last row up so that pages come out of order.
+    QList<QVariantList> listedRows() const {
+        const AddressList& source = window->addressList();
+        QList<QVariantList> out(source.rowCount());
+        for (int row = source.rowCount() - 1; row >= 0; --row)
+            for (int col = 0; col < source.columnCount(); ++col) out[row] << source.value(row, col);
+        return out;
+    }
+    QSet<int> marked() const {
+        db::Connection c(basCommon::MakeConnectString(path));
+        QSet<int> out;
+        for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE"_s); !rs.eof(); rs.moveNext())
+            out << rs.value(0).toInt();
+        return out;
+    }
+    static QSet<int> numbers(const QList<QVariantList>& rows, int first, int size) {
+        QSet<int> out;
+        for (int row = first; row < first + size; ++row) out << rows[row].value(0).toInt();
+        return out;
+    }
+    void select(const Case& k) { grid->selectRange(k.first, 0, k.first + k.size - 1, grid->cols() - 1); }
+
+    QString path;
+    grid::FlexGrid* grid = nullptr;
+};
+
+TEST_P(SortedSelectionTest, PagesMarksAndDeletesTheRowsListedBefore) {
+    const Case k = GetParam();
+    list(k);
+    const QList<QVariantList> before = pagedRows();
+    ASSERT_GE(static_cast<int>(before.size()), k.first + k.size);
+    // The first screen, then every row: the same rows, order and values as page by page.
+    EXPECT_EQ(grid->textMatrix(0, 0), before[0].value(0).toString());
+    EXPECT_EQ(grid->rows(), before.size());
+    EXPECT_EQ(listedRows(), before);
+
+    const QSet<int> chosen = numbers(before, k.first, k.size);
+    const QSet<int> markedBefore = marked();
+    select(k);
+    window->menuItem(u"mnuEditSetMark"_s)->trigger();
+    EXPECT_EQ(marked(), markedBefore | chosen);
+    for (int row : {k.first, k.first + k.size - 1}) EXPECT_TRUE(grid->isChecked(row, 1)) << row;
+    if (k.first > 0) {
+        EXPECT_EQ(grid->isChecked(k.first - 1, 1), markedBefore.contains(before[k.first - 1][0].toInt()));
+    }
+    window->menuItem(u"mnuEditDeleteMark"_s)->trigger();
+    EXPECT_EQ(marked(), markedBefore - chosen);
+    EXPECT_EQ(listedRows(), pagedRows());  // the marks shown are the stored ones
+
+    messages.answer(forms::Answer::Yes);
+    dialogs.onModal([](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)); });
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    const QList<QVariantList> after = pagedRows();
+    EXPECT_EQ(after.size(), before.size() - k.size);
+    QList<QVariantList> expected = before;
+    expected.remove(k.first, k.size);
+    for (QVariantList& row : expected) row[1] = !chosen.contains(row[0].toInt()) && markedBefore.contains(row[0].toInt());
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(grid->rows(), after.size());
+    EXPECT_EQ(listedRows(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortedSelectionTest,
+    ::testing::Values(Case{"unsorted_start", 0, u"", 0, 0, 1}, Case{"unsorted_acrossPages", 0, u"", 0, 190, 250},
+                      Case{"unsorted_end", 0, u"", 0, kAddresses - 30, 30},
+                      Case{"nameUp_start", 0, u"NAME1", 1, 0, 30}, Case{"nameUp_middle", 0, u"NAME1", 1, 300, 1},
+                      Case{"nameUp_acrossPages", 0, u"NAME1", 1, 190, 250},
+                      Case{"nameUp_end", 0, u"NAME1", 1, kAddresses - 30, 30},
+                      Case{"nameDown_start", 0, u"NAME1", 2, 0, 1}, Case{"nameDown_acrossPage", 0, u"NAME1", 2, 395, 10},
+                      Case{"nameDown_end", 0, u"NAME1", 2, kAddresses - 1, 1},
+                      Case{"ageUp_acrossPage", 0, u"AGE", 1, 195, 10}, Case{"ageDown_all", 0, u"AGE", 2, 0, kAddresses},
+                      Case{"birthDown_middle", 0, u"BIRTH", 2, 250, 100}, Case{"dmUp_end", 0, u"DM", 1, 600, 50},
+                      Case{"conditionNameDown_acrossPage", 1, u"NAME1", 2, 150, 100},
+                      Case{"conditionUnsorted_end", 1, u"", 0, 290, 10}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST_F(SortedSelectionTest, NumbersOfScatteredRows) {
+    for (int clicks : {0, 1, 2}) {
+        list(Case{"", 0, u"NAME1", clicks, 0, 0});
+        const QList<QVariantList> rows = pagedRows();
+        const QList<int> wanted{0, 3, 199, 200, 401, kAddresses - 1};
+        QList<int> expected;
+        for (int row : wanted) expected << rows[row].value(0).toInt();
+        EXPECT_EQ(window->addressList().addressNos(wanted), expected) << clicks;
+        EXPECT_EQ(window->addressList().addressNos({kAddresses, kAddresses + 3}), QList<int>{}) << clicks;
+    }
+}
+
+TEST_F(SortedSelectionTest, UnsortedRowsWrittenOutOfNumberOrderMarkTheirOwnAddresses) {
+    {
+        // Written from the highest number down, so the listed order is not the numbers' order.
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (int no = 1010; no > 1000; --no) {
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, 'x')"_s, {no});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
+        }
+    }
+    list(Case{"", 0, u"", 0, 0, 0});
+    const QList<QVariantList> rows = pagedRows();
+    const Case k{"", 0, u"", 0, kAddresses + 2, 5};
+    ASSERT_EQ(rows.size(), kAddresses + 10);
+    ASSERT_EQ(rows[k.first][0].toInt(), 1008);
+    const QSet<int> markedBefore = marked();
+    select(k);
+    window->menuItem(u"mnuEditSetMark"_s)->trigger();
+    EXPECT_EQ(marked(), markedBefore | QSet<int>({1008, 1007, 1006, 1005, 1004}));
+    EXPECT_EQ(listedRows(), pagedRows());
+}
+
+TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"CREATE TRIGGER keep_seven BEFORE DELETE ON ADDRESS WHEN OLD.ADDRESS_NO = 7 "
+                  u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    }
+    list(Case{"", 0, u"NAME1", 2, 0, 0});
+    const QList<QVariantList> before = pagedRows();
+    const int row = static_cast<int>(std::find_if(before.begin(), before.end(),
+                                                  [](const QVariantList& r) { return r[0].toInt() == 7; }) -
+                                     before.begin());
+    ASSERT_GT(row, 2);
+    grid->selectRange(row - 3, 0, row + 3, grid->cols() - 1);
+    messages.answer(forms::Answer::Yes);
+    messages.answer(forms::Answer::Ok);
+    QList<int> progress;
+    dialogs.onModal([&](QDialog* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+        progress = static_cast<frmDelete*>(d)->progressShown;
+    });
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 7: "_s)) << messages.texts()[1].toStdString();
+    EXPECT_TRUE(messages.texts()[1].contains(u"kept"_s));
+    EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));  // the highest row first: row + 3 down to row
+    EXPECT_EQ(pagedRows(), before);
+    EXPECT_EQ(listedRows(), before);
+}
+
+}  // namespace
