@@ -4,6 +4,7 @@
 #include "ContentStore.h"
 #include "MessageBox.h"
 #include "NodeMove.h"
+#include "Palettes.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
@@ -227,6 +228,7 @@ void content::resizeEvent(QResizeEvent* event) {
 
 void content::closeEvent(QCloseEvent* event) {
     conn.close();
+    palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.
     if (thisHandle) thisHandle->show();
     QWidget::closeEvent(event);
