@@ -6,7 +6,7 @@
 #include "Twips.h"
 #include "content.h"
 
-#include <QEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPointer>
 
@@ -55,6 +55,8 @@ contentaddress::contentaddress(content& library)
 // A double-click anywhere in the list inserts the current name: the one clicked, or the one current before.
 bool contentaddress::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fieldList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (QListWidgetItem* at = fieldList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            fieldList->setCurrentItem(at);
         insertCurrent();
         return true;
     }
