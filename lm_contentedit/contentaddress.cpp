@@ -11,7 +11,7 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
-using contentedit::named;
+using forms::named;
 
 namespace {
 

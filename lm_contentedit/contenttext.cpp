@@ -20,7 +20,7 @@
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
-using contentedit::named;
+using forms::named;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using contentedit::named;
+using forms::named;
 
 namespace {
 

@@ -146,6 +146,7 @@ TEST_F(AttachmentTest, TheListsCancelWritesNothing) {
     addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
     openEditor(u"2"_s);
     attachments([this](importfile* list) {
+        EXPECT_EQ(list->f_attach_no, 1);  // the first group of the book
         add(list, dialogs, u"/d/a.txt"_s);
         list->cancelButton->click();
     });
