@@ -10,7 +10,7 @@ class content;
 namespace contenteditors {
 
 void openText(content& library);  // basAU "7": the text editor
-void openHtml(content& library);  // basAU "8": the choice between the page editor and HTML tags
+void openHtml(content& library);  // basAU "8": the HTML text (the choice of the page editor comes with it)
 void openWord(content& library);  // basAU "9": the item's Word document with the Word tool window
 
 // What the Word, page-editor and substitution keyword work brings; until it comes, these do nothing.
