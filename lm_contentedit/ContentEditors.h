@@ -1,14 +1,23 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
 class content;
 
 // The editors of an item's parts, one entry each. An editor hides the library while it is open and, when
-// it closes, shows it again and rebuilds it (init_form, init_tree). The editors come with their own work;
-// until then an entry leaves the library as it is.
+// it closes, shows it again and rebuilds it (init_form, init_tree).
 namespace contenteditors {
 
 void openText(content& library);  // basAU "7": the text editor
-void openHtml(content& library);  // basAU "8": the choice between the page editor and HTML tags
+void openHtml(content& library);  // basAU "8": the HTML text (the choice of the page editor comes with it)
 void openWord(content& library);  // basAU "9": the item's Word document with the Word tool window
+
+// What the Word, page-editor and substitution keyword work brings; until it comes, these do nothing.
+// The substitution keyword palette, shown modeless beside the field palette (nullptr while there is none);
+// the palettes close it with close().
+QWidget* showSubstitutionPalette(content& library);
+void typeIntoWord(const QString& text);          // at the selection of the Word document being edited
+void insertIntoPageEditor(const QString& text);  // at the page editor's caret
 
 }  // namespace contenteditors

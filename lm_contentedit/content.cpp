@@ -4,9 +4,11 @@
 #include "ContentStore.h"
 #include "MessageBox.h"
 #include "NodeMove.h"
+#include "Palettes.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
+#include "contenttext.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -226,7 +228,10 @@ void content::resizeEvent(QResizeEvent* event) {
 }
 
 void content::closeEvent(QCloseEvent* event) {
+    // An editor still open (only code closes the hidden library) ends its transaction while the connection lives.
+    if (contenttext* editor = contenttext::current()) editor->close();
     conn.close();
+    palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.
     if (thisHandle) thisHandle->show();
     QWidget::closeEvent(event);

@@ -18,14 +18,16 @@ struct ItemParts {
     QVariant text = {}, html = {}, doc = {}, wlm = {}, attach = {};
 };
 
-// A book without address fields, a program folder of its own, and every box and modal window scripted.
+// A book (without address fields unless bookFields names some), a program folder of its own, and every box
+// and modal window scripted.
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
-        book = testing_books::makeBook(dir, u"c.lmdb"_s, {});
+        book = testing_books::makeBook(dir, u"c.lmdb"_s, bookFields());
         c = db::Connection(book);
     }
+    virtual QList<FieldGridRow> bookFields() const { return {}; }
     void TearDown() override {
         c.close();
         qunsetenv("LUMARO_HOME");

@@ -3,6 +3,7 @@
 #include "MailPreview.h"
 #include "DragTracker.h"
 #include "content.h"
+#include "contenttext.h"
 #include "lm_contentedit.h"
 
 #include <QAction>
@@ -206,6 +207,8 @@ TEST_F(WindowTest, TheEditorCommandsSetTheirMode) {
     for (const auto& [key, mode] : {std::pair{u"text"_s, u"7"_s}, {u"html"_s, u"8"_s}, {u"doc"_s, u"9"_s}}) {
         press(key);
         EXPECT_EQ(content::current()->basAU, mode);
+        if (contenttext* editor = contenttext::current()) editor->close();  // the library comes back
+        click(u"1"_s);
     }
 }
 

@@ -39,6 +39,19 @@ QByteArray encode(const QString& s, bool stopOnMissing, bool* complete) {
     return out;
 }
 
+std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
+    Converter c = openConverter();
+    UErrorCode status = U_ZERO_ERROR;
+    if (stopOnInvalid) ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const auto length = static_cast<int32_t>(bytes.size());
+    QString out(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t written = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()),
+                                          static_cast<int32_t>(out.size()), bytes.constData(), length, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(written);
+    return out;
+}
+
 }  // namespace
 
 QByteArray toCp932(const QString& s) { return encode(s, false, nullptr); }
@@ -49,17 +62,9 @@ bool fitsCp932(const QString& s) {
     return complete;
 }
 
-QString fromCp932(const QByteArray& bytes) {
-    Converter c = openConverter();
-    UErrorCode status = U_ZERO_ERROR;
-    const auto length = static_cast<int32_t>(bytes.size());
-    QString out(bytes.size() + 1, Qt::Uninitialized);
-    const int32_t written = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()),
-                                          static_cast<int32_t>(out.size()), bytes.constData(), length, &status);
-    if (U_FAILURE(status)) return {};
-    out.resize(written);
-    return out;
-}
+QString fromCp932(const QByteArray& bytes) { return decode(bytes, false).value_or(QString()); }
+
+std::optional<QString> decodeCp932(const QByteArray& bytes) { return decode(bytes, true); }
 
 qsizetype sjisByteLength(const QString& s) {
     qsizetype n = 0;

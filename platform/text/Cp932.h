@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Windows Shift-JIS (code page 932, ICU "windows-31j"): the encoding of the system's files.
 namespace text {
 
@@ -10,6 +12,9 @@ namespace text {
 QByteArray toCp932(const QString& s);
 // Invalid byte sequences become U+FFFD.
 QString fromCp932(const QByteArray& bytes);
+// The text of bytes that are CP932 throughout; nullopt when any sequence is invalid or unassigned
+// (a file in another encoding), so that nothing is replaced silently.
+std::optional<QString> decodeCp932(const QByteArray& bytes);
 
 // True when every character of s has a CP932 form.
 bool fitsCp932(const QString& s);

@@ -24,6 +24,19 @@ TEST(Cp932, KnownBytes) {
     EXPECT_EQ(text::fromCp932(QByteArray("\x8a\xbf\x8e\x9a")), u"漢字"_s);
 }
 
+TEST(Cp932, StrictDecodingRefusesWhatIsNotCp932) {
+    // Kanji, half-width katakana, ①, ASCII and CR LF decode exactly.
+    EXPECT_EQ(text::decodeCp932(QByteArray("\x8a\xbf\x8e\x9a \xb1\xb2 \x87\x40\r\nA")), u"漢字 ｱｲ ①\r\nA"_s);
+    EXPECT_EQ(text::decodeCp932(QByteArray()), QString());
+    const QByteArray refused[] = {
+        QByteArray("\x82"),                  // a lead byte cut off at the end
+        QByteArray("a\x82\x20" "b"),        // a lead byte without a trail byte
+        QByteArray("\xe6\xbc\xa2\xe5\xad\x97"),  // "漢字" in UTF-8
+        QByteArray("\x85\x40"),             // a code with no character
+    };
+    for (const QByteArray& bytes : refused) EXPECT_FALSE(text::decodeCp932(bytes).has_value()) << bytes.toHex().constData();
+}
+
 TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
     const QString s = u"a😀b한"_s;
     EXPECT_FALSE(text::fitsCp932(s));

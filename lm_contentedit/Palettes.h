@@ -1,0 +1,25 @@
+#pragma once
+
+#include "lm_contentedit_export.h"
+
+#include <QString>
+
+class content;
+
+// The two keyword palettes that stand beside an editor while an item's part is written: the field
+// keyword palette (contentaddress) and the substitution keyword palette.
+namespace palettes {
+
+// Shows the field palette, then the substitution palette, modeless, and raises both.
+LM_CONTENTEDIT_EXPORT void showPalettes(content& library);
+// Closes the substitution palette, then the field palette (those that are open).
+LM_CONTENTEDIT_EXPORT void unloadPalettes();
+// Brings the palettes to the top of the window order, the substitution palette last, without moving them.
+LM_CONTENTEDIT_EXPORT void RaisePalettes();
+
+// Puts a keyword into the editor that the library's mode names: "7" and "8" the text editor, at its caret
+// in place of its selection; "9" the Word document; "10" the page editor. Any other mode, no editor or a
+// failure inserts nothing, and nothing is shown. The focus stays where it is.
+LM_CONTENTEDIT_EXPORT void InsertKeyword(const QString& keyword);
+
+}  // namespace palettes

@@ -1,0 +1,178 @@
+#include "contenttext.h"
+
+#include "Cp932.h"
+#include "Dialogs.h"
+#include "EditorStore.h"
+#include "MessageBox.h"
+#include "Named.h"
+#include "Palettes.h"
+#include "ReportFailure.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+#include "content.h"
+#include "importfile.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+using forms::named;
+
+namespace {
+
+QPointer<contenttext>& openEditor() {
+    static QPointer<contenttext> editor;
+    return editor;
+}
+
+}  // namespace
+
+contenttext* contenttext::open(content& library) {
+    if (contenttext* e = openEditor()) {
+        e->raise();
+        e->activateWindow();
+        return e;
+    }
+    auto* e = new contenttext(library);
+    try {
+        e->load(library);
+    } catch (...) {
+        delete e;
+        throw;
+    }
+    openEditor() = e;
+    library.hide();
+    e->show();
+    palettes::showPalettes(library);
+    return e;
+}
+
+contenttext* contenttext::current() { return openEditor(); }
+
+contenttext::contenttext(content& library) : library_(&library) {
+    setObjectName(u"contenttext"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(u"VL Gothic"_s, 9));
+    toolBar = named(new QToolBar(this), u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setFixedHeight(forms::twipsToPixels(treewindow::kBandTwips));
+    const auto add = [this](const QString& name, const QString& caption, QStyle::StandardPixmap picture) {
+        return named(toolBar->addAction(style()->standardIcon(picture), caption), name);
+    };
+    importButton = add(u"importButton"_s, u"取込み"_s, QStyle::SP_DialogOpenButton);
+    attachButton = add(u"attachButton"_s, u"添付"_s, QStyle::SP_FileLinkIcon);
+    toolBar->addSeparator();
+    okButton = add(u"okButton"_s, u"ＯＫ"_s, QStyle::SP_DialogOkButton);
+    cancelButton = add(u"cancelButton"_s, u"ｷｬﾝｾﾙ"_s, QStyle::SP_DialogCancelButton);
+    textEdit = named(new QPlainTextEdit(this), u"textEdit"_s);
+    connect(importButton, &QAction::triggered, this, &contenttext::onImport);
+    connect(attachButton, &QAction::triggered, this, &contenttext::onAttach);
+    connect(okButton, &QAction::triggered, this, &contenttext::onOk);
+    connect(cancelButton, &QAction::triggered, this, &QWidget::close);
+    resize(forms::twipsToPixels(9270), forms::twipsToPixels(5370));
+}
+
+void contenttext::load(content& library) {
+    htmlMode_ = library.basAU == u"8"_s;
+    const auto part = htmlMode_ ? contentstore::TextPart::Html : contentstore::TextPart::Text;
+    // A missing row opens empty; ＯＫ then says that it cannot be stored.
+    const QString stored = contentstore::textOf(library.conn, library.f_content_no, part).value_or(QString());
+    setWindowTitle(htmlMode_ ? u"HTMLコンテンツの作成"_s : u"テキストコンテンツの作成"_s);
+    attachButton->setEnabled(!htmlMode_);
+    textEdit->setPlainText(stored);
+    library.conn.beginTrans();
+    inTransaction_ = true;
+}
+
+QString contenttext::text() const {
+    // The raw text keeps every character (toPlainText would turn no-break spaces into blanks); only the
+    // separators between lines become line feeds.
+    QString s = textEdit->document()->toRawText();
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    s.replace(QChar::LineSeparator, u'\n');
+    return s;
+}
+
+void contenttext::onImport() {
+    const QString filter = htmlMode_ ? u"HTML Files(*.htm,*.html)|*.htm;*.html|All Files(*.*)|*.*"_s
+                                     : u"Text Files(*.txt)|*.txt|All Files(*.*)|*.*"_s;
+    const QString path = forms::getOpenFileName(this, {QString(), QString(), filter, QString()});
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        forms::msgBox(this, u"ファイルを読み込めません。\n"_s + path, forms::Buttons::Ok, forms::Icon::Exclamation);
+        return;
+    }
+    const std::optional<QString> read = text::decodeCp932(file.readAll());
+    if (!read) {
+        forms::msgBox(this, u"Shift-JISのテキストではないため、読み込めません。\n"_s + path, forms::Buttons::Ok,
+                      forms::Icon::Exclamation);
+        return;
+    }
+    textEdit->setPlainText(*read);
+}
+
+void contenttext::onAttach() {
+    content* library = library_.data();
+    if (!library) return;
+    try {
+        importfile dialog(*library, this);
+        forms::execModal(&dialog);
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+    }
+}
+
+void contenttext::onOk() {
+    content* library = library_.data();
+    if (!library) return;
+    const QString value = text();
+    if (value.isEmpty()) {
+        forms::msgBox(this, u"コンテンツ内容が入力されていません"_s);
+        return;
+    }
+    try {
+        const auto part = htmlMode_ ? contentstore::TextPart::Html : contentstore::TextPart::Text;
+        if (!contentstore::saveText(library->conn, library->f_content_no, part, value)) {
+            // The item was deleted meanwhile: closing now would lose the text without a word.
+            forms::msgBox(this, u"コンテンツが見つからないため、保存できません。"_s, forms::Buttons::Ok,
+                          forms::Icon::Exclamation);
+            return;
+        }
+        library->conn.commitTrans();
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+        return;
+    }
+    inTransaction_ = false;
+    textSaved = true;
+    close();
+}
+
+void contenttext::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    treewindow::layOut(this, toolBar, textEdit);
+}
+
+void contenttext::closeEvent(QCloseEvent* event) {
+    if (content* library = library_.data()) {
+        // A library closed first has ended the transaction with its connection.
+        if (!textSaved && inTransaction_ && library->conn.isOpen()) {
+            try {
+                library->conn.rollbackTrans();
+            } catch (const std::exception& e) {
+                forms::reportFailure(this, e);
+            }
+            inTransaction_ = false;
+        }
+        library->show();
+        library->init_form();
+        library->init_tree();
+    }
+    palettes::unloadPalettes();
+    QWidget::closeEvent(event);
+}

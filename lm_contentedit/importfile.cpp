@@ -1,0 +1,89 @@
+#include "importfile.h"
+
+#include "Dialogs.h"
+#include "EditorStore.h"
+#include "FlexGrid.h"
+#include "Named.h"
+#include "ReportFailure.h"
+#include "Twips.h"
+#include "content.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using forms::named;
+
+namespace {
+
+enum Column { kGroupColumn, kSeqColumn, kMarkColumn, kFileColumn };
+
+}  // namespace
+
+importfile::importfile(content& library, QWidget* parent) : QDialog(parent), library_(library) {
+    setObjectName(u"importfile"_s);
+    setWindowTitle(u"添付ファイルの設定"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    promptLabel = named(new QLabel(u"添付したいﾌｧｲﾙを設定する。"_s, this), u"promptLabel"_s);
+    fileGrid = named(new grid::FlexGrid(this), u"fileGrid"_s);
+    addButton = named(new QPushButton(u"追加（&T）"_s, this), u"addButton"_s);
+    removeButton = named(new QPushButton(u"削除(&D)"_s, this), u"removeButton"_s);
+    okButton = named(new QPushButton(u"&OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"キャンセル(&C)"_s, this), u"cancelButton"_s);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(promptLabel);
+    column->addWidget(fileGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {addButton, removeButton, okButton, cancelButton}) buttons->addWidget(b);
+    column->addLayout(buttons);
+    setFixedSize(forms::twipsToPixels(6825), forms::twipsToPixels(3585));
+
+    fileGrid->setCols(4);
+    fileGrid->setHeaders({u"attach_no"_s, u"seqno"_s, u"削除"_s, u"ファイル名"_s});
+    fileGrid->setColHidden(kGroupColumn, true);
+    fileGrid->setColHidden(kSeqColumn, true);
+    fileGrid->setColEditable(kGroupColumn, false);
+    fileGrid->setColEditable(kSeqColumn, false);
+    fileGrid->setCheckColumn(kMarkColumn, true);
+    fileGrid->setColWidth(kFileColumn, 5600);
+
+    f_attach_no = contentstore::attachGroup(library_.conn, library_.f_content_no);
+    for (const QString& path : contentstore::attachedFiles(library_.conn, f_attach_no)) addFile(path);
+
+    connect(addButton, &QPushButton::clicked, this, &importfile::onAdd);
+    connect(removeButton, &QPushButton::clicked, this, &importfile::onRemove);
+    connect(okButton, &QPushButton::clicked, this, &importfile::onOk);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// Cell by cell: a path may hold a tab, which a tab-separated row would split.
+void importfile::addFile(const QString& path) {
+    fileGrid->addItem(QString());
+    fileGrid->setTextMatrix(fileGrid->rows() - 1, kFileColumn, path);
+}
+
+void importfile::onAdd() {
+    const QString path = forms::getOpenFileName(this, {QString(), QString(), u"All files(*.*)|*.*"_s, QString()});
+    if (!path.isEmpty()) addFile(path);
+}
+
+void importfile::onRemove() {
+    for (int r = fileGrid->rows() - 1; r >= 0; --r)
+        if (fileGrid->isChecked(r, kMarkColumn)) fileGrid->removeItem(r);
+}
+
+void importfile::onOk() {
+    QList<contentstore::ListedFile> list;
+    for (int r = 0; r < fileGrid->rows(); ++r)
+        list.append({fileGrid->textMatrix(r, kFileColumn), fileGrid->isChecked(r, kMarkColumn)});
+    try {
+        contentstore::storeAttachments(library_.conn, library_.f_content_no, f_attach_no, list);
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,289 @@
+#include "EditorFixture.h"
+#include "Cp932.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTextCursor>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace {
+
+// The modes of the editor: the button that opens it, its caption, the column it edits and the other one.
+struct Mode {
+    const char16_t* button;
+    const char16_t* caption;
+    const char16_t* column;
+    const char16_t* other;
+    bool attach;
+    const char16_t* suffix;  // the item's label suffix once saved
+};
+const Mode kModes[] = {
+    {u"text", u"テキストコンテンツの作成", u"TEXT_CONTENT", u"HTML_CONTENT", true, u"[テキスト/HTML]"},
+    {u"html", u"HTMLコンテンツの作成", u"HTML_CONTENT", u"TEXT_CONTENT", false, u"[テキスト/HTML]"},
+};
+
+// Long text with quotes, keyword fragments, kanji, half-width katakana and line breaks.
+QString longText() {
+    QString s;
+    for (int i = 0; s.size() <= 40000; ++i)
+        s += u"%1行目 O'Neil \"様\" {{氏名}} {{未完 }} ｶﾅ ①\n<p class='x'>&amp;</p>\n"_s.arg(i);
+    return s;
+}
+
+TEST_F(EditorTest, EditingAndSavingEachPart) {
+    for (const Mode& m : kModes) {
+        const QString part = QString::fromUtf16(m.column), other = QString::fromUtf16(m.other);
+        c.execute(u"DELETE FROM C_FOLDER"_s);
+        c.execute(u"DELETE FROM CONTENT"_s);
+        addItem(2, 0, u"案内"_s, 7, {u"古い本文"_s, u"<p>古い</p>"_s});
+        contenttext* e = openEditor(u"2"_s, QString::fromUtf16(m.button));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->windowTitle(), QString::fromUtf16(m.caption));
+        EXPECT_EQ(e->attachButton->isEnabled(), m.attach);
+        EXPECT_EQ(e->text(), part == u"TEXT_CONTENT"_s ? u"古い本文"_s : u"<p>古い</p>"_s);
+        EXPECT_FALSE(content::current()->isVisible());
+        ASSERT_NE(palette(), nullptr);
+        EXPECT_TRUE(palette()->isVisible());
+
+        const QString text = longText();
+        ASSERT_GT(text.size(), 40000);
+        e->textEdit->setPlainText(text);
+        e->okButton->trigger();
+        closed();
+        EXPECT_EQ(contenttext::current(), nullptr);
+        EXPECT_EQ(palette(), nullptr);
+        EXPECT_TRUE(messages.texts().isEmpty());
+        EXPECT_EQ(column(7, part).toString(), text);
+        EXPECT_EQ(column(7, other).toString(), part == u"TEXT_CONTENT"_s ? u"<p>古い</p>"_s : u"古い本文"_s);
+        EXPECT_EQ(column(7, u"UPDATE_DATE"_s).toString(), QDate::currentDate().toString(u"yyyy/MM/dd"_s));
+        EXPECT_EQ(content::current()->conn.transactionLevel(), 0);
+        EXPECT_TRUE(content::current()->isVisible());
+        EXPECT_EQ(enabled(), u"0000000001"_s);  // rebuilt, and nothing is chosen
+        EXPECT_EQ(tree::TreeView::text(node(u"2"_s)), u"案内"_s + QString::fromUtf16(m.suffix));
+
+        // Opened again, the stored text comes back whole.
+        e = openEditor(u"2"_s, QString::fromUtf16(m.button));
+        EXPECT_EQ(e->text(), text);
+        e->cancelButton->trigger();
+        closed();
+    }
+}
+
+TEST_F(EditorTest, CancelAndTheCloseBoxLeaveTheRowAsItWas) {
+    addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
+    for (const bool closeBox : {false, true}) {
+        contenttext* e = openEditor(u"2"_s);
+        e->textEdit->setPlainText(u"書き換え"_s);
+        if (closeBox)
+            e->close();
+        else
+            e->cancelButton->trigger();
+        closed();
+        EXPECT_EQ(contenttext::current(), nullptr);
+        EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"本文"_s);
+        EXPECT_TRUE(column(7, u"UPDATE_DATE"_s).isNull());
+        EXPECT_EQ(content::current()->conn.transactionLevel(), 0);
+        EXPECT_TRUE(content::current()->isVisible());
+    }
+    // The editor's transaction is over: another connection writes at once.
+    EXPECT_EQ(c.execute(u"UPDATE CONTENT SET TEXT_CONTENT = 'x' WHERE CONTENT_NO = 7"_s), 1);
+}
+
+TEST_F(EditorTest, AnEmptyTextIsRefusedAndBlanksAreSaved) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    EXPECT_EQ(e->text(), QString());
+    e->okButton->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{u"コンテンツ内容が入力されていません"_s});
+    EXPECT_EQ(contenttext::current(), e);
+    EXPECT_TRUE(column(7, u"TEXT_CONTENT"_s).isNull());
+    EXPECT_EQ(content::current()->conn.transactionLevel(), 1);
+
+    e->textEdit->setPlainText(u" \n "_s);
+    e->okButton->trigger();
+    closed();
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u" \n "_s);
+}
+
+TEST_F(EditorTest, AnItemWhoseRowIsGoneIsNotClosedAsSaved) {
+    addItem(2, 0, u"案内"_s, 7);
+    c.execute(u"DELETE FROM CONTENT WHERE CONTENT_NO = 7"_s);
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QString());
+    e->textEdit->setPlainText(u"大事な文章"_s);
+    e->okButton->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{u"コンテンツが見つからないため、保存できません。"_s});
+    EXPECT_EQ(contenttext::current(), e);
+    EXPECT_EQ(e->text(), u"大事な文章"_s);
+    e->cancelButton->trigger();
+    closed();
+    EXPECT_TRUE(contentNumbers().isEmpty());
+}
+
+TEST_F(EditorTest, AFileIsReadAsCp932) {
+    addItem(2, 0, u"案内"_s, 7, {u"前"_s});
+    const QString expected = u"髙橋様\nｶﾌﾞｼｷｶﾞｲｼｬ ルマロ ①②\n\"引用\" O'Neil {{氏名}}"_s;
+    QString windowsText = expected;
+    windowsText.replace(u"\n"_s, u"\r\n"_s);
+    const QString good = writeFile(dir.filePath(u"in/案内.txt"_s), text::toCp932(windowsText));
+    const QString utf8 = writeFile(dir.filePath(u"in/utf8.txt"_s), u"漢字です"_s.toUtf8());
+    contenttext* e = openEditor(u"2"_s);
+
+    dialogs.chooseFile(good);
+    e->importButton->trigger();
+    EXPECT_EQ(e->text(), expected);
+    EXPECT_EQ(dialogs.fileRequests().at(0).filter, u"Text Files(*.txt)|*.txt|All Files(*.*)|*.*"_s);
+
+    // A cancelled dialog, a file in another encoding and a missing file leave the text as it is.
+    e->textEdit->appendPlainText(u"追記"_s);
+    const QString edited = e->text();
+    dialogs.chooseFile(QString());
+    e->importButton->trigger();
+    dialogs.chooseFile(utf8);
+    e->importButton->trigger();
+    dialogs.chooseFile(dir.filePath(u"in/none.txt"_s));
+    e->importButton->trigger();
+    EXPECT_EQ(e->text(), edited);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(u"Shift-JISのテキストではないため、読み込めません。"_s));
+    EXPECT_TRUE(messages.texts().at(1).startsWith(u"ファイルを読み込めません。"_s));
+
+    dialogs.chooseFile(good);
+    e->importButton->trigger();
+    e->okButton->trigger();
+    closed();
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), expected);
+}
+
+TEST_F(EditorTest, TheHtmlImportAsksForHtmlFiles) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s, u"html"_s);
+    dialogs.chooseFile(writeFile(dir.filePath(u"p.htm"_s), text::toCp932(u"<b>ｶﾅ&nbsp;①</b>"_s)));
+    e->importButton->trigger();
+    EXPECT_EQ(dialogs.fileRequests().at(0).filter, u"HTML Files(*.htm,*.html)|*.htm;*.html|All Files(*.*)|*.*"_s);
+    EXPECT_EQ(e->text(), u"<b>ｶﾅ&nbsp;①</b>"_s);
+}
+
+TEST_F(EditorTest, TextKeepsEveryCharacter) {
+    const QString stored = u"a\u00a0b\tc\n\nd"_s;  // a no-break space, a tab and an empty line
+    addItem(2, 0, u"案内"_s, 7, {stored});
+    contenttext* e = openEditor(u"2"_s);
+    EXPECT_EQ(e->text(), stored);
+}
+
+// --- The field keyword palette
+
+class PaletteTest : public EditorTest {
+protected:
+    QListWidgetItem* name(const QString& text) {
+        const QList<QListWidgetItem*> found = palette()->fieldList->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void doubleClick(const QString& text) {
+        QListWidget* list = palette()->fieldList;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(name(text)).center());
+    }
+    void singleClick(const QString& text) {
+        QListWidget* list = palette()->fieldList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(name(text)).center());
+    }
+    void placeCaret(int from, int to) {
+        QTextCursor cursor = editorText()->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editorText()->setTextCursor(cursor);
+    }
+};
+
+TEST_F(PaletteTest, ListsTheFieldNamesAtTheTopRightOfTheScreen) {
+    addItem(2, 0, u"案内"_s, 7);
+    openEditor(u"2"_s);
+    contentaddress* p = palette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), u"ﾃﾞｰﾀﾍﾞｰｽ項目"_s);
+    QStringList names;
+    for (int i = 0; i < p->fieldList->count(); ++i) names << p->fieldList->item(i)->text();
+    QStringList stored;
+    for (db::Recordset rs = c.query(u"select field_name from field"_s); !rs.eof(); rs.moveNext()) stored << rs.text(u"FIELD_NAME"_s);
+    EXPECT_EQ(names, stored);
+    EXPECT_TRUE(names.contains(u"会社名"_s));
+    const QRect screen = p->screen()->geometry();
+    EXPECT_EQ(p->frameGeometry().right(), screen.right());
+    EXPECT_EQ(p->frameGeometry().top(), screen.top() + 10);
+    EXPECT_FALSE(p->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST_F(PaletteTest, ADoubleClickInsertsTheKeywordAtTheCaret) {
+    addItem(2, 0, u"案内"_s, 7, {u"拝啓 様"_s});
+    for (const char16_t* button : {u"text", u"html"}) {
+        openEditor(u"2"_s, QString::fromUtf16(button));
+        editorText()->setPlainText(u"拝啓 様"_s);
+        placeCaret(3, 3);
+        doubleClick(u"会社名"_s);
+        EXPECT_EQ(contenttext::current()->text(), u"拝啓 {{会社名}}様"_s);
+
+        placeCaret(0, 2);  // a selection is replaced
+        doubleClick(u"氏名"_s);
+        EXPECT_EQ(contenttext::current()->text(), u"{{氏名}} {{会社名}}様"_s);
+
+        singleClick(u"〒"_s);  // one click inserts nothing
+        EXPECT_EQ(contenttext::current()->text(), u"{{氏名}} {{会社名}}様"_s);
+
+        // A double-click below the names inserts the current one: the name clicked last.
+        QListWidget* list = palette()->fieldList;
+        placeCaret(0, 0);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, list->viewport()->height() - 3));
+        EXPECT_EQ(contenttext::current()->text(), u"{{〒}}{{氏名}} {{会社名}}様"_s);
+        contenttext::current()->cancelButton->trigger();
+        closed();
+    }
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"拝啓 様"_s);
+}
+
+TEST_F(PaletteTest, NamesAreInsertedAsTheyStand) {
+    c.execute(u"UPDATE FIELD SET FIELD_NAME = '{社}名' WHERE FIELD_ID = 'CO'"_s);
+    addItem(2, 0, u"案内"_s, 7);
+    openEditor(u"2"_s);
+    doubleClick(u"{社}名"_s);
+    EXPECT_EQ(contenttext::current()->text(), u"{{{社}名}}"_s);
+}
+
+TEST_F(PaletteTest, ModesWithoutAnEditorTakeNothing) {
+    addItem(2, 0, u"案内"_s, 7);
+    openEditor(u"2"_s);
+    for (const char16_t* mode : {u"1", u"9", u"10", u""}) {
+        content::current()->basAU = QString::fromUtf16(mode);
+        doubleClick(u"氏名"_s);
+        EXPECT_EQ(contenttext::current()->text(), QString()) << QString::fromUtf16(mode).toStdString();
+    }
+}
+
+TEST_F(PaletteTest, OnlyTheProgramClosesThePalette) {
+    addItem(2, 0, u"案内"_s, 7);
+    openEditor(u"2"_s);
+    contentaddress* p = palette();
+    // The window manager's close (close keys, the task list) arrives from the window system: refused.
+    QCloseEvent byUser;
+    QSpontaneKeyEvent::setSpontaneous(&byUser);
+    QCoreApplication::sendEvent(p, &byUser);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(palette(), p);
+}
+
+TEST_F(PaletteTest, TheEndOfTheSessionClosesThePalette) {
+    addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
+    openEditor(u"2"_s);
+    editorText()->setPlainText(u"書きかけ"_s);
+    // At log-off the application is told to quit and closes every window; none may hold the quit up.
+    QApplication::closeAllWindows();
+    closed();
+    EXPECT_EQ(palette(), nullptr);
+    EXPECT_EQ(contenttext::current(), nullptr);
+    EXPECT_EQ(content::current(), nullptr);
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"本文"_s);
+}
+
+}  // namespace
