@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-using condedit::named;
+using forms::named;
 
 NameCommentFields makeNameCommentFields(QDialog* window, QGridLayout* layout, const QString& nameCaption) {
     NameCommentFields f{named(new QLabel(nameCaption, window), u"nameLabel"_s),

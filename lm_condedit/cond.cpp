@@ -21,7 +21,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-using condedit::named;
+using forms::named;
 
 namespace {
 

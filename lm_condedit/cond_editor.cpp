@@ -17,7 +17,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using condedit::named;
+using forms::named;
 
 namespace {
 constexpr int kSno = 2;

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using condedit::named;
+using forms::named;
 
 yesno_cond::yesno_cond(cond& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(u"yesno_cond"_s);

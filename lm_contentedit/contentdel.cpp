@@ -2,6 +2,7 @@
 
 #include "ContentStore.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "ReportFailure.h"
 #include "Twips.h"
 #include "content.h"
@@ -14,27 +15,18 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename T>
-T* named(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* w = new T(caption, parent);
-    w->setObjectName(objectName);
-    return w;
-}
-
-}  // namespace
+using forms::named;
 
 contentdel::contentdel(content& library) : QDialog(&library), library_(library) {
     setObjectName(u"contentdel"_s);
     setWindowTitle(u"削除方法選択"_s);
-    wholeItemOption = named<QRadioButton>(this, u"wholeItemOption"_s, u"コンテンツBOXの削除"_s);
-    partsOption = named<QRadioButton>(this, u"partsOption"_s, u"コンテンツ一部の削除"_s);
-    textPartCheck = named<QCheckBox>(this, u"textPartCheck"_s, u"テキスト"_s);
-    htmlPartCheck = named<QCheckBox>(this, u"htmlPartCheck"_s, u"HTML"_s);
-    docPartCheck = named<QCheckBox>(this, u"docPartCheck"_s, u"文書"_s);
-    okButton = named<QPushButton>(this, u"okButton"_s, u"OK"_s);
-    cancelButton = named<QPushButton>(this, u"cancelButton"_s, u"キャンセル"_s);
+    wholeItemOption = named(new QRadioButton(u"コンテンツBOXの削除"_s, this), u"wholeItemOption"_s);
+    partsOption = named(new QRadioButton(u"コンテンツ一部の削除"_s, this), u"partsOption"_s);
+    textPartCheck = named(new QCheckBox(u"テキスト"_s, this), u"textPartCheck"_s);
+    htmlPartCheck = named(new QCheckBox(u"HTML"_s, this), u"htmlPartCheck"_s);
+    docPartCheck = named(new QCheckBox(u"文書"_s, this), u"docPartCheck"_s);
+    okButton = named(new QPushButton(u"OK"_s, this), u"okButton"_s);
+    cancelButton = named(new QPushButton(u"キャンセル"_s, this), u"cancelButton"_s);
     wholeItemOption->setChecked(true);
     okButton->setDefault(true);
 
