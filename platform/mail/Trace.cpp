@@ -64,7 +64,7 @@ void Trace::received(QByteArrayView bytes) {
     flushBodies();
     forEachLine(bytes, [this](QByteArrayView l) {
         // A challenge ("334 …", "+ …") asks for more; any other reply ends the exchange.
-        if (inChallenge_ && !l.startsWith("334") && !l.startsWith("+ ")) inChallenge_ = false;
+        if (inChallenge_ && !l.startsWith("334") && !l.startsWith("+ ") && l != "+") inChallenge_ = false;
         line(kReceivedPrefix, l);
     });
 }

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -31,17 +33,16 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
 // Replies to commands come through the write callback for the commands we send ourselves: not needed.
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-// A host name (letters, digits, dots, hyphens, also non-ASCII for IDN) or an IPv4 / IPv6 address.
+// A host name (letters, digits, dots, hyphens, also non-ASCII for IDN), an IPv4 address or an IPv6 address
+// (bracketed for the URL); empty for anything else.
 QByteArray hostForUrl(const QString& host) {
-    static const QRegularExpression name(uR"(^[^\s/?#@:\[\]\\%]+$)"_s);
-    static const QRegularExpression ipv6(uR"(^\[?[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*\]?$)"_s);
+    static const QRegularExpression name(uR"(^[^\x{0}-\x{20}\x{7f}/?#@:\[\]\\%]+$)"_s);
     if (host.isEmpty()) return {};
     if (name.match(host).hasMatch()) return host.toUtf8();
-    if (ipv6.match(host).hasMatch()) {
-        QString bare = host;
-        if (bare.startsWith(u'[')) bare = bare.mid(1, bare.size() - 2);
-        return "[" + bare.toLatin1() + "]";
-    }
+    QString bare = host;
+    if (bare.startsWith(u'[') && bare.endsWith(u']')) bare = bare.mid(1, bare.size() - 2);
+    in6_addr address{};
+    if (::inet_pton(AF_INET6, bare.toLatin1().constData(), &address) == 1) return "[" + bare.toLatin1() + "]";
     return {};
 }
 

@@ -153,7 +153,8 @@ TEST_F(SmtpSessionTest, ARefusedConnectionIs10061) {
 // Nothing but a host reaches the URL, and nothing but an address reaches MAIL FROM / RCPT TO.
 TEST_F(SmtpSessionTest, HostsThatAreNoHostNeverConnect) {
     for (const QString& host : {u""_s, u"mail.example.jp/evil"_s, u"user@mail.example.jp"_s, u"a b"_s,
-                               u"127.0.0.1:25"_s, u"host?x"_s}) {
+                               u"127.0.0.1:25"_s, u"host?x"_s, u"mail\x01host"_s,
+                               u"[::1"_s, u"::1]"_s}) {
         const Error e = failureOf([&] { session.connect(host, 25); });
         EXPECT_EQ(e.number(), 11001) << host.toStdString();
     }

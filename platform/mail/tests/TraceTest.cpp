@@ -89,6 +89,10 @@ TEST(Trace, AuthArgumentsAndChallengeAnswersAreHidden) {
         t.received("334 UGFzc3dvcmQ6\r\n");
         t.sent("c2VjcmV0\r\n");
         t.received("235 ok\r\n");
+        t.sent("AUTH CRAM-MD5\r\n");
+        t.received("+\r\n");
+        t.sent("dGFybyBzZWNyZXQ=\r\n");
+        t.received("+OK\r\n");
         t.sent("APOP taro c4c9334bac560ecc979e58001b3e22fb\r\n");
         t.sent("pass hidden\r\n");
         t.sent("NOOP\r\n");
@@ -96,6 +100,7 @@ TEST(Trace, AuthArgumentsAndChallengeAnswersAreHidden) {
     EXPECT_EQ(readFile(path),
               "\r\n---> AUTH PLAIN ********\r\n<--- 235 ok\r\n---> AUTH LOGIN\r\n<--- 334 VXNlcm5hbWU6"
               "\r\n---> ********\r\n<--- 334 UGFzc3dvcmQ6\r\n---> ********\r\n<--- 235 ok"
+              "\r\n---> AUTH CRAM-MD5\r\n<--- +\r\n---> ********\r\n<--- +OK"
               "\r\n---> APOP taro ********\r\n---> PASS ********\r\n---> NOOP");
 }
 
