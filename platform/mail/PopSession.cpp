@@ -6,11 +6,9 @@
 
 namespace mail {
 
-PopSession::PopSession() : transport_(Transport::Protocol::Pop3) {}
+PopSession::PopSession() : Session(Transport::Protocol::Pop3) {}
 
 PopSession::~PopSession() { logout(); }
-
-bool PopSession::setTrace(const QString& path) { return transport_.trace().open(path); }
 
 void PopSession::login(const QString& host, const QString& user, const QString& password, int port) {
     logout();

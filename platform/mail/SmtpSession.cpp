@@ -43,11 +43,9 @@ struct RecipientList {
 
 }  // namespace
 
-SmtpSession::SmtpSession() : transport_(Transport::Protocol::Smtp) {}
+SmtpSession::SmtpSession() : Session(Transport::Protocol::Smtp) {}
 
 SmtpSession::~SmtpSession() { close(); }
-
-bool SmtpSession::setTrace(const QString& path) { return transport_.trace().open(path); }
 
 void SmtpSession::connect(const QString& host, int port) {
     close();

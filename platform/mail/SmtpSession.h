@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transport.h"
+#include "Session.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,21 +10,10 @@ namespace mail {
 
 // An SMTP client session: one connection kept for every message of a run. Every failing operation throws
 // Error with its number and description. No SMTP authentication (the login is POP before SMTP).
-class SmtpSession {
+class SmtpSession : public Session {
 public:
     SmtpSession();
-    SmtpSession(const SmtpSession&) = delete;
-    SmtpSession& operator=(const SmtpSession&) = delete;
     ~SmtpSession();
-
-    // Protocol trace into the file (e.g. "smtp_debug.txt" in the program folder); false when it cannot be
-    // written. Switch it on before connecting.
-    bool setTrace(const QString& path);
-    void setTls(Tls tls) { transport_.setTls(tls); }
-    // CA certificates (PEM) to check servers against in place of the system's; empty: the system's.
-    void setCaFile(const QString& path) { transport_.setCaFile(path); }
-    // How long to wait for each reply (and for the connection), in milliseconds; default 10000.
-    void setReplyTimeout(int ms) { transport_.setReplyTimeout(ms); }
 
     // Opens the connection: greeting, EHLO, STARTTLS when offered. Port 0 is 25.
     void connect(const QString& host, int port = 0);
@@ -41,7 +30,6 @@ public:
     void close();
 
 private:
-    Transport transport_;
     QString host_;
     int port_ = 0;
     bool connected_ = false;

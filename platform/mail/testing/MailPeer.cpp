@@ -14,7 +14,8 @@ QString MailPeer::script(Kind kind) {
 MailPeer::MailPeer(Kind kind, const QStringList& options) {
     // Debian's own interpreter: the one that has python3-aiosmtpd, whatever PATH holds.
     process_.setProgram(u"/usr/bin/python3"_s);
-    process_.setArguments(QStringList{script(kind), u"--dir"_s, dir_.path()} + options);
+    // -B: no byte-code cache of peer_common.py in the source tree.
+    process_.setArguments(QStringList{u"-B"_s, script(kind), u"--dir"_s, dir_.path()} + options);
     // Its warnings go to a file: a pipe nobody reads could fill and stop the peer.
     process_.setStandardErrorFile(dir_.filePath(u"stderr.txt"_s));
     process_.start();

@@ -7,26 +7,20 @@ It answers CAPA (USER, and STLS when a certificate is given), STLS, USER, PASS (
 --password), STAT, NOOP and QUIT; anything else gets -ERR.
 Options: --user, --password, --cert FILE --key FILE (STLS offered), --hang (greets, then never answers).
 """
-import argparse
 import asyncio
-import json
-import os
 import ssl
-import sys
+
+import peer_common
 
 
 class Peer:
     def __init__(self, args):
         self.args = args
         self.connections = 0
-        self.context = None
-        if args.cert:
-            self.context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-            self.context.load_cert_chain(args.cert, args.key)
+        self.context = peer_common.tls_context(args)
 
     def event(self, **fields):
-        with open(os.path.join(self.args.dir, 'events.jsonl'), 'a', encoding='utf-8') as f:
-            f.write(json.dumps(fields) + '\n')
+        peer_common.event(self.args.dir, **fields)
 
     async def session(self, reader, writer):
         self.connections += 1
@@ -87,27 +81,15 @@ class Peer:
             writer.close()
 
 
-async def serve(args):
-    peer = Peer(args)
-    server = await asyncio.start_server(peer.session, host='127.0.0.1', port=0)
-    print('PORT %d' % server.sockets[0].getsockname()[1], flush=True)
-    async with server:
-        await server.serve_forever()
+def own_options(parser):
+    parser.add_argument('--user', default='user')
+    parser.add_argument('--password', default='secret')
+    parser.add_argument('--hang', action='store_true')
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--dir', required=True)
-    parser.add_argument('--user', default='user')
-    parser.add_argument('--password', default='secret')
-    parser.add_argument('--cert')
-    parser.add_argument('--key')
-    parser.add_argument('--hang', action='store_true')
-    args = parser.parse_args()
-    try:
-        asyncio.run(serve(args))
-    except KeyboardInterrupt:
-        sys.exit(0)
+    peer = Peer(peer_common.options(own_options))
+    peer_common.run(lambda: asyncio.start_server(peer.session, host='127.0.0.1', port=0))
 
 
 if __name__ == '__main__':

@@ -15,15 +15,13 @@ Faults are scripted by the envelope addresses, so one server serves many cases (
 Options: --limit N (after N messages on one connection MAIL FROM gets 421 and the connection closes),
 --cert FILE --key FILE (STARTTLS offered with that certificate).
 """
-import argparse
 import asyncio
-import json
 import os
 import re
-import ssl
-import sys
 
 from aiosmtpd.smtp import SMTP
+
+import peer_common
 
 FAULT = re.compile(r'^(fail-(?:mail|rcpt|data|eod)-\d{3}|drop-data|hang-data)@', re.IGNORECASE)
 
@@ -44,8 +42,7 @@ class Recorder:
         self.messages = 0
 
     def event(self, **fields):
-        with open(os.path.join(self.folder, 'events.jsonl'), 'a', encoding='utf-8') as f:
-            f.write(json.dumps(fields) + '\n')
+        peer_common.event(self.folder, **fields)
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         fault = fault_of(address)
@@ -108,32 +105,13 @@ class ScriptedSmtp(SMTP):
         await super().smtp_QUIT(arg)
 
 
-async def serve(args):
-    recorder = Recorder(args.dir)
-    context = None
-    if args.cert:
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(args.cert, args.key)
-    loop = asyncio.get_running_loop()
-    server = await loop.create_server(
-        lambda: ScriptedSmtp(recorder, args.limit, hostname='peer.test', tls_context=context),
-        host='127.0.0.1', port=0)
-    print('PORT %d' % server.sockets[0].getsockname()[1], flush=True)
-    async with server:
-        await server.serve_forever()
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--dir', required=True)
-    parser.add_argument('--limit', type=int, default=0)
-    parser.add_argument('--cert')
-    parser.add_argument('--key')
-    args = parser.parse_args()
-    try:
-        asyncio.run(serve(args))
-    except KeyboardInterrupt:
-        sys.exit(0)
+    args = peer_common.options(lambda p: p.add_argument('--limit', type=int, default=0))
+    recorder = Recorder(args.dir)
+    context = peer_common.tls_context(args)
+    peer_common.run(lambda: asyncio.get_running_loop().create_server(
+        lambda: ScriptedSmtp(recorder, args.limit, hostname='peer.test', tls_context=context),
+        host='127.0.0.1', port=0))
 
 
 if __name__ == '__main__':
