@@ -45,25 +45,27 @@ TEST(ErrorNumbers, RefusalsMapByCommandAndCode) {
     }
 }
 
-TEST(ErrorNumbers, LibraryFailuresWinOverTheLastReply) {
-    Outcome o;
-    o.lastCommand = "MAIL";
-    o.replyCode = 550;
-    o.replyRefused = true;
-    o.curlCode = CURLE_OPERATION_TIMEDOUT;
-    EXPECT_EQ(mapFailure(o).number, 10060);
-    o.curlCode = CURLE_USE_SSL_FAILED;
-    EXPECT_EQ(mapFailure(o).number, 12022);
-    o.curlCode = CURLE_PEER_FAILED_VERIFICATION;
-    EXPECT_EQ(mapFailure(o).number, 12020);
-    o.replyRefused = false;
-    o.curlCode = CURLE_RECV_ERROR;
-    EXPECT_EQ(mapFailure(o).number, 10057);
-    o.osErrno = ECONNRESET;
-    EXPECT_EQ(mapFailure(o).number, 10054);
-    o.curlCode = CURLE_WEIRD_SERVER_REPLY;
-    o.osErrno = 0;
-    EXPECT_EQ(mapFailure(o).number, 11101);
-    o.curlCode = CURLE_FAILED_INIT;
-    EXPECT_EQ(mapFailure(o).number, 11100);
+// A failure libcurl names itself wins over a refusal seen before it; a socket error number over the code.
+TEST(ErrorNumbers, LibraryFailuresMapByCodeAndSocketError) {
+    const struct {
+        CURLcode code;
+        long osErrno;
+        bool refusedBefore;
+        int number;
+    } cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, 0, true, 10060},   {CURLE_USE_SSL_FAILED, 0, true, 12022},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, true, 12020}, {CURLE_COULDNT_RESOLVE_HOST, 0, false, 11001},
+        {CURLE_RECV_ERROR, 0, false, 10057},          {CURLE_RECV_ERROR, ECONNRESET, false, 10054},
+        {CURLE_COULDNT_CONNECT, 0, false, 10061},     {CURLE_COULDNT_CONNECT, ENETUNREACH, false, 10051},
+        {CURLE_WEIRD_SERVER_REPLY, 0, false, 11101},  {CURLE_FAILED_INIT, 0, false, 11100},
+    };
+    for (const auto& c : cases) {
+        Outcome o;
+        o.curlCode = c.code;
+        o.osErrno = c.osErrno;
+        o.lastCommand = "MAIL";
+        o.replyCode = c.refusedBefore ? 550 : 250;
+        o.replyRefused = c.refusedBefore;
+        EXPECT_EQ(mapFailure(o).number, c.number) << c.code << " " << c.osErrno;
+    }
 }
