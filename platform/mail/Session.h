@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Transport.h"
+
+#include <QString>
+
+namespace mail {
+
+// The settings both sessions share. Set them before connecting or logging in.
+class Session {
+public:
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Protocol trace into the file ("smtp_debug.txt", "pop_debug.txt" in the program folder); false when
+    // it cannot be written.
+    bool setTrace(const QString& path) { return transport_.trace().open(path); }
+    void setTls(Tls tls) { transport_.setTls(tls); }
+    // CA certificates (PEM) to check servers against in place of the system's; empty: the system's.
+    void setCaFile(const QString& path) { transport_.setCaFile(path); }
+    // How long to wait for each reply (and for the connection), in milliseconds; default 10000.
+    void setReplyTimeout(int ms) { transport_.setReplyTimeout(ms); }
+
+protected:
+    explicit Session(Transport::Protocol protocol) : transport_(protocol) {}
+    ~Session() = default;
+
+    Transport transport_;
+};
+
+}  // namespace mail

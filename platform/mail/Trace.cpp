@@ -1,0 +1,105 @@
+#include "Trace.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mail {
+
+namespace {
+
+constexpr char kSentPrefix[] = "\r\n---> ";
+constexpr char kReceivedPrefix[] = "\r\n<--- ";
+constexpr QByteArrayView kHidden = "********";
+
+template <typename Fn>
+void forEachLine(QByteArrayView bytes, Fn fn) {
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        QByteArrayView line = end < 0 ? bytes : bytes.first(end);
+        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
+        if (line.endsWith('\r')) line.chop(1);
+        fn(line);
+    }
+}
+
+QByteArray verbOf(QByteArrayView line) {
+    const qsizetype blank = line.indexOf(' ');
+    return (blank < 0 ? line : line.first(blank)).toByteArray().toUpper();
+}
+
+}  // namespace
+
+Trace::~Trace() { close(); }
+
+bool Trace::open(const QString& path) {
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    if (::fchmod(fd_, 0600) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Trace::close() {
+    if (fd_ < 0) return;
+    flushBodies();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void Trace::sent(QByteArrayView bytes) {
+    if (fd_ < 0) return;
+    flushBodies();
+    forEachLine(bytes, [this](QByteArrayView l) { line(kSentPrefix, redacted(l)); });
+}
+
+void Trace::received(QByteArrayView bytes) {
+    if (fd_ < 0) return;
+    flushBodies();
+    forEachLine(bytes, [this](QByteArrayView l) {
+        // A challenge ("334 …", "+ …") asks for more; any other reply ends the exchange.
+        if (inChallenge_ && !l.startsWith("334") && !l.startsWith("+ ") && l != "+") inChallenge_ = false;
+        line(kReceivedPrefix, l);
+    });
+}
+
+void Trace::sentBody(qint64 size) { bodyOut_ += size; }
+void Trace::receivedBody(qint64 size) { bodyIn_ += size; }
+
+QByteArray Trace::redacted(QByteArrayView l) {
+    if (inChallenge_) return kHidden.toByteArray();
+    const QByteArray verb = verbOf(l);
+    if (verb == "PASS") return "PASS " + kHidden.toByteArray();
+    if (verb == "AUTH" || verb == "APOP") {
+        inChallenge_ = verb == "AUTH";
+        // Keep the mechanism or the user name; hide what follows it.
+        const qsizetype first = l.indexOf(' ');
+        const qsizetype second = first < 0 ? -1 : l.indexOf(' ', first + 1);
+        if (second < 0) return l.toByteArray();
+        return l.first(second + 1).toByteArray() + kHidden.toByteArray();
+    }
+    return l.toByteArray();
+}
+
+void Trace::line(const char* prefix, QByteArrayView text) {
+    if (fd_ < 0) return;
+    const QByteArray out = prefix + text.toByteArray();
+    // A trace that cannot be written is given up; the session goes on.
+    if (::write(fd_, out.constData(), static_cast<size_t>(out.size())) != out.size()) close();
+}
+
+void Trace::flushBodies() {
+    const qint64 out = bodyOut_;
+    const qint64 in = bodyIn_;
+    bodyOut_ = bodyIn_ = 0;
+    if (out > 0) line(kSentPrefix, QByteArray("(message body, " + QByteArray::number(out) + " bytes)"));
+    if (fd_ >= 0 && in > 0) line(kReceivedPrefix, QByteArray("(data, " + QByteArray::number(in) + " bytes)"));
+}
+
+}  // namespace mail

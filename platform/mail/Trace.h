@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace mail {
+
+// The protocol trace of a session: CR LF + "---> " before each line sent, CR LF + "<--- " before each
+// line received. Secrets sent (the argument of PASS, AUTH and APOP, and the answers to an AUTH
+// challenge) are written as "********"; message bodies are summarised in one line.
+class Trace {
+public:
+    Trace() = default;
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+    ~Trace();
+
+    // Starts the file afresh, mode 0600; a link in its place is not followed. False when it cannot be
+    // written: the session then runs without a trace.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    void sent(QByteArrayView bytes);
+    void received(QByteArrayView bytes);
+    void sentBody(qint64 size);
+    void receivedBody(qint64 size);
+
+private:
+    void line(const char* prefix, QByteArrayView text);
+    void flushBodies();
+    QByteArray redacted(QByteArrayView line);
+
+    int fd_ = -1;
+    bool inChallenge_ = false;  // between an AUTH command and its final reply
+    qint64 bodyOut_ = 0;
+    qint64 bodyIn_ = 0;
+};
+
+}  // namespace mail

@@ -1,0 +1,170 @@
+#include "Transport.h"
+
+#include "Error.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace mail {
+
+namespace {
+
+CURL* asCurl(void* p) { return static_cast<CURL*>(p); }
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    static_cast<Transport*>(user)->onDebug(static_cast<int>(type),
+                                           QByteArrayView(data, static_cast<qsizetype>(size)));
+    return 0;
+}
+
+// Replies to commands come through the write callback for the commands we send ourselves: not needed.
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// A host name (letters, digits, dots, hyphens, also non-ASCII for IDN), an IPv4 address or an IPv6 address
+// (bracketed for the URL); empty for anything else.
+QByteArray hostForUrl(const QString& host) {
+    static const QRegularExpression name(uR"(^[^\x{0}-\x{20}\x{7f}/?#@:\[\]\\%]+$)"_s);
+    if (host.isEmpty()) return {};
+    if (name.match(host).hasMatch()) return host.toUtf8();
+    QString bare = host;
+    if (bare.startsWith(u'[') && bare.endsWith(u']')) bare = bare.mid(1, bare.size() - 2);
+    in6_addr address{};
+    if (::inet_pton(AF_INET6, bare.toLatin1().constData(), &address) == 1) return "[" + bare.toLatin1() + "]";
+    return {};
+}
+
+}  // namespace
+
+Transport::Transport(Protocol protocol) : protocol_(protocol) {}
+
+Transport::~Transport() { stop(); }
+
+void Transport::setReplyTimeout(int ms) {
+    replyTimeoutMs_ = ms > 0 ? ms : 10000;
+    applyTimeout();
+}
+
+void Transport::applyTimeout() {
+    if (!curl_) return;
+    // libcurl counts the wait for a reply in whole seconds; round up so a short time-out still waits.
+    const long seconds = (replyTimeoutMs_ + 999) / 1000;
+    curl_easy_setopt(asCurl(curl_), CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    curl_easy_setopt(asCurl(curl_), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(replyTimeoutMs_));
+    // A body the server stops taking counts as no reply.
+    curl_easy_setopt(asCurl(curl_), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(asCurl(curl_), CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+void Transport::start(const QString& host, int port) {
+    stop();
+    const QByteArray urlHost = hostForUrl(host);
+    if (urlHost.isEmpty())
+        throw Error(errors::HostNotFound, u"Not a host name: \"%1\""_s.arg(host), true);
+    if (port < 0 || port > 65535)
+        throw Error(errors::AddressNotAvailable, u"Not a port: %1"_s.arg(port), true);
+    const bool smtp = protocol_ == Protocol::Smtp;
+    const int usedPort = port > 0 ? port : (smtp ? 25 : 110);
+    url_ = QByteArray(smtp ? "smtp://" : "pop3://") + urlHost + ":" + QByteArray::number(usedPort) + "/";
+    caFileBytes_ = QFile::encodeName(caFile_);
+
+    initCurlOnce();
+    curl_ = curl_easy_init();
+    if (!curl_) throw Error(errors::NoBufferSpace, u"The mail library could not start"_s, true);
+    CURL* c = asCurl(curl_);
+    curl_easy_setopt(c, CURLOPT_URL, url_.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, smtp ? "smtp" : "pop3");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugCallback);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, tls_ == Tls::Required ? static_cast<long>(CURLUSESSL_ALL)
+                                                               : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFileBytes_.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFileBytes_.constData());
+    applyTimeout();
+}
+
+void Transport::stop() {
+    if (!curl_) return;
+    curl_easy_cleanup(asCurl(curl_));  // says QUIT on a connection still open
+    curl_ = nullptr;
+}
+
+void Transport::perform() {
+    outcome_ = {};
+    quitting_ = false;
+    errorBuffer_[0] = '\0';
+    const CURLcode code = curl_easy_perform(asCurl(curl_));
+    if (code == CURLE_OK) return;
+    long osErrno = 0;
+    curl_easy_getinfo(asCurl(curl_), CURLINFO_OS_ERRNO, &osErrno);
+    outcome_.curlCode = static_cast<int>(code);
+    outcome_.osErrno = osErrno;
+    outcome_.curlMessage = QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code));
+    const errors::Mapped mapped = errors::mapFailure(outcome_);
+    throw Error(mapped.number, errors::describe(outcome_), mapped.connectionLost);
+}
+
+void Transport::onDebug(int type, QByteArrayView data) {
+    switch (static_cast<curl_infotype>(type)) {
+    case CURLINFO_HEADER_OUT: {
+        trace_.sent(data);
+        const qsizetype blank = data.indexOf(' ');
+        QByteArray verb = (blank < 0 ? data : data.first(blank)).trimmed().toByteArray().toUpper();
+        // libcurl says QUIT after a failure: what failed is what came before.
+        quitting_ = quitting_ || verb == "QUIT";
+        // The end of a message ("." alone) answers for the body before it.
+        if (!quitting_) outcome_.lastCommand = verb == "." ? QByteArray("EOD") : verb;
+        break;
+    }
+    case CURLINFO_HEADER_IN:
+        trace_.received(data);
+        for (QByteArrayView rest = data; !rest.isEmpty();) {
+            const qsizetype end = rest.indexOf('\n');
+            if (!quitting_) noteReply(end < 0 ? rest : rest.first(end));
+            rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        }
+        break;
+    case CURLINFO_DATA_OUT:
+        trace_.sentBody(data.size());
+        outcome_.lastCommand = "EOD";
+        break;
+    case CURLINFO_DATA_IN: trace_.receivedBody(data.size()); break;
+    default: break;  // libcurl's own notes and the TLS records
+    }
+}
+
+void Transport::noteReply(QByteArrayView line) {
+    line = line.trimmed();
+    if (line.isEmpty()) return;
+    if (protocol_ == Protocol::Pop3) {
+        if (line.startsWith("+OK") || line.startsWith("-ERR")) {
+            outcome_.replyRefused = line.startsWith("-ERR");
+            outcome_.replyText = QString::fromUtf8(line);
+        }
+        return;
+    }
+    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (line.size() < 3 || !digit(line[0]) || !digit(line[1]) || !digit(line[2])) return;
+    outcome_.replyCode = line.first(3).toInt();
+    outcome_.replyRefused = outcome_.replyCode >= 400;
+    outcome_.replyText = QString::fromUtf8(line);
+}
+
+}  // namespace mail

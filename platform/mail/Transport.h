@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ErrorNumbers.h"
+#include "Trace.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace mail {
+
+// Whether a session must be encrypted. Either way STARTTLS / STLS is taken whenever the server offers it,
+// with the certificate and host name checked.
+enum class Tls {
+    WhenOffered,  // plain when the server offers no TLS
+    Required,     // fails with 12022 when the server offers none
+};
+
+// One libcurl handle: the connection it keeps between exchanges, the session settings, the trace, and the
+// turning of a failed exchange into an Error. Shared by the SMTP and POP sessions.
+class Transport {
+public:
+    enum class Protocol { Smtp, Pop3 };
+
+    explicit Transport(Protocol protocol);
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+    ~Transport();
+
+    Trace& trace() { return trace_; }
+    void setTls(Tls tls) { tls_ = tls; }
+    void setCaFile(const QString& path) { caFile_ = path; }
+    void setReplyTimeout(int ms);
+    int replyTimeout() const { return replyTimeoutMs_; }
+
+    // A fresh handle for host and port (0: the protocol's default port). Throws Error (11001) for a host
+    // that is no host name or address, so nothing but the host can reach the URL.
+    void start(const QString& host, int port);
+    // Ends the connection (QUIT when it is still open) and the handle.
+    void stop();
+    bool started() const { return curl_ != nullptr; }
+    void* handle() { return curl_; }
+
+    // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails.
+    void perform();
+
+    // For libcurl's callbacks.
+    void onDebug(int type, QByteArrayView data);
+
+private:
+    void applyTimeout();
+    void noteReply(QByteArrayView line);
+
+    Protocol protocol_;
+    void* curl_ = nullptr;
+    Trace trace_;
+    Tls tls_ = Tls::WhenOffered;
+    QString caFile_;
+    int replyTimeoutMs_ = 10000;
+    QByteArray url_;
+    QByteArray caFileBytes_;
+    char errorBuffer_[256] = {};
+    errors::Outcome outcome_;
+    bool quitting_ = false;
+};
+
+}  // namespace mail

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Error.h"
+#include "MailPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace mail::testing {
+
+// The Error an operation throws; number 0 when it throws none.
+inline Error failureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const Error& e) {
+        return e;
+    }
+    return Error(0, QString(), false);
+}
+
+// A port on 127.0.0.1 where nothing listens.
+inline int closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), len);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The events of one kind, in order.
+inline QList<QJsonObject> eventsNamed(const MailPeer& peer, const QString& key, const QString& value) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& e : peer.events())
+        if (e.value(key).toString() == value) out << e;
+    return out;
+}
+
+}  // namespace mail::testing
+
+#define ASSERT_PEER(peer) ASSERT_TRUE((peer).isRunning()) << (peer).startError().toStdString()
