@@ -28,7 +28,7 @@ using StoreTest = AccountTest;
 TEST_F(StoreTest, ANewAccountRow) {
     const int folder = addRow(0, u"F"_s, u"営業"_s);
     const int no = accountstore::insertAccount(c, folder, sample(u"O'Brien %2"_s), {});
-    EXPECT_EQ(rows(), u"%1<0:F 営業 %2<%1:A O'Brien %2"_s.arg(folder).arg(no));
+    EXPECT_EQ(rows(), u"%1<0:F 営業 %2<%1:A "_s.arg(folder).arg(no) + u"O'Brien %2"_s);
     EXPECT_EQ(column(no, u"P_ACCOUNT_NO"_s), QString::number(folder));
     EXPECT_EQ(column(no, u"SMTP_PORT"_s), u"587"_s);
     EXPECT_EQ(column(no, u"TEXT_SIG"_s), u"--\r\n署名"_s);
