@@ -63,7 +63,7 @@ TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
                 const std::string name = k.box->objectName().toStdString();
                 EXPECT_EQ(k.box->maxLength(), k.maxLength) << name;
                 if (k.ime >= 0) EXPECT_EQ(forms::imeOpen(k.box), k.ime == 1) << name;
-                else EXPECT_FALSE(k.box->property("imeOpen").isValid()) << name;
+                else EXPECT_FALSE(k.box->property("lumaroImeOpen").isValid()) << name;
                 EXPECT_EQ(e.mailFrame->isAncestorOf(k.box), k.inMailFrame) << name;
             }
             EXPECT_EQ(e.passwordEdit->echoMode(), QLineEdit::Password);
