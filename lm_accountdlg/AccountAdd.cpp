@@ -2,6 +2,7 @@
 
 #include "AccountBrowse.h"
 #include "AccountStore.h"
+#include "ButtonRow.h"
 #include "Dialogs.h"
 #include "FolderAdd.h"
 #include "InputMethod.h"
@@ -10,7 +11,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,21 +92,17 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     signatureButton->setObjectName(u"signatureButton"_s);
     signatureButton->setAutoDefault(false);
     mail->addWidget(signatureButton, mail->rowCount(), 1, Qt::AlignRight);
-    okButton = new QPushButton(u"OK(&O)"_s, this);
+    const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
+    okButton = buttons.ok;
     okButton->setObjectName(u"okButton"_s);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, this);
+    cancelButton = buttons.cancel;
     cancelButton->setObjectName(u"cancelButton"_s);
     cancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
 
     layout->addLayout(top, 0, 0, 1, 2);
     layout->addWidget(mailFrame, 1, 0, Qt::AlignTop);
     layout->addWidget(faxFrame, 1, 1, Qt::AlignTop);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(buttons.row, 2, 0, 1, 2);
 
     QWidget* order[] = {accountNameEdit, senderNameEdit, senderAddressEdit, smtpHostEdit,   smtpPortEdit,
                         popHostEdit,     popPortEdit,    userIdEdit,        passwordEdit,   signatureButton,
@@ -115,7 +111,6 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(okButton, &QPushButton::clicked, this, &AccountAdd::onOk);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(signatureButton, &QPushButton::clicked, this, &AccountAdd::onSignature);
 }
 

@@ -71,14 +71,7 @@ void AccountBrowse::showAccountForm(const QString& connStr) {
 void AccountBrowse::buildToolBar() {
     toolBar = new QToolBar(this);
     toolBar->setObjectName(u"toolBar"_s);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const struct {
-        const char16_t* key;
-        const char16_t* name;
-        const char16_t* caption;
-        QStyle::StandardPixmap picture;
-        bool separatorAfter;
-    } buttons[] = {
+    static const treewindow::ToolButton buttons[] = {
         {u"addf", u"newFolderButton", u"追加", QStyle::SP_FileDialogNewFolder, false},
         {u"updatef", u"renameFolderButton", u"修正", QStyle::SP_DirIcon, false},
         {u"delf", u"deleteFolderButton", u"削除", QStyle::SP_TrashIcon, true},
@@ -88,21 +81,10 @@ void AccountBrowse::buildToolBar() {
         {u"del", u"deleteAccountButton", u"削除", QStyle::SP_TrashIcon, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    for (const auto& b : buttons) {
-        const QString key = QString::fromUtf16(b.key);
-        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
-        a->setProperty("Key", key);
-        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { buttonClick(key); }); });
-        if (b.separatorAfter) toolBar->addSeparator();
-    }
+    treewindow::addToolButtons(toolBar, buttons, [this](const QString& key) { guarded([&] { buttonClick(key); }); });
 }
 
-QAction* AccountBrowse::button(const QString& key) const {
-    for (QAction* a : toolBar->actions())
-        if (a->property("Key").toString() == key) return a;
-    return nullptr;
-}
+QAction* AccountBrowse::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
 
 Sign& AccountBrowse::sign() {
     if (!sign_) sign_ = new Sign(this);

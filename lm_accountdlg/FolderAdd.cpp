@@ -2,13 +2,13 @@
 
 #include "AccountBrowse.h"
 #include "AccountStore.h"
+#include "ButtonRow.h"
 #include "MessageBox.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,24 +34,21 @@ FolderAdd::FolderAdd(AccountBrowse& browser) : QDialog(&browser), browser_(brows
     nameEdit->setObjectName(u"nameEdit"_s);
     nameEdit->setMaxLength(accountstore::kMaxName);
     grid->addWidget(nameEdit, 0, 1);
-    okButton = new QPushButton(u"OK"_s, this);
+    const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
+    okButton = buttons.ok;
     okButton->setObjectName(u"okButton"_s);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    okButton->setText(u"OK"_s);
+    cancelButton = buttons.cancel;
     cancelButton->setObjectName(u"cancelButton"_s);
+    cancelButton->setText(u"ｷｬﾝｾﾙ"_s);
     cancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->addLayout(buttons.row, 1, 0, 1, 2);
     resize(forms::twipsToPixels(5000), forms::twipsToPixels(1400));
 
     connect(nameEdit, &QLineEdit::textChanged, this, [this](QString text) {
         if (removeQuotes(text)) nameEdit->setText(text);
     });
     connect(okButton, &QPushButton::clicked, this, &FolderAdd::onOk);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FolderAdd::onOk() {
