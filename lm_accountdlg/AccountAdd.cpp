@@ -103,6 +103,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     layout->addWidget(mailFrame, 1, 0, Qt::AlignTop);
     layout->addWidget(faxFrame, 1, 1, Qt::AlignTop);
     layout->addLayout(buttons.row, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog
 
     QWidget* order[] = {accountNameEdit, senderNameEdit, senderAddressEdit, smtpHostEdit,   smtpPortEdit,
                         popHostEdit,     popPortEdit,    userIdEdit,        passwordEdit,   signatureButton,

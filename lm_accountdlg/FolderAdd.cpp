@@ -44,6 +44,7 @@ FolderAdd::FolderAdd(AccountBrowse& browser) : QDialog(&browser), browser_(brows
     cancelButton->setAutoDefault(false);
     grid->addLayout(buttons.row, 1, 0, 1, 2);
     resize(forms::twipsToPixels(5000), forms::twipsToPixels(1400));
+    setFixedSize(size().expandedTo(sizeHint()));
 
     connect(nameEdit, &QLineEdit::textChanged, this, [this](QString text) {
         if (removeQuotes(text)) nameEdit->setText(text);
