@@ -83,15 +83,8 @@ content::content() {
 void content::buildToolBar() {
     toolBar = new QToolBar(this);
     toolBar->setObjectName(u"toolBar"_s);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar->setFixedHeight(forms::twipsToPixels(treewindow::kBandTwips));
-    const struct {
-        const char16_t* key;
-        const char16_t* name;
-        const char16_t* caption;
-        QStyle::StandardPixmap picture;
-        bool separatorAfter;
-    } buttons[] = {
+    static const treewindow::ToolButton buttons[] = {
         {u"folder", u"newFolderButton", u"作成", QStyle::SP_FileDialogNewFolder, true},
         {u"add", u"newItemButton", u"作成", QStyle::SP_FileIcon, false},
         {u"update", u"renameButton", u"修正", QStyle::SP_FileDialogDetailedView, false},
@@ -103,21 +96,10 @@ void content::buildToolBar() {
         {u"preview", u"previewButton", u"プレビュ", QStyle::SP_FileDialogListView, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    for (const auto& b : buttons) {
-        const QString key = QString::fromUtf16(b.key);
-        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
-        a->setProperty("Key", key);
-        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { buttonClick(key); }); });
-        if (b.separatorAfter) toolBar->addSeparator();
-    }
+    treewindow::addToolButtons(toolBar, buttons, [this](const QString& key) { guarded([&] { buttonClick(key); }); });
 }
 
-QAction* content::button(const QString& key) const {
-    for (QAction* a : toolBar->actions())
-        if (a->property("Key").toString() == key) return a;
-    return nullptr;
-}
+QAction* content::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
 
 void content::guarded(const std::function<void()>& command) {
     try {

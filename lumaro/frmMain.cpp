@@ -81,6 +81,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEditUpdateRecord"_s, [this] { mnuEditUpdateRecord_Click(); });
     addCommand(u"mnuEditDeleteRecord"_s, [this] { mnuEditDeleteRecord_Click(); });
     addCommand(u"mnuEnvDispField"_s, [this] { mnuEnvDispField_Click(); });
+    addCommand(u"mnuEnvMailAccount"_s, [this] { mnuEnvMailAccount_Click(); });
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });
 }
 

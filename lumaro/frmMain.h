@@ -110,6 +110,7 @@ public:
     void mnuToolMakeDatabase_Click();
     void mnuContentBookbox_Click();
     void mnuEnvDispField_Click();
+    void mnuEnvMailAccount_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -22,6 +22,25 @@ void layOut(QWidget* window, QWidget* band, QWidget* tree) {
     tree->setGeometry(0, top, window->width(), height);
 }
 
+void addToolButtons(QToolBar* bar, std::span<const ToolButton> buttons,
+                    const std::function<void(const QString& key)>& onClick) {
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolButton& b : buttons) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = bar->addAction(bar->style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
+        a->setObjectName(QString::fromUtf16(b.name));
+        a->setProperty("Key", key);
+        QObject::connect(a, &QAction::triggered, bar, [onClick, key] { onClick(key); });
+        if (b.separatorAfter) bar->addSeparator();
+    }
+}
+
+QAction* toolButton(const QToolBar* bar, const QString& key) {
+    for (QAction* a : bar->actions())
+        if (a->property("Key").toString() == key) return a;
+    return nullptr;
+}
+
 void installKeyRule(QWidget* window, const QWidget* tree) {
     new forms::KeyPreview(window, [tree](QKeyEvent* key, QWidget* focus) {
         return focus == tree && forms::isClipboardKey(key);

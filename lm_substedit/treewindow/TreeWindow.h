@@ -2,7 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
+#include <functional>
+#include <span>
+
+class QAction;
 class QToolBar;
 class QWidget;
 
@@ -20,6 +25,20 @@ void layOut(QWidget* window, QWidget* band, QWidget* tree);
 // The window sees keys first and drops Ctrl+X, Ctrl+C and Ctrl+V while the tree has the focus.
 // The rule lives as long as the window.
 void installKeyRule(QWidget* window, const QWidget* tree);
+
+// A toolbar button: its key (the "Key" property the window finds it by), object name, caption and picture.
+struct ToolButton {
+    const char16_t* key;
+    const char16_t* name;
+    const char16_t* caption;
+    QStyle::StandardPixmap picture;
+    bool separatorAfter;
+};
+// Adds the buttons in order, pictures above captions; pressing one calls onClick with its key.
+void addToolButtons(QToolBar* bar, std::span<const ToolButton> buttons,
+                    const std::function<void(const QString& key)>& onClick);
+// The button with that key, or nullptr.
+QAction* toolButton(const QToolBar* bar, const QString& key);
 
 // The command buttons of a tree window's toolbar, by their "Key" property: the folder and item commands
 // that depend on the node clicked. The close button is not among them.

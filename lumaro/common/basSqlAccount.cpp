@@ -6,6 +6,18 @@
 using namespace Qt::StringLiterals;
 
 namespace basSqlAccount {
+namespace {
+
+std::optional<int> port(const db::Recordset& rows, const QString& column, int standard) {
+    const QString text = rows.text(column).trimmed();
+    if (text.isEmpty()) return standard;
+    bool ok = false;
+    const uint n = text.toUInt(&ok);
+    if (!ok || n < 1 || n > 65535) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+}  // namespace
 
 bool OpenAccount(db::Connection& base, db::Recordset& rows, int accountNo) {
     try {
@@ -15,5 +27,9 @@ bool OpenAccount(db::Connection& base, db::Recordset& rows, int accountNo) {
         return false;
     }
 }
+
+std::optional<int> SmtpPort(const db::Recordset& rows) { return port(rows, u"SMTP_PORT"_s, 25); }
+
+std::optional<int> PopPort(const db::Recordset& rows) { return port(rows, u"POP_PORT"_s, 110); }
 
 }  // namespace basSqlAccount

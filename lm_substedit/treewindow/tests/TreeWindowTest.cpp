@@ -161,4 +161,23 @@ TEST(TreeWindow, InitToolBarDisablesTheCommandButtonsByKey) {
     EXPECT_TRUE(bar.actions()[3]->isEnabled());
 }
 
+TEST(TreeWindow, ToolButtonsAreFoundByKeyAndReportTheirKey) {
+    QToolBar bar;
+    const treewindow::ToolButton buttons[] = {
+        {u"addf", u"newFolderButton", u"追加", QStyle::SP_FileDialogNewFolder, true},
+        {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
+    };
+    QStringList pressed;
+    treewindow::addToolButtons(&bar, buttons, [&](const QString& key) { pressed << key; });
+    ASSERT_EQ(bar.actions().size(), 3);  // with the separator
+    QAction* close = treewindow::toolButton(&bar, u"close"_s);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->objectName(), u"closeButton"_s);
+    EXPECT_EQ(close->text(), u"閉じる"_s);
+    EXPECT_EQ(treewindow::toolButton(&bar, u"none"_s), nullptr);
+    close->trigger();
+    treewindow::toolButton(&bar, u"addf"_s)->trigger();
+    EXPECT_EQ(pressed, (QStringList{u"close"_s, u"addf"_s}));
+}
+
 }  // namespace

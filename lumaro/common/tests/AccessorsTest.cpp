@@ -165,3 +165,31 @@ TEST(basCommon, BoolTextAndInputMethod) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mail run's ports: the stored one, else the protocol's own; a stored text that is no port is none.
+TEST_F(AccessorsTest, AccountPorts) {
+    const struct {
+        QVariant smtp, pop;
+        std::optional<int> smtpPort, popPort;
+    } cases[] = {
+        {u"587"_s, u"995"_s, 587, 995},
+        {QVariant(), QVariant(), 25, 110},
+        {u""_s, u" "_s, 25, 110},
+        {u"0"_s, u"65536"_s, std::nullopt, std::nullopt},
+        {u"65535"_s, u"1"_s, 65535, 1},
+        {u"２５"_s, u"99999999"_s, std::nullopt, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        base.execute(u"DELETE FROM ACCOUNT"_s);
+        base.execute(u"INSERT INTO ACCOUNT (P_ACCOUNT_NO, KIND, NAME, SMTP_PORT, POP_PORT) VALUES (0, 'A', 'a', ?, ?)"_s,
+                     {k.smtp, k.pop});
+        db::Recordset rows;
+        ASSERT_TRUE(basSqlAccount::OpenAccount(base, rows, base.scalar(u"SELECT MAX(ACCOUNT_NO) FROM ACCOUNT"_s).toInt()));
+        EXPECT_EQ(basSqlAccount::SmtpPort(rows), k.smtpPort) << k.smtp.toString().toStdString();
+        EXPECT_EQ(basSqlAccount::PopPort(rows), k.popPort) << k.pop.toString().toStdString();
+    }
+}
+
+}  // namespace

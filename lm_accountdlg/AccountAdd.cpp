@@ -1,0 +1,170 @@
+#include "AccountAdd.h"
+
+#include "AccountBrowse.h"
+#include "AccountStore.h"
+#include "ButtonRow.h"
+#include "Dialogs.h"
+#include "FolderAdd.h"
+#include "InputMethod.h"
+#include "MessageBox.h"
+#include "ReportFailure.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace accountdlg {
+namespace {
+
+enum class Ime { On, Off, Untouched };
+
+// A port box passes digits, Enter and Backspace; keys that type nothing (arrows, Tab, Delete) are no input.
+bool portKeyPasses(const QKeyEvent* key) {
+    const QString text = key->text();
+    if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return true;
+    const QChar c = text.at(0);
+    return (c >= u'0' && c <= u'9') || c == u'\r' || c == u'\b';
+}
+
+}  // namespace
+
+AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(browser) {
+    setObjectName(u"AccountAdd"_s);
+    setWindowTitle(u"アカウント追加"_s);
+    auto* layout = new QGridLayout(this);
+    auto* top = new QGridLayout;
+    mailFrame = new QGroupBox(u"メール情報"_s, this);
+    mailFrame->setObjectName(u"mailFrame"_s);
+    faxFrame = new QGroupBox(u"FAX情報"_s, this);
+    faxFrame->setObjectName(u"faxFrame"_s);
+    auto* mail = new QGridLayout(mailFrame);
+    auto* fax = new QGridLayout(faxFrame);
+
+    const struct {
+        QLineEdit** box;
+        const char16_t* name;
+        const char16_t* label;
+        QGridLayout* grid;
+        int maxLength;  // 0: no limit
+        Ime ime;
+    } boxes[] = {
+        {&accountNameEdit, u"accountNameEdit", u"アカウント名", top, 100, Ime::On},
+        {&senderNameEdit, u"senderNameEdit", u"送信者名", top, 100, Ime::On},
+        {&senderAddressEdit, u"senderAddressEdit", u"送信者アドレス", mail, 100, Ime::Untouched},
+        {&smtpHostEdit, u"smtpHostEdit", u"ＳＭＴＰサーバ", mail, 100, Ime::Off},
+        {&smtpPortEdit, u"smtpPortEdit", u"ＳＭＴＰポート", mail, 8, Ime::Off},
+        {&popHostEdit, u"popHostEdit", u"ＰＯＰサーバ", mail, 100, Ime::Off},
+        {&popPortEdit, u"popPortEdit", u"ＰＯＰポート", mail, 8, Ime::Off},
+        {&userIdEdit, u"userIdEdit", u"ユーザＩＤ", mail, 30, Ime::Off},
+        {&passwordEdit, u"passwordEdit", u"パスワード", mail, 30, Ime::Off},
+        {&officeNameEdit, u"officeNameEdit", u"会社名", fax, 100, Ime::On},
+        {&officeSectionEdit, u"officeSectionEdit", u"所属", fax, 100, Ime::On},
+        {&telNumberEdit, u"telNumberEdit", u"電話番号", fax, 20, Ime::Untouched},
+        {&faxNumberEdit, u"faxNumberEdit", u"FAX番号", fax, 20, Ime::Untouched},
+        {&handyEdit, u"handyEdit", u"携帯番号", fax, 0, Ime::Untouched},
+        {&address1Edit, u"address1Edit", u"住所1", fax, 100, Ime::On},
+        {&address2Edit, u"address2Edit", u"住所2", fax, 0, Ime::On},
+    };
+    for (const auto& b : boxes) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromUtf16(b.name));
+        if (b.maxLength > 0) box->setMaxLength(b.maxLength);
+        if (b.ime != Ime::Untouched) forms::setImeOpen(box, b.ime == Ime::On);
+        const int row = b.grid->rowCount();
+        b.grid->addWidget(new QLabel(QString::fromUtf16(b.label), this), row, 0);
+        b.grid->addWidget(box, row, 1);
+        *b.box = box;
+    }
+    smtpPortEdit->setMaximumWidth(smtpPortEdit->fontMetrics().horizontalAdvance(u"00000000"_s) * 2);
+    popPortEdit->setMaximumWidth(smtpPortEdit->maximumWidth());
+    smtpPortEdit->installEventFilter(this);
+    popPortEdit->installEventFilter(this);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    connect(passwordEdit, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
+
+    signatureButton = new QPushButton(u"署名作成(&S)"_s, this);
+    signatureButton->setObjectName(u"signatureButton"_s);
+    signatureButton->setAutoDefault(false);
+    mail->addWidget(signatureButton, mail->rowCount(), 1, Qt::AlignRight);
+    const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
+    okButton = buttons.ok;
+    okButton->setObjectName(u"okButton"_s);
+    cancelButton = buttons.cancel;
+    cancelButton->setObjectName(u"cancelButton"_s);
+    cancelButton->setAutoDefault(false);
+
+    layout->addLayout(top, 0, 0, 1, 2);
+    layout->addWidget(mailFrame, 1, 0, Qt::AlignTop);
+    layout->addWidget(faxFrame, 1, 1, Qt::AlignTop);
+    layout->addLayout(buttons.row, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog
+
+    QWidget* order[] = {accountNameEdit, senderNameEdit, senderAddressEdit, smtpHostEdit,   smtpPortEdit,
+                        popHostEdit,     popPortEdit,    userIdEdit,        passwordEdit,   signatureButton,
+                        officeNameEdit,  officeSectionEdit, telNumberEdit,  faxNumberEdit,  handyEdit,
+                        address1Edit,    address2Edit,   okButton,          cancelButton};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(okButton, &QPushButton::clicked, this, &AccountAdd::onOk);
+    connect(signatureButton, &QPushButton::clicked, this, &AccountAdd::onSignature);
+}
+
+void AccountAdd::showStoredPassword(bool stored) {
+    // A mark that one is kept; the box itself stays empty, so nothing of the secret is ever in it.
+    passwordEdit->setPlaceholderText(stored ? u"********"_s : QString());
+}
+
+bool AccountAdd::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == smtpPortEdit || watched == popPortEdit) && event->type() == QEvent::KeyPress &&
+        !portKeyPasses(static_cast<QKeyEvent*>(event))) {
+        forms::msgBox(this, u"数字を入力してください。"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AccountAdd::onSignature() { forms::execModal(&browser_.sign()); }
+
+void AccountAdd::onOk() {
+    for (const QLineEdit* required : {accountNameEdit, senderNameEdit, senderAddressEdit, smtpHostEdit, smtpPortEdit}) {
+        if (required->text().isEmpty()) {
+            forms::msgBox(this, u"正確な文字を入力してください。"_s);
+            return;
+        }
+    }
+    const accountstore::Account a{accountNameEdit->text(),  senderNameEdit->text(),
+                                  senderAddressEdit->text(), smtpHostEdit->text(),
+                                  smtpPortEdit->text(),      popHostEdit->text(),
+                                  popPortEdit->text(),       userIdEdit->text(),
+                                  browser_.sign().signatureEdit->toPlainText(), officeNameEdit->text(),
+                                  officeSectionEdit->text(), telNumberEdit->text(),
+                                  faxNumberEdit->text(),     address1Edit->text(),
+                                  address2Edit->text(),      handyEdit->text()};
+    const accountstore::Password password{passwordTyped_, passwordEdit->text()};
+    const QString mode = browser_.basAU;
+    const QString key = browser_.basNodeKey;
+    try {
+        const int parent = browser_.newAccountParent();
+        if (mode == u"5"_s || mode == u"9"_s) {
+            const int no = accountstore::insertAccount(browser_.basTable, parent, a, password,
+                                                       mode == u"9"_s ? key.toInt() : 0);
+            browser_.addAccountNode(QString::number(parent), no, a.name);
+        } else if (mode == u"6"_s) {
+            accountstore::updateAccount(browser_.basTable, key.toInt(), a, password);
+            if (tree::Node* n = browser_.accountTree->node(key)) tree::TreeView::setText(n, a.name);
+        }
+    } catch (const std::exception& e) {
+        // Nothing was written; the boxes stay as typed.
+        forms::reportFailure(this, e);
+        return;
+    }
+    accept();
+}
+
+}  // namespace accountdlg

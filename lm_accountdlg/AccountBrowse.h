@@ -1,0 +1,83 @@
+#pragma once
+
+#include "AccountStore.h"
+#include "Connection.h"
+#include "TreeView.h"
+#include "lm_accountdlg_export.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <optional>
+
+class QAction;
+class QToolBar;
+class TreeDragDrop;
+
+// The builder's template editor has windows of the same names: these live in a namespace of their own.
+namespace accountdlg {
+
+class AccountAdd;
+class Sign;
+
+// The account tree window: folders and accounts of ACCOUNT under the root "ｱｶｳﾝﾄ", the toolbar that
+// creates, renames, copies and deletes them, renaming in place (F2) and moving by drag-and-drop. One at a
+// time, modal; its public members are the state the library's other windows work with.
+class LM_ACCOUNTDLG_EXPORT AccountBrowse : public QDialog {
+    Q_OBJECT
+public:
+    AccountBrowse();
+    ~AccountBrowse() override;
+    static AccountBrowse* current();  // the open window, or nullptr
+
+    // Keeps connStr and shows the window modally; returns when it has closed.
+    void showAccountForm(const QString& connStr);
+
+    db::Connection basTable;                        // the window's connection to base.mdb
+    std::optional<accountstore::Account> basCopyRs; // the account read for update or copy
+    tree::Node* atNode = nullptr;                   // the node added last
+    QString basNodeKey;                             // the node clicked last ("0" the root; "" none)
+    QString basAU;  // the mode of the dialogs: "1" new folder, "2" rename folder, "5" new, "6" update, "9" copy account
+    QString basconnStr;
+
+    tree::TreeView* accountTree = nullptr;
+    QToolBar* toolBar = nullptr;
+    QAction* button(const QString& key) const;  // addf updatef delf add update copy del close
+
+    Sign& sign();  // the signature window, kept (hidden) until this window goes
+
+    void enableButton();     // the root's buttons
+    void enableAllButton();  // every command button off; close stays
+    void DeleteChild(const QString& P_ID);
+    void FillAccountEditor(AccountAdd& editor);
+    // The parent of a new account: the folder clicked, the root, or the folder of the account clicked.
+    int newAccountParent();
+
+    // The nodes the dialogs add under the node of parentKey, made atNode with their parent expanded.
+    tree::Node* addFolderNode(const QString& parentKey, int no, const QString& name);
+    tree::Node* addAccountNode(const QString& parentKey, int no, const QString& name);
+
+    void nodeClick(tree::Node* n);
+    void buttonClick(const QString& key);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolBar();
+    void InitAccountTree();
+    void LoadAccountChildren(int parent);
+    void onLabelEdited(tree::Node* n, const QString& newText, bool* cancel);
+    void guarded(const std::function<void()>& command);
+    void setButtons(const QString& pattern);  // one character a command button, in toolbar order
+
+    void openFolderDialog(const QString& mode, const QString& caption);
+    void openEditor(const QString& mode, const QString& caption);
+    void deleteNode();
+
+    TreeDragDrop* drag_ = nullptr;
+    Sign* sign_ = nullptr;
+};
+
+}  // namespace accountdlg

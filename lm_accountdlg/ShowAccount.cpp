@@ -1,0 +1,14 @@
+#include "lm_accountdlg.h"
+
+#include "AccountBrowse.h"
+
+void ShowAccount::showAccountForm(QString& connStr) {
+    // One window at a time: a second call while it is open only brings it forward.
+    if (accountdlg::AccountBrowse* open = accountdlg::AccountBrowse::current()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    accountdlg::AccountBrowse window;
+    window.showAccountForm(connStr);
+}

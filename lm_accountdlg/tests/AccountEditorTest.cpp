@@ -1,0 +1,331 @@
+#include "WindowFixture.h"
+
+#include "AccountSecret.h"
+#include "InputMethod.h"
+#include "basSqlAccount.h"
+
+namespace {
+
+class EditorTest : public WindowTest {
+protected:
+    // Fills the five boxes a save needs.
+    static void fillRequired(AccountAdd& e) {
+        e.accountNameEdit->setText(u"メイン"_s);
+        e.senderNameEdit->setText(u"山田"_s);
+        e.senderAddressEdit->setText(u"yamada@example.jp"_s);
+        e.smtpHostEdit->setText(u"smtp.example.jp"_s);
+        e.smtpPortEdit->setText(u"587"_s);
+    }
+    // The next control that Tab reaches.
+    static QWidget* nextByTab(QWidget* w) {
+        do w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    }
+    int newest() { return c.scalar(u"SELECT MAX(ACCOUNT_NO) FROM ACCOUNT"_s).toInt(); }
+    QString password(int no) {
+        db::Recordset rows;
+        EXPECT_TRUE(basSqlAccount::OpenAccount(c, rows, no));
+        return accountsecret::Password(rows);
+    }
+    // A stored account with every box filled, a password and a signature.
+    int storedAccount(int parent) {
+        accountstore::Account a{u"口座"_s,  u"送信者"_s, u"s@example.jp"_s, u"smtp.x"_s, u"25"_s,   u"pop.x"_s,
+                                u"110"_s,   u"user"_s,   u"sig'line"_s,    u"会社"_s,   u"部"_s,    u"03"_s,
+                                u"04"_s,    u"住所一"_s, u"住所二"_s,      u"090"_s};
+        return accountstore::insertAccount(c, parent, a, {true, u"stored-secret-9"_s});
+    }
+};
+
+TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([](AccountAdd& e) {
+            EXPECT_EQ(e.windowTitle(), u"アカウント追加"_s);
+            EXPECT_EQ(e.mailFrame->title(), u"メール情報"_s);
+            EXPECT_EQ(e.faxFrame->title(), u"FAX情報"_s);
+            const struct {
+                QLineEdit* box;
+                int maxLength;  // 32767: Qt's own, no limit of ours
+                int ime;        // 1 open, 0 closed, -1 left as the user had it
+                bool inMailFrame;
+            } boxes[] = {
+                {e.accountNameEdit, 100, 1, false},  {e.senderNameEdit, 100, 1, false},
+                {e.senderAddressEdit, 100, -1, true}, {e.smtpHostEdit, 100, 0, true},
+                {e.smtpPortEdit, 8, 0, true},       {e.popHostEdit, 100, 0, true},
+                {e.popPortEdit, 8, 0, true},        {e.userIdEdit, 30, 0, true},
+                {e.passwordEdit, 30, 0, true},      {e.officeNameEdit, 100, 1, false},
+                {e.officeSectionEdit, 100, 1, false}, {e.telNumberEdit, 20, -1, false},
+                {e.faxNumberEdit, 20, -1, false},   {e.handyEdit, 32767, -1, false},
+                {e.address1Edit, 100, 1, false},    {e.address2Edit, 32767, 1, false},
+            };
+            for (const auto& k : boxes) {
+                const std::string name = k.box->objectName().toStdString();
+                EXPECT_EQ(k.box->maxLength(), k.maxLength) << name;
+                if (k.ime >= 0) EXPECT_EQ(forms::imeOpen(k.box), k.ime == 1) << name;
+                else EXPECT_FALSE(k.box->property("lumaroImeOpen").isValid()) << name;
+                EXPECT_EQ(e.mailFrame->isAncestorOf(k.box), k.inMailFrame) << name;
+            }
+            EXPECT_EQ(e.passwordEdit->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(e.signatureButton->text(), u"署名作成(&S)"_s);
+            EXPECT_TRUE(e.okButton->isDefault());
+            // Tab order: the mail frame, the signature button, the fax frame, then OK.
+            EXPECT_EQ(nextByTab(e.passwordEdit), e.signatureButton);
+            EXPECT_EQ(nextByTab(e.signatureButton), e.officeNameEdit);
+            EXPECT_EQ(nextByTab(e.handyEdit), e.address1Edit);
+            EXPECT_EQ(nextByTab(e.address2Edit), e.okButton);
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+}
+
+TEST_F(EditorTest, ThePortBoxesTakeDigitsOnly) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            for (QLineEdit* box : {e.smtpPortEdit, e.popPortEdit}) {
+                messages.clear();
+                box->setFocus();
+                box->end(false);
+                const QString before = box->text();
+                QTest::keyClick(box, Qt::Key_A);
+                QTest::keyClick(box, Qt::Key_Minus);
+                EXPECT_EQ(messages.texts(), (QStringList{u"数字を入力してください。"_s, u"数字を入力してください。"_s}));
+                EXPECT_EQ(messages.shown().at(0).icon, forms::Icon::Exclamation);
+                EXPECT_EQ(box->text(), before);
+                QTest::keyClick(box, Qt::Key_5);
+                EXPECT_EQ(box->text(), before + u"5"_s);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Left);  // types nothing: no message
+                EXPECT_EQ(box->text(), before);
+                EXPECT_EQ(messages.texts().size(), 2);
+            }
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+}
+
+TEST_F(EditorTest, TheFiveFirstBoxesAreRequired) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            for (QLineEdit* box : {e.accountNameEdit, e.senderNameEdit, e.senderAddressEdit, e.smtpHostEdit, e.smtpPortEdit}) {
+                fillRequired(e);
+                box->clear();
+                messages.clear();
+                e.okButton->click();
+                EXPECT_EQ(messages.texts(), QStringList{u"正確な文字を入力してください。"_s}) << box->objectName().toStdString();
+                EXPECT_TRUE(e.isVisible());
+            }
+            fillRequired(e);
+            e.accountNameEdit->setText(u" "_s);  // blanks count as filled
+            e.popPortEdit->clear();              // not required
+            messages.clear();
+            e.smtpHostEdit->setFocus();
+            QTest::keyClick(e.smtpHostEdit, Qt::Key_Return);  // Enter saves through the default button
+            EXPECT_TRUE(messages.texts().isEmpty());
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+    EXPECT_EQ(rows(), u"1<0:A  "_s);
+}
+
+TEST_F(EditorTest, ANewAccountGoesIntoTheFolderClickedWithItsPasswordKeptApart) {
+    const int folder = addRow(0, u"F"_s, u"営業"_s);
+    const QString secret = u"typed-pop-secret"_s;
+    browse([&](AccountBrowse& b) {
+        click(b, folder);
+        then<AccountAdd>([&](AccountAdd& e) {
+            EXPECT_EQ(e.smtpPortEdit->text(), u"25"_s);
+            EXPECT_EQ(e.popPortEdit->text(), u"110"_s);
+            EXPECT_TRUE(e.passwordEdit->placeholderText().isEmpty());
+            fillRequired(e);
+            e.accountNameEdit->setText(u"O'Hara"_s);
+            e.userIdEdit->setText(u"pop-user"_s);
+            QTest::keyClicks(e.passwordEdit, secret);
+            e.okButton->click();
+        });
+        press(b, u"add"_s);
+        const int no = newest();
+        ASSERT_NE(node(b, no), nullptr);
+        EXPECT_EQ(tree::TreeView::parentNode(node(b, no)), node(b, folder));
+        EXPECT_EQ(tree::TreeView::text(node(b, no)), u"O'Hara"_s);
+        EXPECT_EQ(node(b, no)->foreground(0).color(), QColor(0, 80, 0));
+        EXPECT_EQ(b.basNodeKey, QString::number(folder));  // the selection stays
+        EXPECT_EQ(enabled(b), u"11110001"_s);
+        b.reject();
+    });
+    const int no = newest();
+    EXPECT_EQ(rows(), u"%1<0:F 営業 %2<%1:A O'Hara"_s.arg(folder).arg(no));
+    EXPECT_EQ(column(no, u"SMTP_PORT"_s), u"587"_s);
+    EXPECT_EQ(column(no, u"POP_PORT"_s), u"110"_s);
+    EXPECT_EQ(column(no, u"HTML_SIG"_s), QString());
+    EXPECT_EQ(column(no, u"OFFICE_POSITION"_s), u"<null>"_s);
+    EXPECT_TRUE(column(no, u"PSWD"_s).startsWith(u"lmsec:"_s));
+    EXPECT_EQ(password(no), secret);
+    c.close();
+    EXPECT_FALSE(onDisk(secret));
+    EXPECT_TRUE(onDisk(u"pop-user"_s));
+}
+
+TEST_F(EditorTest, AnUpdateShowsTheRowButNeverThePassword) {
+    const int folder = addRow(0, u"F"_s, u"f"_s);
+    const int no = storedAccount(folder);
+    const QString pswd = column(no, u"PSWD"_s);
+    browse([&](AccountBrowse& b) {
+        click(b, no);
+        then<AccountAdd>([&](AccountAdd& e) {
+            EXPECT_EQ(e.windowTitle(), u"アカウント修正"_s);
+            EXPECT_EQ(e.accountNameEdit->text(), u"口座"_s);
+            EXPECT_EQ(e.popHostEdit->text(), u"pop.x"_s);
+            EXPECT_EQ(e.userIdEdit->text(), u"user"_s);
+            EXPECT_EQ(e.handyEdit->text(), u"090"_s);
+            EXPECT_EQ(e.address2Edit->text(), u"住所二"_s);
+            EXPECT_EQ(e.passwordEdit->text(), QString());
+            EXPECT_EQ(e.passwordEdit->placeholderText(), u"********"_s);
+            EXPECT_EQ(b.sign().signatureEdit->toPlainText(), u"sigline"_s);  // quotes never shown
+            e.accountNameEdit->setText(u"新口座"_s);
+            e.popHostEdit->clear();
+            e.okButton->click();
+        });
+        press(b, u"update"_s);
+        EXPECT_EQ(tree::TreeView::text(node(b, no)), u"新口座"_s);
+        EXPECT_EQ(tree::TreeView::parentNode(node(b, no)), node(b, folder));
+        b.reject();
+    });
+    EXPECT_EQ(column(no, u"NAME"_s), u"新口座"_s);
+    EXPECT_EQ(column(no, u"POP_HOST"_s), QString());
+    EXPECT_EQ(column(no, u"TEXT_SIG"_s), u"sigline"_s);
+    EXPECT_EQ(column(no, u"P_ACCOUNT_NO"_s), QString::number(folder));
+    EXPECT_EQ(column(no, u"PSWD"_s), pswd);  // not typed: kept as it was
+    EXPECT_EQ(password(no), u"stored-secret-9"_s);
+}
+
+TEST_F(EditorTest, ATypedPasswordReplacesTheStoredOne) {
+    const int no = storedAccount(0);
+    browse([&](AccountBrowse& b) {
+        click(b, no);
+        then<AccountAdd>([](AccountAdd& e) {
+            QTest::keyClicks(e.passwordEdit, u"replaced-secret"_s);
+            e.okButton->click();
+        });
+        press(b, u"update"_s);
+        b.reject();
+    });
+    EXPECT_EQ(password(no), u"replaced-secret"_s);
+    c.close();
+    EXPECT_FALSE(onDisk(u"replaced-secret"_s));
+    EXPECT_FALSE(onDisk(u"stored-secret-9"_s));
+}
+
+TEST_F(EditorTest, AnEmptyStoredPortOrNameMustBeTypedBeforeSaving) {
+    const int no = addRow(0, u"A"_s, u"x"_s);
+    c.execute(u"UPDATE ACCOUNT SET NAME = NULL, SENDER = 's', MAIL_ADDRESS = 'm', SMTP_HOST = 'h' WHERE ACCOUNT_NO = ?"_s, {no});
+    browse([&](AccountBrowse& b) {
+        click(b, no);
+        then<AccountAdd>([&](AccountAdd& e) {
+            EXPECT_EQ(e.smtpPortEdit->text(), QString());
+            EXPECT_EQ(e.accountNameEdit->text(), QString());
+            e.okButton->click();
+            e.accountNameEdit->setText(u"n"_s);
+            e.okButton->click();
+            EXPECT_EQ(messages.texts(), (QStringList{u"正確な文字を入力してください。"_s, u"正確な文字を入力してください。"_s}));
+            e.smtpPortEdit->setText(u"2525"_s);
+            e.okButton->click();
+            EXPECT_FALSE(e.isVisible());
+        });
+        press(b, u"update"_s);
+        b.reject();
+    });
+    EXPECT_EQ(column(no, u"SMTP_PORT"_s), u"2525"_s);
+}
+
+TEST_F(EditorTest, ACopyGoesIntoTheCopiedAccountsFolderWithItsPassword) {
+    const int folder = addRow(0, u"F"_s, u"f"_s);
+    const int no = storedAccount(folder);
+    browse([&](AccountBrowse& b) {
+        click(b, no);
+        then<AccountAdd>([](AccountAdd& e) {
+            EXPECT_EQ(e.windowTitle(), u"アカウント複写"_s);
+            e.accountNameEdit->setText(u"複写口座"_s);
+            e.okButton->click();
+        });
+        press(b, u"copy"_s);
+        const int copy = newest();
+        ASSERT_NE(copy, no);
+        EXPECT_EQ(tree::TreeView::parentNode(node(b, copy)), node(b, folder));
+        b.reject();
+    });
+    const int copy = newest();
+    EXPECT_EQ(column(copy, u"P_ACCOUNT_NO"_s), QString::number(folder));
+    EXPECT_EQ(column(copy, u"HTML_SIG"_s), u" "_s);
+    EXPECT_EQ(column(copy, u"TEXT_SIG"_s), u"sigline"_s);
+    EXPECT_EQ(column(copy, u"USERID"_s), u"user"_s);
+    EXPECT_EQ(column(no, u"NAME"_s), u"口座"_s);
+    EXPECT_EQ(password(copy), u"stored-secret-9"_s);
+    EXPECT_EQ(password(no), u"stored-secret-9"_s);
+}
+
+TEST_F(EditorTest, TheSignatureKeepsWhatWasTypedWhicheverButtonClosedIt) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            fillRequired(e);
+            then<Sign>([](Sign& s) {
+                EXPECT_EQ(s.windowTitle(), u"署名作成"_s);
+                QTest::keyClicks(s.signatureEdit, u"It's me"_s);
+                EXPECT_EQ(s.signatureEdit->toPlainText(), u"Its me"_s);
+                s.cancelButton->click();
+            });
+            e.signatureButton->click();
+            e.okButton->click();
+        });
+        press(b, u"add"_s);
+        const int first = newest();
+        EXPECT_EQ(column(first, u"TEXT_SIG"_s), u"Its me"_s);
+
+        // Cancel writes nothing; the next new account starts empty, with a new signature.
+        click(b, first);
+        then<AccountAdd>([](AccountAdd& e) {
+            e.accountNameEdit->setText(u"changed"_s);
+            e.cancelButton->click();
+        });
+        press(b, u"update"_s);
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            EXPECT_EQ(e.accountNameEdit->text(), QString());
+            EXPECT_EQ(e.smtpPortEdit->text(), u"25"_s);
+            EXPECT_EQ(b.sign().signatureEdit->toPlainText(), QString());
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+    EXPECT_EQ(rows(), u"1<0:A メイン"_s);
+}
+
+TEST_F(EditorTest, AFailingSaveIsShownAndTheEditorStaysOpen) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            fillRequired(e);
+            c.execute(u"DROP TABLE ACCOUNT"_s);
+            e.okButton->click();
+            ASSERT_EQ(messages.shown().size(), 1);
+            EXPECT_TRUE(messages.texts().at(0).startsWith(u"異常な状態が発生しました"_s));
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(e.accountNameEdit->text(), u"メイン"_s);
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        EXPECT_EQ(shape(b), u"0:ｱｶｳﾝﾄ"_s);
+        b.reject();
+    });
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// The mail account command: the account library's tree window, modal, on base.mdb.
+#include "frmMain.h"
+
+#include "lm_accountdlg.h"
+
+void frmMain::mnuEnvMailAccount_Click() {
+    QString connStr = base.ConnectionString;
+    ShowAccount account;
+    account.showAccountForm(connStr);
+}

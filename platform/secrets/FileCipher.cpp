@@ -1,0 +1,113 @@
+#include "FileCipher.h"
+
+#include "SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace secrets::filecipher {
+namespace {
+
+constexpr int kKeyBytes = 32;
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext() {
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx) throw Error("the cipher cannot be started");
+    return ctx;
+}
+
+const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+
+bool readKey(const QString& path, QByteArray* key) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *key = f.read(kKeyBytes + 1);
+    if (key->size() != kKeyBytes) throw Error("the key file " + path.toStdString() + " is damaged");
+    return true;
+}
+
+// The key, made once with mode 0600 from the start (never readable by others, not even for a moment).
+QByteArray userKey() {
+    const QString path = keyFilePath();
+    QByteArray key;
+    if (readKey(path, &key)) return key;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) throw Error("the folder of the key file cannot be made");
+    key.resize(kKeyBytes);
+    if (RAND_bytes(bytes(key), kKeyBytes) != 1) throw Error("no random key could be made");
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST && readKey(path, &key)) return key;  // made meanwhile by another process
+        throw Error("the key file " + path.toStdString() + " cannot be made");
+    }
+    const bool written = ::write(fd, key.constData(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        QFile::remove(path);
+        throw Error("the key file " + path.toStdString() + " cannot be written");
+    }
+    return key;
+}
+
+}  // namespace
+
+QString keyFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Lumaro/secrets.key"_s;
+}
+
+QByteArray seal(const QByteArray& plain, const QByteArray& associated) {
+    const QByteArray key = userKey();
+    QByteArray out(kNonceBytes + plain.size() + kTagBytes, '\0');
+    if (RAND_bytes(bytes(out), kNonceBytes) != 1) throw Error("no random nonce could be made");
+    CipherContext ctx = newContext();
+    int n = 0;
+    bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(out)) == 1 &&
+              EVP_EncryptUpdate(ctx.get(), nullptr, &n, bytes(associated), static_cast<int>(associated.size())) == 1 &&
+              EVP_EncryptUpdate(ctx.get(), bytes(out) + kNonceBytes, &n, bytes(plain), static_cast<int>(plain.size())) == 1;
+    int tail = 0;
+    ok = ok && EVP_EncryptFinal_ex(ctx.get(), bytes(out) + kNonceBytes + n, &tail) == 1 &&
+         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, bytes(out) + kNonceBytes + plain.size()) == 1;
+    if (!ok) throw Error("the secret cannot be encrypted");
+    return out;
+}
+
+QByteArray open(const QByteArray& sealed, const QByteArray& associated) {
+    if (sealed.size() < kNonceBytes + kTagBytes) throw Error("the stored secret is damaged");
+    QByteArray key;
+    if (!readKey(keyFilePath(), &key)) throw Error("the key file of the stored secrets is missing");
+    const auto cipherSize = static_cast<int>(sealed.size() - kNonceBytes - kTagBytes);
+    QByteArray plain(cipherSize, '\0');
+    QByteArray tag = sealed.right(kTagBytes);
+    CipherContext ctx = newContext();
+    int n = 0;
+    int tail = 0;
+    const bool ok =
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(sealed)) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes(associated), static_cast<int>(associated.size())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), bytes(plain), &n, bytes(sealed) + kNonceBytes, cipherSize) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + n, &tail) == 1;
+    if (!ok) throw Error("the stored secret does not open with this user's key");
+    return plain;
+}
+
+}  // namespace secrets::filecipher

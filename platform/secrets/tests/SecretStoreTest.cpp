@@ -1,0 +1,90 @@
+#include "FileCipher.h"
+#include "SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The file fallback under a config folder of the test's own.
+class SecretStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("LUMARO_SECRET_STORE", "file");
+        useConfig(dir.filePath(u"config"_s));
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfig); }
+    static void useConfig(const QString& folder) { qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder)); }
+
+    QTemporaryDir dir;
+    QByteArray savedConfig;
+};
+
+TEST_F(SecretStoreTest, AStoredSecretComesBackAndIsNotKeptInClear) {
+    const QString secret = u"pässwörd-秘密-1234"_s;
+    const QString ref = secrets::store(u"svc"_s, u"7"_s, secret);
+    EXPECT_TRUE(ref.startsWith(u"lmsec:gcm1:"_s));
+    EXPECT_TRUE(secrets::isReference(ref));
+    EXPECT_FALSE(ref.contains(u"1234"_s));
+    EXPECT_EQ(secrets::read(u"svc"_s, u"7"_s, ref), secret);
+    // A fresh nonce each time: the same secret never gives the same text twice.
+    EXPECT_NE(secrets::store(u"svc"_s, u"7"_s, secret), ref);
+}
+
+TEST_F(SecretStoreTest, TheKeyFileIsTheUsersAloneAndOutlivesTheProcess) {
+    const QString ref = secrets::store(u"svc"_s, u"1"_s, u"s3cret"_s);
+    const QFileInfo key(secrets::filecipher::keyFilePath());
+    EXPECT_EQ(key.absoluteFilePath(), dir.filePath(u"config/Lumaro/secrets.key"_s));
+    ASSERT_TRUE(key.exists());
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(key.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    // Nothing is held in memory: a later read (as after a restart) opens it from the key file alone.
+    EXPECT_EQ(secrets::read(u"svc"_s, u"1"_s, ref), u"s3cret"_s);
+    QFile::remove(key.absoluteFilePath());
+    EXPECT_THROW(secrets::read(u"svc"_s, u"1"_s, ref), secrets::Error);
+}
+
+TEST_F(SecretStoreTest, ACiphertextOpensOnlyUnderItsOwnNameAndKey) {
+    const QString ref = secrets::store(u"svc"_s, u"1"_s, u"s3cret"_s);
+    EXPECT_THROW(secrets::read(u"svc"_s, u"2"_s, ref), secrets::Error);
+    EXPECT_THROW(secrets::read(u"other"_s, u"1"_s, ref), secrets::Error);
+
+    QString tampered = ref;
+    const qsizetype inCiphertext = u"lmsec:gcm1:"_s.size() + 20;
+    tampered[inCiphertext] = tampered.at(inCiphertext) == u'A' ? u'B' : u'A';
+    EXPECT_THROW(secrets::read(u"svc"_s, u"1"_s, tampered), secrets::Error);
+    EXPECT_THROW(secrets::read(u"svc"_s, u"1"_s, u"lmsec:gcm1:not base64!"_s), secrets::Error);
+    EXPECT_THROW(secrets::read(u"svc"_s, u"1"_s, u"lmsec:gcm1:QUJD"_s), secrets::Error);
+
+    useConfig(dir.filePath(u"another user"_s));  // another user's key
+    secrets::store(u"svc"_s, u"1"_s, u"x"_s);
+    EXPECT_THROW(secrets::read(u"svc"_s, u"1"_s, ref), secrets::Error);
+}
+
+TEST_F(SecretStoreTest, EmptyAndOlderClearTexts) {
+    EXPECT_EQ(secrets::store(u"svc"_s, u"1"_s, {}), QString());
+    EXPECT_EQ(secrets::read(u"svc"_s, u"1"_s, {}), QString());
+    EXPECT_FALSE(secrets::isReference({}));
+    EXPECT_EQ(secrets::read(u"svc"_s, u"1"_s, u"plain"_s), u"plain"_s);
+    EXPECT_FALSE(secrets::isReference(u"plain"_s));
+    secrets::remove(u"svc"_s, u"1"_s, u"plain"_s);  // nothing to remove: no failure
+}
+
+TEST_F(SecretStoreTest, ADamagedKeyFileIsRefused) {
+    const QString path = secrets::filecipher::keyFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("short");
+    f.close();
+    EXPECT_THROW(secrets::store(u"svc"_s, u"1"_s, u"x"_s), secrets::Error);
+}
+
+}  // namespace
