@@ -20,9 +20,9 @@ frmAbout2::frmAbout2(QWidget* parent) : QDialog(parent) {
     const QString lines[] = {u"Version 1.01"_s, u"2004-09-08 Build"_s,
                              u"Copyright (C) 2004-2026 Lumaro Project. All rights reserved."_s};
     for (const QString& line : lines) layout->addWidget(new QLabel(line, this));
-    CommandOk = new QPushButton(u"OK(&O)"_s, this);
-    CommandOk->setObjectName(u"CommandOk"_s);
-    CommandOk->setDefault(true);
-    layout->addWidget(CommandOk, 0, Qt::AlignRight);
-    connect(CommandOk, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(u"OK(&O)"_s, this);
+    okButton->setObjectName(u"okButton"_s);
+    okButton->setDefault(true);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }

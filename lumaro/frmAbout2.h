@@ -9,5 +9,5 @@ class frmAbout2 : public QDialog {
     Q_OBJECT
 public:
     explicit frmAbout2(QWidget* parent = nullptr);
-    QPushButton* CommandOk;
+    QPushButton* okButton;
 };

@@ -19,30 +19,30 @@ using namespace Qt::StringLiterals;
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmDelete"_s);
     setWindowTitle(u"削除中..."_s);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(u"ProgressBar1"_s);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(u"progressBar"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(progressBar);
     resize(320, 60);
 
     // The highest row first, so removing one never moves those still to go.
     const QList<int> numbers = Module1::MainWindow->addressList().addressNos(Module1::MainWindow->lvListView->selectedRows());
     for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) addresses_ << *it;
-    ProgressBar1->setRange(0, static_cast<int>(addresses_.size()));
-    ProgressBar1->setValue(0);
+    progressBar->setRange(0, static_cast<int>(addresses_.size()));
+    progressBar->setValue(0);
 
-    Timer1 = new forms::OneShotTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(500);
-    connect(Timer1, &forms::OneShotTimer::timeout, this, &frmDelete::run);
-    Timer1->setEnabled(true);
+    startTimer = new forms::OneShotTimer(this);
+    startTimer->setObjectName(u"startTimer"_s);
+    startTimer->setInterval(500);
+    connect(startTimer, &forms::OneShotTimer::timeout, this, &frmDelete::run);
+    startTimer->setEnabled(true);
 }
 
 void frmDelete::showProgress(int removed) {
     // The bar repaints at once on each visible change: move it only when its percentage changes.
-    const qint64 total = std::max<qint64>(ProgressBar1->maximum(), 1);
-    if (removed == 0 || removed * 100LL / total != ProgressBar1->value() * 100LL / total) ProgressBar1->setValue(removed);
-    progressShown << ProgressBar1->value();
+    const qint64 total = std::max<qint64>(progressBar->maximum(), 1);
+    if (removed == 0 || removed * 100LL / total != progressBar->value() * 100LL / total) progressBar->setValue(removed);
+    progressShown << progressBar->value();
 }
 
 void frmDelete::run() {

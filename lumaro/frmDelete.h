@@ -15,8 +15,8 @@ class frmDelete : public QDialog {
 public:
     explicit frmDelete(QWidget* parent = nullptr);
 
-    QProgressBar* ProgressBar1;
-    forms::OneShotTimer* Timer1;
+    QProgressBar* progressBar;
+    forms::OneShotTimer* startTimer;
     QList<int> progressShown;  // the values the bar showed before each removal
 
 private:

@@ -18,11 +18,11 @@ public:
     // Stores the order and ticks in FIELD and applies them to the main window's grid.
     void UpdateField();
 
-    grid::FlexGrid* fg;
-    QPushButton* CommandUp;
-    QPushButton* CommandDown;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
+    grid::FlexGrid* fieldGrid;
+    QPushButton* upButton;
+    QPushButton* downButton;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 private:
     void LoadFieldGrid();

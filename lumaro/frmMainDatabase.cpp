@@ -87,7 +87,7 @@ bool frmMain::passBookPassword(QString* typed) {
     prompt.p_password = password;
     forms::execModal(&prompt);
     if (!prompt.r_status) db.ConnectionString.clear();
-    else if (typed) *typed = prompt.TextPassword->text();
+    else if (typed) *typed = prompt.passwordEdit->text();
     return prompt.r_status;
 }
 

@@ -15,11 +15,11 @@ public:
     QString p_password;     // the stored form of the password to match
     bool r_status = false;  // true when the right password was typed
 
-    QLabel* Label1;
-    QLineEdit* TextPassword;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
+    QLabel* passwordLabel;
+    QLineEdit* passwordEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 private:
-    void ok();
+    void onOk();
 };

@@ -29,29 +29,29 @@ frmSearch::frmSearch(grid::FlexGrid* list) : QWidget(nullptr, Qt::Window), list_
     setObjectName(u"frmSearch"_s);
     setWindowTitle(u"簡易検索"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    keyword = new QLineEdit(this);
-    keyword->setObjectName(u"keyword"_s);
-    CheckStart = new QCheckBox(u"先頭から検索"_s, this);
-    CheckStart->setObjectName(u"CheckStart"_s);
-    CheckMark = new QCheckBox(u"検索ﾚｺｰﾄﾞにﾏｰｸをつける"_s, this);
-    CheckMark->setObjectName(u"CheckMark"_s);
-    CheckMark->setEnabled(false);
-    Command1 = new QPushButton(u"次を検索(&N)"_s, this);
-    Command1->setObjectName(u"Command1"_s);
-    Command1->setDefault(true);
-    Command2 = new QPushButton(u"中止(&S)"_s, this);
-    Command2->setObjectName(u"Command2"_s);
+    keywordEdit = new QLineEdit(this);
+    keywordEdit->setObjectName(u"keywordEdit"_s);
+    fromTopCheck = new QCheckBox(u"先頭から検索"_s, this);
+    fromTopCheck->setObjectName(u"fromTopCheck"_s);
+    markFoundCheck = new QCheckBox(u"検索ﾚｺｰﾄﾞにﾏｰｸをつける"_s, this);
+    markFoundCheck->setObjectName(u"markFoundCheck"_s);
+    markFoundCheck->setEnabled(false);
+    findNextButton = new QPushButton(u"次を検索(&N)"_s, this);
+    findNextButton->setObjectName(u"findNextButton"_s);
+    findNextButton->setDefault(true);
+    stopButton = new QPushButton(u"中止(&S)"_s, this);
+    stopButton->setObjectName(u"stopButton"_s);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(u"ｷｰﾜｰﾄﾞ"_s, this), 0, 0);
-    layout->addWidget(keyword, 0, 1);
-    layout->addWidget(Command1, 0, 2);
-    layout->addWidget(CheckStart, 1, 1);
-    layout->addWidget(Command2, 1, 2);
-    layout->addWidget(CheckMark, 2, 1);
+    layout->addWidget(keywordEdit, 0, 1);
+    layout->addWidget(findNextButton, 0, 2);
+    layout->addWidget(fromTopCheck, 1, 1);
+    layout->addWidget(stopButton, 1, 2);
+    layout->addWidget(markFoundCheck, 2, 1);
 
-    connect(Command1, &QPushButton::clicked, this, &frmSearch::findNext);
-    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(findNextButton, &QPushButton::clicked, this, &frmSearch::findNext);
+    connect(stopButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 bool frmSearch::event(QEvent* e) {
@@ -60,9 +60,9 @@ bool frmSearch::event(QEvent* e) {
 }
 
 void frmSearch::findNext() {
-    const QString text = keyword->text();
-    if (text != LastKeyword || NextRow == -1 || CheckStart->isChecked()) {
-        CheckStart->setChecked(false);
+    const QString text = keywordEdit->text();
+    if (text != LastKeyword || NextRow == -1 || fromTopCheck->isChecked()) {
+        fromTopCheck->setChecked(false);
         LastKeyword = text;
         NextRow = 1;
     }

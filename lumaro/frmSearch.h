@@ -9,7 +9,7 @@ namespace grid {
 class FlexGrid;
 }
 
-// The quick search: finds the next row of the main window's grid holding the keyword in any cell.
+// The quick search: finds the next row of the main window's grid holding the keywordEdit in any cell.
 // One modeless window without owner.
 class frmSearch : public QWidget {
     Q_OBJECT
@@ -18,11 +18,11 @@ public:
     static frmSearch& instance(grid::FlexGrid* list);
     static void unload();  // closes and forgets the window
 
-    QLineEdit* keyword;
-    QCheckBox* CheckStart;
-    QCheckBox* CheckMark;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLineEdit* keywordEdit;
+    QCheckBox* fromTopCheck;
+    QCheckBox* markFoundCheck;
+    QPushButton* findNextButton;
+    QPushButton* stopButton;
 
     void findNext();
 

@@ -30,31 +30,31 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name) {
 frmSetPassword::frmSetPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSetPassword"_s);
     setWindowTitle(u"パスワードの設定"_s);
-    Label1 = new QLabel(u"旧パスワード"_s, this);
-    Label2 = new QLabel(u"新パスワード"_s, this);
-    Label3 = new QLabel(u"新パスワードの確認"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    Label2->setObjectName(u"Label2"_s);
-    Label3->setObjectName(u"Label3"_s);
-    TextOld = passwordBox(this, u"TextOld"_s);
-    TextNew = passwordBox(this, u"TextNew"_s);
-    TextAgain = passwordBox(this, u"TextAgain"_s);
+    oldPasswordLabel = new QLabel(u"旧パスワード"_s, this);
+    newPasswordLabel = new QLabel(u"新パスワード"_s, this);
+    confirmLabel = new QLabel(u"新パスワードの確認"_s, this);
+    oldPasswordLabel->setObjectName(u"oldPasswordLabel"_s);
+    newPasswordLabel->setObjectName(u"newPasswordLabel"_s);
+    confirmLabel->setObjectName(u"confirmLabel"_s);
+    oldPasswordEdit = passwordBox(this, u"oldPasswordEdit"_s);
+    newPasswordEdit = passwordBox(this, u"newPasswordEdit"_s);
+    confirmEdit = passwordBox(this, u"confirmEdit"_s);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
-    CommandOk = buttons.ok;
-    CommandCancel = buttons.cancel;
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(TextOld, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(TextNew, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(TextAgain, 2, 1);
+    grid->addWidget(oldPasswordLabel, 0, 0);
+    grid->addWidget(oldPasswordEdit, 0, 1);
+    grid->addWidget(newPasswordLabel, 1, 0);
+    grid->addWidget(newPasswordEdit, 1, 1);
+    grid->addWidget(confirmLabel, 2, 0);
+    grid->addWidget(confirmEdit, 2, 1);
     grid->addLayout(buttons.row, 3, 0, 1, 2);
-    connect(CommandOk, &QPushButton::clicked, this, &frmSetPassword::ok);
+    connect(okButton, &QPushButton::clicked, this, &frmSetPassword::onOk);
 }
 
-void frmSetPassword::ok() {
+void frmSetPassword::onOk() {
     db::Connection& book = *Module1::AddrConn;
     QString current;
     {
@@ -62,16 +62,16 @@ void frmSetPassword::ok() {
         basCommon::OpenInfo(book, info);
         if (!info.eof()) current = basCommon::GetFieldText(info, u"PSWD"_s);
     }
-    if (!bookpassword::matches(current, TextOld->text()) || TextNew->text() != TextAgain->text()) {
+    if (!bookpassword::matches(current, oldPasswordEdit->text()) || newPasswordEdit->text() != confirmEdit->text()) {
         forms::msgBox(this, u"パスワードが違います"_s);
         return;
     }
-    if (TextNew->text().size() > bookpassword::kMaxLength) {
+    if (newPasswordEdit->text().size() > bookpassword::kMaxLength) {
         forms::msgBox(this, u"パスワードは16文字以内で入力してください"_s);
         return;
     }
     try {
-        basCommon::SetDbPassword(book, TextNew->text());
+        basCommon::SetDbPassword(book, newPasswordEdit->text());
     } catch (const db::Error& e) {
         forms::msgBox(this, u"パスワードを設定できませんでした\n"_s + e.message(), forms::Buttons::Ok, forms::Icon::Critical);
         return;

@@ -12,15 +12,15 @@ class frmSetPassword : public QDialog {
 public:
     explicit frmSetPassword(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLineEdit* TextOld;
-    QLineEdit* TextNew;
-    QLineEdit* TextAgain;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
+    QLabel* oldPasswordLabel;
+    QLabel* newPasswordLabel;
+    QLabel* confirmLabel;
+    QLineEdit* oldPasswordEdit;
+    QLineEdit* newPasswordEdit;
+    QLineEdit* confirmEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 private:
-    void ok();
+    void onOk();
 };

@@ -11,13 +11,13 @@ class frmSetenv : public QDialog {
 public:
     explicit frmSetenv(QWidget* parent = nullptr);
 
-    QLineEdit* TextUserid;
-    QLineEdit* TextEnqSite;
-    QLineEdit* TextReturnAddress;
-    QLineEdit* TextGaisen;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
+    QLineEdit* userIdEdit;
+    QLineEdit* questionnaireSiteEdit;
+    QLineEdit* returnAddressEdit;
+    QLineEdit* faxOutsideLineEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 private:
-    void ok();
+    void onOk();
 };

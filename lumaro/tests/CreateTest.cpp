@@ -136,15 +136,15 @@ TEST_F(CreateTest, ABookWithAPasswordIsExtendedOnlyWithIt) {
     const QString before = fieldIds(path);
 
     dialogs.chooseFile(path);
-    dialogs.onModal([](QDialog* prompt) { prompt->findChild<QPushButton*>(u"CommandCancel"_s)->click(); });
+    dialogs.onModal([](QDialog* prompt) { prompt->findChild<QPushButton*>(u"cancelButton"_s)->click(); });
     window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
     EXPECT_EQ(dialogs.modalsShown(), 1);  // the prompt, no wizard
     EXPECT_TRUE(window->db.ConnectionString.isEmpty());
 
     dialogs.chooseFile(path);
     dialogs.onModal([](QDialog* prompt) {
-        prompt->findChild<QLineEdit*>(u"TextPassword"_s)->setText(u"Himitsu"_s);
-        prompt->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        prompt->findChild<QLineEdit*>(u"passwordEdit"_s)->setText(u"Himitsu"_s);
+        prompt->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     int loaded = -1;
     dialogs.onModal([&](QDialog* d) {

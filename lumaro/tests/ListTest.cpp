@@ -201,41 +201,41 @@ TEST_F(ListTest, SearchFindsTheNextRow) {
     window->menuItem(u"mnuEditSearch"_s)->trigger();
     frmSearch& search = frmSearch::instance(grid);
     EXPECT_TRUE(search.isVisible());
-    search.keyword->setText(u"検索語"_s);
+    search.keywordEdit->setText(u"検索語"_s);
     const QList<QList<int>> expected{{2}, {5}, {5}, {2}};  // the third finds nothing and changes nothing
     for (const QList<int>& rows : expected) {
-        search.Command1->click();
+        search.findNextButton->click();
         EXPECT_EQ(grid->selectedRows(), rows);
     }
-    search.keyword->setText(u"佐藤"_s);  // a new keyword starts at the top
-    search.Command1->click();
+    search.keywordEdit->setText(u"佐藤"_s);  // a new keyword starts at the top
+    search.findNextButton->click();
     EXPECT_EQ(grid->selectedRows(), QList<int>{0});
-    search.keyword->setText(u"2026/12/14"_s);  // only in a hidden column
-    search.CheckStart->setChecked(true);
-    search.Command1->click();
+    search.keywordEdit->setText(u"2026/12/14"_s);  // only in a hidden column
+    search.fromTopCheck->setChecked(true);
+    search.findNextButton->click();
     EXPECT_EQ(grid->selectedRows(), QList<int>{0});
-    EXPECT_FALSE(search.CheckStart->isChecked());
-    search.keyword->setText(u"ｻﾄｳ"_s);  // exact: no half-width match for full-width text
-    search.Command1->click();
+    EXPECT_FALSE(search.fromTopCheck->isChecked());
+    search.keywordEdit->setText(u"ｻﾄｳ"_s);  // exact: no half-width match for full-width text
+    search.findNextButton->click();
     EXPECT_EQ(grid->selectedRows(), QList<int>{0});
 
     window->menuItem(u"mnuEditSearch"_s)->trigger();
     EXPECT_EQ(&frmSearch::instance(grid), &search);  // one window
-    search.Command2->click();
+    search.stopButton->click();
     QCoreApplication::processEvents();
 }
 
 TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
     dialogs.onModal([](QDialog* d) {
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fieldGrid"_s);
         EXPECT_EQ(d->windowTitle(), u"表示項目選択"_s);
         ASSERT_EQ(fg->rows(), 7);
         EXPECT_FALSE(fg->isChecked(2, 0));  // MAIL1 is hidden
         fg->setChecked(0, 0, false);        // hide NAME1
         fg->selectRow(3);                   // BIRTH to the top
-        for (int i = 0; i < 3; ++i) d->findChild<QPushButton*>(u"CommandUp"_s)->click();
-        d->findChild<QPushButton*>(u"CommandUp"_s)->click();  // at the top: nothing moves
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        for (int i = 0; i < 3; ++i) d->findChild<QPushButton*>(u"upButton"_s)->click();
+        d->findChild<QPushButton*>(u"upButton"_s)->click();  // at the top: nothing moves
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEnvDispField"_s)->trigger();
     EXPECT_EQ(shownKeys(), (QStringList{u"MARK"_s, u"BIRTH"_s, u"NAME2"_s, u"AGE"_s, u"DM"_s, u"NOTE"_s}));
@@ -250,8 +250,8 @@ TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
     frmDispField::IsPrintMode = true;
     dialogs.onModal([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"印刷項目の設定"_s);
-        d->findChild<grid::FlexGrid*>(u"fg"_s)->setChecked(0, 0, false);
-        d->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+        d->findChild<grid::FlexGrid*>(u"fieldGrid"_s)->setChecked(0, 0, false);
+        d->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     window->menuItem(u"mnuEnvDispField"_s)->trigger();
     frmDispField::IsPrintMode = false;

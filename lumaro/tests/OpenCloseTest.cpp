@@ -36,10 +36,10 @@ void setBookPassword(const QString& path, const QString& password) {
 void answerPrompt(forms::ScriptedDialogs& dialogs, const QStringList& tries, bool cancelAtEnd) {
     dialogs.onModal([=](QDialog* prompt) {
         for (const QString& t : tries) {
-            prompt->findChild<QLineEdit*>(u"TextPassword"_s)->setText(t);
-            prompt->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            prompt->findChild<QLineEdit*>(u"passwordEdit"_s)->setText(t);
+            prompt->findChild<QPushButton*>(u"okButton"_s)->click();
         }
-        if (cancelAtEnd) prompt->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+        if (cancelAtEnd) prompt->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
 }
 
@@ -140,8 +140,8 @@ TEST_F(OpenCloseTest, AWriteProtectedBookOpensReadOnlyAndSaysWhyWritesFail) {
     EXPECT_EQ(messages.texts(), QStringList{u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s});
     messages.clear();
     dialogs.onModal([](QDialog* entry) {
-        entry->findChild<QPushButton*>(u"CommandOk"_s)->click();
-        entry->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+        entry->findChild<QPushButton*>(u"okButton"_s)->click();
+        entry->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     window->menuItem(u"mnuEditAddRecord"_s)->trigger();
     ASSERT_EQ(messages.texts().size(), 1);

@@ -33,7 +33,7 @@ protected:
         dialogs.onModal([=](QDialog* d) {
             auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
             fill(fg);
-            d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
         });
         window->menuItem(update ? u"mnuEditUpdateRecord"_s : u"mnuEditAddRecord"_s)->trigger();
     }
@@ -133,10 +133,10 @@ TEST_F(RecordTest, AValueThatDoesNotConvertKeepsTheWindowOpen) {
     dialogs.onModal([&](QDialog* d) {
         auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
         fg->setTextMatrix(3, 1, u"abc"_s);
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
         stillOpen = d->isVisible();
         fg->setTextMatrix(3, 1, u"7"_s);  // corrected
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEditAddRecord"_s)->trigger();
     EXPECT_TRUE(stillOpen);
@@ -153,10 +153,10 @@ TEST_F(RecordTest, ASaveThatCannotWriteSaysWhyAndKeepsTheInput) {
     bool stillOpen = false;
     dialogs.onModal([&](QDialog* d) {
         d->findChild<grid::FlexGrid*>(u"fg"_s)->setTextMatrix(0, 1, u"山田"_s);
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
         stillOpen = d->isVisible();
         other.rollbackTrans();
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEditAddRecord"_s)->trigger();
     EXPECT_TRUE(stillOpen);
@@ -212,7 +212,7 @@ TEST_F(RecordTest, EnterInAMemoCellOpensTheMemoWindow) {
             auto* text = memo->findChild<QPlainTextEdit*>(u"TextMemo"_s);
             memoShown = text->toPlainText();
             text->setPlainText(u"書き直した"_s);
-            memo->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            memo->findChild<QPushButton*>(u"okButton"_s)->click();
         });
         QTest::keyClick(editor, Qt::Key_Return);  // opens the memo window
         QCoreApplication::processEvents();
@@ -246,7 +246,7 @@ TEST_F(RecordTest, DeletingSelectedRows) {
     int maximum = 0;
     dialogs.onModal([&](QDialog* d) {
         auto* w = static_cast<frmDelete*>(d);
-        maximum = w->ProgressBar1->maximum();
+        maximum = w->progressBar->maximum();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000));  // the deletion starts from its timer
         progress = w->progressShown;
     });

@@ -21,10 +21,10 @@ protected:
     bool change(const QString& old, const QString& fresh, const QString& again) {
         bool closed = false;
         dialogs.onModal([&](QDialog* d) {
-            d->findChild<QLineEdit*>(u"TextOld"_s)->setText(old);
-            d->findChild<QLineEdit*>(u"TextNew"_s)->setText(fresh);
-            d->findChild<QLineEdit*>(u"TextAgain"_s)->setText(again);
-            d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            d->findChild<QLineEdit*>(u"oldPasswordEdit"_s)->setText(old);
+            d->findChild<QLineEdit*>(u"newPasswordEdit"_s)->setText(fresh);
+            d->findChild<QLineEdit*>(u"confirmEdit"_s)->setText(again);
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
             closed = !d->isVisible();
         });
         window->menuItem(u"mnuEnvPassword"_s)->trigger();
@@ -66,8 +66,8 @@ TEST_F(PasswordWindowTest, TheNextOpenAsksForTheNewPassword) {
     int prompts = 0;
     dialogs.onModal([&](QDialog* prompt) {
         ++prompts;
-        prompt->findChild<QLineEdit*>(u"TextPassword"_s)->setText(u"Kagi"_s);
-        prompt->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        prompt->findChild<QLineEdit*>(u"passwordEdit"_s)->setText(u"Kagi"_s);
+        prompt->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->OpenDatabase(path);
     EXPECT_EQ(prompts, 1);
@@ -79,12 +79,12 @@ using SetenvWindowTest = MainWindowTest;
 TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
     QStringList shown;
     dialogs.onModal([&](QDialog* d) {
-        for (const QString& name : {u"TextUserid"_s, u"TextEnqSite"_s, u"TextReturnAddress"_s, u"TextGaisen"_s})
+        for (const QString& name : {u"userIdEdit"_s, u"questionnaireSiteEdit"_s, u"returnAddressEdit"_s, u"faxOutsideLineEdit"_s})
             shown << d->findChild<QLineEdit*>(name)->text();
-        d->findChild<QLineEdit*>(u"TextUserid"_s)->setText(u" o'hara "_s);
-        d->findChild<QLineEdit*>(u"TextEnqSite"_s)->setText(u"https://enq.example.jp/'x'"_s);
-        d->findChild<QLineEdit*>(u"TextGaisen"_s)->setText(u"0"_s);
-        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        d->findChild<QLineEdit*>(u"userIdEdit"_s)->setText(u" o'hara "_s);
+        d->findChild<QLineEdit*>(u"questionnaireSiteEdit"_s)->setText(u"https://enq.example.jp/'x'"_s);
+        d->findChild<QLineEdit*>(u"faxOutsideLineEdit"_s)->setText(u"0"_s);
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
     });
     window->menuItem(u"mnuEnvSetenv"_s)->trigger();
     EXPECT_EQ(shown, QStringList(4, QString()));  // Null values show empty boxes
@@ -96,9 +96,9 @@ TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
     row.close();
 
     dialogs.onModal([&](QDialog* d) {
-        EXPECT_EQ(d->findChild<QLineEdit*>(u"TextUserid"_s)->text(), u" o'hara "_s);
-        d->findChild<QLineEdit*>(u"TextUserid"_s)->setText(u"changed"_s);
-        d->findChild<QPushButton*>(u"CommandCancel"_s)->click();
+        EXPECT_EQ(d->findChild<QLineEdit*>(u"userIdEdit"_s)->text(), u" o'hara "_s);
+        d->findChild<QLineEdit*>(u"userIdEdit"_s)->setText(u"changed"_s);
+        d->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     window->menuItem(u"mnuEnvSetenv"_s)->trigger();
     EXPECT_EQ(Module1::BaseConn->scalar(u"SELECT USERID FROM SETENV"_s).toString(), u" o'hara "_s);

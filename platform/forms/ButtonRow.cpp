@@ -10,9 +10,9 @@ namespace forms {
 
 OkCancelRow makeOkCancelRow(QDialog* dialog) {
     OkCancelRow r{new QPushButton(u"OK(&O)"_s, dialog), new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog), new QHBoxLayout};
-    r.ok->setObjectName(u"CommandOk"_s);
+    r.ok->setObjectName(u"okButton"_s);
     r.ok->setDefault(true);
-    r.cancel->setObjectName(u"CommandCancel"_s);
+    r.cancel->setObjectName(u"cancelButton"_s);
     r.row->addStretch();
     r.row->addWidget(r.ok);
     r.row->addWidget(r.cancel);

@@ -6,8 +6,8 @@ class QPushButton;
 
 namespace forms {
 
-// The OK and Cancel buttons at the foot of a dialog, right-aligned: CommandOk "OK(&O)" (the default
-// button, Enter) and CommandCancel "ｷｬﾝｾﾙ(&C)", which rejects the dialog. OK is the caller's to connect.
+// The OK and Cancel buttons at the foot of a dialog, right-aligned: okButton "OK(&O)" (the default
+// button, Enter) and cancelButton "ｷｬﾝｾﾙ(&C)", which rejects the dialog. OK is the caller's to connect.
 struct OkCancelRow {
     QPushButton* ok;
     QPushButton* cancel;
