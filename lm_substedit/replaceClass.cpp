@@ -1,6 +1,5 @@
-#include "lm_substedit.h"
-
 #include "Dialogs.h"
+#include "lm_substedit.h"
 #include "replaceForm.h"
 
 QVariant replaceClass::replace_show() {

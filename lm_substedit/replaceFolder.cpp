@@ -1,42 +1,25 @@
 #include "replaceFolder.h"
 
-#include "ConditionChecks.h"
-#include "MessageBox.h"
-#include "ReportFailure.h"
-#include "Twips.h"
-#include "replaceForm.h"
-
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "ConditionChecks.h"
+#include "MessageBox.h"
+#include "NameBox.h"
+#include "ReportFailure.h"
+#include "replaceForm.h"
 
 using namespace Qt::StringLiterals;
 
 replaceFolder::replaceFolder(replaceForm& list) : QDialog(&list), list_(list) {
     setObjectName(u"replaceFolder"_s);
     setWindowTitle(u"置換フォルダの作成"_s);
-    auto* grid = new QGridLayout(this);
-    nameLabel = new QLabel(u"フォルダ名"_s, this);
-    nameLabel->setObjectName(u"nameLabel"_s);
-    nameEdit = new QLineEdit(this);
-    nameEdit->setObjectName(u"nameEdit"_s);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(nameEdit, 0, 1);
-    okButton = new QPushButton(u"OK"_s, this);
-    okButton->setObjectName(u"okButton"_s);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    resize(forms::twipsToPixels(5550), forms::twipsToPixels(1245));
+    const treewindow::NameBox box = treewindow::buildNameBox(this, u"フォルダ名"_s, 5550, 1245);
+    nameLabel = box.nameLabel;
+    nameEdit = box.nameEdit;
+    okButton = box.okButton;
+    cancelButton = box.cancelButton;
     connect(okButton, &QPushButton::clicked, this, &replaceFolder::onOk);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     if (list_.basAU.toInt() == 2 && list_.tmpNode) nameEdit->setText(tree::TreeView::text(list_.tmpNode));
 }
@@ -60,7 +43,8 @@ void replaceFolder::onOk() {
         } else if (mode == 2) {
             // The row first: a rename that fails leaves the caption as stored.
             list_.store.renameFolder(list_.basNodeKey.toInt(), name);
-            if (tree::Node* n = list_.definitionTree->node(list_.basNodeKey)) tree::TreeView::setText(n, name);
+            if (tree::Node* n = list_.definitionTree->node(list_.basNodeKey))
+                tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {
         forms::reportFailure(this, e);

@@ -12,7 +12,7 @@ class replaceForm;
 // It writes the row and adds or retitles the node in the list's tree itself.
 class replaceFolder : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit replaceFolder(replaceForm& list);
 
     QLabel* nameLabel;
@@ -20,7 +20,7 @@ public:
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-private:
+  private:
     void onOk();
 
     replaceForm& list_;

@@ -1,17 +1,17 @@
 // The substitution list window: its frame, toolbar and tree, and the node click.
 #include "replaceForm.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
+
 #include "MessageBox.h"
 #include "NodeMove.h"
 #include "ReplaceCodes.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
-
-#include <QAction>
-#include <QLabel>
-#include <QStyle>
-#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -30,18 +30,13 @@ replaceForm::replaceForm() {
     setFont(QFont(u"VL Gothic"_s, 9));
     buildToolBar();
 
-    definitionTree = new tree::TreeView(this);
-    definitionTree->setObjectName(u"definitionTree"_s);
-    definitionTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
-    definitionTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
-    definitionTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    definitionTree = treewindow::makeTree(this, u"definitionTree"_s, conn,
+                                          {u"REPLACE"_s, u"P_REPLACE_NO"_s, u"REPLACE_NO"_s}, &drag_);
     definitionTree->setImage(u"cond"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     definitionTree->setImage(u"cond1"_s, style()->standardIcon(QStyle::SP_FileIcon));
     definitionTree->setImage(u"cond2"_s, style()->standardIcon(QStyle::SP_DesktopIcon));
     definitionTree->setImage(u"cond3"_s, style()->standardIcon(QStyle::SP_MediaPlay));
     connect(definitionTree, &tree::TreeView::nodeClicked, this, &replaceForm::nodeClick);
-    drag_ = treewindow::attachNodeMoves(this, definitionTree, conn, {u"REPLACE"_s, u"P_REPLACE_NO"_s, u"REPLACE_NO"_s});
-    treewindow::installKeyRule(this, definitionTree);
 
     commentLabel = new QLabel(this);
     commentLabel->setObjectName(u"commentLabel"_s);
@@ -55,16 +50,7 @@ replaceForm::replaceForm() {
 replaceForm::~replaceForm() = default;
 
 void replaceForm::buildToolBar() {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(u"toolBar"_s);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const struct {
-        const char16_t* key;
-        const char16_t* name;
-        const char16_t* caption;
-        QStyle::StandardPixmap picture;
-        bool separatorAfter;
-    } buttons[] = {
+    static constexpr treewindow::ToolButton buttons[] = {
         {u"addf", u"newFolderButton", u"作成", QStyle::SP_FileDialogNewFolder, false},
         {u"updatef", u"renameFolderButton", u"修正", QStyle::SP_FileDialogDetailedView, false},
         {u"delf", u"deleteFolderButton", u"削除", QStyle::SP_TrashIcon, true},
@@ -74,33 +60,14 @@ void replaceForm::buildToolBar() {
         {u"del", u"deleteDefinitionButton", u"削除", QStyle::SP_TrashIcon, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    for (const auto& b : buttons) {
-        const QString key = QString::fromUtf16(b.key);
-        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
-        a->setProperty("Key", key);
-        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { buttonClick(key); }); });
-        if (b.separatorAfter) toolBar->addSeparator();
-    }
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
 }
 
-QAction* replaceForm::button(const QString& key) const {
-    for (QAction* a : toolBar->actions())
-        if (a->property("Key").toString() == key) return a;
-    return nullptr;
-}
-
-void replaceForm::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
-    }
-}
+QAction* replaceForm::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
 
 void replaceForm::enableButtons(const QString& pattern) {
-    const QStringList& keys = treewindow::commandKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i) button(keys.at(i))->setEnabled(pattern.at(i) == u'1');
+    treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
 }
 
 void replaceForm::Init_ToolBar() { treewindow::Init_ToolBar(toolBar); }
@@ -144,9 +111,11 @@ tree::Node* replaceForm::addNode(const ReplaceEntry& row) {
     } else if (row.kind == replacecodes::kDefinition) {
         image = replacecodes::definitionImage(store.resultTypes(row.replaceNo));
     }
-    tree::Node* n = definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), image, expandedImage);
+    tree::Node* n =
+        definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), image, expandedImage);
     if (!n) return nullptr;
-    tree::TreeView::setValue(n, row.kind == replacecodes::kDefinition ? QString::number(row.replaceNo) : kFolderValue);
+    tree::TreeView::setValue(
+        n, row.kind == replacecodes::kDefinition ? QString::number(row.replaceNo) : kFolderValue);
     setLook(n, kNodeColor);
     if (up) up->setExpanded(true);
     return n;
@@ -163,7 +132,9 @@ tree::Node* replaceForm::addFolderNode(const QString& parentKey, int replaceNo, 
     return n;
 }
 
-void replaceForm::setLook(tree::Node* n, const QColor& color) { definitionTree->setLook(n, 10, false, color); }
+void replaceForm::setLook(tree::Node* n, const QColor& color) {
+    definitionTree->setLook(n, 10, false, color);
+}
 
 void replaceForm::nodeClick(tree::Node* n) {
     if (!n) return;
@@ -174,12 +145,14 @@ void replaceForm::nodeClick(tree::Node* n) {
         enableButtons(u"1001000"_s);
         return;
     }
-    guarded([&] {
+    forms::runReported(this, [&] {
         const std::optional<ReplaceEntry> row = store.entry(basNodeKey.toInt());
         if (!row) return;
         commentLabel->setText(row->comment);
-        if (row->kind == replacecodes::kFolder) enableButtons(u"1111000"_s);
-        else if (row->kind == replacecodes::kDefinition) enableButtons(u"0000111"_s);
+        if (row->kind == replacecodes::kFolder)
+            enableButtons(u"1111000"_s);
+        else if (row->kind == replacecodes::kDefinition)
+            enableButtons(u"0000111"_s);
     });
 }
 
@@ -190,6 +163,7 @@ void replaceForm::resizeEvent(QResizeEvent* event) {
     const int labelHeight = forms::twipsToPixels(600);
     const QRect treeArea = definitionTree->geometry();
     if (treeArea.height() <= labelHeight) return;
-    definitionTree->setGeometry(treeArea.x(), treeArea.y(), treeArea.width(), treeArea.height() - labelHeight);
+    definitionTree->setGeometry(treeArea.x(), treeArea.y(), treeArea.width(),
+                                treeArea.height() - labelHeight);
     commentLabel->setGeometry(0, treeArea.bottom() + 1 - labelHeight, width(), labelHeight);
 }

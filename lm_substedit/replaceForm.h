@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QDialog>
+
 #include "Connection.h"
 #include "ReplaceStore.h"
 #include "TreeView.h"
 #include "lm_substedit_export.h"
-
-#include <QDialog>
-
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -20,15 +18,15 @@ class TreeDragDrop;
 // public members are the library's state, which the folder dialog and the definition editor read and write.
 class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     replaceForm();
     ~replaceForm() override;
 
-    db::Connection conn;       // the library's one connection
-    ReplaceStore store{conn};  // the substitution tables on it
+    db::Connection conn;                       // the library's one connection
+    ReplaceStore store{conn};                  // the substitution tables on it
     QString basNodeKey = QStringLiteral("0");  // the selected node: "0" the root, else its REPLACE_NO
-    QString basAU;  // the command that opened a window: "1" new folder, "2" rename folder, "5" new definition,
-                    // "6" edit definition, "8" copy definition
+    QString basAU;  // the command that opened a window: "1" new folder, "2" rename folder, "5" new
+                    // definition, "6" edit definition, "8" copy definition
     int f_replace_no = 0;    // the definition handed to the editor
     int f_replace_m_no = 0;  // the top-node number of that definition
     QString connect_db_string;
@@ -52,17 +50,15 @@ public:
     void nodeClick(tree::Node* n);
     void buttonClick(const QString& key);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void buildToolBar();
     void load_tree(int parent);
     tree::Node* addNode(const ReplaceEntry& row);
     void setLook(tree::Node* n, const QColor& color);
     void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
-    // Runs a command; a failure is shown and the window stays usable.
-    void guarded(const std::function<void()>& command);
 
     void folderDialog(const QString& mode, const QString& caption);
     void newDefinition();

@@ -1,24 +1,30 @@
 // The toolbar commands of the substitution list window.
-#include "replaceForm.h"
+#include <QLabel>
 
 #include "DefinitionEditor.h"
-#include "TreeDragDrop.h"
 #include "Dialogs.h"
 #include "MessageBox.h"
+#include "TreeDragDrop.h"
 #include "replaceFolder.h"
-
-#include <QLabel>
+#include "replaceForm.h"
 
 using namespace Qt::StringLiterals;
 
 void replaceForm::buttonClick(const QString& key) {
-    if (key == u"addf"_s) folderDialog(u"1"_s, QString());
-    else if (key == u"updatef"_s) folderDialog(u"2"_s, u"置換フォルダの修正"_s);
-    else if (key == u"delf"_s || key == u"del"_s) deleteSelected();
-    else if (key == u"add"_s) newDefinition();
-    else if (key == u"update"_s) openDefinition(u"6"_s);
-    else if (key == u"copy"_s) openDefinition(u"8"_s);
-    else if (key == u"close"_s) accept();
+    if (key == u"addf"_s)
+        folderDialog(u"1"_s, QString());
+    else if (key == u"updatef"_s)
+        folderDialog(u"2"_s, u"置換フォルダの修正"_s);
+    else if (key == u"delf"_s || key == u"del"_s)
+        deleteSelected();
+    else if (key == u"add"_s)
+        newDefinition();
+    else if (key == u"update"_s)
+        openDefinition(u"6"_s);
+    else if (key == u"copy"_s)
+        openDefinition(u"8"_s);
+    else if (key == u"close"_s)
+        accept();
 }
 
 void replaceForm::folderDialog(const QString& mode, const QString& caption) {

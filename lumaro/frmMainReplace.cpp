@@ -1,6 +1,5 @@
 // The substitution command: the substitution list opens modally on the open book.
 #include "frmMain.h"
-
 #include "lm_substedit.h"
 
 void frmMain::mnuContentMakeReplace_Click() {

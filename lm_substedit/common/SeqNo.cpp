@@ -45,7 +45,8 @@ void update_seqno(db::Connection& c, const QString& counter) {
 
 void raise_seqno(db::Connection& c, const QString& counter, int atLeast) {
     const QString f = checked(counter);
-    c.execute(QStringLiteral("update seqno set ") + f + QStringLiteral(" = ? where ") + f + QStringLiteral(" < ?"),
+    c.execute(QStringLiteral("update seqno set ") + f + QStringLiteral(" = ? where ") + f +
+                  QStringLiteral(" < ?"),
               {atLeast, atLeast});
 }
 

@@ -15,7 +15,8 @@ QString condTypeOf(const QString& fieldAttr) {
 }
 
 const QList<Method>& textMethods() {
-    static const QList<Method> methods{{kContains, u"部分一致"_s}, {kStartsWith, u"先頭一致"_s}, {kEquals, u"完全一致"_s}};
+    static const QList<Method> methods{
+        {kContains, u"部分一致"_s}, {kStartsWith, u"先頭一致"_s}, {kEquals, u"完全一致"_s}};
     return methods;
 }
 
@@ -42,7 +43,8 @@ QString definitionImage(const QStringList& resultTypes) {
     const auto all = [&](auto test) { return std::all_of(resultTypes.begin(), resultTypes.end(), test); };
     if (all([](const QString& t) { return t == kImageFile; })) return u"cond2"_s;
     if (all([](const QString& t) { return t == kMediaFile; })) return u"cond3"_s;
-    if (all([](const QString& t) { return t == kFixedText || t == kTextFile || t == kFieldValue; })) return u"cond1"_s;
+    if (all([](const QString& t) { return t == kFixedText || t == kTextFile || t == kFieldValue; }))
+        return u"cond1"_s;
     return u"cond"_s;
 }
 

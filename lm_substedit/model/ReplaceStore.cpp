@@ -1,10 +1,10 @@
 #include "ReplaceStore.h"
 
+#include <QSet>
+
 #include "Connection.h"
 #include "ReplaceCodes.h"
 #include "SeqNo.h"
-
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +55,8 @@ QList<ReplaceNode> nodesOf(db::Recordset rs) {
 
 QList<ReplaceEntry> ReplaceStore::children(int parentNo) {
     QList<ReplaceEntry> out;
-    for (db::Recordset rs = c_.query(u"SELECT * FROM REPLACE WHERE P_REPLACE_NO = ? ORDER BY REPLACE_NO"_s, {parentNo});
+    for (db::Recordset rs =
+             c_.query(u"SELECT * FROM REPLACE WHERE P_REPLACE_NO = ? ORDER BY REPLACE_NO"_s, {parentNo});
          !rs.eof(); rs.moveNext())
         out << entryOf(rs);
     return out;
@@ -69,8 +70,9 @@ std::optional<ReplaceEntry> ReplaceStore::entry(int replaceNo) {
 
 QStringList ReplaceStore::resultTypes(int replaceNo) {
     QStringList out;
-    for (db::Recordset rs = c_.query(u"select replace_type from replace_m where use_type=? and replace_no=?"_s,
-                                     {replacecodes::kResult, replaceNo});
+    for (db::Recordset rs =
+             c_.query(u"select replace_type from replace_m where use_type=? and replace_no=?"_s,
+                      {replacecodes::kResult, replaceNo});
          !rs.eof(); rs.moveNext())
         out << rs.text(u"REPLACE_TYPE"_s);
     return out;
@@ -78,12 +80,14 @@ QStringList ReplaceStore::resultTypes(int replaceNo) {
 
 QList<ReplaceNode> ReplaceStore::nodes(int replaceNo) {
     return nodesOf(c_.query(
-        u"select * from replace_m where replace_no=? ORDER BY P_REPLACE_M_NO,replace_cond_type,replace_m_no"_s, {replaceNo}));
+        u"select * from replace_m where replace_no=? ORDER BY P_REPLACE_M_NO,replace_cond_type,replace_m_no"_s,
+        {replaceNo}));
 }
 
 QList<ReplaceNode> ReplaceStore::childNodes(int nodeNo) {
     return nodesOf(
-        c_.query(u"select * from replace_m where p_replace_m_no=? ORDER BY replace_cond_type,replace_m_no"_s, {nodeNo}));
+        c_.query(u"select * from replace_m where p_replace_m_no=? ORDER BY replace_cond_type,replace_m_no"_s,
+                 {nodeNo}));
 }
 
 std::optional<ReplaceNode> ReplaceStore::node(int nodeNo) {
@@ -104,7 +108,8 @@ int ReplaceStore::createFolder(int parentNo, const QString& name) {
 
 ReplaceStore::NewDefinition ReplaceStore::createDefinition(int parentNo) {
     db::Transaction t(c_);
-    const NewDefinition d{seqno::getfrom_seqno(c_, kReplaceCounter) + 1, seqno::getfrom_seqno(c_, kNodeCounter) + 1};
+    const NewDefinition d{seqno::getfrom_seqno(c_, kReplaceCounter) + 1,
+                          seqno::getfrom_seqno(c_, kNodeCounter) + 1};
     c_.execute(u"INSERT INTO replace(replace_no,p_replace_no,kind,title,replace_m_no) VALUES(?,?,?,' ',?)"_s,
                {d.replaceNo, parentNo, replacecodes::kDefinition, d.topNodeNo});
     seqno::update_seqno(c_, kReplaceCounter);
@@ -174,14 +179,17 @@ int ReplaceStore::takeCondSetNo() {
 
 int ReplaceStore::nextSno(int condSetNo, int replaceNo) {
     const QVariant top =
-        c_.scalar(u"select max(sno) from replace_cond where replace_cond_no=? and replace_no=?"_s, {condSetNo, replaceNo});
+        c_.scalar(u"select max(sno) from replace_cond where replace_cond_no=? and replace_no=?"_s,
+                  {condSetNo, replaceNo});
     return top.isNull() ? 1 : top.toInt() + 1;
 }
 
 bool ReplaceStore::mayAdd(int replaceNo, int parentNodeNo, const QString& useType) {
     using namespace replacecodes;
     const auto childCount = [&](int parent) {
-        return c_.scalar(u"select count(*) from replace_m where replace_no=? and p_replace_m_no=?"_s, {replaceNo, parent})
+        return c_
+            .scalar(u"select count(*) from replace_m where replace_no=? and p_replace_m_no=?"_s,
+                    {replaceNo, parent})
             .toInt();
     };
     const bool testOrResult = useType == kFieldTest || useType == kResult;

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace db {
@@ -17,8 +16,9 @@ struct ReplaceEntry {
     QString kind;      // replacecodes::kFolder or kDefinition
     QString title;     // a folder's name, a definition's keyword ("" when Null)
     bool titleNull = false;
-    QString comment;    // a definition's remark ("" when Null, as a folder's is)
-    int topNodeNo = 0;  // a definition's REPLACE_M_NO, the number of its decision tree's top node; 0 for a folder
+    QString comment;  // a definition's remark ("" when Null, as a folder's is)
+    int topNodeNo =
+        0;  // a definition's REPLACE_M_NO, the number of its decision tree's top node; 0 for a folder
 
     // The text the trees show: the title, or "NULL" when it is Null.
     QString caption() const { return titleNull ? QStringLiteral("NULL") : title; }
@@ -46,7 +46,7 @@ struct ReplaceNode {
 // the numbering of REPLACE, REPLACE_M and REPLACE_COND from SEQNO and the shape a decision tree keeps.
 // No windows; every value is bound. Failures throw db::Error.
 class ReplaceStore {
-public:
+  public:
     // The longest folder name or keyword.
     static constexpr int kMaxTitle = 100;
 
@@ -100,6 +100,6 @@ public:
     // field test, nothing under a result value. Which branches a field test takes is the branch writer's.
     bool mayAdd(int replaceNo, int parentNodeNo, const QString& useType);
 
-private:
+  private:
     db::Connection& c_;
 };

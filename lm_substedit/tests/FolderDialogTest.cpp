@@ -25,15 +25,15 @@ TEST_F(ListTest, NewFoldersUnderTheRootAndUnderAFolder) {
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:案内(0)[2:A'B(0) 3:A'B(0)]]"_s);
         EXPECT_TRUE(w.definitionTree->node(u"1"_s)->isExpanded());
     });
-    EXPECT_EQ(rows(), u"1<0:F 案内/0 2<1:F A'B/0 3<1:F A'B/0"_s);
-    EXPECT_EQ(counter(u"REPLACE"_s), 3);
-    EXPECT_EQ(counter(u"REPLACE_M"_s), 0);
+    EXPECT_EQ(tables.rows(), u"1<0:F 案内/0 2<1:F A'B/0 3<1:F A'B/0"_s);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 3);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 0);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(ListTest, RenamingAFolderStartsFromItsNameAndCancelKeepsIt) {
-    addRow(1, 0, u"F"_s, u"旧"_s);
-    addRow(2, 1, u"C"_s, u"K"_s, 5);
+    tables.addRow(1, 0, u"F"_s, u"旧"_s);
+    tables.addRow(2, 1, u"C"_s, u"K"_s, 5);
     withList([&](replaceForm& w) {
         QString shown, caption;
         click(w, u"1"_s);
@@ -42,7 +42,7 @@ TEST_F(ListTest, RenamingAFolderStartsFromItsNameAndCancelKeepsIt) {
         EXPECT_EQ(shown, u"旧"_s);
         EXPECT_EQ(caption, u"置換フォルダの修正"_s);
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:旧(0)[2:K(2)]]"_s);
-        EXPECT_EQ(rows(), u"1<0:F 旧/0 2<1:C K/5"_s);
+        EXPECT_EQ(tables.rows(), u"1<0:F 旧/0 2<1:C K/5"_s);
 
         click(w, u"1"_s);
         folderDialog(u"新"_s);
@@ -51,8 +51,8 @@ TEST_F(ListTest, RenamingAFolderStartsFromItsNameAndCancelKeepsIt) {
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:新(0)[2:K(2)]]"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });
-    EXPECT_EQ(rows(), u"1<0:F 新/0 2<1:C K/5"_s);
-    EXPECT_EQ(counter(u"REPLACE"_s), 2);
+    EXPECT_EQ(tables.rows(), u"1<0:F 新/0 2<1:C K/5"_s);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 2);
 }
 
 TEST_F(ListTest, FolderNamesAreOneToAHundredCharacters) {
@@ -77,16 +77,17 @@ TEST_F(ListTest, FolderNamesAreOneToAHundredCharacters) {
         if (message.isEmpty()) {
             ++stored;
             EXPECT_TRUE(messages.texts().isEmpty()) << k.name.size();
-            EXPECT_EQ(c.scalar(u"SELECT TITLE FROM REPLACE WHERE REPLACE_NO = ?"_s, {stored}).toString(), k.name);
+            EXPECT_EQ(c.scalar(u"SELECT TITLE FROM REPLACE WHERE REPLACE_NO = ?"_s, {stored}).toString(),
+                      k.name);
         } else {
             EXPECT_EQ(messages.texts(), QStringList{message}) << k.name.size();
         }
-        EXPECT_EQ(rowCount(u"REPLACE"_s), stored);
+        EXPECT_EQ(tables.rowCount(u"REPLACE"_s), stored);
     }
 }
 
 TEST_F(ListTest, ARenameThatFailsKeepsTheCaptionAsStored) {
-    addRow(1, 0, u"F"_s, u"旧"_s);
+    tables.addRow(1, 0, u"F"_s, u"旧"_s);
     c.execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON REPLACE BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
@@ -96,7 +97,7 @@ TEST_F(ListTest, ARenameThatFailsKeepsTheCaptionAsStored) {
         EXPECT_TRUE(messages.texts()[0].contains(u"refused"_s));
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:旧(0)]"_s);
     });
-    EXPECT_EQ(rows(), u"1<0:F 旧/0"_s);
+    EXPECT_EQ(tables.rows(), u"1<0:F 旧/0"_s);
 }
 
 }  // namespace

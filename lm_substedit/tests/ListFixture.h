@@ -1,12 +1,6 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "TreeView.h"
-#include "lm_substedit.h"
-#include "replaceForm.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
@@ -14,16 +8,23 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "BookFixture.h"
+#include "Connection.h"
+#include "Dialogs.h"
+#include "MessageBox.h"
+#include "ReplaceRows.h"
+#include "TreeView.h"
+#include "lm_substedit.h"
+#include "replaceForm.h"
 
 using namespace Qt::StringLiterals;
 
-// A book with the sample fields, its substitution tables written raw where a test needs rows, and the
+// A book with the sample fields (its substitution tables written raw where a test needs rows), and the
 // list opened through replaceClass with every box and modal window scripted.
 class ListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
         book = testing_books::makeBook(dir, u"r.lmdb"_s);
@@ -33,32 +34,6 @@ protected:
         c.close();
         qunsetenv("LUMARO_HOME");
     }
-
-    void addRow(int no, int parent, const QString& kind, const QString& title, int topNode = 0,
-                const QVariant& comment = {}) {
-        c.execute(u"INSERT INTO REPLACE VALUES (?, ?, ?, ?, ?, ?)"_s, {no, parent, kind, title, comment, topNode});
-        c.execute(u"UPDATE SEQNO SET REPLACE = ? WHERE REPLACE < ?"_s, {no, no});
-    }
-    void addResult(int no, int replaceNo, const QString& type) {
-        c.execute(u"INSERT INTO REPLACE_M (REPLACE_M_NO, P_REPLACE_M_NO, USE_TYPE, REPLACE_TYPE, REPLACE_NO) "
-                  u"VALUES (?, 0, 'R', ?, ?)"_s,
-                  {no, type, replaceNo});
-        c.execute(u"UPDATE SEQNO SET REPLACE_M = ? WHERE REPLACE_M < ?"_s, {no, no});
-    }
-    void addCond(int set, int replaceNo) {
-        c.execute(u"INSERT INTO REPLACE_COND (REPLACE_COND_NO, SNO, USE_TYPE, REPLACE_NO) VALUES (?, 1, 'B', ?)"_s,
-                  {set, replaceNo});
-    }
-    // REPLACE as "no<parent:kind title/top" in number order.
-    QString rows() {
-        QStringList out;
-        for (db::Recordset rs = c.query(u"SELECT * FROM REPLACE ORDER BY REPLACE_NO"_s); !rs.eof(); rs.moveNext())
-            out << u"%1<%2:%3 %4/%5"_s.arg(rs.text(u"REPLACE_NO"_s), rs.text(u"P_REPLACE_NO"_s), rs.text(u"KIND"_s),
-                                          rs.text(u"TITLE"_s), rs.text(u"REPLACE_M_NO"_s));
-        return out.join(u' ');
-    }
-    int rowCount(const QString& table) { return c.scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
-    int counter(const QString& name) { return c.scalar(u"SELECT "_s + name + u" FROM SEQNO"_s).toInt(); }
 
     // Opens the list on the book and runs script on it while it is shown.
     void withList(const std::function<void(replaceForm&)>& script) {
@@ -75,7 +50,8 @@ protected:
         EXPECT_TRUE(shown);
     }
     // The folder dialog's next use: the name typed, then OK (or cancel).
-    void folderDialog(const QString& name, bool ok = true, QString* shownName = nullptr, QString* caption = nullptr) {
+    void folderDialog(const QString& name, bool ok = true, QString* shownName = nullptr,
+                      QString* caption = nullptr) {
         dialogs.onModal([=](QDialog* d) {
             auto* edit = d->findChild<QLineEdit*>(u"nameEdit"_s);
             if (shownName) *shownName = edit->text();
@@ -96,7 +72,8 @@ protected:
     // "1" for each enabled button of addf updatef delf add update copy del close.
     static QString enabled(const replaceForm& w) {
         QString s;
-        for (const QString& key : {u"addf"_s, u"updatef"_s, u"delf"_s, u"add"_s, u"update"_s, u"copy"_s, u"del"_s, u"close"_s})
+        for (const QString& key :
+             {u"addf"_s, u"updatef"_s, u"delf"_s, u"add"_s, u"update"_s, u"copy"_s, u"del"_s, u"close"_s})
             s += w.button(key)->isEnabled() ? u'1' : u'0';
         return s;
     }
@@ -106,7 +83,8 @@ protected:
         const int count = n ? n->childCount() : w.definitionTree->topLevelItemCount();
         for (int i = 0; i < count; ++i) {
             tree::Node* k = n ? n->child(i) : w.definitionTree->topLevelItem(i);
-            QString s = tree::TreeView::key(k) + u':' + tree::TreeView::text(k) + u'(' + tree::TreeView::value(k) + u')';
+            QString s = tree::TreeView::key(k) + u':' + tree::TreeView::text(k) + u'(' +
+                        tree::TreeView::value(k) + u')';
             if (k->childCount()) s += u'[' + shape(w, k) + u']';
             parts << s;
         }
@@ -116,6 +94,7 @@ protected:
     QTemporaryDir dir;
     QString book;
     db::Connection c;
+    ReplaceRows tables{c};
     forms::ScriptedMessages messages;
     forms::ScriptedDialogs dialogs;
 };

@@ -1,24 +1,24 @@
+#include <QLabel>
+#include <QToolBar>
+
 #include "DragTracker.h"
 #include "Error.h"
 #include "ListFixture.h"
 
-#include <QLabel>
-#include <QToolBar>
-
 namespace {
 
 TEST_F(ListTest, TheListShowsFoldersAndDefinitionsWithTheirPictures) {
-    addRow(1, 0, u"F"_s, u"案内"_s);
-    addRow(2, 1, u"C"_s, u"MIX"_s, 10);
-    addRow(3, 0, u"C"_s, u"EMPTY"_s, 11);
-    addRow(4, 1, u"F"_s, u"春"_s);
-    addRow(5, 4, u"C"_s, u"TEXT"_s, 12);
-    addRow(6, 0, u"C"_s, u"MEDIA"_s, 14);
-    addResult(10, 2, u"I"_s);
-    addResult(20, 2, u"S"_s);
-    addResult(12, 5, u"S"_s);
-    addResult(13, 5, u"F"_s);
-    addResult(14, 6, u"M"_s);
+    tables.addRow(1, 0, u"F"_s, u"案内"_s);
+    tables.addRow(2, 1, u"C"_s, u"MIX"_s, 10);
+    tables.addRow(3, 0, u"C"_s, u"EMPTY"_s, 11);
+    tables.addRow(4, 1, u"F"_s, u"春"_s);
+    tables.addRow(5, 4, u"C"_s, u"TEXT"_s, 12);
+    tables.addRow(6, 0, u"C"_s, u"MEDIA"_s, 14);
+    tables.addResult(10, 2, u"I"_s);
+    tables.addResult(20, 2, u"S"_s);
+    tables.addResult(12, 5, u"S"_s);
+    tables.addResult(13, 5, u"F"_s);
+    tables.addResult(14, 6, u"M"_s);
     withList([&](replaceForm& w) {
         EXPECT_EQ(w.windowTitle(), u"置換タイトル一覧"_s);
         EXPECT_EQ(w.connect_db_string, book);
@@ -27,9 +27,11 @@ TEST_F(ListTest, TheListShowsFoldersAndDefinitionsWithTheirPictures) {
         const struct {
             const char16_t* key;
             const char16_t* image;
-        } images[] = {{u"0", u"root"}, {u"1", u"close"}, {u"2", u"cond"}, {u"3", u"cond2"}, {u"5", u"cond1"}, {u"6", u"cond3"}};
+        } images[] = {{u"0", u"root"},  {u"1", u"close"}, {u"2", u"cond"},
+                      {u"3", u"cond2"}, {u"5", u"cond1"}, {u"6", u"cond3"}};
         for (const auto& i : images)
-            EXPECT_EQ(tree::TreeView::image(w.definitionTree->node(QString::fromUtf16(i.key))), QString::fromUtf16(i.image));
+            EXPECT_EQ(tree::TreeView::image(w.definitionTree->node(QString::fromUtf16(i.key))),
+                      QString::fromUtf16(i.image));
         EXPECT_EQ(w.definitionTree->node(u"0"_s)->foreground(0).color(), QColor(200, 160, 50));
         EXPECT_EQ(w.definitionTree->node(u"5"_s)->foreground(0).color(), QColor(0, 0, 255));
         EXPECT_TRUE(w.definitionTree->node(u"4"_s)->isExpanded());
@@ -49,8 +51,8 @@ TEST_F(ListTest, AnEmptyBookShowsTheRootAlone) {
 }
 
 TEST_F(ListTest, AClickEnablesTheCommandsOfItsKindAndShowsTheRemark) {
-    addRow(1, 0, u"F"_s, u"F"_s);
-    addRow(2, 1, u"C"_s, u"K"_s, 5, u"備考です"_s);
+    tables.addRow(1, 0, u"F"_s, u"F"_s);
+    tables.addRow(2, 1, u"C"_s, u"K"_s, 5, u"備考です"_s);
     withList([&](replaceForm& w) {
         const struct {
             const char16_t* key;
@@ -68,7 +70,7 @@ TEST_F(ListTest, AClickEnablesTheCommandsOfItsKindAndShowsTheRemark) {
 }
 
 TEST_F(ListTest, DefinitionsCreatedOneAfterTheOtherGetDistinctNumbers) {
-    addRow(1, 0, u"F"_s, u"F"_s);
+    tables.addRow(1, 0, u"F"_s, u"F"_s);
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
         press(w, u"add"_s);
@@ -84,13 +86,13 @@ TEST_F(ListTest, DefinitionsCreatedOneAfterTheOtherGetDistinctNumbers) {
         EXPECT_EQ(tree::TreeView::image(w.definitionTree->node(u"3"_s)), u"cond2"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });
-    EXPECT_EQ(rows(), u"1<0:F F/0 2<1:C  /1 3<0:C  /2"_s);
-    EXPECT_EQ(counter(u"REPLACE"_s), 3);
-    EXPECT_EQ(counter(u"REPLACE_M"_s), 2);
+    EXPECT_EQ(tables.rows(), u"1<0:F F/0 2<1:C  /1 3<0:C  /2"_s);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 3);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 2);
 }
 
 TEST_F(ListTest, EditAndCopyHandTheDefinitionToTheEditor) {
-    addRow(4, 0, u"C"_s, u"K"_s, 9);
+    tables.addRow(4, 0, u"C"_s, u"K"_s, 9);
     withList([&](replaceForm& w) {
         w.f_replace_no = 77;
         click(w, u"4"_s);
@@ -104,24 +106,24 @@ TEST_F(ListTest, EditAndCopyHandTheDefinitionToTheEditor) {
         EXPECT_EQ(w.f_replace_no, 4);
         EXPECT_EQ(w.f_replace_m_no, 9);
     });
-    EXPECT_EQ(rows(), u"4<0:C K/9"_s);
+    EXPECT_EQ(tables.rows(), u"4<0:C K/9"_s);
 }
 
 TEST_F(ListTest, DeletingAFolderAsksAndTakesEverythingBelowIt) {
-    addRow(1, 0, u"F"_s, u"top"_s);
-    addRow(2, 1, u"F"_s, u"inner"_s);
-    addRow(3, 2, u"C"_s, u"K1"_s, 10);
-    addRow(4, 0, u"C"_s, u"K2"_s, 11);
-    addResult(10, 3, u"S"_s);
-    addResult(11, 4, u"S"_s);
-    addCond(1, 3);
+    tables.addRow(1, 0, u"F"_s, u"top"_s);
+    tables.addRow(2, 1, u"F"_s, u"inner"_s);
+    tables.addRow(3, 2, u"C"_s, u"K1"_s, 10);
+    tables.addRow(4, 0, u"C"_s, u"K2"_s, 11);
+    tables.addResult(10, 3, u"S"_s);
+    tables.addResult(11, 4, u"S"_s);
+    tables.addCond(1, 1, 3);
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
         messages.answer(forms::Answer::Cancel);
         press(w, u"delf"_s);
         EXPECT_EQ(messages.texts(), QStringList{u"削除してもよろしいですか"_s});
         EXPECT_EQ(messages.shown()[0].buttons, forms::Buttons::OkCancel);
-        EXPECT_EQ(rows(), u"1<0:F top/0 2<1:F inner/0 3<2:C K1/10 4<0:C K2/11"_s);
+        EXPECT_EQ(tables.rows(), u"1<0:F top/0 2<1:F inner/0 3<2:C K1/10 4<0:C K2/11"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
 
         click(w, u"1"_s);
@@ -129,36 +131,37 @@ TEST_F(ListTest, DeletingAFolderAsksAndTakesEverythingBelowIt) {
         EXPECT_EQ(shape(w), u"0:条件設定(0)[4:K2(4)]"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });
-    EXPECT_EQ(rows(), u"4<0:C K2/11"_s);
-    EXPECT_EQ(rowCount(u"REPLACE_M"_s), 1);
-    EXPECT_EQ(rowCount(u"REPLACE_COND"_s), 0);
-    EXPECT_EQ(counter(u"REPLACE"_s), 4);
+    EXPECT_EQ(tables.rows(), u"4<0:C K2/11"_s);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_M"_s), 1);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_COND"_s), 0);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 4);
 }
 
 TEST_F(ListTest, DeletingADefinitionTakesItsDecisionTree) {
-    addRow(1, 0, u"C"_s, u"K1"_s, 10);
-    addRow(2, 0, u"C"_s, u"K2"_s, 11);
-    addResult(10, 1, u"S"_s);
-    addResult(11, 2, u"S"_s);
-    addCond(1, 1);
-    addCond(2, 2);
+    tables.addRow(1, 0, u"C"_s, u"K1"_s, 10);
+    tables.addRow(2, 0, u"C"_s, u"K2"_s, 11);
+    tables.addResult(10, 1, u"S"_s);
+    tables.addResult(11, 2, u"S"_s);
+    tables.addCond(1, 1, 1);
+    tables.addCond(2, 1, 2);
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
         press(w, u"del"_s);
         EXPECT_EQ(shape(w), u"0:条件設定(0)[2:K2(2)]"_s);
     });
-    EXPECT_EQ(rows(), u"2<0:C K2/11"_s);
+    EXPECT_EQ(tables.rows(), u"2<0:C K2/11"_s);
     EXPECT_EQ(c.scalar(u"SELECT REPLACE_NO FROM REPLACE_M"_s).toInt(), 2);
     EXPECT_EQ(c.scalar(u"SELECT REPLACE_NO FROM REPLACE_COND"_s).toInt(), 2);
 }
 
 TEST_F(ListTest, AFailingDeleteIsShownAndLeavesEveryRowAndNode) {
-    addRow(1, 0, u"F"_s, u"top"_s);
-    addRow(2, 1, u"C"_s, u"K1"_s, 10);
-    addRow(3, 1, u"C"_s, u"K2"_s, 11);
-    addResult(10, 2, u"S"_s);
-    addCond(1, 3);
-    c.execute(u"CREATE TRIGGER refuse BEFORE DELETE ON REPLACE_COND BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    tables.addRow(1, 0, u"F"_s, u"top"_s);
+    tables.addRow(2, 1, u"C"_s, u"K1"_s, 10);
+    tables.addRow(3, 1, u"C"_s, u"K2"_s, 11);
+    tables.addResult(10, 2, u"S"_s);
+    tables.addCond(1, 1, 3);
+    c.execute(
+        u"CREATE TRIGGER refuse BEFORE DELETE ON REPLACE_COND BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
         press(w, u"delf"_s);
@@ -168,16 +171,16 @@ TEST_F(ListTest, AFailingDeleteIsShownAndLeavesEveryRowAndNode) {
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:top(0)[2:K1(2) 3:K2(3)]]"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });
-    EXPECT_EQ(rows(), u"1<0:F top/0 2<1:C K1/10 3<1:C K2/11"_s);
-    EXPECT_EQ(rowCount(u"REPLACE_M"_s), 1);
-    EXPECT_EQ(rowCount(u"REPLACE_COND"_s), 1);
+    EXPECT_EQ(tables.rows(), u"1<0:F top/0 2<1:C K1/10 3<1:C K2/11"_s);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_M"_s), 1);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_COND"_s), 1);
 }
 
 TEST_F(ListTest, DraggingMovesFoldersAndDefinitionsUnderFolders) {
-    addRow(1, 0, u"F"_s, u"A"_s);
-    addRow(2, 1, u"F"_s, u"B"_s);
-    addRow(3, 0, u"C"_s, u"K"_s, 10);
-    addRow(4, 0, u"C"_s, u"L"_s, 11);
+    tables.addRow(1, 0, u"F"_s, u"A"_s);
+    tables.addRow(2, 1, u"F"_s, u"B"_s);
+    tables.addRow(3, 0, u"C"_s, u"K"_s, 10);
+    tables.addRow(4, 0, u"C"_s, u"L"_s, 11);
     withList([&](replaceForm& w) {
         auto* drag = w.findChild<tree::DragTracker*>();
         ASSERT_NE(drag, nullptr);
@@ -195,7 +198,7 @@ TEST_F(ListTest, DraggingMovesFoldersAndDefinitionsUnderFolders) {
         dragOnto(u"2", u"0");  // to the top level
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:A(0) 4:L(4) 2:B(0)[3:K(3)]]"_s);
     });
-    EXPECT_EQ(rows(), u"1<0:F A/0 2<0:F B/0 3<2:C K/10 4<0:C L/11"_s);
+    EXPECT_EQ(tables.rows(), u"1<0:F A/0 2<0:F B/0 3<2:C K/10 4<0:C L/11"_s);
 }
 
 TEST_F(ListTest, CloseEndsTheCallAndABookThatCannotBeOpenedFailsIt) {

@@ -2,7 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
+#include <functional>
+#include <span>
+
+class QAction;
 class QToolBar;
 class QWidget;
 
@@ -20,6 +25,24 @@ void layOut(QWidget* window, QWidget* band, QWidget* tree);
 // The window sees keys first and drops Ctrl+X, Ctrl+C and Ctrl+V while the tree has the focus.
 // The rule lives as long as the window.
 void installKeyRule(QWidget* window, const QWidget* tree);
+
+// One button of a tree window's toolbar: its Key, objectName, caption and picture.
+struct ToolButton {
+    const char16_t* key;
+    const char16_t* name;
+    const char16_t* caption;
+    QStyle::StandardPixmap picture;
+    bool separatorAfter = false;
+};
+// The toolbar band of a tree window ("toolBar", captions under the pictures, 600 twips high), its buttons
+// in the order given; a button calls onClick with its key.
+QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
+                      const std::function<void(const QString&)>& onClick);
+// The toolbar's button with that key; nullptr when there is none.
+QAction* toolButton(const QToolBar* bar, const QString& key);
+
+// Enables each button of keys by the character of pattern at its place ('1' on, anything else off).
+void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& pattern);
 
 // The command buttons of a tree window's toolbar, by their "Key" property: the folder and item commands
 // that depend on the node clicked. The close button is not among them.

@@ -1,10 +1,10 @@
-#include "MainWindowFixture.h"
-#include "basCommon.h"
-#include "replaceForm.h"
-
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "MainWindowFixture.h"
+#include "basCommon.h"
+#include "replaceForm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +37,8 @@ TEST_F(ReplaceTest, TheListOpensOnTheOpenBook) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(messages.texts().isEmpty());
     db::Connection c(basCommon::MakeConnectString(path));
-    EXPECT_EQ(c.scalar(u"SELECT TITLE FROM REPLACE WHERE REPLACE_NO = 1 AND KIND = 'F'"_s).toString(), u"案内"_s);
+    EXPECT_EQ(c.scalar(u"SELECT TITLE FROM REPLACE WHERE REPLACE_NO = 1 AND KIND = 'F'"_s).toString(),
+              u"案内"_s);
 
     // The toolbar button runs the same command.
     dialogs.onModal([](QDialog* d) { EXPECT_NE(qobject_cast<replaceForm*>(d), nullptr); });

@@ -1,6 +1,6 @@
-#include "ReplaceCodes.h"
-
 #include <gtest/gtest.h>
+
+#include "ReplaceCodes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,14 +21,16 @@ TEST(ReplaceCodes, TheDefinitionImageFollowsItsResultTypes) {
         {{u"X"_s}, u"cond"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(replacecodes::definitionImage(c.types), QString::fromUtf16(c.image)) << c.types.join(u',').toStdString();
+        EXPECT_EQ(replacecodes::definitionImage(c.types), QString::fromUtf16(c.image))
+            << c.types.join(u',').toStdString();
 }
 
 TEST(ReplaceCodes, FieldAttributesGiveTheirConditionKind) {
     const struct {
         const char16_t* attr;
         const char16_t* kind;
-    } cases[] = {{u"T", u"S"}, {u"M", u"S"}, {u"D", u"D"}, {u"N", u"N"}, {u"B", u"B"}, {u"", u""}, {u"X", u""}};
+    } cases[] = {{u"T", u"S"}, {u"M", u"S"}, {u"D", u"D"}, {u"N", u"N"},
+                 {u"B", u"B"}, {u"", u""},   {u"X", u""}};
     for (const auto& c : cases)
         EXPECT_EQ(replacecodes::condTypeOf(QString::fromUtf16(c.attr)), QString::fromUtf16(c.kind));
 }
