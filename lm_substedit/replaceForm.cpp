@@ -44,7 +44,7 @@ replaceForm::replaceForm() {
     commentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     commentLabel->setFrameShape(QFrame::Panel);
     commentLabel->setFrameShadow(QFrame::Sunken);
-    resize(forms::twipsToPixels(5500), forms::twipsToPixels(6000));
+    resize(forms::twipsToPixels(7200), forms::twipsToPixels(6000));
 }
 
 replaceForm::~replaceForm() = default;

@@ -39,7 +39,6 @@ QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
     auto* bar = new QToolBar(window);
     bar->setObjectName(u"toolBar"_s);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setFixedHeight(forms::twipsToPixels(kBandTwips));
     for (const ToolButton& b : buttons) {
         const QString key = QString::fromUtf16(b.key);
         QAction* a = bar->addAction(window->style()->standardIcon(b.picture), QString::fromUtf16(b.caption));

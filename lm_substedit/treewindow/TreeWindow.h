@@ -34,8 +34,8 @@ struct ToolButton {
     QStyle::StandardPixmap picture;
     bool separatorAfter = false;
 };
-// The toolbar band of a tree window ("toolBar", captions under the pictures, 600 twips high), its buttons
-// in the order given; a button calls onClick with its key.
+// The toolbar band of a tree window ("toolBar", captions under the pictures; layOut gives it its height),
+// its buttons in the order given; a button calls onClick with its key.
 QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
                       const std::function<void(const QString&)>& onClick);
 // The toolbar's button with that key; nullptr when there is none.
