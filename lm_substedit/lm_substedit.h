@@ -1,9 +1,9 @@
 #pragma once
 
+#include "lm_substedit_export.h"
+
 #include <QString>
 #include <QVariant>
-
-#include "lm_substedit_export.h"
 
 // The substitution definitions of a book, for the main window's substitution command: set CONNECT_STRING,
 // then replace_show.

@@ -1,13 +1,13 @@
 #include "replaceFolder.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "ConditionChecks.h"
 #include "MessageBox.h"
 #include "NameBox.h"
-#include "ReportFailure.h"
 #include "replaceForm.h"
+#include "ReportFailure.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

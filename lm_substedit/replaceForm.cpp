@@ -1,17 +1,17 @@
 // The substitution list window: its frame, toolbar and tree, and the node click.
 #include "replaceForm.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QStyle>
-#include <QToolBar>
-
 #include "MessageBox.h"
 #include "NodeMove.h"
 #include "ReplaceCodes.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
 #include "Connection.h"
+#include "lm_substedit_export.h"
 #include "ReplaceStore.h"
 #include "TreeView.h"
-#include "lm_substedit_export.h"
+
+#include <QDialog>
 
 class QAction;
 class QLabel;

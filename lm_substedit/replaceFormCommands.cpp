@@ -1,12 +1,12 @@
 // The toolbar commands of the substitution list window.
-#include <QLabel>
-
 #include "DefinitionEditor.h"
 #include "Dialogs.h"
 #include "MessageBox.h"
-#include "TreeDragDrop.h"
 #include "replaceFolder.h"
 #include "replaceForm.h"
+#include "TreeDragDrop.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "ReplaceStore.h"
 
-#include <QSet>
-
 #include "Connection.h"
 #include "ReplaceCodes.h"
 #include "SeqNo.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 

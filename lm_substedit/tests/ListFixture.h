@@ -1,6 +1,13 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "BookFixture.h"
+#include "Connection.h"
+#include "Dialogs.h"
+#include "lm_substedit.h"
+#include "MessageBox.h"
+#include "replaceForm.h"
+#include "ReplaceRows.h"
+#include "TreeView.h"
 
 #include <QAction>
 #include <QDialog>
@@ -8,16 +15,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
+#include <gtest/gtest.h>
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "ReplaceRows.h"
-#include "TreeView.h"
-#include "lm_substedit.h"
-#include "replaceForm.h"
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include <QLabel>
-#include <QToolBar>
-
 #include "DragTracker.h"
 #include "Error.h"
 #include "ListFixture.h"
+
+#include <QLabel>
+#include <QToolBar>
 
 namespace {
 

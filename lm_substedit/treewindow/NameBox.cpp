@@ -1,13 +1,13 @@
 #include "NameBox.h"
 
+#include "Twips.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
+#include "basCommon.h"
+#include "MainWindowFixture.h"
+#include "replaceForm.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "MainWindowFixture.h"
-#include "basCommon.h"
-#include "replaceForm.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Connection.h"
+
 #include <QStringList>
 #include <QVariant>
-
-#include "Connection.h"
 
 // Rows of the substitution tables written raw where a test needs them (the counters raised as the
 // library's own numbering would have left them), and read back as text.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ReplaceCodes.h"
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

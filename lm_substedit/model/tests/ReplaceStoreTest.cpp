@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
 #include "BookFixture.h"
 #include "Connection.h"
 #include "Error.h"
 #include "ReplaceCodes.h"
 #include "ReplaceRows.h"
 #include "ReplaceStore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
