@@ -69,9 +69,7 @@ void AccountBrowse::showAccountForm(const QString& connStr) {
 }
 
 void AccountBrowse::buildToolBar() {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(u"toolBar"_s);
-    static const treewindow::ToolButton buttons[] = {
+    static constexpr treewindow::ToolButton buttons[] = {
         {u"addf", u"newFolderButton", u"追加", QStyle::SP_FileDialogNewFolder, false},
         {u"updatef", u"renameFolderButton", u"修正", QStyle::SP_DirIcon, false},
         {u"delf", u"deleteFolderButton", u"削除", QStyle::SP_TrashIcon, true},
@@ -81,7 +79,8 @@ void AccountBrowse::buildToolBar() {
         {u"del", u"deleteAccountButton", u"削除", QStyle::SP_TrashIcon, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    treewindow::addToolButtons(toolBar, buttons, [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(this, buttons,
+                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
 }
 
 QAction* AccountBrowse::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }

@@ -3,13 +3,10 @@
 #include "ConditionChecks.h"
 #include "ContentStore.h"
 #include "MessageBox.h"
+#include "NameBox.h"
 #include "ReportFailure.h"
-#include "Twips.h"
 #include "content.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,26 +17,12 @@ NameDialog::NameDialog(content& library, const QString& objectName, const QStrin
     : QDialog(&library), library_(library) {
     setObjectName(objectName);
     setWindowTitle(caption);
-    auto* grid = new QGridLayout(this);
-    nameLabel = new QLabel(label, this);
-    nameLabel->setObjectName(u"nameLabel"_s);
-    nameEdit = new QLineEdit(this);
-    nameEdit->setObjectName(u"nameEdit"_s);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(nameEdit, 0, 1);
-    okButton = new QPushButton(u"OK"_s, this);
-    okButton->setObjectName(u"okButton"_s);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    resize(forms::twipsToPixels(5550), forms::twipsToPixels(heightTwips));
+    const treewindow::NameBox box = treewindow::buildNameBox(this, label, 5550, heightTwips);
+    nameLabel = box.nameLabel;
+    nameEdit = box.nameEdit;
+    okButton = box.okButton;
+    cancelButton = box.cancelButton;
     connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     if (library_.basAU == u"4"_s) {
         try {

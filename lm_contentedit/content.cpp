@@ -68,23 +68,15 @@ content::content() {
     setFont(QFont(u"VL Gothic"_s, 9));
     buildToolBar();
 
-    contentTree = new tree::TreeView(this);
-    contentTree->setObjectName(u"contentTree"_s);
-    contentTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
-    contentTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
-    contentTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    contentTree = treewindow::makeTree(this, u"contentTree"_s, conn,
+                                       {u"C_FOLDER"_s, u"P_C_FOLDER_NO"_s, u"C_FOLDER_NO"_s}, &drag_);
     contentTree->setImage(u"content"_s, style()->standardIcon(QStyle::SP_FileIcon));
     connect(contentTree, &tree::TreeView::nodeClicked, this, &content::nodeClick);
-    drag_ = treewindow::attachNodeMoves(this, contentTree, conn, {u"C_FOLDER"_s, u"P_C_FOLDER_NO"_s, u"C_FOLDER_NO"_s});
-    treewindow::installKeyRule(this, contentTree);
     resize(forms::twipsToPixels(9015), forms::twipsToPixels(5235));
 }
 
 void content::buildToolBar() {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(u"toolBar"_s);
-    toolBar->setFixedHeight(forms::twipsToPixels(treewindow::kBandTwips));
-    static const treewindow::ToolButton buttons[] = {
+    static constexpr treewindow::ToolButton buttons[] = {
         {u"folder", u"newFolderButton", u"作成", QStyle::SP_FileDialogNewFolder, true},
         {u"add", u"newItemButton", u"作成", QStyle::SP_FileIcon, false},
         {u"update", u"renameButton", u"修正", QStyle::SP_FileDialogDetailedView, false},
@@ -96,21 +88,16 @@ void content::buildToolBar() {
         {u"preview", u"previewButton", u"プレビュ", QStyle::SP_FileDialogListView, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    treewindow::addToolButtons(toolBar, buttons, [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(this, buttons,
+                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
 }
 
 QAction* content::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
 
-void content::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
-    }
-}
+void content::guarded(const std::function<void()>& command) { forms::runReported(this, command); }
 
 void content::enableButtons(const QString& pattern) {
-    for (qsizetype i = 0; i < kCommandKeys.size(); ++i) button(kCommandKeys.at(i))->setEnabled(pattern.at(i) == u'1');
+    treewindow::enableButtons(toolBar, kCommandKeys, pattern);
 }
 
 void content::init_tree() { treewindow::Init_ToolBar(toolBar, kCommandKeys); }

@@ -43,4 +43,11 @@ void update_seqno(db::Connection& c, const QString& counter) {
     c.execute(QStringLiteral("update seqno set ") + f + QStringLiteral(" = ") + f + QStringLiteral("+1"));
 }
 
+void raise_seqno(db::Connection& c, const QString& counter, int atLeast) {
+    const QString f = checked(counter);
+    c.execute(QStringLiteral("update seqno set ") + f + QStringLiteral(" = ? where ") + f +
+                  QStringLiteral(" < ?"),
+              {atLeast, atLeast});
+}
+
 }  // namespace seqno

@@ -18,5 +18,7 @@ bool isCounter(const QString& name);  // case-insensitive
 int getfrom_seqno(db::Connection& c, const QString& counter);
 // Raises the counter by one. Throws db::Error for an unknown counter.
 void update_seqno(db::Connection& c, const QString& counter);
+// Raises the counter to atLeast when it is lower (a number taken that the counter had not yet given).
+void raise_seqno(db::Connection& c, const QString& counter, int atLeast);
 
 }  // namespace seqno

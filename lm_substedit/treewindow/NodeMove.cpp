@@ -3,6 +3,10 @@
 #include "Connection.h"
 #include "MessageBox.h"
 #include "ReportFailure.h"
+#include "TreeWindow.h"
+
+#include <QStyle>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +36,18 @@ TreeDragDrop* attachNodeMoves(QWidget* window, tree::TreeView* tree, db::Connect
             forms::reportFailure(window, e);
         }
     });
+}
+
+tree::TreeView* makeTree(QWidget* window, const QString& objectName, db::Connection& c,
+                         const treedrag::TreeTable& table, TreeDragDrop** drag) {
+    auto* t = new tree::TreeView(window);
+    t->setObjectName(objectName);
+    t->setImage(u"root"_s, window->style()->standardIcon(QStyle::SP_DirHomeIcon));
+    t->setImage(u"close"_s, window->style()->standardIcon(QStyle::SP_DirClosedIcon));
+    t->setImage(u"open"_s, window->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    *drag = attachNodeMoves(window, t, c, table);
+    installKeyRule(window, t);
+    return t;
 }
 
 }  // namespace treewindow

@@ -22,4 +22,9 @@ bool MoveNode(QWidget* window, tree::TreeView* tree, db::Connection& c, const tr
 // failure is shown with the window left usable.
 TreeDragDrop* attachNodeMoves(QWidget* window, tree::TreeView* tree, db::Connection& c, const treedrag::TreeTable& table);
 
+// The tree of a tree window, named objectName, with the pictures "root", "close" and "open" of the root and
+// the folders, its drag-and-drop (attachNodeMoves; the tracker goes to *drag) and the key rule.
+tree::TreeView* makeTree(QWidget* window, const QString& objectName, db::Connection& c,
+                         const treedrag::TreeTable& table, TreeDragDrop** drag);
+
 }  // namespace treewindow

@@ -1,6 +1,7 @@
 #include "TreeWindow.h"
 
 #include <QAction>
+#include <QStyle>
 #include <QToolBar>
 #include <QWidget>
 
@@ -22,25 +23,6 @@ void layOut(QWidget* window, QWidget* band, QWidget* tree) {
     tree->setGeometry(0, top, window->width(), height);
 }
 
-void addToolButtons(QToolBar* bar, std::span<const ToolButton> buttons,
-                    const std::function<void(const QString& key)>& onClick) {
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ToolButton& b : buttons) {
-        const QString key = QString::fromUtf16(b.key);
-        QAction* a = bar->addAction(bar->style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
-        a->setProperty("Key", key);
-        QObject::connect(a, &QAction::triggered, bar, [onClick, key] { onClick(key); });
-        if (b.separatorAfter) bar->addSeparator();
-    }
-}
-
-QAction* toolButton(const QToolBar* bar, const QString& key) {
-    for (QAction* a : bar->actions())
-        if (a->property("Key").toString() == key) return a;
-    return nullptr;
-}
-
 void installKeyRule(QWidget* window, const QWidget* tree) {
     new forms::KeyPreview(window, [tree](QKeyEvent* key, QWidget* focus) {
         return focus == tree && forms::isClipboardKey(key);
@@ -52,11 +34,36 @@ const QStringList& commandKeys() {
     return keys;
 }
 
+QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
+                      const std::function<void(const QString&)>& onClick) {
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(u"toolBar"_s);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolButton& b : buttons) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = bar->addAction(window->style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
+        a->setObjectName(QString::fromUtf16(b.name));
+        a->setProperty("Key", key);
+        QObject::connect(a, &QAction::triggered, window, [onClick, key] { onClick(key); });
+        if (b.separatorAfter) bar->addSeparator();
+    }
+    return bar;
+}
+
+QAction* toolButton(const QToolBar* bar, const QString& key) {
+    for (QAction* a : bar->actions())
+        if (a->property("Key").toString() == key) return a;
+    return nullptr;
+}
+
+void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& pattern) {
+    for (qsizetype i = 0; i < keys.size() && i < pattern.size(); ++i)
+        if (QAction* a = toolButton(bar, keys.at(i))) a->setEnabled(pattern.at(i) == u'1');
+}
+
 void Init_ToolBar(const QToolBar* bar, const QStringList& keys) {
-    const QList<QAction*> actions = bar->actions();
     for (const QString& key : keys)
-        for (QAction* a : actions)
-            if (a->property("Key").toString() == key) a->setEnabled(false);
+        if (QAction* a = toolButton(bar, key)) a->setEnabled(false);
 }
 
 }  // namespace treewindow

@@ -26,19 +26,23 @@ void layOut(QWidget* window, QWidget* band, QWidget* tree);
 // The rule lives as long as the window.
 void installKeyRule(QWidget* window, const QWidget* tree);
 
-// A toolbar button: its key (the "Key" property the window finds it by), object name, caption and picture.
+// One button of a tree window's toolbar: its Key, objectName, caption and picture.
 struct ToolButton {
     const char16_t* key;
     const char16_t* name;
     const char16_t* caption;
     QStyle::StandardPixmap picture;
-    bool separatorAfter;
+    bool separatorAfter = false;
 };
-// Adds the buttons in order, pictures above captions; pressing one calls onClick with its key.
-void addToolButtons(QToolBar* bar, std::span<const ToolButton> buttons,
-                    const std::function<void(const QString& key)>& onClick);
-// The button with that key, or nullptr.
+// The toolbar band of a tree window ("toolBar", captions under the pictures; layOut gives it its height),
+// its buttons in the order given; a button calls onClick with its key.
+QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
+                      const std::function<void(const QString&)>& onClick);
+// The toolbar's button with that key; nullptr when there is none.
 QAction* toolButton(const QToolBar* bar, const QString& key);
+
+// Enables each button of keys by the character of pattern at its place ('1' on, anything else off).
+void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& pattern);
 
 // The command buttons of a tree window's toolbar, by their "Key" property: the folder and item commands
 // that depend on the node clicked. The close button is not among them.

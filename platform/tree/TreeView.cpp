@@ -162,6 +162,8 @@ void TreeView::clearNodes() {
 
 QString TreeView::key(const Node* n) { return n ? n->data(0, KeyRole).toString() : QString(); }
 
+QString TreeView::image(const Node* n) { return n ? n->data(0, ImageRole).toString() : QString(); }
+
 QString TreeView::value(const Node* n) { return n ? n->data(0, ValueRole).toString() : QString(); }
 
 void TreeView::setValue(Node* n, const QString& value) {

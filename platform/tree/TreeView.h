@@ -34,6 +34,7 @@ public:
     static void setValue(Node* n, const QString& value);
     static void setText(Node* n, const QString& text);
     static QString text(const Node* n);
+    static QString image(const Node* n);  // the key of its image
     void setLook(Node* n, double pointSize, bool bold, const QColor& color);
 
     // Navigation; nullptr where there is none. The parent of a top-level node is nullptr.

@@ -31,6 +31,17 @@ TEST(SeqNo, RefusesWhatIsNoCounter) {
     EXPECT_EQ(c.scalar(u"SELECT ADDRESS + FOLDER FROM SEQNO"_s).toInt(), 0);
 }
 
+TEST(SeqNo, RaisingNeverLowersACounter) {
+    QTemporaryDir dir;
+    db::Connection c(testing_books::makeBook(dir, u"b.lmdb"_s, {}));
+    seqno::raise_seqno(c, u"replace_m"_s, 5);
+    EXPECT_EQ(seqno::getfrom_seqno(c, u"REPLACE_M"_s), 5);
+    seqno::raise_seqno(c, u"replace_m"_s, 3);
+    EXPECT_EQ(seqno::getfrom_seqno(c, u"REPLACE_M"_s), 5);
+    EXPECT_THROW(seqno::raise_seqno(c, u"REPLACE_M = 0, ADDRESS"_s, 1), db::Error);
+    EXPECT_EQ(seqno::getfrom_seqno(c, u"ADDRESS"_s), 0);
+}
+
 TEST(SeqNo, AMissingRowFailsTheRead) {
     QTemporaryDir dir;
     db::Connection c(testing_books::makeBook(dir, u"b.lmdb"_s, {}));

@@ -162,13 +162,14 @@ TEST(TreeWindow, InitToolBarDisablesTheCommandButtonsByKey) {
 }
 
 TEST(TreeWindow, ToolButtonsAreFoundByKeyAndReportTheirKey) {
-    QToolBar bar;
+    QWidget window;
     const treewindow::ToolButton buttons[] = {
         {u"addf", u"newFolderButton", u"追加", QStyle::SP_FileDialogNewFolder, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
     QStringList pressed;
-    treewindow::addToolButtons(&bar, buttons, [&](const QString& key) { pressed << key; });
+    QToolBar& bar = *treewindow::makeToolBar(&window, buttons, [&](const QString& key) { pressed << key; });
+    EXPECT_EQ(bar.objectName(), u"toolBar"_s);
     ASSERT_EQ(bar.actions().size(), 3);  // with the separator
     QAction* close = treewindow::toolButton(&bar, u"close"_s);
     ASSERT_NE(close, nullptr);

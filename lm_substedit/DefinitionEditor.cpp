@@ -1,0 +1,7 @@
+#include "DefinitionEditor.h"
+
+namespace definitioneditor {
+
+void open(replaceForm& /*list*/) {}
+
+}  // namespace definitioneditor

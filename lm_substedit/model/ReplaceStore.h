@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+// A row of REPLACE: a substitution folder or definition.
+struct ReplaceEntry {
+    int replaceNo = 0;
+    int parentNo = 0;  // the folder that holds it; 0 = top level
+    QString kind;      // replacecodes::kFolder or kDefinition
+    QString title;     // a folder's name, a definition's keyword ("" when Null)
+    bool titleNull = false;
+    QString comment;  // a definition's remark ("" when Null, as a folder's is)
+    int topNodeNo =
+        0;  // a definition's REPLACE_M_NO, the number of its decision tree's top node; 0 for a folder
+
+    // The text the trees show: the title, or "NULL" when it is Null.
+    QString caption() const { return titleNull ? QStringLiteral("NULL") : title; }
+};
+
+// A row of REPLACE_M: one node of a definition's decision tree. Null texts read "", a Null number 0.
+struct ReplaceNode {
+    int nodeNo = 0;        // REPLACE_M_NO, unique in the whole table
+    int parentNodeNo = 0;  // 0 = the top node, directly under the definition
+    QString useType;       // replacecodes::kFieldTest, kBranch or kResult
+    QString fieldId;       // field test: the field tested
+    QString branchKind;    // branch: kOrdinaryBranch or kOtherwiseBranch
+    int condSetNo = 0;     // ordinary branch: its condition set in REPLACE_COND
+    QString resultTitle;   // result value: its title
+    QString resultType;    // result value: replacecodes::kFixedText …
+    QString resultFieldId;
+    QString resultText;
+    QString textFile;
+    QString imageFile;
+    QString mediaFile;
+    int replaceNo = 0;  // the definition it belongs to
+};
+
+// The rules of the substitution tables on one book: reading the rows, writing folders and definitions,
+// the numbering of REPLACE, REPLACE_M and REPLACE_COND from SEQNO and the shape a decision tree keeps.
+// No windows; every value is bound. Failures throw db::Error.
+class ReplaceStore {
+  public:
+    // The longest folder name or keyword.
+    static constexpr int kMaxTitle = 100;
+
+    explicit ReplaceStore(db::Connection& c) : c_(c) {}
+
+    // --- reading
+    // The folders and definitions directly under a folder (0: the top level), in REPLACE_NO order.
+    QList<ReplaceEntry> children(int parentNo);
+    std::optional<ReplaceEntry> entry(int replaceNo);
+    // The REPLACE_TYPE of each result value of a definition.
+    QStringList resultTypes(int replaceNo);
+    // Every node of a definition, parents' numbers ascending, ordinary branches before the otherwise one.
+    QList<ReplaceNode> nodes(int replaceNo);
+    // The nodes directly under a node, ordinary branches before the otherwise branch, then by number.
+    QList<ReplaceNode> childNodes(int nodeNo);
+    std::optional<ReplaceNode> node(int nodeNo);
+
+    // --- folders and definitions (each in one transaction)
+    // A new folder under parentNo, numbered REPLACE + 1 with the counter raised; returns its number.
+    int createFolder(int parentNo, const QString& name);
+    // A new definition under parentNo, titled " " until the editor saves it. It also reserves the number
+    // of its decision tree's top node: the REPLACE_M counter is raised at once, so that no two definitions
+    // ever hold the same number, however many are created before their first node.
+    struct NewDefinition {
+        int replaceNo = 0;
+        int topNodeNo = 0;
+    };
+    NewDefinition createDefinition(int parentNo);
+    void renameFolder(int replaceNo, const QString& name);
+    // A definition's keyword and remark as the editor saves them (an empty remark is stored as " ").
+    void saveDefinition(int replaceNo, const QString& title, const QString& comment);
+    // Deletes a folder or definition with every folder and definition below it, and the REPLACE_M and
+    // REPLACE_COND rows of each; all or nothing. Returns how many REPLACE rows went.
+    int deleteTree(int replaceNo);
+
+    // --- keywords: a definition's title differs from every field name and, when new, from every other
+    // definition's title (compared as the database compares text, without regard to case).
+    bool isFieldName(const QString& title);
+    bool titleTaken(const QString& title, int otherThanReplaceNo);
+
+    // --- decision trees
+    // The number of a new node: under the definition itself (parentNodeNo 0) the definition's reserved
+    // top-node number, else REPLACE_M + 1. Either way the counter ends at least at the number given.
+    int takeNodeNo(int topNodeNo, int parentNodeNo);
+    // The number of a new condition set: REPLACE_COND + 1, with the counter raised.
+    int takeCondSetNo();
+    // The next row number of a condition set: its highest SNO + 1, 1 for an empty set.
+    int nextSno(int condSetNo, int replaceNo);
+    // Whether a node of useType may stand under parentNodeNo (0: the definition) of that definition:
+    // one field test or result value under the definition and under each branch, only branches under a
+    // field test, nothing under a result value. Which branches a field test takes is the branch writer's.
+    bool mayAdd(int replaceNo, int parentNodeNo, const QString& useType);
+
+  private:
+    db::Connection& c_;
+};

@@ -1,0 +1,54 @@
+#include "replaceFolder.h"
+
+#include "ConditionChecks.h"
+#include "MessageBox.h"
+#include "NameBox.h"
+#include "replaceForm.h"
+#include "ReportFailure.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+replaceFolder::replaceFolder(replaceForm& list) : QDialog(&list), list_(list) {
+    setObjectName(u"replaceFolder"_s);
+    setWindowTitle(u"置換フォルダの作成"_s);
+    const treewindow::NameBox box = treewindow::buildNameBox(this, u"フォルダ名"_s, 5550, 1245);
+    nameLabel = box.nameLabel;
+    nameEdit = box.nameEdit;
+    okButton = box.okButton;
+    cancelButton = box.cancelButton;
+    connect(okButton, &QPushButton::clicked, this, &replaceFolder::onOk);
+
+    if (list_.basAU.toInt() == 2 && list_.tmpNode) nameEdit->setText(tree::TreeView::text(list_.tmpNode));
+}
+
+void replaceFolder::onOk() {
+    const QString name = nameEdit->text();
+    if (name.isEmpty()) {
+        forms::msgBox(this, u"フォルダが必須です。"_s);
+        nameEdit->setFocus();
+        return;
+    }
+    if (conditionchecks::characterCount(name) > ReplaceStore::kMaxTitle) {
+        forms::msgBox(this, u"タイトルが文字列長すぎます"_s);
+        return;
+    }
+    try {
+        const int mode = list_.basAU.toInt();
+        if (mode == 1) {
+            const int no = list_.store.createFolder(list_.basNodeKey.toInt(), name);
+            list_.addFolderNode(list_.basNodeKey, no, name);
+        } else if (mode == 2) {
+            // The row first: a rename that fails leaves the caption as stored.
+            list_.store.renameFolder(list_.basNodeKey.toInt(), name);
+            if (tree::Node* n = list_.definitionTree->node(list_.basNodeKey))
+                tree::TreeView::setText(n, name);
+        }
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+        return;
+    }
+    accept();
+}

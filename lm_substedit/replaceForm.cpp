@@ -1,0 +1,169 @@
+// The substitution list window: its frame, toolbar and tree, and the node click.
+#include "replaceForm.h"
+
+#include "MessageBox.h"
+#include "NodeMove.h"
+#include "ReplaceCodes.h"
+#include "ReportFailure.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRootKey = u"0"_s;
+const QString kFolderValue = u"0"_s;  // the root and the folders: the nodes that take children
+const QColor kRootColor(200, 160, 50);
+const QColor kNodeColor(0, 0, 255);
+
+}  // namespace
+
+replaceForm::replaceForm() {
+    setObjectName(u"replaceForm"_s);
+    setWindowTitle(u"置換タイトル一覧"_s);
+    setFont(QFont(u"VL Gothic"_s, 9));
+    buildToolBar();
+
+    definitionTree = treewindow::makeTree(this, u"definitionTree"_s, conn,
+                                          {u"REPLACE"_s, u"P_REPLACE_NO"_s, u"REPLACE_NO"_s}, &drag_);
+    definitionTree->setImage(u"cond"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    definitionTree->setImage(u"cond1"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    definitionTree->setImage(u"cond2"_s, style()->standardIcon(QStyle::SP_DesktopIcon));
+    definitionTree->setImage(u"cond3"_s, style()->standardIcon(QStyle::SP_MediaPlay));
+    connect(definitionTree, &tree::TreeView::nodeClicked, this, &replaceForm::nodeClick);
+
+    commentLabel = new QLabel(this);
+    commentLabel->setObjectName(u"commentLabel"_s);
+    commentLabel->setWordWrap(true);
+    commentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    commentLabel->setFrameShape(QFrame::Panel);
+    commentLabel->setFrameShadow(QFrame::Sunken);
+    resize(forms::twipsToPixels(7200), forms::twipsToPixels(6000));
+}
+
+replaceForm::~replaceForm() = default;
+
+void replaceForm::buildToolBar() {
+    static constexpr treewindow::ToolButton buttons[] = {
+        {u"addf", u"newFolderButton", u"作成", QStyle::SP_FileDialogNewFolder, false},
+        {u"updatef", u"renameFolderButton", u"修正", QStyle::SP_FileDialogDetailedView, false},
+        {u"delf", u"deleteFolderButton", u"削除", QStyle::SP_TrashIcon, true},
+        {u"add", u"newDefinitionButton", u"追加", QStyle::SP_FileIcon, false},
+        {u"update", u"editDefinitionButton", u"修正", QStyle::SP_FileDialogContentsView, false},
+        {u"copy", u"copyDefinitionButton", u"複写", QStyle::SP_FileLinkIcon, false},
+        {u"del", u"deleteDefinitionButton", u"削除", QStyle::SP_TrashIcon, true},
+        {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
+    };
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
+}
+
+QAction* replaceForm::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
+
+void replaceForm::enableButtons(const QString& pattern) {
+    treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
+}
+
+void replaceForm::Init_ToolBar() { treewindow::Init_ToolBar(toolBar); }
+
+void replaceForm::init_form() {
+    Init_ToolBar();
+    basNodeKey = kRootKey;
+    tmpNode = nullptr;
+    drag_->reset();
+    commentLabel->clear();
+    definitionTree->setUpdatesEnabled(false);
+    definitionTree->clearNodes();
+    atNode = definitionTree->addNode(nullptr, kRootKey, u"条件設定"_s, u"root"_s);
+    tree::TreeView::setValue(atNode, kFolderValue);
+    setLook(atNode, kRootColor);
+    tree::Node* root = atNode;
+    load_tree(0);
+    definitionTree->setUpdatesEnabled(true);
+    definitionTree->setFirstVisible(root);
+    atNode = root;
+}
+
+void replaceForm::load_tree(int parent) {
+    try {
+        for (const ReplaceEntry& row : store.children(parent)) {
+            // A row whose key is taken already (a loop of parents) is not followed.
+            if (addNode(row)) load_tree(row.replaceNo);
+        }
+    } catch (const std::exception& e) {
+        // This level stops; the levels above go on with their next rows.
+        forms::msgBox(this, QString::fromUtf8(e.what()));
+    }
+}
+
+tree::Node* replaceForm::addNode(const ReplaceEntry& row) {
+    tree::Node* up = definitionTree->node(QString::number(row.parentNo));
+    QString image, expandedImage;
+    if (row.kind == replacecodes::kFolder) {
+        image = u"close"_s;
+        expandedImage = u"open"_s;
+    } else if (row.kind == replacecodes::kDefinition) {
+        image = replacecodes::definitionImage(store.resultTypes(row.replaceNo));
+    }
+    tree::Node* n =
+        definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), image, expandedImage);
+    if (!n) return nullptr;
+    tree::TreeView::setValue(
+        n, row.kind == replacecodes::kDefinition ? QString::number(row.replaceNo) : kFolderValue);
+    setLook(n, kNodeColor);
+    if (up) up->setExpanded(true);
+    return n;
+}
+
+tree::Node* replaceForm::addFolderNode(const QString& parentKey, int replaceNo, const QString& name) {
+    ReplaceEntry row;
+    row.replaceNo = replaceNo;
+    row.parentNo = parentKey.toInt();
+    row.kind = replacecodes::kFolder;
+    row.title = name;
+    tree::Node* n = addNode(row);
+    if (n) atNode = n;
+    return n;
+}
+
+void replaceForm::setLook(tree::Node* n, const QColor& color) {
+    definitionTree->setLook(n, 10, false, color);
+}
+
+void replaceForm::nodeClick(tree::Node* n) {
+    if (!n) return;
+    basNodeKey = tree::TreeView::key(n);
+    tmpNode = n;
+    commentLabel->clear();
+    if (basNodeKey == kRootKey) {
+        enableButtons(u"1001000"_s);
+        return;
+    }
+    forms::runReported(this, [&] {
+        const std::optional<ReplaceEntry> row = store.entry(basNodeKey.toInt());
+        if (!row) return;
+        commentLabel->setText(row->comment);
+        if (row->kind == replacecodes::kFolder)
+            enableButtons(u"1111000"_s);
+        else if (row->kind == replacecodes::kDefinition)
+            enableButtons(u"0000111"_s);
+    });
+}
+
+void replaceForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    treewindow::layOut(this, toolBar, definitionTree);
+    // The remark sits below the tree, across the window.
+    const int labelHeight = forms::twipsToPixels(600);
+    const QRect treeArea = definitionTree->geometry();
+    if (treeArea.height() <= labelHeight) return;
+    definitionTree->setGeometry(treeArea.x(), treeArea.y(), treeArea.width(),
+                                treeArea.height() - labelHeight);
+    commentLabel->setGeometry(0, treeArea.bottom() + 1 - labelHeight, width(), labelHeight);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Connection.h"
+#include "lm_substedit_export.h"
+#include "ReplaceStore.h"
+#include "TreeView.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class TreeDragDrop;
+
+// The substitution list "置換タイトル一覧": the folders and definitions of a book as one tree under
+// "条件設定", with the toolbar that creates, renames and deletes folders, creates, edits, copies and
+// deletes definitions, and drag-and-drop onto folders and the root. Shown modally by replaceClass. Its
+// public members are the library's state, which the folder dialog and the definition editor read and write.
+class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
+    Q_OBJECT
+  public:
+    replaceForm();
+    ~replaceForm() override;
+
+    db::Connection conn;                       // the library's one connection
+    ReplaceStore store{conn};                  // the substitution tables on it
+    QString basNodeKey = QStringLiteral("0");  // the selected node: "0" the root, else its REPLACE_NO
+    QString basAU;  // the command that opened a window: "1" new folder, "2" rename folder, "5" new
+                    // definition, "6" edit definition, "8" copy definition
+    int f_replace_no = 0;    // the definition handed to the editor
+    int f_replace_m_no = 0;  // the top-node number of that definition
+    QString connect_db_string;
+    tree::Node* atNode = nullptr;   // the root after a load; the node added last
+    tree::Node* tmpNode = nullptr;  // the node clicked last
+
+    QToolBar* toolBar = nullptr;
+    tree::TreeView* definitionTree = nullptr;
+    QLabel* commentLabel = nullptr;  // the remark of the node clicked
+    // A toolbar button by its key: addf updatef delf add update copy del close.
+    QAction* button(const QString& key) const;
+
+    void Init_ToolBar();  // every command button off but close
+    void init_form();     // rebuilds the tree from the book; every command button off
+    // Deletes the row of P_ID (a REPLACE_NO as text) with every row below it and their decision trees,
+    // in one transaction. Throws db::Error and leaves every row when a statement fails.
+    void DeleteChild(const QString& P_ID);
+    // The node of a new folder under the node of parentKey; it becomes atNode.
+    tree::Node* addFolderNode(const QString& parentKey, int replaceNo, const QString& name);
+
+    void nodeClick(tree::Node* n);
+    void buttonClick(const QString& key);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildToolBar();
+    void load_tree(int parent);
+    tree::Node* addNode(const ReplaceEntry& row);
+    void setLook(tree::Node* n, const QColor& color);
+    void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
+
+    void folderDialog(const QString& mode, const QString& caption);
+    void newDefinition();
+    void openDefinition(const QString& mode);
+    void deleteSelected();
+
+    TreeDragDrop* drag_ = nullptr;
+};
