@@ -14,7 +14,6 @@
 #include "frmMain.h"
 
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,13 +59,17 @@ frmEntryRecord::frmEntryRecord(QWidget* parent) : QDialog(parent) {
             *cancel = true;
         }
     };
-    fg->keyDownEdit = [this](int row, int, int key, bool* drop) {
+    fg->keyDownEdit = [this](int row, int col, int key, bool* drop) {
         if (textAt(row, kAttr) != u"M"_s || (key != Qt::Key_Return && key != Qt::Key_Enter)) return;
         *drop = true;
-        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
         QString memo = fg->editText();
+        // The memo window takes the focus, which closes the in-cell editor: end the edit before it opens
+        // and store the memo into the cell itself.
+        fg->finishEdit();
         frmEntrySupport support(this);
-        if (support.OpenMemo(&memo) && editor) editor->setText(memo);
+        if (!support.OpenMemo(&memo)) return;
+        fg->setTextMatrix(row, col, memo);
+        fg->resizeColumnToContents(kValue);
     };
     fg->cellChanged = [this](int, int) { fg->resizeColumnToContents(kValue); };
 }

@@ -138,8 +138,42 @@ TEST_F(RecordTest, TooLongTextIsRefusedWhileEditing) {
     EXPECT_EQ(afterEdits, (QStringList{QString(), u"五文字名前"_s}));
 }
 
-TEST_F(RecordTest, EnterInAMemoCellOpensTheMemoWindow) {
+TEST_F(RecordTest, TheMemoWindowsOkStoresTheMemoInTheCellAndTheAddress) {
     QString memoShown, cell;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        fg->setTextMatrix(0, 1, u"山田"_s);
+        fg->setFocus();
+        fg->setCurrentIndex(fg->model()->index(4, 1));
+        fg->edit(fg->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(u"一行目"_s);
+        dialogs.onModal([&](QDialog* memo) {
+            // As a real modal window: it takes the focus, and the grid's editor goes with it.
+            memo->activateWindow();
+            auto* text = memo->findChild<QPlainTextEdit*>(u"TextMemo"_s);
+            text->setFocus();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            memoShown = text->toPlainText();
+            text->setPlainText(u"書き直した\n二行目"_s);
+            memo->findChild<QPushButton*>(u"CommandOk"_s)->click();
+        });
+        QTest::keyClick(editor, Qt::Key_Return);  // opens the memo window
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cell = fg->textMatrix(4, 1);
+        d->findChild<QPushButton*>(u"CommandOk"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_EQ(memoShown, u"一行目"_s);
+    EXPECT_EQ(cell, u"書き直した\n二行目"_s);
+    EXPECT_EQ(stored(1), u"False|山田|False|<null>|<null>|書き直した\n二行目"_s);
+}
+
+TEST_F(RecordTest, CancellingTheMemoWindowKeepsWhatWasTyped) {
+    QString cell;
     dialogs.onModal([&](QDialog* d) {
         auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
         fg->setFocus();
@@ -149,21 +183,16 @@ TEST_F(RecordTest, EnterInAMemoCellOpensTheMemoWindow) {
         ASSERT_NE(editor, nullptr);
         editor->setText(u"一行目"_s);
         dialogs.onModal([&](QDialog* memo) {
-            auto* text = memo->findChild<QPlainTextEdit*>(u"TextMemo"_s);
-            memoShown = text->toPlainText();
-            text->setPlainText(u"書き直した"_s);
-            memo->findChild<QPushButton*>(u"CommandOk"_s)->click();
+            memo->findChild<QPlainTextEdit*>(u"TextMemo"_s)->setPlainText(u"捨てる"_s);
+            memo->findChild<QPushButton*>(u"CommandCancel"_s)->click();
         });
-        QTest::keyClick(editor, Qt::Key_Return);  // opens the memo window
-        QCoreApplication::processEvents();
-        if (fg->editWindow()) QTest::keyClick(fg->editWindow(), Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         cell = fg->textMatrix(4, 1);
         d->reject();
     });
     window->menuItem(u"mnuEditAddRecord"_s)->trigger();
-    EXPECT_EQ(memoShown, u"一行目"_s);
-    EXPECT_EQ(cell, u"書き直した"_s);
+    EXPECT_EQ(cell, u"一行目"_s);
 }
 
 TEST_F(RecordTest, DeletingSelectedRows) {

@@ -414,6 +414,13 @@ QString FlexGrid::editText() const {
     return QString();
 }
 
+void FlexGrid::finishEdit() {
+    QWidget* editor = editWindow();
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void FlexGrid::setRedraw(bool on) { setUpdatesEnabled(on); }
 
 }  // namespace grid

@@ -75,6 +75,8 @@ public:
     QWidget* editWindow() const;  // nullptr when no cell is being edited
     int editSelStart() const;
     QString editText() const;
+    // Stores the open editor's text (as Enter does) and closes it; nothing when no cell is being edited.
+    void finishEdit();
 
     // Redraw off while many cells change.
     void setRedraw(bool on);
