@@ -170,7 +170,8 @@ void frmMain::Load(const QString& commandLine) {
     Module1::AddrConn.reset();
     if (!commandLine.isEmpty()) {
         mnuFileCloseDatabase_Click();
-        OpenDatabase(commandLine);
+        // A book that fails to open is reported as such; the program starts without it.
+        runGuarded([&] { OpenDatabase(commandLine); });
     }
 }
 

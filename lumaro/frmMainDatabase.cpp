@@ -100,13 +100,19 @@ void frmMain::OpenDatabase(const QString& path) {
         return;
     }
     if (!passBookPassword()) return;
-    Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
-    InitTree();
-    InitList();
-    SetMenuEnabled(true);
-    SetMenuForRoot();
-    basSqlSetenv::UpdateLastOpenFile(*Module1::BaseConn, path);
+    try {
+        Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
+        InitTree();
+        InitList();
+        SetMenuEnabled(true);
+        SetMenuForRoot();
+    } catch (...) {
+        mnuFileCloseDatabase_Click();  // no half-open book
+        throw;
+    }
     setWindowTitle(u"Lumaro "_s + path);
+    // 前回 offers only a book that showed its rows: a damaged one must not fail again at every start.
+    if (listReadable()) basSqlSetenv::UpdateLastOpenFile(*Module1::BaseConn, path);
 }
 
 void frmMain::mnuFileCloseDatabase_Click() {

@@ -46,6 +46,7 @@ void frmMain::InitList() {
     };
     lvListView->beforeSort = [this](int col, bool*) { runGuarded([&] { sortByColumn(col); }); };
     lvListView->selChange = [this] { listSelectionChanged(); };
+    lvListView->sourceError = [this](const QString& reason) { reportFailure(reason); };
     lvListView->changeEdit = [this] { NowImeMode = basCommon::GetImeOpen(lvListView->editWindow()) ? 1 : 0; };
     lvListView->startEdit = [this](int, int) {
         if (NowImeMode) basCommon::SetImeOpen(lvListView, 1);
@@ -92,9 +93,29 @@ void frmMain::LoadColumnWidths() {
 
 void frmMain::RefreshList() {
     if (!list_.isOpen()) return;
+    const QString shown = list_.recordSource();
     list_.setRecordSource(db.RecordSource);
-    lvListView->refresh();
+    try {
+        lvListView->refresh();
+        QString reason;
+        if (db.RecordSource != shown && lvListView->sourceFailed(&reason)) throw db::Error(reason);
+    } catch (const std::exception&) {
+        // A statement that fails does not stay on the grid: it goes back to the rows it showed.
+        if (db.RecordSource != shown) {
+            db.RecordSource = shown;
+            list_.setRecordSource(shown);
+            lvListView->refresh();
+        }
+        listSelectionChanged();
+        throw;
+    }
     listSelectionChanged();
+}
+
+// Reads the rows the grid shows first, as its first paint does: false when the book cannot give them.
+bool frmMain::listReadable() {
+    if (lvListView->rows() > 0) lvListView->textMatrix(0, 0);
+    return !lvListView->sourceFailed();
 }
 
 void frmMain::StartListRequery() {

@@ -82,12 +82,11 @@ void frmMain::RemoveTreeNode(int number) {
 void frmMain::NodeClick(tree::Node* node) {
     if (!node) return;
     const int selectNo = tree::TreeView::value(node).toInt();
-    try {
+    // A condition set that cannot be listed is reported; the list stays as it was.
+    runGuarded([&] {
         db.RecordSource = basCommon::MakeListSql(db.ConnectionString, selectNo, 0, false);
         RefreshList();
-    } catch (const std::exception&) {
-        // The list stays as it was.
-    }
+    });
     SelectedCond = selectNo;
     if (tree::TreeView::key(node).toInt() == 0) SetMenuForRoot();
     else if (tree::TreeView::value(node) == u"0"_s) SetMenuForFolder();

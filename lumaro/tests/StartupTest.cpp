@@ -1,3 +1,4 @@
+#include "BookFixture.h"
 #include "Connection.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -5,6 +6,7 @@
 #include "Startup.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -62,6 +64,25 @@ TEST_F(StartupTest, AnUnreadableBaseDatabaseEndsTheProgramWithAMessage) {
     EXPECT_TRUE(messages.texts().front().startsWith(u"基本データベース (base.mdb) を開けません。"_s));
     EXPECT_EQ(Module1::MainWindow, nullptr);
     EXPECT_FALSE(Module1::BaseConn);
+}
+
+TEST_F(StartupTest, ABookOnTheCommandLineThatFailsIsReportedAndTheProgramStartsWithout) {
+    // A book that opens as one, but whose address list cannot be read.
+    const QString book = testing_books::makeBook(home, u"broken.lmdb"_s);
+    {
+        db::Connection c(book);
+        c.execute(u"DROP TABLE ADDRESS_INFO"_s);
+    }
+    ASSERT_TRUE(Main({u"lumaro"_s, home.filePath(u"broken.lmdb"_s)}, home.filePath(u"lumaro.lock"_s)));
+    ASSERT_NE(Module1::MainWindow, nullptr);
+    EXPECT_TRUE(Module1::MainWindow->isVisible());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"異常な状態が発生しました\n"_s));
+    EXPECT_TRUE(messages.texts().front().contains(u"ADDRESS_INFO"_s));
+    EXPECT_FALSE(Module1::AddrConn);
+    EXPECT_TRUE(Module1::BaseConn);
+    EXPECT_EQ(Module1::MainWindow->windowTitle(), u"Lumaro"_s);
+    EXPECT_FALSE(Module1::MainWindow->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
 }
 
 }  // namespace

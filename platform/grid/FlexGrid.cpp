@@ -168,6 +168,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Imp
             if (cellChanged) cellChanged(r, d->position(logical));
         });
     }
+    connect(d->bound, &SourceModel::sourceFailed, &d->life, [this](const QString& reason) {
+        if (sourceError) sourceError(reason);
+    });
     d->show(d->cells);
 }
 
@@ -193,6 +196,12 @@ void FlexGrid::refresh() {
         d->restoreLayout(layout);
     else
         d->defaultLayout();
+}
+
+bool FlexGrid::sourceFailed(QString* reason) const {
+    if (d->unbound() || !d->bound->failed()) return false;
+    if (reason) *reason = d->bound->failure();
+    return true;
 }
 
 // --- Size
