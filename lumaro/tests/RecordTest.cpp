@@ -228,6 +228,14 @@ TEST_F(RecordTest, DeletingSelectedRows) {
     EXPECT_EQ(stored(1), u"False|1|<null>|<null>|<null>|<null>"_s);
     EXPECT_EQ(stored(3), u"none"_s);
     EXPECT_EQ(stored(5), u"False|5|<null>|<null>|<null>|<null>"_s);
+    // No row is selected now: update and delete wait for one.
+    EXPECT_TRUE(list->selectedRows().isEmpty());
+    for (const QString& name : {u"mnuEditUpdateRecord"_s, u"mnuEditDeleteRecord"_s})
+        EXPECT_FALSE(window->menuItem(name)->isEnabled()) << name.toStdString();
+    for (const QString& key : {u"UpdateRecord"_s, u"DeleteRecord"_s})
+        EXPECT_FALSE(window->toolButton(key)->isEnabled()) << key.toStdString();
+    list->selectRow(0);
+    EXPECT_TRUE(window->menuItem(u"mnuEditDeleteRecord"_s)->isEnabled());
 }
 
 }  // namespace

@@ -119,8 +119,14 @@ struct FlexGrid::Impl {
         });
     }
 
+    // A reset empties the selection without Qt's selectionChanged: the handler hears of it all the same.
+    void selectionReset(bool hadSelection) {
+        if (hadSelection && !q->selectionModel()->hasSelection() && q->selChange) q->selChange();
+    }
+
     // Binds to a source (or to none: the unbound kind), keeping the columns when their count stays.
     void bind(DataSource* source) {
+        const bool hadSelection = q->selectionModel()->hasSelection();
         const int count = source ? std::max(0, source->columnCount()) : 0;
         const bool keep = count == model->columnCount();
         const Layout layout = saveLayout();
@@ -133,6 +139,7 @@ struct FlexGrid::Impl {
             restoreLayout(layout);
         else
             defaultLayout();  // Qt keeps the old sections' layout across a reset
+        selectionReset(hadSelection);
     }
 };
 
@@ -186,6 +193,7 @@ void FlexGrid::refresh() {
     DataSource* source = dataSource();
     if (!source) return;
     const Layout layout = d->saveLayout();
+    const bool hadSelection = selectionModel()->hasSelection();
     source->refresh();
     const Quiet guard(d->quiet);
     const int count = std::max(0, source->columnCount());
@@ -196,6 +204,7 @@ void FlexGrid::refresh() {
         d->restoreLayout(layout);
     else
         d->defaultLayout();
+    d->selectionReset(hadSelection);
 }
 
 bool FlexGrid::sourceFailed(QString* reason) const {
