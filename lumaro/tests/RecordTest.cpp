@@ -53,6 +53,15 @@ protected:
         return c.scalar(u"SELECT COUNT(*) FROM ADDRESS"_s).toInt() * 10 +
                c.scalar(u"SELECT COUNT(*) FROM ADDRESS_INFO"_s).toInt();
     }
+    // Opens the editor of the memo cell (M, row 4) and types there; the editor, or nullptr if none opened.
+    static QLineEdit* typeInMemoCell(grid::FlexGrid* fg, const QString& typed) {
+        fg->setFocus();
+        fg->setCurrentIndex(fg->model()->index(4, 1));
+        fg->edit(fg->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        if (editor) editor->setText(typed);
+        return editor;
+    }
     QString path;
 };
 
@@ -143,12 +152,8 @@ TEST_F(RecordTest, TheMemoWindowsOkStoresTheMemoInTheCellAndTheAddress) {
     dialogs.onModal([&](QDialog* d) {
         auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
         fg->setTextMatrix(0, 1, u"山田"_s);
-        fg->setFocus();
-        fg->setCurrentIndex(fg->model()->index(4, 1));
-        fg->edit(fg->currentIndex());
-        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        QLineEdit* editor = typeInMemoCell(fg, u"一行目"_s);
         ASSERT_NE(editor, nullptr);
-        editor->setText(u"一行目"_s);
         dialogs.onModal([&](QDialog* memo) {
             // As a real modal window: it takes the focus, and the grid's editor goes with it.
             memo->activateWindow();
@@ -176,12 +181,8 @@ TEST_F(RecordTest, CancellingTheMemoWindowKeepsWhatWasTyped) {
     QString cell;
     dialogs.onModal([&](QDialog* d) {
         auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
-        fg->setFocus();
-        fg->setCurrentIndex(fg->model()->index(4, 1));
-        fg->edit(fg->currentIndex());
-        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        QLineEdit* editor = typeInMemoCell(fg, u"一行目"_s);
         ASSERT_NE(editor, nullptr);
-        editor->setText(u"一行目"_s);
         dialogs.onModal([&](QDialog* memo) {
             memo->findChild<QPlainTextEdit*>(u"TextMemo"_s)->setPlainText(u"捨てる"_s);
             memo->findChild<QPushButton*>(u"CommandCancel"_s)->click();
