@@ -2,7 +2,8 @@
 
 #include "BookFixture.h"
 #include "Connection.h"
-#include "Module1.h"
+#include "Captions.h"
+#include "ProgramState.h"
 #include "basCommon.h"
 #include "frmMain.h"
 
@@ -40,9 +41,9 @@ QString makeBook(const QTemporaryDir& dir, int count) {
 }
 
 std::unique_ptr<frmMain> mainWindow() {
-    Module1::installStringTable();
+    captions::installStringTable();
     auto window = std::make_unique<frmMain>();
-    Module1::MainWindow = window.get();
+    program::MainWindow = window.get();
     window->Load(QString());
     window->resize(1000, 700);
     window->show();
@@ -51,9 +52,9 @@ std::unique_ptr<frmMain> mainWindow() {
 }
 
 void release(std::unique_ptr<frmMain>& window) {
-    Module1::MainWindow = nullptr;
+    program::MainWindow = nullptr;
     window.reset();
-    Module1::BaseConn.reset();
+    program::BaseConn.reset();
 }
 
 double residentMiB() {

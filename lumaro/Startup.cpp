@@ -3,7 +3,8 @@
 #include "Application.h"
 #include "Connection.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "Captions.h"
+#include "ProgramState.h"
 #include "frmMain.h"
 
 #include <exception>
@@ -12,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 bool Main(const QStringList& arguments, const QString& lockPath) {
-    Module1::installStringTable();
+    captions::installStringTable();
     auto window = std::make_unique<frmMain>();
     if (forms::previousInstance(lockPath)) {
         forms::msgBox(nullptr, u"Lumaroはすでに起動されています"_s);
@@ -22,14 +23,14 @@ bool Main(const QStringList& arguments, const QString& lockPath) {
         window->Load(forms::commandLineBook(arguments));
     } catch (const std::exception& e) {
         // Nothing works without base.mdb; a missing one was rebuilt, so this one cannot be read.
-        Module1::BaseConn.reset();
+        program::BaseConn.reset();
         forms::msgBox(nullptr,
                       u"基本データベース (base.mdb) を開けません。Lumaroを終了します。\n"_s + QString::fromUtf8(e.what()),
                       forms::Buttons::Ok, forms::Icon::Critical);
         return false;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
-    Module1::MainWindow = window.release();
-    Module1::MainWindow->show();
+    program::MainWindow = window.release();
+    program::MainWindow->show();
     return true;
 }

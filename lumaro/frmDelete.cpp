@@ -4,7 +4,7 @@
 #include "Connection.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "Timers.h"
 #include "frmMain.h"
 
@@ -26,7 +26,7 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     resize(320, 60);
 
     // The highest row first, so removing one never moves those still to go.
-    const QList<int> numbers = Module1::MainWindow->addressList().addressNos(Module1::MainWindow->lvListView->selectedRows());
+    const QList<int> numbers = program::MainWindow->addressList().addressNos(program::MainWindow->lvListView->selectedRows());
     for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) addresses_ << *it;
     progressBar->setRange(0, static_cast<int>(addresses_.size()));
     progressBar->setValue(0);
@@ -46,9 +46,9 @@ void frmDelete::showProgress(int removed) {
 }
 
 void frmDelete::run() {
-    grid::FlexGrid* list = Module1::MainWindow->lvListView;
+    grid::FlexGrid* list = program::MainWindow->lvListView;
     list->setRedraw(false);
-    db::Connection& c = *Module1::AddrConn;
+    db::Connection& c = *program::AddrConn;
     int removed = 0;
     int current = 0;  // the address being removed, for the message
     try {

@@ -5,7 +5,7 @@
 #include "Error.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "basSqlField.h"
 #include "frmMain.h"
 
@@ -59,7 +59,7 @@ void frmDispField::LoadFieldGrid() {
     fieldGrid->setRows(0);
     fieldGrid->setCols(4);
     db::Recordset fields;
-    basSqlField::OpenFieldsBySeq(*Module1::AddrConn, fields);
+    basSqlField::OpenFieldsBySeq(*program::AddrConn, fields);
     for (; !fields.eof(); fields.moveNext()) {
         fieldGrid->addItem(u"\t"_s + fields.text(u"FIELD_ID"_s) + u'\t' + fields.text(u"FIELD_NAME"_s) + u'\t' +
                     fields.text(u"DISP_SEQNO"_s));
@@ -93,12 +93,12 @@ void frmDispField::moveDown() {
 }
 
 void frmDispField::UpdateField() {
-    grid::FlexGrid* list = Module1::MainWindow ? Module1::MainWindow->lvListView : nullptr;
+    grid::FlexGrid* list = program::MainWindow ? program::MainWindow->lvListView : nullptr;
     try {
         for (int k = 0; k < fieldGrid->rows(); ++k) {
             const bool hidden = !fieldGrid->isChecked(k, kTick);
             const QString id = fieldGrid->textMatrix(k, kId);
-            basSqlField::UpdateFieldOrder(*Module1::AddrConn, id, hidden, k + 1);
+            basSqlField::UpdateFieldOrder(*program::AddrConn, id, hidden, k + 1);
             if (!list) continue;
             const int col = list->colIndex(id);
             if (col < 0) continue;

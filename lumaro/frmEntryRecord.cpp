@@ -7,7 +7,7 @@
 #include "Error.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "basCommon.h"
 #include "basSqlAddress.h"
 #include "basSqlField.h"
@@ -15,7 +15,6 @@
 #include "frmMain.h"
 
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,30 +28,30 @@ constexpr qsizetype kDefaultTextSize = 255;
 
 frmEntryRecord::frmEntryRecord(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmEntryRecord"_s);
-    fg = new grid::FlexGrid(this);
-    fg->setObjectName(u"fg"_s);
+    entryGrid = new grid::FlexGrid(this);
+    entryGrid->setObjectName(u"entryGrid"_s);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
-    CommandOk = buttons.ok;
-    CommandCancel = buttons.cancel;
-    CommandOk->setDefault(false);  // Enter belongs to the grid's editor
-    CommandCont = new QPushButton(u"継続入力(&A)"_s, this);
-    CommandCont->setObjectName(u"CommandCont"_s);
-    CommandCont->setEnabled(false);
-    buttons.row->insertWidget(1, CommandCont);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
+    okButton->setDefault(false);  // Enter belongs to the grid's editor
+    continueButton = new QPushButton(u"継続入力(&A)"_s, this);
+    continueButton->setObjectName(u"continueButton"_s);
+    continueButton->setEnabled(false);
+    buttons.row->insertWidget(1, continueButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fg);
+    layout->addWidget(entryGrid);
     layout->addLayout(buttons.row);
     resize(520, 480);
-    connect(CommandOk, &QPushButton::clicked, this, &frmEntryRecord::save);
+    connect(okButton, &QPushButton::clicked, this, &frmEntryRecord::save);
 
-    fg->beforeEdit = [this](int row, int, bool*) {
+    entryGrid->beforeEdit = [this](int row, int, bool*) {
         const QString ime = textAt(row, kIme);
-        if (ime == u"0"_s || ime == u"1"_s) basCommon::SetImeOpen(fg, ime == u"1"_s ? 1 : 0);
+        if (ime == u"0"_s || ime == u"1"_s) basCommon::SetImeOpen(entryGrid, ime == u"1"_s ? 1 : 0);
     };
-    fg->startEdit = [this](int, int) {
-        if (QWidget* editor = fg->editWindow()) editor->setStyleSheet(u"background-color: rgb(230, 255, 230);"_s);
+    entryGrid->startEdit = [this](int, int) {
+        if (QWidget* editor = entryGrid->editWindow()) editor->setStyleSheet(u"background-color: rgb(230, 255, 230);"_s);
     };
-    fg->validateEdit = [this](int row, int, const QString& text, bool* cancel) {
+    entryGrid->validateEdit = [this](int row, int, const QString& text, bool* cancel) {
         if (textAt(row, kAttr) != u"T"_s) return;
         const QString size = textAt(row, kSize);
         const qsizetype limit = size.isEmpty() ? kDefaultTextSize : size.toInt();
@@ -61,18 +60,22 @@ frmEntryRecord::frmEntryRecord(QWidget* parent) : QDialog(parent) {
             *cancel = true;
         }
     };
-    fg->keyDownEdit = [this](int row, int, int key, bool* drop) {
+    entryGrid->keyDownEdit = [this](int row, int col, int key, bool* drop) {
         if (textAt(row, kAttr) != u"M"_s || (key != Qt::Key_Return && key != Qt::Key_Enter)) return;
         *drop = true;
-        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
-        QString memo = fg->editText();
+        QString memo = entryGrid->editText();
+        // The memo window takes the focus, which closes the in-cell editor: end the edit before it opens
+        // and store the memo into the cell itself.
+        entryGrid->finishEdit();
         frmEntrySupport support(this);
-        if (support.OpenMemo(&memo) && editor) editor->setText(memo);
+        if (!support.OpenMemo(&memo)) return;
+        entryGrid->setTextMatrix(row, col, memo);
+        entryGrid->resizeColumnToContents(kValue);
     };
-    fg->cellChanged = [this](int, int) { fitValueColumn(); };
+    entryGrid->cellChanged = [this](int, int) { fitValueColumn(); };
 }
 
-QString frmEntryRecord::textAt(int row, int col) const { return fg->textMatrix(row, col); }
+QString frmEntryRecord::textAt(int row, int col) const { return entryGrid->textMatrix(row, col); }
 
 void frmEntryRecord::Add() {
     EntryAddressNo = 0;
@@ -89,30 +92,30 @@ void frmEntryRecord::Update(int addressNo) {
 }
 
 void frmEntryRecord::InitEntryGrid() {
-    db::Connection& book = *Module1::AddrConn;
+    db::Connection& book = *program::AddrConn;
     db::Recordset address;
     basSqlAddress::OpenAddress(book, address, EntryAddressNo);
-    fg->setRows(0);
-    fg->setCols(6);
-    fg->setHeaders({u"タイトル"_s, u"内容"_s, QString(), QString(), QString(), QString()});
-    fg->setColWidth(kName, 2500);
-    for (int col = kAttr; col <= kId; ++col) fg->setColHidden(col, true);
-    fg->setColEditable(kName, false);
+    entryGrid->setRows(0);
+    entryGrid->setCols(6);
+    entryGrid->setHeaders({u"タイトル"_s, u"内容"_s, QString(), QString(), QString(), QString()});
+    entryGrid->setColWidth(kName, 2500);
+    for (int col = kAttr; col <= kId; ++col) entryGrid->setColHidden(col, true);
+    entryGrid->setColEditable(kName, false);
     db::Recordset fields;
     basSqlField::OpenFieldsBySeq(book, fields);
     for (; !fields.eof(); fields.moveNext()) {
         const QString id = fields.text(u"FIELD_ID"_s);
         const QString attr = fields.text(u"ATTR"_s);
-        fg->addItem(fields.text(u"FIELD_NAME"_s) + u"\t\t"_s + attr + u'\t' + fields.text(u"IME"_s) + u'\t' +
+        entryGrid->addItem(fields.text(u"FIELD_NAME"_s) + u"\t\t"_s + attr + u'\t' + fields.text(u"IME"_s) + u'\t' +
                     fields.text(u"FIELD_SIZE"_s) + u'\t' + id);
-        const int row = fg->rows() - 1;
+        const int row = entryGrid->rows() - 1;
         if (attr == u"B"_s) {
-            fg->setCellCheckable(row, kValue, true);
-            fg->setChecked(row, kValue, false);
+            entryGrid->setCellCheckable(row, kValue, true);
+            entryGrid->setChecked(row, kValue, false);
         }
         if (EntryAddressNo <= 0 || address.eof()) continue;
-        if (attr == u"B"_s) fg->setChecked(row, kValue, address.value(id).toBool());
-        else fg->setTextMatrix(row, kValue, basCommon::GetFieldText(address, id));
+        if (attr == u"B"_s) entryGrid->setChecked(row, kValue, address.value(id).toBool());
+        else entryGrid->setTextMatrix(row, kValue, basCommon::GetFieldText(address, id));
     }
     fitValueColumn();
 }
@@ -120,9 +123,9 @@ void frmEntryRecord::InitEntryGrid() {
 // The values: as wide as the longest one, and at least the rest of the grid (empty values of a new
 // address would leave a sliver to click on).
 void frmEntryRecord::fitValueColumn() {
-    fg->resizeColumnToContents(kValue);
-    const int rest = fg->viewport()->width() - fg->columnWidth(kName);
-    if (fg->columnWidth(kValue) < rest) fg->setColumnWidth(kValue, rest);
+    entryGrid->resizeColumnToContents(kValue);
+    const int rest = entryGrid->viewport()->width() - entryGrid->columnWidth(kName);
+    if (entryGrid->columnWidth(kValue) < rest) entryGrid->setColumnWidth(kValue, rest);
 }
 
 void frmEntryRecord::showEvent(QShowEvent* event) {
@@ -137,15 +140,15 @@ void frmEntryRecord::resizeEvent(QResizeEvent* event) {
 
 void frmEntryRecord::save() {
     QList<addressstore::FieldValue> values;
-    for (int row = 0; row < fg->rows(); ++row)
+    for (int row = 0; row < entryGrid->rows(); ++row)
         values << addressstore::FieldValue{textAt(row, kId), textAt(row, kAttr), textAt(row, kValue),
-                                           fg->isChecked(row, kValue)};
+                                           entryGrid->isChecked(row, kValue)};
     try {
         if (EntryAddressNo == 0) {
-            const int number = basCommon::NextSeqNo(*Module1::AddrConn, u"ADDRESS"_s);
-            addressstore::add(*Module1::AddrConn, number, values);
+            const int number = basCommon::NextSeqNo(*program::AddrConn, u"ADDRESS"_s);
+            addressstore::add(*program::AddrConn, number, values);
         } else {
-            addressstore::update(*Module1::AddrConn, EntryAddressNo, values);
+            addressstore::update(*program::AddrConn, EntryAddressNo, values);
         }
     } catch (const db::Error& e) {
         // The transaction wrote nothing; the input stays for correction, or for another try once the

@@ -16,10 +16,10 @@ public:
     void Add();
     void Update(int addressNo);
 
-    grid::FlexGrid* fg;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
-    QPushButton* CommandCont;
+    grid::FlexGrid* entryGrid;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* continueButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,7 +13,7 @@ public:
     // Shows the text, caret at its end; true with the edited text in *text when OK was pressed.
     bool OpenMemo(QString* text);
 
-    QPlainTextEdit* TextMemo;
-    QPushButton* CommandOk;
-    QPushButton* CommandCancel;
+    QPlainTextEdit* memoEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };

@@ -4,7 +4,8 @@
 #include "FlexGrid.h"
 #include "KeyPreview.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "Captions.h"
+#include "ProgramState.h"
 #include "ProgramFiles.h"
 #include "ScreenFit.h"
 #include "Settings.h"
@@ -159,22 +160,23 @@ void frmMain::Load(const QString& commandLine) {
     keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
         return focus == tvTreeView && forms::isClipboardKey(key);
     });
-    Module1::ApplyResourceCaptions(this);
+    captions::ApplyResourceCaptions(this);
     restorePosition();
     programfiles::prepare();
     base.ConnectionString = basCommon::MakeConnectString(programfiles::baseDatabasePath());
     SetMenuEnabled(false);
-    Module1::BaseConn = std::make_unique<db::Connection>(base.ConnectionString);
+    program::BaseConn = std::make_unique<db::Connection>(base.ConnectionString);
     // Every reader of the settings row expects it; a base database without it gets an empty one.
-    Module1::BaseConn->execute(u"INSERT INTO SETENV (ENV_CODE) SELECT '00000000' "
+    program::BaseConn->execute(u"INSERT INTO SETENV (ENV_CODE) SELECT '00000000' "
                                u"WHERE NOT EXISTS (SELECT * FROM SETENV WHERE ENV_CODE = '00000000')"_s);
     TimerForEntry->setEnabled(false);
     TimerForTree->setEnabled(false);
     mnuFileCloseDatabase_Click();
-    Module1::AddrConn.reset();
+    program::AddrConn.reset();
     if (!commandLine.isEmpty()) {
         mnuFileCloseDatabase_Click();
-        OpenDatabase(commandLine);
+        // A book that fails to open is reported as such; the program starts without it.
+        runGuarded([&] { OpenDatabase(commandLine); });
     }
 }
 
@@ -263,7 +265,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Module1::BaseConn.reset();
+    program::BaseConn.reset();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it != this && (*it)->isVisible()) (*it)->close();

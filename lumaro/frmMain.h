@@ -126,6 +126,7 @@ private:
     void addCommand(const QString& name, std::function<void()> handler);
     void runCommand(const QString& name);
     void runGuarded(const std::function<void()>& action);
+    void reportFailure(const QString& reason);  // "異常な状態が発生しました" with the reason
     void setCommandEnabled(const QString& menuName, const QString& buttonKey, bool on);
     void setMenuForNode(int kind);  // 0 root, 1 folder, 2 condition set
     // Asks the password of the book of db.ConnectionString when it has one; false (the string cleared)
@@ -139,6 +140,7 @@ private:
     int selectedKey() const;
     void RefreshList();
     void InitList();
+    bool listReadable();
     void LoadColumnWidths();
     void sortByColumn(int col);
     void listSelectionChanged();

@@ -3,7 +3,7 @@
 #include "frmMain.h"
 
 #include "Connection.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "SelectionSql.h"
 #include "basCommon.h"
 #include "basSqlSetenv.h"
@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 void frmMain::mnuContentBookbox_Click() {
     QString enqSite;  // the questionnaire address; "" when not set
-    if (Module1::BaseConn) {
+    if (program::BaseConn) {
         db::Recordset rows;
-        if (basSqlSetenv::OpenSetenv(*Module1::BaseConn, rows) && !rows.eof())
+        if (basSqlSetenv::OpenSetenv(*program::BaseConn, rows) && !rows.eof())
             enqSite = basCommon::GetFieldText(rows, u"ENQ_SITE"_s);
     }
     contentsClass library;

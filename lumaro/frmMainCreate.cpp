@@ -6,7 +6,7 @@
 #include "DatabasePassword.h"
 #include "Dialogs.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "ProgramFolder.h"
 #include "basCommon.h"
 #include "makeDB.h"
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 void frmMain::mnuToolMakeDatabase_Click() {
     try {
-        if (basCommon::IsDbConnected(Module1::AddrConn.get()) &&
+        if (basCommon::IsDbConnected(program::AddrConn.get()) &&
             forms::msgBox(this, u"現在開かれているデータベースを閉じます。よろしいですか"_s, forms::Buttons::YesNo,
                           forms::Icon::Question) != forms::Answer::Yes)
             return;
@@ -31,8 +31,8 @@ void frmMain::mnuToolMakeDatabase_Click() {
         // Extending a book is opening it: its password is asked as when it is opened.
         if (!passBookPassword()) return;
         base.RecordSource = u"TEMP_FIELD"_s;
-        if (!Module1::BaseConn) return;
-        Module1::BaseConn->query(u"SELECT * FROM "_s + base.RecordSource).close();  // the templates must be there
+        if (!program::BaseConn) return;
+        program::BaseConn->query(u"SELECT * FROM "_s + base.RecordSource).close();  // the templates must be there
         makeDB builder;
         builder.CreateDatabase(file, databasePassword(), base.ConnectionString);
     } catch (const std::exception&) {

@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "ProgramFolder.h"
 #include "basCommon.h"
 #include "basSqlSetenv.h"
@@ -104,26 +104,32 @@ void frmMain::OpenDatabase(const QString& path) {
     }
     QString typedPassword;
     if (!passBookPassword(&typedPassword)) return;
-    Module1::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
-    if (Module1::AddrConn->isReadOnly()) {
-        forms::msgBox(this, u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s);
-    } else {
-        try {
-            basCommon::RehashDbPassword(*Module1::AddrConn, typedPassword);
-        } catch (const db::Error&) {
-            // The password still matches as it is; it is hashed on a later opening.
+    try {
+        program::AddrConn = std::make_unique<db::Connection>(db.ConnectionString);
+        if (program::AddrConn->isReadOnly()) {
+            forms::msgBox(this, u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s);
+        } else {
+            try {
+                basCommon::RehashDbPassword(*program::AddrConn, typedPassword);
+            } catch (const db::Error&) {
+                // The password still matches as it is; it is hashed on a later opening.
+            }
         }
+        InitTree();
+        InitList();
+        SetMenuEnabled(true);
+        SetMenuForRoot();
+    } catch (...) {
+        mnuFileCloseDatabase_Click();  // no half-open book
+        throw;
     }
-    InitTree();
-    InitList();
-    SetMenuEnabled(true);
-    SetMenuForRoot();
-    basSqlSetenv::UpdateLastOpenFile(*Module1::BaseConn, path);
     setWindowTitle(u"Lumaro "_s + path);
+    // 前回 offers only a book that showed its rows: a damaged one must not fail again at every start.
+    if (listReadable()) basSqlSetenv::UpdateLastOpenFile(*program::BaseConn, path);
 }
 
 void frmMain::mnuFileCloseDatabase_Click() {
-    Module1::AddrConn.reset();
+    program::AddrConn.reset();
     tvTreeView->clearNodes();
     lvListView->setDataSource(nullptr);
     list_.close();
@@ -144,7 +150,7 @@ void frmMain::mnuFileBeforeDatabase_Click() {
     mnuFileCloseDatabase_Click();
     QString path;
     db::Recordset rows;
-    if (basSqlSetenv::OpenSetenv(*Module1::BaseConn, rows)) path = basCommon::GetFieldText(rows, u"LAST_OPENFILE"_s);
+    if (basSqlSetenv::OpenSetenv(*program::BaseConn, rows)) path = basCommon::GetFieldText(rows, u"LAST_OPENFILE"_s);
     rows.close();
     if (path.isEmpty()) {
         forms::msgBox(this, u"前回開かれたデータベースはありません"_s);

@@ -3,7 +3,7 @@
 
 #include "Connection.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "SelectionSql.h"
 #include "folderClass.h"
 
@@ -91,7 +91,7 @@ void frmMain::mnuEditUpdateSelectCond_Click() {
     folders.DeleteCond(key);
     RemoveTreeNode(key);
     tvTreeView->selectNode(tvTreeView->node(u"0"_s));
-    db.RecordSource = basCommon::MakeListSql(*Module1::AddrConn, 0, 0, false);
+    db.RecordSource = basCommon::MakeListSql(*program::AddrConn, 0, 0, false);
     RefreshList();
     SelectedCond = 0;
     SetMenuForRoot();

@@ -5,7 +5,7 @@
 #include "Error.h"
 #include "FlexGrid.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "SelectionSql.h"
 #include "Cp932.h"
 #include "Timers.h"
@@ -42,10 +42,11 @@ void frmMain::InitList() {
     LoadColumnWidths();
     SetList();
     lvListView->afterUserResize = [this](int col) {
-        basSqlField::UpdateFieldColSize(*Module1::AddrConn, lvListView->colKey(col), lvListView->colWidth(col));
+        basSqlField::UpdateFieldColSize(*program::AddrConn, lvListView->colKey(col), lvListView->colWidth(col));
     };
     lvListView->beforeSort = [this](int col, bool*) { runGuarded([&] { sortByColumn(col); }); };
     lvListView->selChange = [this] { listSelectionChanged(); };
+    lvListView->sourceError = [this](const QString& reason) { reportFailure(reason); };
     lvListView->changeEdit = [this] { NowImeMode = basCommon::GetImeOpen(lvListView->editWindow()) ? 1 : 0; };
     lvListView->startEdit = [this](int, int) {
         if (NowImeMode) basCommon::SetImeOpen(lvListView, 1);
@@ -63,7 +64,7 @@ void frmMain::SetList() {
         for (int col = 0; col < lvListView->cols(); ++col)
             if (!lvListView->colKey(col).contains(u"MARK"_s, Qt::CaseInsensitive)) lvListView->setColHidden(col, true);
         db::Recordset fields;
-        basSqlField::OpenFieldsBySeq(*Module1::AddrConn, fields);
+        basSqlField::OpenFieldsBySeq(*program::AddrConn, fields);
         for (int k = 0; !fields.eof(); fields.moveNext(), ++k) {
             const int col = lvListView->colIndex(fields.text(u"FIELD_ID"_s));
             if (col < 0) continue;
@@ -81,7 +82,7 @@ void frmMain::SetList() {
 void frmMain::LoadColumnWidths() {
     try {
         db::Recordset fields;
-        basSqlField::OpenFields(*Module1::AddrConn, fields);
+        basSqlField::OpenFields(*program::AddrConn, fields);
         for (; !fields.eof(); fields.moveNext()) {
             const int col = lvListView->colIndex(fields.text(u"FIELD_ID"_s));
             const QVariant width = fields.value(u"COLSIZE"_s);
@@ -94,9 +95,29 @@ void frmMain::LoadColumnWidths() {
 
 void frmMain::RefreshList() {
     if (!list_.isOpen()) return;
+    const QString shown = list_.recordSource();
     list_.setRecordSource(db.RecordSource);
-    lvListView->refresh();
+    try {
+        lvListView->refresh();
+        QString reason;
+        if (db.RecordSource != shown && lvListView->sourceFailed(&reason)) throw db::Error(reason);
+    } catch (const std::exception&) {
+        // A statement that fails does not stay on the grid: it goes back to the rows it showed.
+        if (db.RecordSource != shown) {
+            db.RecordSource = shown;
+            list_.setRecordSource(shown);
+            lvListView->refresh();
+        }
+        listSelectionChanged();
+        throw;
+    }
     listSelectionChanged();
+}
+
+// Reads the rows the grid shows first, as its first paint does: false when the book cannot give them.
+bool frmMain::listReadable() {
+    if (lvListView->rows() > 0) lvListView->textMatrix(0, 0);
+    return !lvListView->sourceFailed();
 }
 
 void frmMain::StartListRequery() {
@@ -111,7 +132,7 @@ void frmMain::sortByColumn(int col) {
     if (!basSqlField::IsColumnName(key)) return;
     const tree::Node* node = tvTreeView->selectedNode();
     const int selectNo = node ? tree::TreeView::value(node).toInt() : 0;
-    QString sql = basCommon::MakeListSql(*Module1::AddrConn, selectNo, 0, false) + u" ORDER BY A.["_s + key + u"]"_s;
+    QString sql = basCommon::MakeListSql(*program::AddrConn, selectNo, 0, false) + u" ORDER BY A.["_s + key + u"]"_s;
     if (sortMemo_.value(key, u'A') == u'A') {
         sortMemo_.insert(key, u'D');
     } else {

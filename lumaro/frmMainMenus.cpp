@@ -161,9 +161,12 @@ void frmMain::runGuarded(const std::function<void()>& action) {
         action();
     } catch (const std::exception& e) {
         // A command that fails half-way must not take the program down with it.
-        forms::msgBox(this, u"異常な状態が発生しました"_s + u"\n"_s + QString::fromUtf8(e.what()), forms::Buttons::Ok,
-                      forms::Icon::Critical);
+        reportFailure(QString::fromUtf8(e.what()));
     }
+}
+
+void frmMain::reportFailure(const QString& reason) {
+    forms::msgBox(this, u"異常な状態が発生しました"_s + u"\n"_s + reason, forms::Buttons::Ok, forms::Icon::Critical);
 }
 
 QAction* frmMain::menuItem(const QString& name) const { return menuItems_.value(name); }

@@ -4,7 +4,7 @@
 #include "Connection.h"
 #include "Error.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "SelectionSql.h"
 #include "TreeDragDrop.h"
 
@@ -41,7 +41,7 @@ void frmMain::LoadFolderChildren(int parent) {
         .replace(u"%key"_s, kFolderTable.key)
         .replace(u"%p_val"_s, u"?"_s);
     try {
-        for (db::Recordset rs = Module1::AddrConn->query(sql, {parent}); !rs.eof(); rs.moveNext()) {
+        for (db::Recordset rs = program::AddrConn->query(sql, {parent}); !rs.eof(); rs.moveNext()) {
             const int number = rs.value(u"FOLDER_NO"_s).toInt();
             const int selectNo = rs.value(u"SELECT_NO"_s).toInt();
             tree::Node* up = tvTreeView->node(QString::number(parent));
@@ -82,12 +82,11 @@ void frmMain::RemoveTreeNode(int number) {
 void frmMain::NodeClick(tree::Node* node) {
     if (!node) return;
     const int selectNo = tree::TreeView::value(node).toInt();
-    try {
-        db.RecordSource = basCommon::MakeListSql(*Module1::AddrConn, selectNo, 0, false);
+    // A condition set that cannot be listed is reported; the list stays as it was.
+    runGuarded([&] {
+        db.RecordSource = basCommon::MakeListSql(*program::AddrConn, selectNo, 0, false);
         RefreshList();
-    } catch (const std::exception&) {
-        // The list stays as it was.
-    }
+    });
     SelectedCond = selectNo;
     if (tree::TreeView::key(node).toInt() == 0) SetMenuForRoot();
     else if (tree::TreeView::value(node) == u"0"_s) SetMenuForFolder();

@@ -6,7 +6,7 @@
 #include "Connection.h"
 #include "Error.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "basCommon.h"
 
 #include <QGridLayout>
@@ -55,7 +55,7 @@ frmSetPassword::frmSetPassword(QWidget* parent) : QDialog(parent) {
 }
 
 void frmSetPassword::onOk() {
-    db::Connection& book = *Module1::AddrConn;
+    db::Connection& book = *program::AddrConn;
     QString current;
     {
         db::Recordset info;

@@ -3,7 +3,7 @@
 #include "ButtonRow.h"
 #include "Connection.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "basCommon.h"
 #include "basSqlSetenv.h"
 
@@ -51,7 +51,7 @@ frmSetenv::frmSetenv(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(420);
 
     db::Recordset rows;
-    if (basSqlSetenv::OpenSetenv(*Module1::BaseConn, rows) && !rows.eof()) {
+    if (basSqlSetenv::OpenSetenv(*program::BaseConn, rows) && !rows.eof()) {
         faxOutsideLineEdit->setText(basCommon::GetFieldText(rows, u"GAISEN"_s));
         userIdEdit->setText(basCommon::GetFieldText(rows, u"USERID"_s));
         questionnaireSiteEdit->setText(basCommon::GetFieldText(rows, u"ENQ_SITE"_s));
@@ -62,7 +62,7 @@ frmSetenv::frmSetenv(QWidget* parent) : QDialog(parent) {
 }
 
 void frmSetenv::onOk() {
-    if (!basSqlSetenv::UpdateSetenv(*Module1::BaseConn, faxOutsideLineEdit->text(), userIdEdit->text(), questionnaireSiteEdit->text(),
+    if (!basSqlSetenv::UpdateSetenv(*program::BaseConn, faxOutsideLineEdit->text(), userIdEdit->text(), questionnaireSiteEdit->text(),
                                     returnAddressEdit->text())) {
         // Closing as if saved would lose what was typed without a word.
         forms::msgBox(this, u"設定を保存できませんでした"_s, forms::Buttons::Ok, forms::Icon::Exclamation);

@@ -9,7 +9,7 @@ namespace {
 
 // The account command opens the account tree window on base.mdb, book or no book, and waits for it.
 TEST_F(MainWindowTest, TheAccountCommandShowsTheAccountsOfTheBaseDatabase) {
-    Module1::BaseConn->execute(u"INSERT INTO ACCOUNT (P_ACCOUNT_NO, KIND, NAME) VALUES (0, 'A', 'メイン')"_s);
+    program::BaseConn->execute(u"INSERT INTO ACCOUNT (P_ACCOUNT_NO, KIND, NAME) VALUES (0, 'A', 'メイン')"_s);
     EXPECT_TRUE(window->menuItem(u"mnuEnvMailAccount"_s)->isEnabled());
     bool shown = false;
     dialogs.onModal([&](QDialog* d) {

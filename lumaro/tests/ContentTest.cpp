@@ -30,7 +30,7 @@ protected:
         MainWindowTest::TearDown();
     }
     void setEnqSite(const QVariant& site) {
-        Module1::BaseConn->execute(u"UPDATE SETENV SET ENQ_SITE = ? WHERE ENV_CODE = '00000000'"_s, {site});
+        program::BaseConn->execute(u"UPDATE SETENV SET ENQ_SITE = ? WHERE ENV_CODE = '00000000'"_s, {site});
     }
     QString path;
 };

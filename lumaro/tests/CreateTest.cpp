@@ -102,6 +102,15 @@ TEST_F(CreateTest, ABookMadeThroughTheWizardOpensWithItsFields) {
     EXPECT_EQ(dialogs.fileRequests().at(1).fileName, path);
 }
 
+TEST_F(CreateTest, ANameTypedWithoutTheExtensionMakesABookTheOpenDialogLists) {
+    QString asked;
+    dialogs.chooseFile(dataFolder() + u"新規"_s);
+    dialogs.onModal([&](QDialog* d) { asked = qobject_cast<lm_dbbuildForm*>(d)->DbFileName; });
+    window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
+    EXPECT_EQ(asked, dataFolder() + u"新規.lmdb"_s);
+    EXPECT_EQ(window->db.ConnectionString, basCommon::MakeConnectString(dataFolder() + u"新規.lmdb"_s));
+}
+
 TEST_F(CreateTest, NoToTheQuestionKeepsTheBookOpen) {
     window->OpenDatabase(makeBook(u"open.lmdb"_s));
     messages.answer(forms::Answer::No);
@@ -164,7 +173,7 @@ TEST_F(CreateTest, ABookWithAPasswordIsExtendedOnlyWithIt) {
 }
 
 TEST_F(CreateTest, AFailureOnTheWayEndsTheCommandSilently) {
-    Module1::BaseConn->execute(u"DROP TABLE TEMP_FIELD"_s);
+    program::BaseConn->execute(u"DROP TABLE TEMP_FIELD"_s);
     const QString path = dataFolder() + u"new.lmdb"_s;
     dialogs.chooseFile(path);
     window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();

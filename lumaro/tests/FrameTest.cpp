@@ -32,7 +32,7 @@ TEST_F(FrameTest, FirstStart) {
     EXPECT_EQ(window->lblTitle[1]->text(), u" ﾘｽﾄ ﾋﾞｭｰ:"_s);
     EXPECT_TRUE(QFileInfo::exists(home.filePath(u"lumaro/base.mdb"_s)));
     EXPECT_TRUE(QFileInfo(home.filePath(u"lumaro/work/html"_s)).isDir());
-    ASSERT_TRUE(Module1::BaseConn);
+    ASSERT_TRUE(program::BaseConn);
     EXPECT_FALSE(bookOpen());
 }
 
@@ -132,7 +132,7 @@ TEST_F(FrameTest, NoToTheClosingQuestionKeepsTheProgramRunning) {
     EXPECT_FALSE(window->close());
     EXPECT_EQ(messages.texts(), QStringList{u"Lumaroを終了します。よろしいですか"_s});
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(Module1::BaseConn);
+    EXPECT_TRUE(program::BaseConn);
 }
 
 TEST_F(FrameTest, QuittingStoresThePosition) {
@@ -140,7 +140,7 @@ TEST_F(FrameTest, QuittingStoresThePosition) {
     messages.answer(forms::Answer::Yes);
     window->menuItem(u"mnuFileQuit"_s)->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(Module1::BaseConn);
+    EXPECT_FALSE(program::BaseConn);
     const struct {
         QString key;
         int twips;

@@ -4,7 +4,8 @@
 #include "Connection.h"
 #include "Dialogs.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "Captions.h"
+#include "ProgramState.h"
 #include "Shell.h"
 #include "frmMain.h"
 
@@ -23,16 +24,16 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         QSettings(QStringLiteral("Lumaro"), QStringLiteral("Lumaro")).remove(QStringLiteral("Settings"));
         qputenv("LUMARO_HOME", home.filePath(QStringLiteral("lumaro")).toLocal8Bit());
-        Module1::installStringTable();
+        captions::installStringTable();
         window = std::make_unique<frmMain>();
-        Module1::MainWindow = window.get();
+        program::MainWindow = window.get();
         window->Load(loadCommandLine());
         window->show();
     }
     void TearDown() override {
-        Module1::MainWindow = nullptr;
-        Module1::AddrConn.reset();
-        Module1::BaseConn.reset();
+        program::MainWindow = nullptr;
+        program::AddrConn.reset();
+        program::BaseConn.reset();
         window.reset();
         qunsetenv("LUMARO_HOME");
     }
@@ -43,7 +44,7 @@ protected:
         testing_books::makeBook(home, name);
         return home.filePath(name);
     }
-    bool bookOpen() const { return Module1::AddrConn != nullptr; }
+    bool bookOpen() const { return program::AddrConn != nullptr; }
 
     QTemporaryDir home;
     forms::ScriptedMessages messages;

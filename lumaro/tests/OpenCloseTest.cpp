@@ -24,7 +24,7 @@ QByteArray bytesOf(const QString& path) {
 }
 
 QString lastOpenFile() {
-    return Module1::BaseConn->scalar(u"SELECT LAST_OPENFILE FROM SETENV WHERE ENV_CODE = '00000000'"_s).toString();
+    return program::BaseConn->scalar(u"SELECT LAST_OPENFILE FROM SETENV WHERE ENV_CODE = '00000000'"_s).toString();
 }
 
 void setBookPassword(const QString& path, const QString& password) {
@@ -136,7 +136,7 @@ TEST_F(OpenCloseTest, AWriteProtectedBookOpensReadOnlyAndSaysWhyWritesFail) {
     const QByteArray before = bytesOf(path);
     window->OpenDatabase(path);
     ASSERT_TRUE(bookOpen());
-    EXPECT_TRUE(Module1::AddrConn->isReadOnly());
+    EXPECT_TRUE(program::AddrConn->isReadOnly());
     EXPECT_EQ(messages.texts(), QStringList{u"このﾃﾞｰﾀﾍﾞｰｽには書き込めないため、読み取り専用で開きます"_s});
     messages.clear();
     dialogs.onModal([](QDialog* entry) {

@@ -31,7 +31,7 @@ protected:
     // Runs the add (or update) window with a script over its grid, then presses OK.
     void entry(const std::function<void(grid::FlexGrid*)>& fill, bool update = false) {
         dialogs.onModal([=](QDialog* d) {
-            auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+            auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
             fill(fg);
             d->findChild<QPushButton*>(u"okButton"_s)->click();
         });
@@ -53,6 +53,15 @@ protected:
         return c.scalar(u"SELECT COUNT(*) FROM ADDRESS"_s).toInt() * 10 +
                c.scalar(u"SELECT COUNT(*) FROM ADDRESS_INFO"_s).toInt();
     }
+    // Opens the editor of the memo cell (M, row 4) and types there; the editor, or nullptr if none opened.
+    static QLineEdit* typeInMemoCell(grid::FlexGrid* fg, const QString& typed) {
+        fg->setFocus();
+        fg->setCurrentIndex(fg->model()->index(4, 1));
+        fg->edit(fg->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        if (editor) editor->setText(typed);
+        return editor;
+    }
     QString path;
 };
 
@@ -62,7 +71,7 @@ TEST_F(RecordTest, TheAddWindowListsEveryField) {
     QString caption;
     dialogs.onModal([&](QDialog* d) {
         caption = d->windowTitle();
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
         for (int row = 0; row < fg->rows(); ++row) names << fg->textMatrix(row, 0);
         boxUnticked = !fg->isChecked(1, 1);
     });
@@ -86,7 +95,7 @@ TEST_F(RecordTest, TheValueColumnFillsTheWindowAndFitsItsValues) {
         int needed = 0; // the longest value
     };
     const auto measure = [](QDialog* d, const QString& longest) {
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
         return Widths{fg->columnWidth(1), fg->viewport()->width() - fg->columnWidth(0),
                       fg->fontMetrics().horizontalAdvance(longest)};
     };
@@ -131,7 +140,7 @@ TEST_F(RecordTest, AddingAndUpdating) {
 TEST_F(RecordTest, AValueThatDoesNotConvertKeepsTheWindowOpen) {
     bool stillOpen = false;
     dialogs.onModal([&](QDialog* d) {
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
         fg->setTextMatrix(3, 1, u"abc"_s);
         d->findChild<QPushButton*>(u"okButton"_s)->click();
         stillOpen = d->isVisible();
@@ -152,7 +161,7 @@ TEST_F(RecordTest, ASaveThatCannotWriteSaysWhyAndKeepsTheInput) {
     other.beginTrans();
     bool stillOpen = false;
     dialogs.onModal([&](QDialog* d) {
-        d->findChild<grid::FlexGrid*>(u"fg"_s)->setTextMatrix(0, 1, u"山田"_s);
+        d->findChild<grid::FlexGrid*>(u"entryGrid"_s)->setTextMatrix(0, 1, u"山田"_s);
         d->findChild<QPushButton*>(u"okButton"_s)->click();
         stillOpen = d->isVisible();
         other.rollbackTrans();
@@ -167,7 +176,7 @@ TEST_F(RecordTest, ASaveThatCannotWriteSaysWhyAndKeepsTheInput) {
 
     // A book open read-only (as a write-protected file opens) refuses the save and says so.
     messages.clear();
-    Module1::AddrConn = std::make_unique<db::Connection>(basCommon::MakeConnectString(path), db::Access::ReadOnly);
+    program::AddrConn = std::make_unique<db::Connection>(basCommon::MakeConnectString(path), db::Access::ReadOnly);
     entry([](grid::FlexGrid* fg) { fg->setTextMatrix(0, 1, u"田中"_s); });
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(u"入力に誤りがあります\nデータベースは読み取り専用のため書き込めません"_s))
@@ -178,7 +187,7 @@ TEST_F(RecordTest, ASaveThatCannotWriteSaysWhyAndKeepsTheInput) {
 TEST_F(RecordTest, TooLongTextIsRefusedWhileEditing) {
     QStringList afterEdits;
     dialogs.onModal([&](QDialog* d) {
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
         for (const QString& typed : {u"六文字の名前"_s, u"五文字名前"_s}) {
             fg->setFocus();
             fg->setCurrentIndex(fg->model()->index(0, 1));
@@ -198,32 +207,53 @@ TEST_F(RecordTest, TooLongTextIsRefusedWhileEditing) {
     EXPECT_EQ(afterEdits, (QStringList{QString(), u"五文字名前"_s}));
 }
 
-TEST_F(RecordTest, EnterInAMemoCellOpensTheMemoWindow) {
+TEST_F(RecordTest, TheMemoWindowsOkStoresTheMemoInTheCellAndTheAddress) {
     QString memoShown, cell;
     dialogs.onModal([&](QDialog* d) {
-        auto* fg = d->findChild<grid::FlexGrid*>(u"fg"_s);
-        fg->setFocus();
-        fg->setCurrentIndex(fg->model()->index(4, 1));
-        fg->edit(fg->currentIndex());
-        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
+        fg->setTextMatrix(0, 1, u"山田"_s);
+        QLineEdit* editor = typeInMemoCell(fg, u"一行目"_s);
         ASSERT_NE(editor, nullptr);
-        editor->setText(u"一行目"_s);
         dialogs.onModal([&](QDialog* memo) {
-            auto* text = memo->findChild<QPlainTextEdit*>(u"TextMemo"_s);
+            // As a real modal window: it takes the focus, and the grid's editor goes with it.
+            memo->activateWindow();
+            auto* text = memo->findChild<QPlainTextEdit*>(u"memoEdit"_s);
+            text->setFocus();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             memoShown = text->toPlainText();
-            text->setPlainText(u"書き直した"_s);
+            text->setPlainText(u"書き直した\n二行目"_s);
             memo->findChild<QPushButton*>(u"okButton"_s)->click();
         });
         QTest::keyClick(editor, Qt::Key_Return);  // opens the memo window
         QCoreApplication::processEvents();
-        if (fg->editWindow()) QTest::keyClick(fg->editWindow(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cell = fg->textMatrix(4, 1);
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_EQ(memoShown, u"一行目"_s);
+    EXPECT_EQ(cell, u"書き直した\n二行目"_s);
+    EXPECT_EQ(stored(1), u"False|山田|False|<null>|<null>|書き直した\n二行目"_s);
+}
+
+TEST_F(RecordTest, CancellingTheMemoWindowKeepsWhatWasTyped) {
+    QString cell;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
+        QLineEdit* editor = typeInMemoCell(fg, u"一行目"_s);
+        ASSERT_NE(editor, nullptr);
+        dialogs.onModal([&](QDialog* memo) {
+            memo->findChild<QPlainTextEdit*>(u"memoEdit"_s)->setPlainText(u"捨てる"_s);
+            memo->findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         cell = fg->textMatrix(4, 1);
         d->reject();
     });
     window->menuItem(u"mnuEditAddRecord"_s)->trigger();
-    EXPECT_EQ(memoShown, u"一行目"_s);
-    EXPECT_EQ(cell, u"書き直した"_s);
+    EXPECT_EQ(cell, u"一行目"_s);
 }
 
 TEST_F(RecordTest, DeletingSelectedRows) {
@@ -259,6 +289,14 @@ TEST_F(RecordTest, DeletingSelectedRows) {
     EXPECT_EQ(stored(1), u"False|1|<null>|<null>|<null>|<null>"_s);
     EXPECT_EQ(stored(3), u"none"_s);
     EXPECT_EQ(stored(5), u"False|5|<null>|<null>|<null>|<null>"_s);
+    // No row is selected now: update and delete wait for one.
+    EXPECT_TRUE(list->selectedRows().isEmpty());
+    for (const QString& name : {u"mnuEditUpdateRecord"_s, u"mnuEditDeleteRecord"_s})
+        EXPECT_FALSE(window->menuItem(name)->isEnabled()) << name.toStdString();
+    for (const QString& key : {u"UpdateRecord"_s, u"DeleteRecord"_s})
+        EXPECT_FALSE(window->toolButton(key)->isEnabled()) << key.toStdString();
+    list->selectRow(0);
+    EXPECT_TRUE(window->menuItem(u"mnuEditDeleteRecord"_s)->isEnabled());
 }
 
 }  // namespace

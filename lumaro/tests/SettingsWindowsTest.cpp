@@ -88,7 +88,7 @@ TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
     });
     window->menuItem(u"mnuEnvSetenv"_s)->trigger();
     EXPECT_EQ(shown, QStringList(4, QString()));  // Null values show empty boxes
-    db::Recordset row = Module1::BaseConn->query(u"SELECT * FROM SETENV"_s);
+    db::Recordset row = program::BaseConn->query(u"SELECT * FROM SETENV"_s);
     EXPECT_EQ(row.text(u"USERID"_s), u" o'hara "_s);
     EXPECT_EQ(row.text(u"ENQ_SITE"_s), u"https://enq.example.jp/'x'"_s);
     EXPECT_EQ(row.text(u"RETURN_URL"_s), QString());
@@ -101,7 +101,7 @@ TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
         d->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     window->menuItem(u"mnuEnvSetenv"_s)->trigger();
-    EXPECT_EQ(Module1::BaseConn->scalar(u"SELECT USERID FROM SETENV"_s).toString(), u" o'hara "_s);
+    EXPECT_EQ(program::BaseConn->scalar(u"SELECT USERID FROM SETENV"_s).toString(), u" o'hara "_s);
 }
 
 }  // namespace

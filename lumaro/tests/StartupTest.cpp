@@ -1,10 +1,12 @@
+#include "BookFixture.h"
 #include "Connection.h"
 #include "MessageBox.h"
-#include "Module1.h"
+#include "ProgramState.h"
 #include "OtherInstance.h"
 #include "Startup.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -22,10 +24,10 @@ protected:
         qputenv("LUMARO_HOME", home.filePath(u"lumaro"_s).toLocal8Bit());
     }
     void TearDown() override {
-        delete Module1::MainWindow;
-        Module1::MainWindow = nullptr;
-        Module1::AddrConn.reset();
-        Module1::BaseConn.reset();
+        delete program::MainWindow;
+        program::MainWindow = nullptr;
+        program::AddrConn.reset();
+        program::BaseConn.reset();
         qunsetenv("LUMARO_HOME");
     }
     QTemporaryDir home;
@@ -40,13 +42,13 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedAndTheFirstStarts) {
         ASSERT_EQ(first.answer(), u"locked"_s);
         EXPECT_FALSE(Main({u"lumaro"_s}, lock));
         EXPECT_EQ(messages.texts(), QStringList{u"Lumaroはすでに起動されています"_s});
-        EXPECT_EQ(Module1::MainWindow, nullptr);
+        EXPECT_EQ(program::MainWindow, nullptr);
         EXPECT_FALSE(QFile::exists(home.filePath(u"lumaro/base.mdb"_s)));  // the window never loaded
     }
     messages.clear();
     ASSERT_TRUE(Main({u"lumaro"_s}, lock));
-    ASSERT_NE(Module1::MainWindow, nullptr);
-    EXPECT_TRUE(Module1::MainWindow->isVisible());
+    ASSERT_NE(program::MainWindow, nullptr);
+    EXPECT_TRUE(program::MainWindow->isVisible());
     EXPECT_TRUE(QFile::exists(home.filePath(u"lumaro/base.mdb"_s)));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -60,8 +62,27 @@ TEST_F(StartupTest, AnUnreadableBaseDatabaseEndsTheProgramWithAMessage) {
     EXPECT_FALSE(Main({u"lumaro"_s}, home.filePath(u"lumaro.lock"_s)));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().front().startsWith(u"基本データベース (base.mdb) を開けません。"_s));
-    EXPECT_EQ(Module1::MainWindow, nullptr);
-    EXPECT_FALSE(Module1::BaseConn);
+    EXPECT_EQ(program::MainWindow, nullptr);
+    EXPECT_FALSE(program::BaseConn);
+}
+
+TEST_F(StartupTest, ABookOnTheCommandLineThatFailsIsReportedAndTheProgramStartsWithout) {
+    // A book that opens as one, but whose address list cannot be read.
+    const QString book = testing_books::makeBook(home, u"broken.lmdb"_s);
+    {
+        db::Connection c(book);
+        c.execute(u"DROP TABLE ADDRESS_INFO"_s);
+    }
+    ASSERT_TRUE(Main({u"lumaro"_s, home.filePath(u"broken.lmdb"_s)}, home.filePath(u"lumaro.lock"_s)));
+    ASSERT_NE(program::MainWindow, nullptr);
+    EXPECT_TRUE(program::MainWindow->isVisible());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"異常な状態が発生しました\n"_s));
+    EXPECT_TRUE(messages.texts().front().contains(u"ADDRESS_INFO"_s));
+    EXPECT_FALSE(program::AddrConn);
+    EXPECT_TRUE(program::BaseConn);
+    EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro"_s);
+    EXPECT_FALSE(program::MainWindow->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
 }
 
 }  // namespace

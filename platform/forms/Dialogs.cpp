@@ -11,6 +11,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace forms {
 namespace {
 
@@ -43,10 +45,17 @@ QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) {
 }
 
 QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
-    if (DialogsState* script = Hooks::active()) return scriptedFile(*script, request);
-    // Choosing an existing file is an answer, not a mistake: the callers decide what to do with it.
-    return QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString filters = qtFileFilter(request.filter);
+    QString chosenFilter = filters.section(u";;"_s, 0, 0);  // a script answers with the first one
+    QString path;
+    if (DialogsState* script = Hooks::active()) {
+        path = scriptedFile(*script, request);
+    } else {
+        // Choosing an existing file is an answer, not a mistake: the callers decide what to do with it.
+        path = QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), filters, &chosenFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    return withFilterExtension(path, chosenFilter);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder) {

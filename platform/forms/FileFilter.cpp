@@ -1,5 +1,7 @@
 #include "FileFilter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -30,7 +32,29 @@ QString qtFilter(const QString& description, const QStringList& patterns) {
     return QString(description + u" ("_s + list + u')');
 }
 
+// The patterns of one filter in Qt's form: those in its last parentheses, else the whole text.
+QStringList qtFilterPatterns(const QString& qtFilter) {
+    QString patterns = qtFilter;
+    const qsizetype open = qtFilter.lastIndexOf(u'(');
+    if (qtFilter.endsWith(u')') && open >= 0) patterns = qtFilter.sliced(open + 1, qtFilter.size() - open - 2);
+    return patterns.split(u' ', Qt::SkipEmptyParts);
+}
+
 }  // namespace
+
+QString withFilterExtension(const QString& path, const QString& qtFilter) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) return path;
+    const QStringList patterns = qtFilterPatterns(qtFilter);
+    for (const QString& pattern : patterns)
+        if (QDir::match(pattern, name)) return path;
+    static const QRegularExpression extension(u"^\\*\\.([^*?\\[\\]]+)$"_s);
+    for (const QString& pattern : patterns) {
+        const QRegularExpressionMatch m = extension.match(pattern);
+        if (m.hasMatch()) return QString(path + u'.' + m.captured(1));
+    }
+    return path;
+}
 
 QString qtFileFilter(const QString& vbFilter) {
     const QStringList parts = vbFilter.split(u'|');

@@ -7,6 +7,9 @@ namespace grid {
 
 // Rows that a bound grid shows without holding them: the grid asks for what it draws.
 // Values: an invalid QVariant is Null; a bool shows as a tick box when the column is a check column.
+// The calls may throw (std::exception). What the grid asks while it draws never leaves the grid: the cell
+// shows empty and the grid reports the failure once (FlexGrid::sourceError). refresh() and columnCount()
+// at binding or refresh time throw to the caller of setDataSource or refresh.
 class DataSource {
 public:
     virtual ~DataSource() = default;

@@ -132,8 +132,14 @@ struct FlexGrid::Impl {
         q->verticalHeader()->setDefaultSectionSize(height);
     }
 
+    // A reset empties the selection without Qt's selectionChanged: the handler hears of it all the same.
+    void selectionReset(bool hadSelection) {
+        if (hadSelection && !q->selectionModel()->hasSelection() && q->selChange) q->selChange();
+    }
+
     // Binds to a source (or to none: the unbound kind), keeping the columns when their count stays.
     void bind(DataSource* source) {
+        const bool hadSelection = q->selectionModel()->hasSelection();
         const int count = source ? std::max(0, source->columnCount()) : 0;
         const bool keep = count == model->columnCount();
         const Layout layout = saveLayout();
@@ -146,6 +152,7 @@ struct FlexGrid::Impl {
             restoreLayout(layout);
         else
             defaultLayout();  // Qt keeps the old sections' layout across a reset
+        selectionReset(hadSelection);
     }
 };
 
@@ -185,6 +192,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Imp
             if (cellChanged) cellChanged(r, d->position(logical));
         });
     }
+    connect(d->bound, &SourceModel::sourceFailed, &d->life, [this](const QString& reason) {
+        if (sourceError) sourceError(reason);
+    });
     d->show(d->cells);
 }
 
@@ -205,6 +215,7 @@ void FlexGrid::refresh() {
     DataSource* source = dataSource();
     if (!source) return;
     const Layout layout = d->saveLayout();
+    const bool hadSelection = selectionModel()->hasSelection();
     source->refresh();
     const Quiet guard(d->quiet);
     const int count = std::max(0, source->columnCount());
@@ -215,6 +226,13 @@ void FlexGrid::refresh() {
         d->restoreLayout(layout);
     else
         d->defaultLayout();
+    d->selectionReset(hadSelection);
+}
+
+bool FlexGrid::sourceFailed(QString* reason) const {
+    if (d->unbound() || !d->bound->failed()) return false;
+    if (reason) *reason = d->bound->failure();
+    return true;
 }
 
 // --- Size
@@ -434,6 +452,13 @@ QString FlexGrid::editText() const {
     if (const auto* edit = qobject_cast<const QLineEdit*>(editWindow())) return edit->text();
     if (const auto* box = qobject_cast<const QComboBox*>(editWindow())) return box->currentText();
     return QString();
+}
+
+void FlexGrid::finishEdit() {
+    QWidget* editor = editWindow();
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void FlexGrid::setRedraw(bool on) { setUpdatesEnabled(on); }

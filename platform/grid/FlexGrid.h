@@ -24,8 +24,12 @@ public:
     // --- Binding (bound kind). The grid does not own the source; nullptr unbinds and empties the grid.
     void setDataSource(DataSource* source);
     DataSource* dataSource() const;
-    // Re-reads the source's rows (after its query changed) keeping the column layout.
+    // Re-reads the source's rows (after its query changed) keeping the column layout. When the source's
+    // refresh throws, the exception goes to the caller and the grid keeps its rows and layout.
     void refresh();
+    // Whether the source failed to give or store a value since it was bound or refreshed (the grid then
+    // shows those cells empty); *reason gets the first failure's text.
+    bool sourceFailed(QString* reason = nullptr) const;
 
     // --- Size (unbound kind; for a bound grid rows() is the source's row count).
     int rows() const;
@@ -75,6 +79,8 @@ public:
     QWidget* editWindow() const;  // nullptr when no cell is being edited
     int editSelStart() const;
     QString editText() const;
+    // Stores the open editor's text (as Enter does) and closes it; nothing when no cell is being edited.
+    void finishEdit();
 
     // Redraw off while many cells change.
     void setRedraw(bool on);
@@ -92,6 +98,8 @@ public:
     std::function<void()> changeEdit;                   // the editor's text changed
     std::function<void(int row, int col, int key, bool* drop)> keyDownEdit;  // a key in the editor
     std::function<void(int row, int col)> cellChanged;  // a cell's value changed (tick boxes too)
+    // The bound source failed: once per binding or refresh, from the event loop, never inside a paint.
+    std::function<void(const QString& reason)> sourceError;
 
 protected:
     void changeEvent(QEvent* event) override;

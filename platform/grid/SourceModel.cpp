@@ -1,6 +1,7 @@
 #include "SourceModel.h"
 
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -16,11 +17,42 @@ QString toText(const QVariant& value) {
 
 }  // namespace
 
+template <typename T, typename Call>
+T SourceModel::guarded(T fallback, Call call) const {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fail(QString());
+    }
+    return fallback;
+}
+
+void SourceModel::fail(const QString& reason) const {
+    if (failed_) return;  // one report, however many cells fail
+    failed_ = true;
+    failure_ = reason;
+    auto* self = const_cast<SourceModel*>(this);
+    const unsigned reset = resets_;
+    // Queued: the window answers with a message box, which must not open inside a paint.
+    QMetaObject::invokeMethod(
+        self,
+        [self, reset] {
+            if (self->resets_ == reset) Q_EMIT self->sourceFailed(self->failure_);
+        },
+        Qt::QueuedConnection);
+}
+
 void SourceModel::setSource(DataSource* source) {
     beginResetModel();
     source_ = source;
-    rows_ = source_ ? std::max(0, source_->rowCount()) : 0;
-    columns_count_ = source_ ? std::max(0, source_->columnCount()) : 0;
+    ++resets_;
+    failed_ = false;
+    failure_.clear();
+    failedRows_.clear();
+    rows_ = source_ ? guarded(0, [this] { return std::max(0, source_->rowCount()); }) : 0;
+    columns_count_ = source_ ? guarded(0, [this] { return std::max(0, source_->columnCount()); }) : 0;
     endResetModel();
 }
 
@@ -34,6 +66,18 @@ bool SourceModel::contains(int row, int column) const {
     return source_ && row >= 0 && row < rows_ && column >= 0 && column < columns_count_;
 }
 
+QVariant SourceModel::valueAt(int row, int column) const {
+    if (failedRows_.contains(row)) return QVariant();
+    bool read = false;
+    const QVariant value = guarded(QVariant(), [&] {
+        QVariant v = source_->value(row, column);
+        read = true;
+        return v;
+    });
+    if (!read) failedRows_.insert(row);  // it would only fail again on each paint
+    return value;
+}
+
 bool SourceModel::isTick(int column, const QVariant& value) const {
     const Column* c = GridModel::column(column);
     return c && c->check && value.typeId() == QMetaType::Bool;
@@ -43,7 +87,7 @@ QVariant SourceModel::data(const QModelIndex& index, int role) const {
     // Only the roles that show a value ask the source: Qt asks for many more on each paint.
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole) return QVariant();
     if (!contains(index.row(), index.column())) return QVariant();
-    const QVariant value = source_->value(index.row(), index.column());
+    const QVariant value = valueAt(index.row(), index.column());
     const bool tick = isTick(index.column(), value);
     if (role == Qt::CheckStateRole) {
         if (!tick) return QVariant();
@@ -58,7 +102,8 @@ QVariant SourceModel::data(const QModelIndex& index, int role) const {
 
 bool SourceModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::CheckStateRole || !contains(index.row(), index.column())) return false;
-    if (!source_->setValue(index.row(), index.column(), value.toInt() == Qt::Checked)) return false;
+    const bool on = value.toInt() == Qt::Checked;
+    if (!guarded(false, [&] { return source_->setValue(index.row(), index.column(), on); })) return false;
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole, Qt::DisplayRole});
     Q_EMIT checkStored(index.row(), index.column());
     return true;
@@ -79,18 +124,19 @@ QModelIndexList SourceModel::match(const QModelIndex&, int, const QVariant&, int
 
 QString SourceModel::text(int row, int column) const {
     if (!contains(row, column)) return QString();
-    const QVariant value = source_->value(row, column);
+    const QVariant value = valueAt(row, column);
     return isTick(column, value) ? QString() : toText(value);
 }
 
 bool SourceModel::isChecked(int row, int column) const {
     if (!contains(row, column)) return false;
-    const QVariant value = source_->value(row, column);
+    const QVariant value = valueAt(row, column);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
 QString SourceModel::defaultCaption(int column) const {
-    return source_ && column >= 0 && column < columns_count_ ? source_->columnName(column) : QString();
+    if (!source_ || column < 0 || column >= columns_count_) return QString();
+    return guarded(QString(), [&] { return source_->columnName(column); });
 }
 
 }  // namespace grid

@@ -4,9 +4,12 @@
 #include "DataSource.h"
 #include "GridModel.h"
 
+#include <QSet>
+
 namespace grid {
 
 class SourceModel : public GridModel {
+    Q_OBJECT
 public:
     using GridModel::GridModel;
 
@@ -14,6 +17,9 @@ public:
     DataSource* source() const { return source_; }
     // Takes the source's counts again after it re-ran its query.
     void reload();
+    // Whether the source failed since it was set or reloaded, and why (the first failure).
+    bool failed() const { return failed_; }
+    const QString& failure() const { return failure_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,17 +33,32 @@ public:
     QString text(int row, int column) const override;
     bool isChecked(int row, int column) const override;
 
+Q_SIGNALS:
+    // The source failed: once per setSource or reload, from the event loop (never inside a paint).
+    void sourceFailed(const QString& reason);
+
 protected:
     QString defaultCaption(int column) const override;
 
 private:
     bool contains(int row, int column) const;
     bool isTick(int column, const QVariant& value) const;
+    // The value of a cell; Null when the source fails, which then is not asked for that row again.
+    QVariant valueAt(int row, int column) const;
+    // Runs a call into the source: what it throws stays here, noted as the failure.
+    template <typename T, typename Call>
+    T guarded(T fallback, Call call) const;
+    void fail(const QString& reason) const;
 
     DataSource* source_ = nullptr;
     // The counts as of the last reset: the views must not see them change between resets.
     int rows_ = 0;
     int columns_count_ = 0;
+    // What failed since the last reset. Qt asks from paints and const calls, so this is mutable.
+    mutable bool failed_ = false;
+    mutable QString failure_;
+    mutable QSet<int> failedRows_;
+    unsigned resets_ = 0;  // a report queued before a reset is dropped
 };
 
 }  // namespace grid

@@ -115,6 +115,15 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
+// The helpers that watch the view or its viewport (key scope, drag tracker) are its children. They stop
+// here: Qt still sends the viewport events while it takes the rest of the view apart.
+TreeView::~TreeView() {
+    for (QObject* child : children()) {
+        viewport()->removeEventFilter(child);
+        removeEventFilter(child);
+    }
+}
+
 void TreeView::setImage(const QString& key, const QIcon& icon) {
     images_.insert(key, icon);
     for (QTreeWidgetItemIterator it(this); *it; ++it) {

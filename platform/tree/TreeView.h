@@ -15,6 +15,7 @@ class TreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
 
     // The image list: pictures by key.
     void setImage(const QString& key, const QIcon& icon);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,27 @@ TEST(FileFilter, WritesTheProgramsFiltersInQtForm) {
         {u"|*.csv"_s, u"*.csv"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(forms::qtFileFilter(c.vb), c.qt) << c.vb.toStdString();
+}
+
+TEST(FileFilter, ASavedNameGetsTheChosenFiltersExtension) {
+    const struct {
+        QString path;
+        QString filter;
+        QString saved;
+    } cases[] = {
+        {u"/data/顧客"_s, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)"_s, u"/data/顧客.lmdb"_s},
+        {u"/data/顧客.lmdb"_s, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)"_s, u"/data/顧客.lmdb"_s},
+        {u"/data/顧客.LMDB"_s, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)"_s, u"/data/顧客.LMDB"_s},
+        {u"/data/v1.2"_s, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)"_s, u"/data/v1.2.lmdb"_s},
+        {u"/data/住所.txt"_s, u"ﾃﾞｰﾀ (*.csv *.txt)"_s, u"/data/住所.txt"_s},
+        {u"/data/住所"_s, u"ﾃﾞｰﾀ (*.csv *.txt)"_s, u"/data/住所.csv"_s},
+        {u"/data/住所"_s, u"*.csv"_s, u"/data/住所.csv"_s},
+        {u"/data/住所"_s, u"すべて (*)"_s, u"/data/住所"_s},
+        {u"/data/住所"_s, u""_s, u"/data/住所"_s},
+        {u""_s, u"Lumaro (*.lmdb)"_s, u""_s},  // cancelled
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forms::withFilterExtension(c.path, c.filter), c.saved) << c.path.toStdString() << " " << c.filter.toStdString();
 }
 
 TEST(ScriptedDialogs, FileDialogsTakeTheQueuedPathsAndRecordTheRequests) {
@@ -228,6 +250,27 @@ TEST(Dialogs, OpenFileDialogStartsAtTheProposedFileWithTheFilters) {
 
     whenModalShows<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(forms::getOpenFileName(nullptr, request), QString());
+}
+
+TEST(Dialogs, ASaveDialogAddsTheChosenFiltersExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const forms::FileDialogRequest request{u"データベース作成"_s, dir.path(), u"CSV|*.csv|Lumaro ﾃﾞｰﾀﾍﾞｰｽ|*.lmdb"_s, {}};
+    for (const QString& filter : {u"CSV (*.csv)"_s, u"Lumaro ﾃﾞｰﾀﾍﾞｰｽ (*.lmdb)"_s}) {
+        whenModalShows<QFileDialog>([&](QFileDialog* d) {
+            d->selectNameFilter(filter);
+            // Typed without an extension (selectFile leaves a name box that has the focus alone).
+            d->findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(u"新規"_s);
+            static_cast<QDialog*>(d)->accept();
+        });
+        const QString saved = forms::getSaveFileName(nullptr, request);
+        EXPECT_EQ(QFileInfo(saved).fileName(), u"新規."_s + filter.section(u'.', 1).chopped(1));
+    }
+
+    // A script answers as a user who keeps the first filter.
+    forms::ScriptedDialogs dialogs;
+    dialogs.chooseFile(dir.filePath(u"新規"_s));
+    EXPECT_EQ(forms::getSaveFileName(nullptr, request), dir.filePath(u"新規.csv"_s));
 }
 
 }  // namespace

@@ -52,6 +52,51 @@ TEST(Bound, CellTextsFromSourceValues) {
     EXPECT_EQ(g.textMatrix(0, 2), u"True"_s);
 }
 
+TEST(Bound, AFailingSourceShowsWhatItCanAndIsReportedOnce) {
+    FakeSource source;
+    source.rows = 10;
+    source.badRows = {1, 2};
+    FlexGrid g;
+    QStringList reports;
+    g.sourceError = [&](const QString& reason) { reports << reason; };
+    g.setDataSource(&source);
+    showGrid(g);
+    g.viewport()->repaint();  // paints ask for the bad rows; nothing may leave the grid
+    EXPECT_TRUE(reports.isEmpty());  // not from inside the paint
+    QCoreApplication::processEvents();
+    g.viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, QStringList{u"row 1 damaged"_s});
+    QString reason;
+    EXPECT_TRUE(g.sourceFailed(&reason));
+    EXPECT_EQ(reason, u"row 1 damaged"_s);
+    EXPECT_EQ(g.rows(), 10);
+    EXPECT_EQ(g.textMatrix(0, 1), u"r0c1"_s);
+    EXPECT_EQ(g.textMatrix(1, 1), QString());
+    EXPECT_EQ(g.textMatrix(3, 1), u"r3c1"_s);
+
+    // A refresh starts afresh; a report still queued from before it is dropped.
+    source.badRows = {};
+    g.refresh();
+    EXPECT_FALSE(g.sourceFailed());
+    EXPECT_EQ(g.textMatrix(1, 1), u"r1c1"_s);
+    source.badRows = {4};
+    EXPECT_EQ(g.textMatrix(4, 1), QString());
+    EXPECT_TRUE(g.sourceFailed());
+    source.badRows = {};
+    g.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports.size(), 1);
+
+    // A count that fails shows no rows.
+    source.badCount = true;
+    g.refresh();
+    EXPECT_EQ(g.rows(), 0);
+    g.viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, (QStringList{u"row 1 damaged"_s, u"count failed"_s}));
+}
+
 TEST(Bound, CaptionsAreTheColumnNamesUntilChanged) {
     FakeSource source;
     FlexGrid g;
@@ -112,6 +157,17 @@ TEST_F(BoundTicks, ARefusedWriteKeepsTheOldTick) {
     EXPECT_EQ(source.writes.size(), 2);
     EXPECT_TRUE(g.isChecked(1, 0));
     EXPECT_EQ(events->only(u"cellChanged"_s), QStringList());
+}
+
+TEST_F(BoundTicks, AWriteThatThrowsKeepsTheOldTickAndIsReported) {
+    source.badWrite = true;
+    QString reported;
+    g.sourceError = [&](const QString& reason) { reported = reason; };
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, tickBox(g, 1, 0));
+    EXPECT_TRUE(g.isChecked(1, 0));
+    EXPECT_EQ(events->only(u"cellChanged"_s), QStringList());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, u"write failed"_s);
 }
 
 TEST_F(BoundTicks, SetCheckedStoresThroughTheSourceToo) {

@@ -233,6 +233,29 @@ TEST_F(Editing, KeyDownEditCanDropAKey) {
     }
 }
 
+TEST_F(Editing, FinishEditStoresTheTextAndClosesTheEditorAsEnterDoes) {
+    g.finishEdit();  // no editor: nothing happens
+    EXPECT_TRUE(events->take().isEmpty());
+
+    // Ended from inside a key handler, as a window does before opening a modal window of its own.
+    g.keyDownEdit = [this](int, int, int key, bool* drop) {
+        if (key != Qt::Key_F4) return;
+        *drop = true;
+        g.finishEdit();
+    };
+    doubleClick(1, 2);
+    QLineEdit* edit = lineEditor();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(u"新宿"_s);
+    events->take();
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(g.editWindow(), nullptr);
+    EXPECT_EQ(g.textMatrix(1, 2), u"新宿"_s);
+    EXPECT_EQ(events->take(), (QStringList{u"validateEdit 1,2 新宿"_s, u"afterEdit 1,2"_s, u"cellChanged 1,2"_s}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events->take().isEmpty());  // reported once
+}
+
 TEST_F(Editing, TheGridClosingWithAnOpenEditorCallsNoHandler) {
     auto* other = new FlexGrid;
     other->setCols(1);

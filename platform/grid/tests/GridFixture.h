@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,10 @@ public:
     int rows = 0;
     QStringList names{u"氏名"_s, u"住所"_s, u"送付"_s};
     bool refuse = false;  // setValue fails, as a read-only query would
+    // Calls that throw, as a damaged file does: reading these rows, counting, storing.
+    std::set<int> badRows;
+    bool badCount = false;
+    bool badWrite = false;
     QHash<QPair<int, int>, QVariant> values;  // overrides of the generated "r<row>c<col>"
     mutable std::set<int> rowsAsked;
     struct Write {
@@ -33,17 +39,22 @@ public:
     QList<Write> writes;
     int refreshes = 0;
 
-    int rowCount() const override { return rows; }
+    int rowCount() const override {
+        if (badCount) throw std::runtime_error("count failed");
+        return rows;
+    }
     int columnCount() const override { return static_cast<int>(names.size()); }
     QString columnName(int column) const override { return names.value(column); }
     QVariant value(int row, int column) const override {
         rowsAsked.insert(row);
+        if (badRows.count(row) != 0) throw std::runtime_error("row " + std::to_string(row) + " damaged");
         const auto found = values.constFind({row, column});
         if (found != values.constEnd()) return *found;
         return QString(u'r' + QString::number(row) + u'c' + QString::number(column));
     }
     bool setValue(int row, int column, const QVariant& value) override {
         writes.append({row, column, value});
+        if (badWrite) throw std::runtime_error("write failed");
         if (refuse) return false;
         values.insert({row, column}, value);
         return true;

@@ -112,6 +112,35 @@ TEST_F(Selection, SelChangeComesWithEachChange) {
     EXPECT_EQ(g.row(), 5);
 }
 
+TEST(BoundSelection, ARefreshThatDropsTheSelectionSaysSo) {
+    FakeSource source;
+    source.rows = 5;
+    FlexGrid g;
+    g.setMultiRowSelection(true);
+    g.setDataSource(&source);
+    showGrid(g);
+    int changes = 0;
+    QList<int> seen{-1};
+    g.selChange = [&] {
+        ++changes;
+        seen = g.selectedRows();
+    };
+    g.selectRange(1, 0, 3, 0);
+    changes = 0;
+    source.rows = 2;  // rows deleted
+    g.refresh();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(seen, QList<int>());
+    g.refresh();  // nothing was selected: nothing to say
+    EXPECT_EQ(changes, 1);
+
+    g.selectRow(0);
+    changes = 0;
+    g.setDataSource(nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(seen, QList<int>());
+}
+
 TEST_F(Selection, ClicksReportRowAndPosition) {
     g.setColPosition(2, 0);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 3, 1));

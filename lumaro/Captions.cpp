@@ -1,6 +1,5 @@
-#include "Module1.h"
+#include "Captions.h"
 
-#include "Connection.h"
 #include "StringTable.h"
 
 #include <QLabel>
@@ -9,11 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace Module1 {
-
-frmMain* MainWindow = nullptr;
-std::unique_ptr<db::Connection> AddrConn;
-std::unique_ptr<db::Connection> BaseConn;
+namespace captions {
 
 void installStringTable() {
     forms::setStringTable({{1043, u" ﾂﾘｰ ﾋﾞｭｰ:"_s}, {1044, u" ﾘｽﾄ ﾋﾞｭｰ:"_s}});
@@ -38,4 +33,4 @@ void ApplyResourceCaptions(QWidget* form) {
     }
 }
 
-}  // namespace Module1
+}  // namespace captions

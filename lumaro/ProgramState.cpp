@@ -1,0 +1,11 @@
+#include "ProgramState.h"
+
+#include "Connection.h"
+
+namespace program {
+
+frmMain* MainWindow = nullptr;
+std::unique_ptr<db::Connection> AddrConn;
+std::unique_ptr<db::Connection> BaseConn;
+
+}  // namespace program
