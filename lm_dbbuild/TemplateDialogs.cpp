@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AccountBrowse.h"
+#include "ButtonRow.h"
 #include "CodeSets.h"
 #include "Connection.h"
 #include "InputMethod.h"
@@ -29,21 +30,6 @@ void filterApostrophes(QLineEdit* box) {
     QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
         if (text.contains(u'\'')) box->setText(withoutApostrophes(text));
     });
-}
-
-QPushButton* buttonRow(QDialog* dialog, QVBoxLayout* layout, QPushButton** cancel) {
-    auto* ok = new QPushButton(u"OK(&O)"_s, dialog);
-    ok->setObjectName(u"okButton"_s);
-    ok->setDefault(true);
-    *cancel = new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog);
-    (*cancel)->setObjectName(u"cancelButton"_s);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(*cancel);
-    layout->addLayout(row);
-    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return ok;
 }
 
 template <typename Input>
@@ -80,7 +66,10 @@ AccountAdd::AccountAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse
     form->addRow(u"サイズ"_s, sizeEdit);
     form->addRow(u"IME"_s, imeCombo);
     layout->addWidget(frame);
-    okButton = buttonRow(this, layout, &cancelButton);
+    const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
+    layout->addLayout(buttons.row);
     forms::setImeOpen(idEdit, false);
     forms::setImeOpen(sizeEdit, false);
 
@@ -228,7 +217,10 @@ FolderAdd::FolderAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) 
     nameEdit->setMaxLength(30);
     form->addRow(u"フォルダ名"_s, nameEdit);
     layout->addLayout(form);
-    okButton = buttonRow(this, layout, &cancelButton);
+    const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
+    layout->addLayout(buttons.row);
     filterApostrophes(nameEdit);
     connect(okButton, &QPushButton::clicked, this, &FolderAdd::onOk);
 }

@@ -150,7 +150,7 @@ bool lm_dbbuildForm::dropsKey(const QKeyEvent* key, const QWidget* focus) const 
     return focus == templateTree && forms::isClipboardKey(key);
 }
 
-void lm_dbbuildForm::Form_Load() {
+void lm_dbbuildForm::load() {
     InitFieldGrid();
     createdHere_ = false;
     try {
@@ -172,10 +172,10 @@ void lm_dbbuildForm::Form_Load() {
 
 void lm_dbbuildForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Form_Activate();
+    activate();
 }
 
-void lm_dbbuildForm::Form_Activate() {
+void lm_dbbuildForm::activate() {
     upButton->setEnabled(false);
     useTemplatesButton->setEnabled(false);
     removeRowsButton->setEnabled(false);
@@ -188,7 +188,7 @@ void lm_dbbuildForm::Form_Activate() {
     }
 }
 
-void lm_dbbuildForm::Form_Unload() {
+void lm_dbbuildForm::unload() {
     // Only a file this opening made, and never built, goes; a file that was there before stays.
     if (!TablesBuilt && createdHere_) {
         for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})

@@ -41,9 +41,9 @@ public:
     QString& CurrentFieldId;
 
     // The window's load, activation and unload: makeDB runs them around showing it.
-    void Form_Load();
-    void Form_Activate();
-    void Form_Unload();
+    void load();
+    void activate();
+    void unload();
 
     // Rebuilds the template tree from the base database of that connection string. Throws db::Error.
     void createTree(const QString& DBStr);

@@ -8,7 +8,7 @@ void makeDB::CreateDatabase(const QString& filename, const QString& filePass, co
     w.DbFileName = filename;
     w.BaseConnStr = base_conn;
     w.DbPassword = filePass;
-    w.Form_Load();
+    w.load();
     forms::execModal(&w);
-    w.Form_Unload();  // however the window closed, or if it never showed
+    w.unload();  // however the window closed, or if it never showed
 }

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A window with two line edits; its key preview discards the clipboard keys in the one named SSTree1,
+// A window with two line edits; its key preview discards the clipboard keys in the one named "tree",
 // as the main window does for its tree.
 class KeyPreviewTest : public ::testing::Test {
 protected:
@@ -28,14 +28,14 @@ protected:
     QPointer<forms::KeyPreview> preview;
 
     void SetUp() override {
-        tree->setObjectName(u"SSTree1"_s);
+        tree->setObjectName(u"tree"_s);
         other->setObjectName(u"Other"_s);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(tree);
         layout->addWidget(other);
         preview = new forms::KeyPreview(&window, [this](QKeyEvent* key, QWidget* focus) {
             seen.append({key->key(), focus});
-            return focus && focus->objectName() == u"SSTree1" && forms::isClipboardKey(key);
+            return focus && focus->objectName() == u"tree" && forms::isClipboardKey(key);
         });
         window.show();
         window.activateWindow();
@@ -113,7 +113,7 @@ TEST_F(KeyPreviewTest, DiscardedKeyTriggersNoShortcutEither) {
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copies, 1);
 
-    button->setObjectName(u"SSTree1"_s);
+    button->setObjectName(u"tree"_s);
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copies, 1);
 }
@@ -121,7 +121,7 @@ TEST_F(KeyPreviewTest, DiscardedKeyTriggersNoShortcutEither) {
 TEST_F(KeyPreviewTest, IgnoresOtherWindows) {
     QWidget second;
     auto* edit = new QLineEdit(&second);
-    edit->setObjectName(u"SSTree1"_s);
+    edit->setObjectName(u"tree"_s);
     second.show();
     second.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
