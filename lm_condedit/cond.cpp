@@ -10,7 +10,6 @@
 #include "MessageBox.h"
 #include "Named.h"
 #include "SeqNo.h"
-#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,7 +49,6 @@ cond& cond::instance() {
 
 cond::cond() {
     setObjectName(u"cond"_s);
-    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の追加"_s);
     auto* layout = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, layout, u"条件名"_s);

@@ -5,7 +5,6 @@
 #include "FlexGrid.h"
 #include "MessageBox.h"
 #include "Named.h"
-#include "WindowFont.h"
 #include "cond.h"
 
 #include <QHBoxLayout>
@@ -25,7 +24,6 @@ constexpr int kSno = 2;
 
 cond_editor::cond_editor(cond& owner, const QString& name) : QDialog(&owner), owner_(owner) {
     setObjectName(name);
-    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
     fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
     conditionGrid = named(new grid::FlexGrid(this), u"conditionGrid"_s);

@@ -4,7 +4,6 @@
 
 #include "FolderRows.h"
 #include "MessageBox.h"
-#include "WindowFont.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +26,6 @@ folder& folder::instance() {
 
 folder::folder() {
     setObjectName(u"folder"_s);
-    condedit::useProgramFont(this);
     setWindowTitle(u"フォルダの作成"_s);
     auto* grid = new QGridLayout(this);
     static_cast<NameCommentFields&>(*this) = makeNameCommentFields(this, grid, u"フォルダ名"_s);

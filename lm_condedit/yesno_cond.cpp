@@ -4,7 +4,6 @@
 #include "Failure.h"
 #include "MessageBox.h"
 #include "Named.h"
-#include "WindowFont.h"
 #include "cond.h"
 
 #include <QComboBox>
@@ -18,7 +17,6 @@ using forms::named;
 
 yesno_cond::yesno_cond(cond& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(u"yesno_cond"_s);
-    condedit::useProgramFont(this);
     setWindowTitle(u"抽出条件の設定"_s);
     fieldLabel = named(new QLabel(this), u"fieldLabel"_s);
     choiceCombo = named(new QComboBox(this), u"choiceCombo"_s);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(u"Lumaro"_s);
     // Without the file the boxes keep Qt's English buttons: no reason to stop the program.
     forms::loadQtTranslations();
+    forms::useProgramFont();
     if (!Main(QApplication::arguments())) return 0;
     return QApplication::exec();
 }

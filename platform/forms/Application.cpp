@@ -1,7 +1,9 @@
 #include "Application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
@@ -57,6 +59,12 @@ bool loadQtTranslations() {
     QCoreApplication::installTranslator(translator);
     installed = translator;
     return true;
+}
+
+void useProgramFont() {
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("VL Gothic"));
+    QApplication::setFont(font);
 }
 
 }  // namespace forms

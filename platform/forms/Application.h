@@ -20,4 +20,9 @@ QString commandLineBook(const QStringList& arguments);
 // Call once the application object exists; false when the translation file cannot be loaded.
 bool loadQtTranslations();
 
+// Makes the program's one font family (VL Gothic, which covers half-width katakana and the marks
+// Japanese addresses use) the default of every window, at the platform's size. Without it a window
+// made without a parent draws Latin text in the default face and Japanese in a fallback face.
+void useProgramFont();
+
 }  // namespace forms
