@@ -108,8 +108,9 @@ QString LocalPathOf(const QString& value) {
     if (value.startsWith(u'/') && !value.startsWith(u"//"_s)) return value;
     if (value.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
         const QUrl url(value);
-        if (url.isValid() && url.isLocalFile() && (url.host().isEmpty() || url.host() == u"localhost"_s))
-            return url.toLocalFile();
+        if (!url.isValid() || !url.isLocalFile()) return {};
+        if (url.host().isEmpty()) return url.toLocalFile();
+        if (url.host() == u"localhost"_s) return url.path(QUrl::FullyDecoded);
     }
     return {};
 }

@@ -104,7 +104,7 @@ void checkHeaderText(const QString& value, int number) {
 
 bool isAddrSpec(const QString& address) {
     static const QRegularExpression re(
-        uR"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]{1,64}@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$)"_s);
+        uR"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]{1,64}@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\z)"_s);
     return address.size() <= 254 && re.match(address).hasMatch();
 }
 
@@ -121,7 +121,7 @@ QByteArray mailbox(const QString& displayName, const QString& address) {
         name = encodeWords(displayName);
         return name + "\r\n <" + addr + ">";  // the address on a line of its own keeps lines short
     } else {
-        static const QRegularExpression plain(uR"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~ -]*$)"_s);
+        static const QRegularExpression plain(uR"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~ -]*\z)"_s);
         name = plain.match(displayName).hasMatch() ? displayName.toLatin1() : quoted(displayName);
     }
     return name + " <" + addr + ">";
