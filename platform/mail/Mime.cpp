@@ -15,18 +15,38 @@ namespace {
 // RFC 2047 allows 75; shorter words keep "Subject: " and the word within 78 characters.
 constexpr qsizetype kMaxWord = 66;
 constexpr qsizetype kQpLine = 76;
+// SMTP's limit is 1000 octets with CR LF; a little room for escape sequences the estimate below may miss.
+constexpr qsizetype kMaxTextLine = 990;
+
+// Cuts a line whose ISO-2022-JP form would pass the SMTP line limit into pieces that stay within it:
+// ASCII costs 1 byte, other characters 2, and each switch between them an escape sequence of 3.
+QStringList withinLineLimit(const QString& line) {
+    QStringList pieces;
+    qsizetype start = 0;
+    qsizetype bytes = 0;
+    bool ascii = true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool isAsciiChar = line.at(i).unicode() < 0x80;
+        const qsizetype cost = (isAsciiChar ? 1 : 2) + (isAsciiChar != ascii ? 3 : 0);
+        if (bytes + cost + 3 > kMaxTextLine && !line.at(i).isLowSurrogate()) {
+            pieces << line.mid(start, i - start);
+            start = i;
+            bytes = 0;
+            ascii = true;
+            --i;
+            continue;
+        }
+        bytes += cost;
+        ascii = isAsciiChar;
+    }
+    pieces << line.mid(start);
+    return pieces;
+}
 
 bool isAscii(const QString& s) {
     for (QChar c : s)
         if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != u'\t')) return false;
     return true;
-}
-
-QByteArray crlfLines(const QString& text) {
-    QString t = text;
-    t.replace(u"\r\n"_s, u"\n"_s);
-    t.replace(u'\r', u'\n');
-    return t.toUtf8();  // only for splitting; callers encode per line
 }
 
 QByteArray randomHex(int bytes) {
@@ -128,11 +148,18 @@ QByteArray mailbox(const QString& displayName, const QString& address) {
 }
 
 QByteArray iso2022JpBody(const QString& text) {
-    const QList<QByteArray> lines = crlfLines(text).split('\n');
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\r', u'\n');
+    // Line by line, so that every line ends in ASCII (RFC 1468); a line too long for SMTP is broken.
     QByteArray out;
+    const QStringList lines = t.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\r\n";
-        out += text::toIso2022Jp(QString::fromUtf8(lines.at(i)));
+        const QStringList pieces = withinLineLimit(lines.at(i));
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (i > 0 || k > 0) out += "\r\n";
+            out += text::toIso2022Jp(pieces.at(k));
+        }
     }
     return out;
 }

@@ -41,7 +41,8 @@ QByteArray encodeWords(const QString& text);
 // when the name is empty.
 QByteArray mailbox(const QString& displayName, const QString& address);
 
-// A text body in ISO-2022-JP with CR LF lines, each line ending in ASCII.
+// A text body in ISO-2022-JP with CR LF lines, each line ending in ASCII; a line longer than SMTP allows
+// (1000 octets) is broken into lines that fit.
 QByteArray iso2022JpBody(const QString& text);
 // Quoted-printable (RFC 2045): lines of at most 76 characters with soft breaks; CR LF of the input are hard breaks.
 QByteArray quotedPrintable(const QByteArray& bytes);

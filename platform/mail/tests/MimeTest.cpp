@@ -1,3 +1,4 @@
+#include "Iso2022Jp.h"
 #include "Mime.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,23 @@ TEST(MimeTest, EncodedWordsUseIso2022JpOrUtf8) {
     const QByteArray words = encodeWords(QString(60, QChar(u'あ')));
     for (const QByteArray& line : words.split('\n')) EXPECT_LE(line.trimmed().size(), 66) << line.constData();
     EXPECT_GT(words.count("=?ISO-2022-JP?B?"), 1);
+}
+
+TEST(MimeTest, TextBodiesEndEachLineInAsciiAndFitSmtpLines) {
+    EXPECT_EQ(iso2022JpBody(u"あ\nb\r\nｱ\rc"_s), QByteArray("\x1b$B$\"\x1b(B\r\nb\r\n\x1b$B%\"\x1b(B\r\nc"));
+    // A paragraph of 1500 characters, mixed so that escapes abound, is broken without losing a character.
+    QString paragraph;
+    for (int i = 0; i < 500; ++i) paragraph += u"漢a字"_s;
+    const QByteArray body = iso2022JpBody(paragraph + u"\n次の行"_s);
+    const QList<QByteArray> lines = body.split('\n');
+    EXPECT_GT(lines.size(), 3);
+    QByteArray joined;
+    for (const QByteArray& line : lines) {
+        EXPECT_LE(line.size(), 999);
+        EXPECT_TRUE(line.endsWith("\x1b(B") || line.endsWith("\x1b(B\r")) << line.right(10).toHex().constData();
+    }
+    EXPECT_EQ(body.count("\x1b$B"), body.count("\x1b(B"));
+    EXPECT_TRUE(body.endsWith(text::toIso2022Jp(u"次の行"_s)));
 }
 
 TEST(MimeTest, MailboxesQuoteOrEncodeTheName) {
