@@ -69,7 +69,7 @@ Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDate
     html = basSenderTools::ReplaceImageSources(html, paths, ids);
 
     Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},
-                    mail::mime::quotedPrintable(text::toCp932(html)), {}};
+                    mail::mime::quotedPrintable(text::toCp932Html(html)), {}};
     if (m.text.isEmpty() && paths.isEmpty()) return finish(m, headers, htmlPart, now);
 
     Entity root{"multipart/alternative", {}, {}, {}};

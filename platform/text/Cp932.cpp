@@ -22,16 +22,22 @@ Converter openConverter() {
 
 const UChar* utf16(const QString& s) { return reinterpret_cast<const UChar*>(s.utf16()); }
 
-QByteArray encode(const QString& s, bool stopOnMissing, bool* complete) {
+enum class Missing { Substitute, Stop, CharRef };
+
+QByteArray encode(const QString& s, Missing missing, bool* complete) {
     Converter c = openConverter();
     UErrorCode status = U_ZERO_ERROR;
-    if (stopOnMissing) {
+    if (missing == Missing::CharRef) {
+        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
+    } else if (missing == Missing::Stop) {
         ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     } else {
         ucnv_setSubstChars(c.get(), "?", 1, &status);
     }
     const auto length = static_cast<int32_t>(s.size());
-    QByteArray out(static_cast<qsizetype>(UCNV_GET_MAX_BYTES_FOR_STRING(length, 2)), Qt::Uninitialized);
+    // A reference takes up to 10 bytes for one character.
+    const int32_t perChar = missing == Missing::CharRef ? 10 : 2;
+    QByteArray out(static_cast<qsizetype>(UCNV_GET_MAX_BYTES_FOR_STRING(length, perChar)), Qt::Uninitialized);
     const int32_t written =
         ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()), utf16(s), length, &status);
     if (complete) *complete = U_SUCCESS(status);
@@ -54,11 +60,13 @@ std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
 
 }  // namespace
 
-QByteArray toCp932(const QString& s) { return encode(s, false, nullptr); }
+QByteArray toCp932(const QString& s) { return encode(s, Missing::Substitute, nullptr); }
+
+QByteArray toCp932Html(const QString& s) { return encode(s, Missing::CharRef, nullptr); }
 
 bool fitsCp932(const QString& s) {
     bool complete = false;
-    encode(s, true, &complete);
+    encode(s, Missing::Stop, &complete);
     return complete;
 }
 
