@@ -184,3 +184,16 @@ TEST_F(GoldenMailTest, HtmlWithTextImagesAndAttachments) {
     EXPECT_EQ(lf(html), filled(htmlBody(u"<img src=\"cid:"_s + leaf(msg, 2)[u"content_id"_s].toString().mid(1).chopped(1)
                                         + u"\">"_s)));
 }
+
+// Names and subjects that ISO-2022-JP cannot hold arrive whole (as UTF-8 words); so do emoji in the HTML.
+TEST_F(GoldenMailTest, HeadersBeyondIso2022JpArriveWhole) {
+    mailmessage::OneMail m = row();
+    m.toName = u"髙橋 一郎 "_s;
+    m.subject = u"髙島屋の件①"_s;
+    m.html = u"<p>#%RECIPT_NAME#%様 😀</p>"_s;
+    ASSERT_TRUE(send(m));
+    const QJsonObject msg = parsed(1);
+    EXPECT_EQ(msg[u"to_names"_s].toArray().at(0).toString(), u"髙橋 一郎 様"_s);
+    EXPECT_EQ(msg[u"subject"_s].toString(), u"髙島屋の件①"_s);
+    EXPECT_EQ(lf(leaf(msg, 0)[u"text"_s].toString()), u"<p>髙橋 一郎 様 &#128512;</p>\n"_s);
+}
