@@ -1,37 +1,13 @@
 #include "Iso2022Jp.h"
 
-#include <unicode/ucnv.h>
-
-#include <memory>
-#include <stdexcept>
+#include "IcuConverter.h"
 
 namespace text {
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+constexpr const char* kIso2022Jp = "ISO_2022,locale=ja,version=0";
 
 bool isHalfWidthKana(QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; }
-
-QByteArray encode(const QString& s, bool stopOnMissing, bool* complete) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter c(ucnv_open("ISO_2022,locale=ja,version=0", &status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU has no ISO-2022-JP converter");
-    if (stopOnMissing)
-        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    else
-        ucnv_setSubstChars(c.get(), "?", 1, &status);
-    const QString wide = toFullWidthKana(s);
-    const auto length = static_cast<int32_t>(wide.size());
-    QByteArray out(static_cast<qsizetype>(UCNV_GET_MAX_BYTES_FOR_STRING(length, 8)) + 8, Qt::Uninitialized);
-    const int32_t written = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
-                                            reinterpret_cast<const UChar*>(wide.utf16()), length, &status);
-    if (complete) *complete = U_SUCCESS(status);
-    out.resize(U_SUCCESS(status) ? written : 0);
-    return out;
-}
 
 }  // namespace
 
@@ -56,11 +32,13 @@ QString toFullWidthKana(const QString& s) {
     return out;
 }
 
-QByteArray toIso2022Jp(const QString& s) { return encode(s, false, nullptr); }
+QByteArray toIso2022Jp(const QString& s) {
+    return icu::encode(kIso2022Jp, toFullWidthKana(s), icu::Missing::Substitute);
+}
 
 bool fitsIso2022Jp(const QString& s) {
     bool complete = false;
-    encode(s, true, &complete);
+    icu::encode(kIso2022Jp, toFullWidthKana(s), icu::Missing::Stop, &complete);
     return complete;
 }
 
