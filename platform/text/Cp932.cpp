@@ -1,46 +1,14 @@
 #include "Cp932.h"
 
-#include <unicode/ucnv.h>
-
-#include <memory>
-#include <stdexcept>
+#include "IcuConverter.h"
 
 namespace text {
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter openConverter() {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter c(ucnv_open("windows-31j", &status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU has no windows-31j converter");
-    return c;
-}
-
-const UChar* utf16(const QString& s) { return reinterpret_cast<const UChar*>(s.utf16()); }
-
-QByteArray encode(const QString& s, bool stopOnMissing, bool* complete) {
-    Converter c = openConverter();
-    UErrorCode status = U_ZERO_ERROR;
-    if (stopOnMissing) {
-        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    } else {
-        ucnv_setSubstChars(c.get(), "?", 1, &status);
-    }
-    const auto length = static_cast<int32_t>(s.size());
-    QByteArray out(static_cast<qsizetype>(UCNV_GET_MAX_BYTES_FOR_STRING(length, 2)), Qt::Uninitialized);
-    const int32_t written =
-        ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()), utf16(s), length, &status);
-    if (complete) *complete = U_SUCCESS(status);
-    out.resize(U_SUCCESS(status) ? written : 0);
-    return out;
-}
+constexpr const char* kCp932 = "windows-31j";
 
 std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
-    Converter c = openConverter();
+    icu::Converter c = icu::open(kCp932);
     UErrorCode status = U_ZERO_ERROR;
     if (stopOnInvalid) ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     const auto length = static_cast<int32_t>(bytes.size());
@@ -54,11 +22,13 @@ std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
 
 }  // namespace
 
-QByteArray toCp932(const QString& s) { return encode(s, false, nullptr); }
+QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
+
+QByteArray toCp932Html(const QString& s) { return icu::encode(kCp932, s, icu::Missing::CharRef); }
 
 bool fitsCp932(const QString& s) {
     bool complete = false;
-    encode(s, true, &complete);
+    icu::encode(kCp932, s, icu::Missing::Stop, &complete);
     return complete;
 }
 

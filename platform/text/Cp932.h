@@ -10,6 +10,9 @@ namespace text {
 
 // Characters that CP932 cannot hold become '?'.
 QByteArray toCp932(const QString& s);
+// For HTML: characters that CP932 cannot hold become numeric character references ("&#128512;"), which
+// mail programs show as the character itself.
+QByteArray toCp932Html(const QString& s);
 // Invalid byte sequences become U+FFFD.
 QString fromCp932(const QByteArray& bytes);
 // The text of bytes that are CP932 throughout; nullopt when any sequence is invalid or unassigned

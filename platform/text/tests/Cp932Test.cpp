@@ -24,6 +24,12 @@ TEST(Cp932, KnownBytes) {
     EXPECT_EQ(text::fromCp932(QByteArray("\x8a\xbf\x8e\x9a")), u"漢字"_s);
 }
 
+TEST(Cp932, HtmlKeepsWhatCp932LacksAsCharacterReferences) {
+    EXPECT_EQ(text::toCp932Html(u"あ😀€a"_s), QByteArray("\x82\xa0&#128512;&#8364;a"));
+    EXPECT_EQ(text::toCp932Html(u"髙①"_s), text::toCp932(u"髙①"_s));
+    EXPECT_EQ(text::toCp932Html(u"\u00e9\u4e02"_s), QByteArray("&#233;&#19970;"));
+}
+
 TEST(Cp932, StrictDecodingRefusesWhatIsNotCp932) {
     // Kanji, half-width katakana, ①, ASCII and CR LF decode exactly.
     EXPECT_EQ(text::decodeCp932(QByteArray("\x8a\xbf\x8e\x9a \xb1\xb2 \x87\x40\r\nA")), u"漢字 ｱｲ ①\r\nA"_s);

@@ -1,0 +1,106 @@
+#include "MailMessage.h"
+
+#include "Cp932.h"
+#include "Mime.h"
+#include "basSenderTools.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+using namespace Qt::StringLiterals;
+using mail::mime::Entity;
+using mail::mime::Header;
+
+namespace mailmessage {
+namespace {
+
+const QByteArray kTextType = "text/plain;charset=\"iso-2022-jp\"";
+const QByteArray kHtmlType = "text/html;charset=\"Shift_JIS\"";
+const QString kCrLf = u"\r\n"_s;
+
+QList<Header> addressHeaders(const OneMail& m) {
+    mail::mime::checkHeaderText(m.toName, mail::errors::BadAddress);
+    if (!mail::mime::isAddrSpec(m.toAddress))
+        throw mail::Error(mail::errors::BadAddress, u"メールアドレスの指定が正しくありません: %1"_s.arg(m.toAddress.simplified()),
+                          false);
+    mail::mime::checkHeaderText(m.senderName, mail::errors::GeneralError);
+    mail::mime::checkHeaderText(m.senderAddress, mail::errors::GeneralError);
+    mail::mime::checkHeaderText(m.subject, mail::errors::GeneralError);
+    return {{"From", mail::mime::mailbox(m.senderName, m.senderAddress)},
+            {"To", mail::mime::mailbox(m.toName + u"様"_s, m.toAddress)},
+            {"Subject", mail::mime::encodeWords(m.subject)}};
+}
+
+Built finish(const OneMail& m, const QList<Header>& headers, const Entity& root, const QDateTime& now) {
+    const qsizetype at = m.senderAddress.lastIndexOf(u'@');
+    const QString domain = mail::mime::isAddrSpec(m.senderAddress) ? m.senderAddress.mid(at + 1) : u"localhost"_s;
+    return {mail::mime::write(headers, root, domain, now), m.senderAddress, m.toAddress};
+}
+
+Entity textEntity(const QString& body) {
+    return {kTextType, {{"Content-Transfer-Encoding", "7bit"}}, mail::mime::iso2022JpBody(body), {}};
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw mail::Error(mail::errors::LocalFileError, u"ファイルを読み込めません: %1"_s.arg(path), false);
+    return f.readAll();
+}
+
+QByteArray mediaType(const QString& path) {
+    static const QMimeDatabase mimes;
+    return mimes.mimeTypeForFile(path).name().toLatin1();
+}
+
+}  // namespace
+
+Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDateTime& now) {
+    const QList<Header> headers = addressHeaders(m);
+    QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
+                                                       m.toAddress, settings.returnUrl);
+    const QStringList paths = basSenderTools::LocalImagePaths(m.contentHtml);
+    if (paths.size() > kMaxImages)
+        throw mail::Error(mail::errors::GeneralError,
+                          u"HTMLの画像が多すぎます（%1個まで）"_s.arg(kMaxImages), false);
+    QStringList ids;
+    for (qsizetype i = 0; i < paths.size(); ++i) ids << basSenderTools::MakeContentId(static_cast<int>(i), now);
+    html = basSenderTools::ReplaceImageSources(html, paths, ids);
+
+    Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},
+                    mail::mime::quotedPrintable(text::toCp932Html(html)), {}};
+    if (m.text.isEmpty() && paths.isEmpty()) return finish(m, headers, htmlPart, now);
+
+    Entity root{"multipart/alternative", {}, {}, {}};
+    if (!m.text.isEmpty())
+        root.parts << textEntity(m.textSig.isEmpty() ? m.text : QString(m.text + kCrLf + kCrLf + m.textSig));
+    if (paths.isEmpty()) {
+        root.parts << htmlPart;
+    } else {
+        // Images beside the HTML in multipart/related, so that mail programs resolve "cid:" and show them inline.
+        Entity related{"multipart/related; type=\"text/html\"", {}, {}, {htmlPart}};
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            Entity image = mail::mime::fileEntity(QFileInfo(paths.at(i)).fileName(), readFile(paths.at(i)),
+                                                  mediaType(paths.at(i)), {}, true);
+            image.headers.prepend(Header{"Content-ID", "<" + ids.at(i).toLatin1() + ">"});
+            related.parts << image;
+        }
+        root.parts << related;
+    }
+    return finish(m, headers, root, now);
+}
+
+Built BuildTextMail(const OneMail& m, const QStringList& attachments, const QDateTime& now) {
+    const QList<Header> headers = addressHeaders(m);
+    const QString body = m.textSig.isEmpty() ? QString(m.text + kCrLf) : QString(m.text + kCrLf + kCrLf + m.textSig);
+    if (m.attachNo <= 0) return finish(m, headers, textEntity(body), now);
+
+    Entity root{"multipart/mixed", {}, {}, {textEntity(body)}};
+    for (const QString& path : attachments)
+        root.parts << mail::mime::fileEntity(QFileInfo(path).fileName(), readFile(path), mediaType(path),
+                                             "charset=\"Shift_Jis\"", false);
+    return finish(m, headers, root, now);
+}
+
+}  // namespace mailmessage

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "lm_dispatch_export.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// One log row's message, built as the mail run sends it.
+namespace mailmessage {
+
+// What a message is made of: the mail run's values for one log row.
+struct OneMail {
+    QString stamp;          // the run stamp (#%DIS_CODE#%)
+    QString senderName;     // ACCOUNT.SENDER
+    QString senderAddress;  // ACCOUNT.MAIL_ADDRESS
+    QString subject;        // SENDBOX.SUBJECT
+    QString toName;         // SENDLOG.TO_NAME (ends with a blank)
+    QString toAddress;      // SENDLOG.TO_ADDRESS
+    QString text;           // the merged text ("" when the content has none)
+    QString html;           // the merged HTML ("" for a text mail)
+    QString contentHtml;    // the content's HTML as stored, before merging: the only place images are found
+    int attachNo = 0;       // CONTENT.ATTACH_NO; attachments go with text mails only
+    QString textSig;        // ACCOUNT.TEXT_SIG
+};
+
+// The settings row's questionnaire values.
+struct Questionnaire {
+    QString userId;     // SETENV.USERID
+    QString returnUrl;  // SETENV.RETURN_URL
+};
+
+struct Built {
+    QByteArray bytes;  // the message as it goes on the wire
+    QString sender;    // envelope sender
+    QString recipient;
+};
+
+// At most this many local images in one HTML message; one more fails it.
+inline constexpr int kMaxImages = 100;
+
+// The HTML mail: text/html alone, or multipart/alternative of the text part (when there is text) and
+// multipart/related of the HTML part and its images (when there are any). Throws mail::Error: 12021 for a
+// recipient that is no address or a name with a line break, 11100 for another header with one or a 101st
+// image, 11102 for an image that cannot be read.
+LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings,
+                                       const QDateTime& now = QDateTime::currentDateTime());
+// The text mail: text/plain, or multipart/mixed of the text and the files given (attachment paths in order).
+// Throws as BuildHtmlMail; 11102 for a file that cannot be read.
+LM_DISPATCH_EXPORT Built BuildTextMail(const OneMail& mail, const QStringList& attachments,
+                                       const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace mailmessage

@@ -1,0 +1,57 @@
+#include "SendOneMail.h"
+
+#include "Connection.h"
+#include "Mime.h"
+#include "MessageBox.h"
+#include "SmtpSession.h"
+#include "basCommon.h"
+#include "basSqlAttach.h"
+#include "basSqlSetenv.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basSenderTools {
+namespace {
+
+mailmessage::Questionnaire readQuestionnaire(db::Connection& base) {
+    db::Recordset rows;
+    if (!basSqlSetenv::OpenSetenv(base, rows)) return {};
+    return {basCommon::GetFieldText(rows, u"USERID"_s), basCommon::GetFieldText(rows, u"RETURN_URL"_s)};
+}
+
+bool fail(int number, const QString& description, QString& lastDetailCode, QWidget* parent) {
+    lastDetailCode = QString::number(number);
+    forms::msgBox(parent, description);
+    return false;
+}
+
+}  // namespace
+
+QStringList AttachmentFiles(db::Connection& addrConn, int attachNo) {
+    db::Recordset rows;
+    if (!basSqlAttach::OpenAttach(addrConn, rows, attachNo))
+        throw mail::Error(mail::errors::GeneralError, u"添付ファイルの一覧を読めません"_s, false);
+    QStringList files;
+    for (; !rows.eof(); rows.moveNext()) files << basCommon::GetFieldText(rows, u"FILENAME"_s);
+    return files;
+}
+
+bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode, QWidget* parent) {
+    lastDetailCode = u"0"_s;
+    try {
+        const mailmessage::Built built =
+            message.html.isEmpty()
+                ? mailmessage::BuildTextMail(message, message.attachNo > 0
+                                                          ? AttachmentFiles(links.addrConn, message.attachNo)
+                                                          : QStringList())
+                : mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
+        links.smtp.send(built.bytes, built.sender, {built.recipient});
+        return true;
+    } catch (const mail::Error& e) {
+        return fail(e.number(), e.description(), lastDetailCode, parent);
+    } catch (const std::exception& e) {
+        return fail(mail::errors::GeneralError, QString::fromUtf8(e.what()), lastDetailCode, parent);
+    }
+}
+
+}  // namespace basSenderTools

@@ -1,0 +1,123 @@
+#include "MailFixture.h"
+
+namespace {
+
+class MailRefusalTest : public MailFixture {
+public:
+    // Sends m and expects it refused with number, one message box, and nothing handed to the server.
+    void expectRefused(const mailmessage::OneMail& m, int number, const char* what) {
+        boxes.clear();
+        EXPECT_FALSE(send(m)) << what;
+        EXPECT_EQ(lastDetailCode, QString::number(number)) << what;
+        EXPECT_EQ(boxes.shown().size(), 1) << what;
+        EXPECT_TRUE(peer.message(1).isEmpty()) << what;
+    }
+};
+
+}  // namespace
+
+// A value with a line break could add headers or recipients; an address that is none fails the row.
+TEST_F(MailRefusalTest, HeaderValuesWithLineBreaksAndBadAddressesAreRefused) {
+    const struct {
+        const char* what;
+        void (*change)(mailmessage::OneMail&);
+        int number;
+    } cases[] = {
+        {"name with LF", [](mailmessage::OneMail& m) { m.toName = u"山田\nBcc: x@example.jp "_s; }, 12021},
+        {"name with CR", [](mailmessage::OneMail& m) { m.toName = u"山田\r "_s; }, 12021},
+        {"address with LF", [](mailmessage::OneMail& m) { m.toAddress = u"taro@example.jp\nBcc: x@example.jp"_s; }, 12021},
+        {"no domain", [](mailmessage::OneMail& m) { m.toAddress = u"taro@"_s; }, 12021},
+        {"two ats", [](mailmessage::OneMail& m) { m.toAddress = u"taro@@example.jp"_s; }, 12021},
+        {"blank", [](mailmessage::OneMail& m) { m.toAddress = u"taro yamada@example.jp"_s; }, 12021},
+        {"angle", [](mailmessage::OneMail& m) { m.toAddress = u"<taro@example.jp>"_s; }, 12021},
+        {"subject with LF", [](mailmessage::OneMail& m) { m.subject = u"ご案内\nBcc: x@example.jp"_s; }, 11100},
+        {"sender with CR", [](mailmessage::OneMail& m) { m.senderName = u"ルマロ\r"_s; }, 11100},
+    };
+    for (const auto& c : cases) {
+        for (const bool html : {false, true}) {
+            mailmessage::OneMail m = row();
+            m.text = u"本文"_s;
+            if (html) m.html = u"<p>本文</p>"_s;
+            c.change(m);
+            expectRefused(m, c.number, c.what);
+        }
+    }
+    // Addresses some carriers hand out (dots anywhere in the local part) still go.
+    mailmessage::OneMail m = row();
+    m.text = u"本文"_s;
+    m.toAddress = u"taro..yamada.@docomo.ne.jp"_s;
+    EXPECT_TRUE(send(m));
+    EXPECT_EQ(lastDetailCode, u"0"_s);
+}
+
+// Address data merged into the HTML can name a local file; it is never read or sent, and the recipient's
+// name and address placed by the placeholders cannot add markup.
+TEST_F(MailRefusalTest, AddressValuesNeverMakeTheProgramSendALocalFile) {
+    const QString secret = png(u"secret.png"_s, Qt::green);
+    const QString shown = png(u"logo.png"_s, Qt::red);
+    mailmessage::OneMail m = row();
+    m.contentHtml = u"<p>{{会社名}}</p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
+    // the keyword became an image tag naming another file, and the name holds markup
+    m.html = u"<p><img src=\""_s + secret + u"\"></p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
+    m.toName = u"<b>山田</b> & \"太郎\" "_s;
+    ASSERT_TRUE(send(m));
+
+    const QJsonObject msg = parsed(1);
+    EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[multipart/related[text/html,image/png]]"_s);
+    const QString html = leaf(msg, 0)[u"text"_s].toString();
+    EXPECT_TRUE(html.contains(u"<img src=\""_s + secret + u"\">"_s));  // left as it was, not attached
+    EXPECT_FALSE(html.contains(shown));
+    EXPECT_EQ(leafBytes(leaf(msg, 1)), fileBytes(shown));
+    EXPECT_TRUE(html.contains(u"<p>&lt;b&gt;山田&lt;/b&gt; &amp; &quot;太郎&quot; </p>"_s));
+}
+
+// Only existing regular image files are taken: a missing file, a folder, a text file and a Windows path
+// stay as written, and such a message goes out in the HTML-only form.
+TEST_F(MailRefusalTest, OnlyExistingImageFilesAreTaken) {
+    const QString textFile = writeFile(u"notes.txt"_s, "plain text, not an image");
+    mailmessage::OneMail m = row();
+    m.html = u"<img src=\"/no/such/image.png\"><img src=\""_s + dir.path() + u"\"><img src=\""_s + textFile
+             + u"\"><img src=\"C:\\images\\logo.gif\"><p>C:\\Program Files は本文です</p>"_s;
+    m.contentHtml = m.html;
+    ASSERT_TRUE(send(m));
+    const QJsonObject msg = parsed(1);
+    EXPECT_EQ(msg[u"structure"_s].toString(), u"text/html"_s);
+    EXPECT_EQ(lf(leaf(msg, 0)[u"text"_s].toString()), m.html + u"\n"_s);
+}
+
+TEST_F(MailRefusalTest, UnreadableFilesAndTooManyImagesFailTheMessage) {
+    addAttachment(5, 1, dir.filePath(u"gone.pdf"_s));
+    mailmessage::OneMail m = row();
+    m.text = u"本文"_s;
+    m.attachNo = 5;
+    expectRefused(m, 11102, "missing attachment");
+    EXPECT_TRUE(boxes.texts().at(0).contains(u"gone.pdf"_s));
+
+    mailmessage::OneMail many = row();
+    QString html;
+    for (int i = 0; i <= mailmessage::kMaxImages; ++i)
+        html += u"<img src=\""_s + png(u"i%1.png"_s.arg(i), QColor(i, 0, 0)) + u"\">"_s;
+    many.html = html;
+    many.contentHtml = html;
+    expectRefused(many, 11100, "101 images");
+
+    // A hundred go.
+    many.html = many.contentHtml = html.left(html.lastIndexOf(u"<img"_s));
+    EXPECT_TRUE(send(many));
+    EXPECT_EQ(parsed(1)[u"leaves"_s].toArray().size(), 101);
+}
+
+// The server's refusal is the row's failure; the session goes on with the next message.
+TEST_F(MailRefusalTest, AServerRefusalCarriesItsNumber) {
+    mailmessage::OneMail m = row();
+    m.text = u"本文"_s;
+    m.toAddress = u"fail-rcpt-550@example.jp"_s;
+    EXPECT_FALSE(send(m));
+    EXPECT_EQ(lastDetailCode, u"12021"_s);
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).title, u"Lumaro"_s);
+    m.toAddress = u"taro@example.jp"_s;
+    EXPECT_TRUE(send(m));
+    EXPECT_EQ(lastDetailCode, u"0"_s);
+    EXPECT_FALSE(peer.message(1).isEmpty());
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Parses a captured message with Python's email package and prints what a mail program would see, as JSON:
+the decoded From, To and Subject, the tree of parts, and per leaf its headers and decoded content."""
+import base64
+import email
+import email.policy
+import json
+import sys
+
+
+def leaf(part):
+    raw = part.get_payload(decode=True)
+    charset = (part.get_content_charset() or '').lower()
+    raw_headers = {name.lower(): value.replace('\r\n', '').replace('\n', '') for name, value in part.raw_items()}
+    out = {
+        'type': part.get_content_type(),
+        'content_type': raw_headers.get('content-type', ''),  # as written, unfolded
+        'cte': part.get('Content-Transfer-Encoding', ''),
+        'content_id': part.get('Content-ID', ''),
+        'filename': part.get_filename() or '',
+        'bytes': base64.b64encode(raw).decode('ascii'),
+    }
+    if part.get_content_maintype() == 'text':
+        codec = {'iso-2022-jp': 'iso2022_jp', 'shift_jis': 'cp932'}.get(charset, charset or 'ascii')
+        out['text'] = raw.decode(codec)
+    return out
+
+
+def tree(part, leaves):
+    if part.is_multipart():
+        return part.get_content_type() + '[' + ','.join(tree(p, leaves) for p in part.iter_parts()) + ']'
+    leaves.append(leaf(part))
+    return part.get_content_type()
+
+
+def main():
+    with open(sys.argv[1], 'rb') as f:
+        msg = email.message_from_binary_file(f, policy=email.policy.default)
+    leaves = []
+    out = {
+        'from': str(msg['From']),
+        'to': str(msg['To']),
+        'to_addresses': [a.addr_spec for a in msg['To'].addresses],
+        'to_names': [a.display_name for a in msg['To'].addresses],
+        'subject': str(msg['Subject']),
+        'date': str(msg['Date']),
+        'message_id': str(msg['Message-ID']),
+        'mime_version': str(msg['MIME-Version']),
+        'defects': [type(d).__name__ for p in msg.walk() for d in p.defects],
+        'structure': tree(msg, leaves),
+        'leaves': leaves,
+    }
+    json.dump(out, sys.stdout, ensure_ascii=False)
+
+
+main()

@@ -1,0 +1,248 @@
+#include "Mime.h"
+
+#include "Iso2022Jp.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace mail::mime {
+namespace {
+
+// RFC 2047 allows 75; shorter words keep "Subject: " and the word within 78 characters.
+constexpr qsizetype kMaxWord = 66;
+constexpr qsizetype kQpLine = 76;
+// SMTP's limit is 1000 octets with CR LF; a little room for escape sequences the estimate below may miss.
+constexpr qsizetype kMaxTextLine = 990;
+
+// Cuts a line whose ISO-2022-JP form would pass the SMTP line limit into pieces that stay within it:
+// ASCII costs 1 byte, other characters 2, and each switch between them an escape sequence of 3.
+QStringList withinLineLimit(const QString& line) {
+    QStringList pieces;
+    qsizetype start = 0;
+    qsizetype bytes = 0;
+    bool ascii = true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool isAsciiChar = line.at(i).unicode() < 0x80;
+        const qsizetype cost = (isAsciiChar ? 1 : 2) + (isAsciiChar != ascii ? 3 : 0);
+        if (bytes + cost + 3 > kMaxTextLine && !line.at(i).isLowSurrogate()) {
+            pieces << line.mid(start, i - start);
+            start = i;
+            bytes = 0;
+            ascii = true;
+            --i;
+            continue;
+        }
+        bytes += cost;
+        ascii = isAsciiChar;
+    }
+    pieces << line.mid(start);
+    return pieces;
+}
+
+bool isAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != u'\t')) return false;
+    return true;
+}
+
+QByteArray randomHex(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    return raw.toHex();
+}
+
+// Splits text into runs whose encoding fits one encoded word.
+QList<QByteArray> encodedWordsOf(const QString& text) {
+    const bool jis = text::fitsIso2022Jp(text);
+    const QByteArray prefix = jis ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
+    const qsizetype room = (kMaxWord - prefix.size() - 2) / 4 * 3;  // bytes that fit in the base64
+    auto encode = [jis](const QString& s) { return jis ? text::toIso2022Jp(s) : s.toUtf8(); };
+    QList<QByteArray> words;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        QByteArray fitting;
+        while (end < text.size()) {
+            qsizetype next = end + 1;
+            if (text.at(end).isHighSurrogate() && next < text.size()) ++next;
+            const QByteArray bytes = encode(text.mid(start, next - start));
+            if (bytes.size() > room && end > start) break;
+            fitting = bytes;
+            end = next;
+        }
+        words << prefix + fitting.toBase64() + "?=";
+        start = end;
+    }
+    return words;
+}
+
+QByteArray quoted(const QString& s) {
+    QByteArray out = "\"";
+    for (QChar c : s) {
+        if (c == u'"' || c == u'\\') out += '\\';
+        out += static_cast<char>(c.unicode());
+    }
+    return out + '"';
+}
+
+// RFC 2231: filename*=UTF-8''percent-encoded
+QByteArray extendedValue(const QString& s) {
+    return "UTF-8''" + s.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
+}
+
+void writeEntity(QByteArray& out, const Entity& e) {
+    if (e.parts.isEmpty()) {
+        out += "Content-Type: " + e.contentType + "\r\n";
+        for (const Header& h : e.headers) out += h.name + ": " + h.value + "\r\n";
+        out += "\r\n" + e.body;
+        return;
+    }
+    // "=_" never occurs in quoted-printable or base64, and 96 random bits make a clash with a 7bit text moot.
+    const QByteArray boundary = "=_lumaro_" + randomHex(12);
+    out += "Content-Type: " + e.contentType + ";\r\n boundary=\"" + boundary + "\"\r\n";
+    for (const Header& h : e.headers) out += h.name + ": " + h.value + "\r\n";
+    out += "\r\n";
+    for (const Entity& p : e.parts) {
+        out += "--" + boundary + "\r\n";
+        writeEntity(out, p);
+        if (!out.endsWith("\r\n")) out += "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+}
+
+}  // namespace
+
+void checkHeaderText(const QString& value, int number) {
+    for (QChar c : value)
+        if (c.unicode() < 0x20 && c != u'\t')
+            throw Error(number, u"ヘッダーに改行や制御文字は使えません: %1"_s.arg(value.simplified()), false);
+}
+
+bool isAddrSpec(const QString& address) {
+    static const QRegularExpression re(
+        uR"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]{1,64}@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\z)"_s);
+    return address.size() <= 254 && re.match(address).hasMatch();
+}
+
+QByteArray encodeWords(const QString& text) {
+    if (isAscii(text)) return text.toLatin1();
+    return encodedWordsOf(text).join("\r\n ");
+}
+
+QByteArray mailbox(const QString& displayName, const QString& address) {
+    const QByteArray addr = address.toLatin1();
+    if (displayName.isEmpty()) return addr;
+    QByteArray name;
+    if (!isAscii(displayName)) {
+        name = encodeWords(displayName);
+        return name + "\r\n <" + addr + ">";  // the address on a line of its own keeps lines short
+    } else {
+        static const QRegularExpression plain(uR"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~ -]*\z)"_s);
+        name = plain.match(displayName).hasMatch() ? displayName.toLatin1() : quoted(displayName);
+    }
+    return name + " <" + addr + ">";
+}
+
+QByteArray iso2022JpBody(const QString& text) {
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\r', u'\n');
+    // Line by line, so that every line ends in ASCII (RFC 1468); a line too long for SMTP is broken.
+    QByteArray out;
+    const QStringList lines = t.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList pieces = withinLineLimit(lines.at(i));
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (i > 0 || k > 0) out += "\r\n";
+            out += text::toIso2022Jp(pieces.at(k));
+        }
+    }
+    return out;
+}
+
+QByteArray quotedPrintable(const QByteArray& bytes) {
+    QByteArray in = bytes;
+    in.replace("\r\n", "\n");
+    in.replace('\r', '\n');
+    const QList<QByteArray> lines = in.split('\n');
+    QByteArray out;
+    for (qsizetype li = 0; li < lines.size(); ++li) {
+        if (li > 0) out += "\r\n";
+        const QByteArray& line = lines.at(li);
+        qsizetype column = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto b = static_cast<unsigned char>(line.at(i));
+            const bool last = i == line.size() - 1;
+            QByteArray piece;
+            if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last))
+                piece = QByteArray(1, static_cast<char>(b));
+            else
+                piece = "=" + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+            // room for the soft break's '=' unless this is the line's last piece
+            const qsizetype limit = last ? kQpLine : kQpLine - 1;
+            if (column + piece.size() > limit) {
+                out += "=\r\n";
+                column = 0;
+            }
+            out += piece;
+            column += piece.size();
+        }
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray& bytes) {
+    const QByteArray b64 = bytes.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) out += b64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+Entity fileEntity(const QString& fileName, const QByteArray& bytes, const QByteArray& mediaType,
+                  const QByteArray& extraParameters, bool inlinePart) {
+    Entity e;
+    QByteArray nameParameter;
+    QByteArray fileParameter;
+    if (isAscii(fileName)) {
+        nameParameter = "name=" + quoted(fileName);
+        fileParameter = "filename=" + quoted(fileName);
+    } else {
+        nameParameter = "name=\"" + encodedWordsOf(fileName).join("\r\n ") + "\"";
+        fileParameter = "filename*=" + extendedValue(fileName);
+    }
+    e.contentType = mediaType + (extraParameters.isEmpty() ? QByteArray() : "; " + extraParameters) + ";\r\n "
+                    + nameParameter;
+    e.headers << Header{"Content-Transfer-Encoding", "base64"}
+              << Header{"Content-Disposition", (inlinePart ? "inline" : "attachment") + QByteArray(";\r\n ")
+                                                   + fileParameter};
+    e.body = base64Lines(bytes);
+    return e;
+}
+
+QByteArray dateText(const QDateTime& date) {
+    const QLocale c = QLocale::c();
+    const int offset = date.offsetFromUtc() / 60;
+    const int absOffset = offset < 0 ? -offset : offset;
+    const QString zone = (offset < 0 ? u"-"_s : u"+"_s)
+                         + u"%1%2"_s.arg(absOffset / 60, 2, 10, QChar(u'0')).arg(absOffset % 60, 2, 10, QChar(u'0'));
+    return (c.toString(date, u"ddd, d MMM yyyy HH:mm:ss "_s) + zone).toLatin1();
+}
+
+QByteArray write(const QList<Header>& headers, const Entity& root, const QString& messageIdDomain,
+                 const QDateTime& date) {
+    QByteArray out;
+    for (const Header& h : headers) out += h.name + ": " + h.value + "\r\n";
+    out += "Date: " + dateText(date) + "\r\n";
+    out += "Message-ID: <" + randomHex(8) + "." + QByteArray::number(date.toMSecsSinceEpoch()) + "@"
+           + messageIdDomain.toLatin1() + ">\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    writeEntity(out, root);
+    if (!out.endsWith("\r\n")) out += "\r\n";
+    return out;
+}
+
+}  // namespace mail::mime

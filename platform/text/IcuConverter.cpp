@@ -1,0 +1,36 @@
+#include "IcuConverter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace text::icu {
+
+Converter open(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name, &status));
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU has no converter ") + name);
+    return c;
+}
+
+QByteArray encode(const char* converter, const QString& s, Missing missing, bool* complete) {
+    Converter c = open(converter);
+    UErrorCode status = U_ZERO_ERROR;
+    if (missing == Missing::CharRef)
+        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
+    else if (missing == Missing::Stop)
+        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    else
+        ucnv_setSubstChars(c.get(), "?", 1, &status);
+    const auto length = static_cast<int32_t>(s.size());
+    // A reference takes up to 10 bytes for one character.
+    const int perChar = std::max<int>(ucnv_getMaxCharSize(c.get()), missing == Missing::CharRef ? 10 : 0);
+    QByteArray out(static_cast<qsizetype>(UCNV_GET_MAX_BYTES_FOR_STRING(length, perChar)), Qt::Uninitialized);
+    const int32_t written = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
+                                            reinterpret_cast<const UChar*>(s.utf16()), length, &status);
+    if (complete) *complete = U_SUCCESS(status);
+    out.resize(U_SUCCESS(status) ? written : 0);
+    return out;
+}
+
+}  // namespace text::icu
