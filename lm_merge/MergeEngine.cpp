@@ -77,6 +77,15 @@ QString MergeEngine::replaceOnce(const QString& connectionString, int addressNo,
     return pass(text);
 }
 
+void MergeEngine::yieldNow() {
+    // Windows repaint and answer during a run; asking the event loop more often than every few
+    // milliseconds would cost more than the merge itself.
+    if (!QCoreApplication::instance()) return;
+    if (sinceYield_.isValid() && sinceYield_.elapsed() < kYieldEveryMs) return;
+    QCoreApplication::processEvents();
+    sinceYield_.start();
+}
+
 QString MergeEngine::pass(const QString& text) {
     text_ = text;
     const QList<Keyword> keywords = scanKeywords(text_);
@@ -84,7 +93,7 @@ QString MergeEngine::pass(const QString& text) {
     try {
         if (table) table->resize(keywords.size());
         for (qsizetype i = 0; i < keywords.size(); ++i) {
-            if (mode_ == Mode::Send && QCoreApplication::instance()) QCoreApplication::processEvents();
+            if (mode_ == Mode::Send) yieldNow();
             keyword_ = keywords[i].name;
             // The table may have been resized by a pass run from an event handled just now.
             if (table && table->size() < keywords.size()) table->resize(keywords.size());

@@ -6,6 +6,7 @@
 #include "KeywordScan.h"
 #include "ReplaceStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,6 +34,7 @@ public:
 private:
     QString pass(const QString& text);
     void resolveKeyword(qsizetype index);
+    void yieldNow();
     void openBook(const QString& connectionString);
     std::optional<QString> fieldIdOf(const QString& name);
     std::optional<int> definitionOf(const QString& name);
@@ -45,7 +47,9 @@ private:
     QString readField(const QString& fieldId);
     const QList<ReplaceNode>& nodesAt(int nodeNo, bool top);
 
+    static constexpr qint64 kYieldEveryMs = 10;
     Mode mode_;
+    QElapsedTimer sinceYield_;
     QString connectionString_;
     db::Connection conn_;
     std::unique_ptr<ReplaceStore> store_;
