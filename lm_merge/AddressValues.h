@@ -12,7 +12,7 @@ class Connection;
 // another address is asked for. A field id is a column name taken from the book's data, so it is looked
 // up among the row's columns and never written into SQL.
 class AddressValues {
-public:
+  public:
     explicit AddressValues(db::Connection& c) : c_(c) {}
 
     // Forgets the row read before (the next value reads the address again).
@@ -21,7 +21,7 @@ public:
     // column of ADDRESS throws db::Error.
     QString text(const QString& fieldId);
 
-private:
+  private:
     void load();
 
     db::Connection& c_;

@@ -1,14 +1,13 @@
 #include "ConditionTest.h"
 
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
 #include "DateValue.h"
 #include "Number.h"
 #include "ReplaceCodes.h"
 #include "ReplaceStore.h"
-
-#include <QDateTime>
-
-#include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 namespace rc = replacecodes;
@@ -33,8 +32,8 @@ QDateTime readDate(const QVariant& v) {
     if (v.isNull()) throw ConditionError("no date");
     const QString s = v.toString().trimmed();
     QDateTime d = db::readStoredDate(s);
-    for (const QString& format : {u"yyyy/M/d H:m:s"_s, u"yyyy/M/d H:m"_s, u"yyyy/M/d"_s, u"yyyy-M-d H:m:s"_s,
-                                  u"yyyy-M-d"_s}) {
+    for (const QString& format :
+         {u"yyyy/M/d H:m:s"_s, u"yyyy/M/d H:m"_s, u"yyyy/M/d"_s, u"yyyy-M-d H:m:s"_s, u"yyyy-M-d"_s}) {
         if (d.isValid()) break;
         d = QDateTime::fromString(s, format);
         if (!d.isValid()) d = QDateTime(QDate::fromString(s, format), QTime(0, 0));
@@ -45,7 +44,8 @@ QDateTime readDate(const QVariant& v) {
 
 double readNumber(const QVariant& v, NumberRule rule) {
     if (v.isNull()) throw ConditionError("no number");
-    bool ok = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+    bool ok =
+        v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
     double d = ok ? v.toDouble() : 0.0;
     if (!ok) {
         const std::optional<double> parsed = text::parseNumber(v.toString());
@@ -95,8 +95,8 @@ bool conditionHolds(const ReplaceCond& row, const QString& value, NumberRule rul
         return boundsHold<QDateTime>(row.dateFromMethod, row.dateFrom, row.dateToMethod, row.dateTo, value,
                                      readDate);
     if (row.useType == rc::kNumberCond)
-        return boundsHold<double>(row.numberFromMethod, row.numberFrom, row.numberToMethod, row.numberTo, value,
-                                  [rule](const QVariant& v) { return readNumber(v, rule); });
+        return boundsHold<double>(row.numberFromMethod, row.numberFrom, row.numberToMethod, row.numberTo,
+                                  value, [rule](const QVariant& v) { return readNumber(v, rule); });
     if (row.useType == rc::kYesNoCond) return !row.yesNo.isNull() && row.yesNo.toBool() == readYesNo(value);
     return false;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 struct ReplaceCond;
@@ -13,7 +12,7 @@ enum class NumberRule { WholeNumbers, Decimals };
 // A value or bound that cannot be read as the row's kind (a date, a number, a yes/no, a number beyond
 // the 32-bit range when rounded).
 class ConditionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

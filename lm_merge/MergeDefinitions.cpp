@@ -1,13 +1,13 @@
 // The walk of a substitution definition's decision tree for the address of the pass in progress.
+#include <QFile>
+#include <QFileInfo>
+
 #include "Cp932.h"
 #include "Error.h"
 #include "MergeEngine.h"
 #include "MessageBox.h"
 #include "ReplaceCodes.h"
 #include "lm_merge.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 namespace rc = replacecodes;

@@ -1,10 +1,10 @@
 #include "MergeEngine.h"
 
+#include <QCoreApplication>
+
 #include "Error.h"
 #include "MessageBox.h"
 #include "lm_merge.h"
-
-#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -38,16 +38,21 @@ void MergeEngine::openBook(const QString& connectionString) {
     values_ = std::make_unique<AddressValues>(conn_);
 }
 
-QString MergeEngine::mergeText(const QString& connectionString, int addressNo, const QString& text) {
+bool MergeEngine::begin(const QString& connectionString, int addressNo) {
     failed_ = false;
     try {
         openBook(connectionString);
     } catch (const db::Error&) {
         if (mode_ == Mode::Send) throw;
-        failed_ = true;
-        return text;
+        failed_ = true;  // the preview shows the text as it is
+        return false;
     }
     values_->setAddress(addressNo);
+    return true;
+}
+
+QString MergeEngine::mergeText(const QString& connectionString, int addressNo, const QString& text) {
+    if (!begin(connectionString, addressNo)) return text;
     QString result;
     qsizetype from = 0;
     while (from < text.size()) {
@@ -65,15 +70,7 @@ QString MergeEngine::mergeText(const QString& connectionString, int addressNo, c
 }
 
 QString MergeEngine::replaceOnce(const QString& connectionString, int addressNo, const QString& text) {
-    failed_ = false;
-    try {
-        openBook(connectionString);
-    } catch (const db::Error&) {
-        if (mode_ == Mode::Send) throw;
-        failed_ = true;
-        return text;
-    }
-    values_->setAddress(addressNo);
+    if (!begin(connectionString, addressNo)) return text;
     return pass(text);
 }
 
@@ -140,7 +137,8 @@ std::optional<QString> MergeEngine::fieldIdOf(const QString& name) {
     auto known = fieldIds_.constFind(name);
     if (known != fieldIds_.constEnd()) return *known;
     const QVariant id = conn_.scalar(u"select FIELD_ID from FIELD where FIELD_NAME=?"_s, {name});
-    const std::optional<QString> found = id.isValid() ? std::optional<QString>(db::valueText(id)) : std::nullopt;
+    const std::optional<QString> found =
+        id.isValid() ? std::optional<QString>(db::valueText(id)) : std::nullopt;
     fieldIds_.insert(name, found);
     return found;
 }
@@ -148,7 +146,8 @@ std::optional<QString> MergeEngine::fieldIdOf(const QString& name) {
 std::optional<int> MergeEngine::definitionOf(const QString& name) {
     auto known = definitions_.constFind(name);
     if (known != definitions_.constEnd()) return *known;
-    const QVariant no = conn_.scalar(u"select REPLACE_M_NO from REPLACE where KIND='C' and TITLE=?"_s, {name});
+    const QVariant no =
+        conn_.scalar(u"select REPLACE_M_NO from REPLACE where KIND='C' and TITLE=?"_s, {name});
     const std::optional<int> found = no.isValid() ? std::optional<int>(no.toInt()) : std::nullopt;
     definitions_.insert(name, found);
     return found;

@@ -1,25 +1,24 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
 #include "AddressValues.h"
 #include "ConditionTest.h"
 #include "Connection.h"
 #include "KeywordScan.h"
 #include "ReplaceStore.h"
 
-#include <QElapsedTimer>
-#include <QHash>
-#include <QList>
-#include <QString>
-
-#include <memory>
-#include <optional>
-
 struct KeywordEntry;
 
 // The substitution passes behind ReplaceText and Email_preview. One engine keeps its connection, the
 // keywords' look-ups and the definitions' trees for its lifetime; the address row is read per call.
 class MergeEngine {
-public:
+  public:
     enum class Mode {
         Send,     // yields once per keyword, fills the keyword table, shows the condition test's message
         Preview,  // none of these; numbers compared as decimals
@@ -31,7 +30,9 @@ public:
     bool checkText(const QString& connectionString, const QString& text);
     bool failed() const { return failed_; }
 
-private:
+  private:
+    // Opens the book and forgets the address read before; false when the preview cannot open it.
+    bool begin(const QString& connectionString, int addressNo);
     QString pass(const QString& text);
     void resolveKeyword(qsizetype index);
     void yieldNow();

@@ -6,19 +6,25 @@ QList<KeywordEntry>& lm_merge::keywordTable() {
     return table;
 }
 
-ReplaceText::ReplaceText() : engine_(std::make_unique<MergeEngine>(MergeEngine::Mode::Send)) {}
-ReplaceText::~ReplaceText() = default;
+KeywordMerge::KeywordMerge(Kind kind)
+    : engine_(std::make_unique<MergeEngine>(kind == Kind::Send ? MergeEngine::Mode::Send
+                                                               : MergeEngine::Mode::Preview)) {}
+KeywordMerge::~KeywordMerge() = default;
 
-QString ReplaceText::lm_merge_Text(const QString& Dbname, int Address_no, const QString& Text) {
+QString KeywordMerge::lm_merge_Text(const QString& Dbname, int Address_no, const QString& Text) {
     return engine_->mergeText(Dbname, Address_no, Text);
 }
 
-QString ReplaceText::start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text) {
+QString KeywordMerge::start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text) {
     return engine_->replaceOnce(Dbconstr, Address_no, Text);
 }
 
-bool ReplaceText::CheckTextReplace(const QString& Dbconstr, int, const QString& Text) {
+bool KeywordMerge::CheckTextReplace(const QString& Dbconstr, int, const QString& Text) {
     return engine_->checkText(Dbconstr, Text);
 }
 
-bool ReplaceText::mergeFailed() const { return engine_->failed(); }
+bool KeywordMerge::mergeFailed() const { return engine_->failed(); }
+
+ReplaceText::ReplaceText() : KeywordMerge(Kind::Send) {}
+
+Email_preview::Email_preview() : KeywordMerge(Kind::Preview) {}

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "ConditionTest.h"
 #include "ReplaceStore.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +14,8 @@ ReplaceCond text(const QString& method, const QVariant& value) {
     r.textValue = value;
     return r;
 }
-ReplaceCond number(const QString& fromMethod, const QVariant& from, const QString& toMethod, const QVariant& to) {
+ReplaceCond number(const QString& fromMethod, const QVariant& from, const QString& toMethod,
+                   const QVariant& to) {
     ReplaceCond r;
     r.useType = u"N"_s;
     r.numberFromMethod = fromMethod;
@@ -23,7 +24,8 @@ ReplaceCond number(const QString& fromMethod, const QVariant& from, const QStrin
     r.numberTo = to;
     return r;
 }
-ReplaceCond date(const QString& fromMethod, const QVariant& from, const QString& toMethod, const QVariant& to) {
+ReplaceCond date(const QString& fromMethod, const QVariant& from, const QString& toMethod,
+                 const QVariant& to) {
     ReplaceCond r;
     r.useType = u"D"_s;
     r.dateFromMethod = fromMethod;
@@ -84,10 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         CondCase{"upper only 2: 9.9 rounds to 10", number(u""_s, none, u"2"_s, 10.0), u"9.9"_s, false, true},
         CondCase{"no bound", number(u""_s, none, u""_s, none), u"1"_s, false, false},
         CondCase{"bounds 13", number(u"1"_s, 1.0, u"3"_s, 5.0), u"2"_s, false, false},
-        CondCase{"date 11", date(u"1"_s, u"2000/01/01"_s, u"1"_s, u"2000/12/31"_s), u"2000/01/01"_s, true, true},
-        CondCase{"date lower 2 equal", date(u"2"_s, u"2000/01/01"_s, u""_s, none), u"2000/01/01"_s, false, false},
-        CondCase{"date with a time", date(u"2"_s, u"2000/01/02"_s, u""_s, none), u"2000/01/02 09:05:00"_s, true,
+        CondCase{"date 11", date(u"1"_s, u"2000/01/01"_s, u"1"_s, u"2000/12/31"_s), u"2000/01/01"_s, true,
                  true},
+        CondCase{"date lower 2 equal", date(u"2"_s, u"2000/01/01"_s, u""_s, none), u"2000/01/01"_s, false,
+                 false},
+        CondCase{"date with a time", date(u"2"_s, u"2000/01/02"_s, u""_s, none), u"2000/01/02 09:05:00"_s,
+                 true, true},
         CondCase{"date upper 2", date(u""_s, none, u"2"_s, u"2000/01/02"_s), u"2000/1/1"_s, true, true},
         CondCase{"yes", yesNo(true), u"True"_s, true, true},
         CondCase{"yes against False", yesNo(true), u"False"_s, false, false},
@@ -97,13 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConditionTest, UnreadableValuesAreErrors) {
     EXPECT_THROW(conditionHolds(number(u"1"_s, 1.0, u""_s, none), u"abc"_s, NumberRule::WholeNumbers),
                  ConditionError);
-    EXPECT_THROW(conditionHolds(number(u"1"_s, 1.0, u""_s, none), u"abc"_s, NumberRule::Decimals), ConditionError);
+    EXPECT_THROW(conditionHolds(number(u"1"_s, 1.0, u""_s, none), u"abc"_s, NumberRule::Decimals),
+                 ConditionError);
     EXPECT_THROW(conditionHolds(number(u"1"_s, 1.0, u""_s, none), u"3000000000"_s, NumberRule::WholeNumbers),
                  ConditionError);
     EXPECT_TRUE(conditionHolds(number(u"1"_s, 1.0, u""_s, none), u"3000000000"_s, NumberRule::Decimals));
-    EXPECT_THROW(conditionHolds(number(u"1"_s, none, u""_s, none), u"1"_s, NumberRule::Decimals), ConditionError);
-    EXPECT_THROW(conditionHolds(date(u"1"_s, u"2000/01/01"_s, u""_s, none), u"someday"_s, NumberRule::Decimals),
+    EXPECT_THROW(conditionHolds(number(u"1"_s, none, u""_s, none), u"1"_s, NumberRule::Decimals),
                  ConditionError);
+    EXPECT_THROW(
+        conditionHolds(date(u"1"_s, u"2000/01/01"_s, u""_s, none), u"someday"_s, NumberRule::Decimals),
+        ConditionError);
     EXPECT_THROW(conditionHolds(yesNo(true), u"maybe"_s, NumberRule::Decimals), ConditionError);
 }
 

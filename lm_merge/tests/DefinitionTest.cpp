@@ -1,7 +1,7 @@
+#include <QFile>
+
 #include "Cp932.h"
 #include "MergeFixture.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +10,7 @@ namespace {
 // 判定: a field test on one field; its ordinary branch (condition set 1) gives 当たり, the otherwise
 // branch 外れ.
 class DefinitionFixture : public MergeFixture {
-protected:
+  protected:
     void SetUp() override {
         MergeFixture::SetUp();
         definition(1, u"判定"_s, 10);
@@ -53,20 +53,62 @@ const QString miss = u"外れ"_s;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BranchCases,
     ::testing::Values(
-        BranchCase{"text contains", u"NAME1"_s, u"S"_s, {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u"田"_s}}, 1, hit, hit},
-        BranchCase{"text, other value", u"NAME1"_s, u"S"_s, {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u"田"_s}}, 3, miss,
+        BranchCase{"text contains",
+                   u"NAME1"_s,
+                   u"S"_s,
+                   {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u"田"_s}},
+                   1,
+                   hit,
+                   hit},
+        BranchCase{"text, other value",
+                   u"NAME1"_s,
+                   u"S"_s,
+                   {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u"田"_s}},
+                   3,
+                   miss,
                    miss},
-        BranchCase{"empty field: otherwise at once", u"NAME1"_s, u"S"_s,
-                   {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u""_s}}, 2, miss, miss},
-        BranchCase{"date from", u"BIRTH"_s, u"D"_s, {{u"D_F_METHOD"_s, u"1"_s}, {u"D_F_VAL"_s, u"1970/05/06"_s}}, 1,
-                   hit, hit},
-        BranchCase{"date before", u"BIRTH"_s, u"D"_s, {{u"D_T_METHOD"_s, u"2"_s}, {u"D_T_VAL"_s, u"2000/01/02"_s}}, 3,
-                   miss, miss},
-        BranchCase{"number from 40", u"AGE"_s, u"N"_s, {{u"N_F_METHOD"_s, u"1"_s}, {u"N_F_VAL"_s, 40.0}}, 1, hit, hit},
-        BranchCase{"number 2.5 rounds to 2", u"AGE"_s, u"N"_s,
-                   {{u"N_F_METHOD"_s, u"1"_s}, {u"N_F_VAL"_s, 2.0}, {u"N_T_METHOD"_s, u"1"_s}, {u"N_T_VAL"_s, 2.0}}, 3,
-                   hit, miss},
-        BranchCase{"number above 2.4", u"AGE"_s, u"N"_s, {{u"N_F_METHOD"_s, u"2"_s}, {u"N_F_VAL"_s, 2.4}}, 3, miss,
+        BranchCase{"empty field: otherwise at once",
+                   u"NAME1"_s,
+                   u"S"_s,
+                   {{u"S_METHOD"_s, u"1"_s}, {u"S_VAL"_s, u""_s}},
+                   2,
+                   miss,
+                   miss},
+        BranchCase{"date from",
+                   u"BIRTH"_s,
+                   u"D"_s,
+                   {{u"D_F_METHOD"_s, u"1"_s}, {u"D_F_VAL"_s, u"1970/05/06"_s}},
+                   1,
+                   hit,
+                   hit},
+        BranchCase{"date before",
+                   u"BIRTH"_s,
+                   u"D"_s,
+                   {{u"D_T_METHOD"_s, u"2"_s}, {u"D_T_VAL"_s, u"2000/01/02"_s}},
+                   3,
+                   miss,
+                   miss},
+        BranchCase{"number from 40",
+                   u"AGE"_s,
+                   u"N"_s,
+                   {{u"N_F_METHOD"_s, u"1"_s}, {u"N_F_VAL"_s, 40.0}},
+                   1,
+                   hit,
+                   hit},
+        BranchCase{
+            "number 2.5 rounds to 2",
+            u"AGE"_s,
+            u"N"_s,
+            {{u"N_F_METHOD"_s, u"1"_s}, {u"N_F_VAL"_s, 2.0}, {u"N_T_METHOD"_s, u"1"_s}, {u"N_T_VAL"_s, 2.0}},
+            3,
+            hit,
+            miss},
+        BranchCase{"number above 2.4",
+                   u"AGE"_s,
+                   u"N"_s,
+                   {{u"N_F_METHOD"_s, u"2"_s}, {u"N_F_VAL"_s, 2.4}},
+                   3,
+                   miss,
                    hit},
         BranchCase{"yes", u"DM"_s, u"B"_s, {{u"B_VAL"_s, true}}, 1, hit, hit},
         BranchCase{"yes against no", u"DM"_s, u"B"_s, {{u"B_VAL"_s, true}}, 3, miss, miss}));
@@ -91,7 +133,8 @@ TEST_F(DefinitionFixture, WithoutAResultTheKeywordStays) {
     EXPECT_EQ(merge(1, u"a {{判定}}"_s), u"a {{判定}}"_s);  // no branch holds
     c.execute(u"DELETE FROM REPLACE_M WHERE REPLACE_M_NO = 12"_s);
     ReplaceText fresh;
-    EXPECT_EQ(fresh.lm_merge_Text(book, 3, u"a {{判定}}"_s), u"a {{判定}}"_s);  // a branch taken, no result below
+    EXPECT_EQ(fresh.lm_merge_Text(book, 3, u"a {{判定}}"_s),
+              u"a {{判定}}"_s);  // a branch taken, no result below
     EXPECT_FALSE(fresh.mergeFailed());
 }
 
@@ -138,7 +181,8 @@ TEST_F(DefinitionFixture, ResultsOfEveryKind) {
         {u"T"_s, emptyFile, u"[]"_s, u"a\r\nb"_s, u"T"_s, emptyFile},
         {u"I"_s, u"/pics/logo.png"_s, u"[/pics/logo.png]"_s, u"a\r\n/pics/logo.png\r\nb"_s, u"I"_s,
          u"/pics/logo.png"_s},
-        {u"M"_s, u"/media/a.wav"_s, u"[/media/a.wav]"_s, u"a\r\n/media/a.wav\r\nb"_s, u"M"_s, u"/media/a.wav"_s}};
+        {u"M"_s, u"/media/a.wav"_s, u"[/media/a.wav]"_s, u"a\r\n/media/a.wav\r\nb"_s, u"M"_s,
+         u"/media/a.wav"_s}};
     int node = 100;
     for (const Kind& k : kinds) {
         c.execute(u"DELETE FROM REPLACE_M"_s);

@@ -1,7 +1,8 @@
-#include "KeywordScan.h"
+#include <gtest/gtest.h>
 
 #include <QStringList>
-#include <gtest/gtest.h>
+
+#include "KeywordScan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,18 +23,17 @@ TEST_P(KeywordScanTest, FindsTheNamesBetweenTheBraces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, KeywordScanTest,
-    ::testing::Values(ScanCase{u""_s, {}}, ScanCase{u"no keyword"_s, {}},
-                      ScanCase{u"{{姓}}様"_s, {u"姓"_s}},
+    ::testing::Values(ScanCase{u""_s, {}}, ScanCase{u"no keyword"_s, {}}, ScanCase{u"{{姓}}様"_s, {u"姓"_s}},
                       ScanCase{u"{{姓}}{{名}}"_s, {u"姓"_s, u"名"_s}},  // adjacent
-                      ScanCase{u"{{}}"_s, {u""_s}},                      // empty name
-                      ScanCase{u"{{ a b }}"_s, {u" a b "_s}},            // verbatim, no trimming
+                      ScanCase{u"{{}}"_s, {u""_s}},                     // empty name
+                      ScanCase{u"{{ a b }}"_s, {u" a b "_s}},           // verbatim, no trimming
                       ScanCase{u"{{x {{姓}}"_s, {u"x {{姓"_s}},         // a stray opening swallows the next
                       ScanCase{u"{{姓}} {{unclosed"_s, {u"姓"_s}},      // unclosed ends the scan
                       ScanCase{u"{{a\r\nb}}"_s, {u"a\r\nb"_s}},         // line breaks inside
                       ScanCase{u"｛｛姓｝｝"_s, {u"姓"_s}},             // full-width braces
                       ScanCase{u"{｛姓}｝"_s, {u"姓"_s}},               // mixed widths
-                      ScanCase{u"{{{姓}}}"_s, {u"{姓"_s}},
-                      ScanCase{u"}}{{姓}}"_s, {u"姓"_s}}, ScanCase{u"{{姓}"_s, {}}));
+                      ScanCase{u"{{{姓}}}"_s, {u"{姓"_s}}, ScanCase{u"}}{{姓}}"_s, {u"姓"_s}},
+                      ScanCase{u"{{姓}"_s, {}}));
 
 TEST(KeywordScan, PositionsAreIndexesOfTheBracesBeyondSixteenBits) {
     const QString text = QString(40000, u'x') + u"{{姓}}"_s;

@@ -1,34 +1,37 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include "BookFixture.h"
 #include "Connection.h"
 #include "MessageBox.h"
 #include "ReplaceRows.h"
 #include "lm_merge.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 // A book with the sample fields (姓 名 メール 誕生日 年齢 DM 備考) and three addresses:
 // 1 fully filled, 2 with every field Null, 3 with other values. Definitions are written as rows.
 class MergeFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         using namespace Qt::StringLiterals;
         book = testing_books::makeBook(dir, u"m.lmdb"_s);
         c = db::Connection(book);
         address(1, {u"山田"_s, u"太郎"_s, u"t@example.jp"_s, u"1970/05/06"_s, 42.0, true, u"memo"_s});
         address(2, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-        address(3, {u"佐藤"_s, u"花子"_s, u"h@example.jp"_s, u"2000/01/02 09:05:00"_s, 2.5, false, u"a\r\nb"_s});
+        address(3,
+                {u"佐藤"_s, u"花子"_s, u"h@example.jp"_s, u"2000/01/02 09:05:00"_s, 2.5, false, u"a\r\nb"_s});
     }
 
     void address(int no, const QVariantList& values) {
         using namespace Qt::StringLiterals;
         QVariantList params{no};
         params << values;
-        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2, MAIL1, BIRTH, AGE, DM, NOTE) "
-                  u"VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  params);
+        c.execute(
+            u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2, MAIL1, BIRTH, AGE, DM, NOTE) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            params);
     }
 
     // A definition titled title whose decision tree starts at node top.
@@ -57,8 +60,9 @@ protected:
         set(no, column, value);
     }
     void set(int node, const QString& column, const QVariant& value) {
-        c.execute(QStringLiteral("UPDATE REPLACE_M SET ") + column + QStringLiteral(" = ? WHERE REPLACE_M_NO = ?"),
-                  {value, node});
+        c.execute(
+            QStringLiteral("UPDATE REPLACE_M SET ") + column + QStringLiteral(" = ? WHERE REPLACE_M_NO = ?"),
+            {value, node});
     }
     // A condition row; the columns named are set to the values.
     void cond(int set, int sno, const QString& useType, const QVariantMap& columns) {

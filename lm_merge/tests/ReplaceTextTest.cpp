@@ -1,6 +1,5 @@
-#include "MergeFixture.h"
-
 #include "Error.h"
+#include "MergeFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +64,9 @@ TEST_F(MergeFixture, AFieldNameIsTakenBeforeADefinitionOfTheSameTitle) {
 
 TEST_F(MergeFixture, AColumnMissingFromTheBookFailsTheLineAndTellsTheCaller) {
     for (const QString& id : {u"GHOST"_s, u"NAME1 FROM ADDRESS --"_s})
-        c.execute(u"INSERT INTO FIELD (FIELD_ID, FIELD_NAME, ATTR, IME, DISP_SEQNO) VALUES (?, ?, 'T', '0', 99)"_s,
-                  {id, id == u"GHOST"_s ? u"幽霊"_s : u"罠"_s});
+        c.execute(
+            u"INSERT INTO FIELD (FIELD_ID, FIELD_NAME, ATTR, IME, DISP_SEQNO) VALUES (?, ?, 'T', '0', 99)"_s,
+            {id, id == u"GHOST"_s ? u"幽霊"_s : u"罠"_s});
     EXPECT_EQ(merge(1, u"{{姓}}\r\n{{姓}}{{幽霊}}\r\n{{罠}}"_s), u"山田\r\n{{姓}}{{幽霊}}\r\n{{罠}}"_s);
     EXPECT_TRUE(send.mergeFailed());
     // The next merge starts clean.
