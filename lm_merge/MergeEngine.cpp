@@ -88,12 +88,13 @@ QString MergeEngine::pass(const QString& text) {
     const QList<Keyword> keywords = scanKeywords(text_);
     QList<KeywordEntry>* table = mode_ == Mode::Send ? &lm_merge::keywordTable() : nullptr;
     try {
-        if (table) table->resize(keywords.size());
+        // Entries 0 to the count, as the Word merge numbers them; entries already there are kept.
+        if (table) table->resize(keywords.size() + 1);
         for (qsizetype i = 0; i < keywords.size(); ++i) {
             if (mode_ == Mode::Send) yieldNow();
             keyword_ = keywords[i].name;
             // The table may have been resized by a pass run from an event handled just now.
-            if (table && table->size() < keywords.size()) table->resize(keywords.size());
+            if (table && table->size() <= keywords.size()) table->resize(keywords.size() + 1);
             entry_ = table ? &(*table)[i] : nullptr;
             resolveKeyword(i);
         }

@@ -1,4 +1,6 @@
 #include "Error.h"
+
+#include <QTimer>
 #include "MergeFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -116,7 +118,8 @@ TEST_F(MergeFixture, EachPassLeavesItsKeywordsInTheKeywordTable) {
     table = {KeywordEntry{u""_s, u"k0"_s, u""_s}, KeywordEntry{u""_s, u"k1"_s, u""_s},
              KeywordEntry{u""_s, u"k2"_s, u""_s}, KeywordEntry{u""_s, u"k3"_s, u""_s}};
     send.start_replace_Text(book, 1, u"{{姓}}{{挨拶}}{{不明}}"_s);
-    ASSERT_EQ(table.size(), 3);
+    ASSERT_EQ(table.size(), 4);  // 0 to the count
+    EXPECT_EQ(table[3].Key, u"k3"_s);
     EXPECT_EQ(table[0].Kind + u':' + table[0].Value, u"F:山田"_s);
     EXPECT_EQ(table[1].Kind + u':' + table[1].Value, u"S:こんにちは\rまた"_s);
     EXPECT_EQ(table[2].Kind + u':' + table[2].Value, u"S:k2"_s);  // unresolved: its own key
@@ -125,8 +128,17 @@ TEST_F(MergeFixture, EachPassLeavesItsKeywordsInTheKeywordTable) {
     const QString before = table[0].Value;
     Email_preview p;
     p.lm_merge_Text(book, 3, u"{{姓}}{{名}}{{年齢}}{{DM}}"_s);
-    ASSERT_EQ(table.size(), 3);
+    ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(table[0].Value, before);
+}
+
+TEST_F(MergeFixture, TheSendLetsTheEventLoopRunWhileItMergesThePreviewDoesNot) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    preview(1, u"{{姓}}{{名}}"_s);
+    EXPECT_FALSE(ran);
+    merge(1, u"{{姓}}{{名}}"_s);
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
