@@ -96,6 +96,30 @@ std::optional<ReplaceNode> ReplaceStore::node(int nodeNo) {
     return nodeOf(rs);
 }
 
+QList<ReplaceCond> ReplaceStore::condSet(int condSetNo) {
+    QList<ReplaceCond> out;
+    for (db::Recordset rs = c_.query(u"select * from REPLACE_COND where REPLACE_COND_NO=?"_s, {condSetNo});
+         !rs.eof(); rs.moveNext()) {
+        ReplaceCond r;
+        r.condSetNo = rs.value(u"REPLACE_COND_NO"_s).toInt();
+        r.sno = rs.value(u"SNO"_s).toInt();
+        r.useType = rs.text(u"USE_TYPE"_s);
+        r.textMethod = rs.text(u"S_METHOD"_s);
+        r.textValue = rs.value(u"S_VAL"_s);
+        r.dateFromMethod = rs.text(u"D_F_METHOD"_s);
+        r.dateFrom = rs.value(u"D_F_VAL"_s);
+        r.dateToMethod = rs.text(u"D_T_METHOD"_s);
+        r.dateTo = rs.value(u"D_T_VAL"_s);
+        r.numberFromMethod = rs.text(u"N_F_METHOD"_s);
+        r.numberFrom = rs.value(u"N_F_VAL"_s);
+        r.numberToMethod = rs.text(u"N_T_METHOD"_s);
+        r.numberTo = rs.value(u"N_T_VAL"_s);
+        r.yesNo = rs.value(u"B_VAL"_s);
+        out << r;
+    }
+    return out;
+}
+
 int ReplaceStore::createFolder(int parentNo, const QString& name) {
     db::Transaction t(c_);
     const int no = seqno::getfrom_seqno(c_, kReplaceCounter) + 1;

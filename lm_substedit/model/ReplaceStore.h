@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -43,6 +44,25 @@ struct ReplaceNode {
     int replaceNo = 0;  // the definition it belongs to
 };
 
+// A row of REPLACE_COND: one alternative of a branch's condition set. Methods read "" when Null; the
+// compared values keep Null (an invalid QVariant), which a test must tell from an empty text.
+struct ReplaceCond {
+    int condSetNo = 0;
+    int sno = 0;
+    QString useType;  // replacecodes::kTextCond …
+    QString textMethod;
+    QVariant textValue;
+    QString dateFromMethod;
+    QVariant dateFrom;  // stored date text
+    QString dateToMethod;
+    QVariant dateTo;
+    QString numberFromMethod;
+    QVariant numberFrom;  // double
+    QString numberToMethod;
+    QVariant numberTo;
+    QVariant yesNo;  // bool
+};
+
 // The rules of the substitution tables on one book: reading the rows, writing folders and definitions,
 // the numbering of REPLACE, REPLACE_M and REPLACE_COND from SEQNO and the shape a decision tree keeps.
 // No windows; every value is bound. Failures throw db::Error.
@@ -64,6 +84,8 @@ class ReplaceStore {
     // The nodes directly under a node, ordinary branches before the otherwise branch, then by number.
     QList<ReplaceNode> childNodes(int nodeNo);
     std::optional<ReplaceNode> node(int nodeNo);
+    // The rows of a condition set, in the order the database returns them.
+    QList<ReplaceCond> condSet(int condSetNo);
 
     // --- folders and definitions (each in one transaction)
     // A new folder under parentNo, numbered REPLACE + 1 with the counter raised; returns its number.

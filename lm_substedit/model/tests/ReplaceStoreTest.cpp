@@ -226,4 +226,26 @@ TEST_F(ReplaceStoreTest, KeywordsAreComparedWithFieldNamesAndOtherDefinitions) {
     EXPECT_FALSE(store.titleTaken(u"folder"_s, 0));  // folders' names are free
 }
 
+TEST_F(ReplaceStoreTest, AConditionSetReadsItsRowsWithNullsKept) {
+    tables.addCond(7, 1, 3);
+    tables.addCond(7, 2, 3);
+    tables.addCond(8, 1, 3);
+    c.execute(u"UPDATE REPLACE_COND SET USE_TYPE = 'N', S_METHOD = NULL, S_VAL = NULL, N_F_METHOD = '2', "
+              u"N_F_VAL = 2.5, B_VAL = FALSE WHERE REPLACE_COND_NO = 7 AND SNO = 2"_s);
+    const QList<ReplaceCond> rows = store.condSet(7);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].useType, u"S"_s);
+    EXPECT_EQ(rows[0].textMethod, u"1"_s);
+    EXPECT_EQ(rows[0].textValue.toString(), u"x"_s);
+    EXPECT_TRUE(rows[0].numberFrom.isNull());
+    EXPECT_TRUE(rows[0].yesNo.isNull());
+    EXPECT_EQ(rows[1].sno, 2);
+    EXPECT_EQ(rows[1].textMethod, u""_s);
+    EXPECT_TRUE(rows[1].textValue.isNull());
+    EXPECT_EQ(rows[1].numberFromMethod, u"2"_s);
+    EXPECT_EQ(rows[1].numberFrom.toDouble(), 2.5);
+    EXPECT_EQ(rows[1].yesNo, QVariant(false));
+    EXPECT_TRUE(store.condSet(9).isEmpty());
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "AddressValues.h"
+#include "ConditionTest.h"
+#include "Connection.h"
+#include "KeywordScan.h"
+#include "ReplaceStore.h"
+
+struct KeywordEntry;
+
+// The substitution passes behind ReplaceText and Email_preview. One engine keeps its connection, the
+// keywords' look-ups and the definitions' trees for its lifetime; the address row is read per call.
+class MergeEngine {
+  public:
+    enum class Mode {
+        Send,     // yields once per keyword, fills the keyword table, shows the condition test's message
+        Preview,  // none of these; numbers compared as decimals
+    };
+    explicit MergeEngine(Mode mode);
+
+    QString mergeText(const QString& connectionString, int addressNo, const QString& text);
+    QString replaceOnce(const QString& connectionString, int addressNo, const QString& text);
+    bool checkText(const QString& connectionString, const QString& text);
+    bool failed() const { return failed_; }
+
+  private:
+    // Opens the book and forgets the address read before; false when the preview cannot open it.
+    bool begin(const QString& connectionString, int addressNo);
+    QString pass(const QString& text);
+    void resolveKeyword(qsizetype index);
+    void yieldNow();
+    void openBook(const QString& connectionString);
+    std::optional<QString> fieldIdOf(const QString& name);
+    std::optional<int> definitionOf(const QString& name);
+
+    // The definition walk (MergeDefinitions.cpp).
+    void resolveDefinition(int nodeNo, bool top);
+    bool conditionSetHolds(int condSetNo);
+    void applyResult(const ReplaceNode& node);
+    void applyValue(const QString& value, bool lineRule);
+    QString readField(const QString& fieldId);
+    const QList<ReplaceNode>& nodesAt(int nodeNo, bool top);
+
+    static constexpr qint64 kYieldEveryMs = 10;
+    Mode mode_;
+    QElapsedTimer sinceYield_;
+    QString connectionString_;
+    db::Connection conn_;
+    std::unique_ptr<ReplaceStore> store_;
+    std::unique_ptr<AddressValues> values_;
+    QHash<QString, std::optional<QString>> fieldIds_;
+    QHash<QString, std::optional<int>> definitions_;
+    QHash<int, QList<ReplaceNode>> topNodes_;
+    QHash<int, QList<ReplaceNode>> childNodes_;
+    QHash<int, QList<ReplaceCond>> condSets_;
+
+    // The pass in progress.
+    QString text_;
+    QString keyword_;
+    KeywordEntry* entry_ = nullptr;  // the keyword table's entry, or none (preview)
+    QString fieldValue_;
+    bool done_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "lm_merge_export.h"
+
+class MergeEngine;
+
+// One entry of the library-wide keyword table: what the last pass of a ReplaceText object found for
+// the keyword at that index (Kind "F" field, "S" fixed text or unresolved, "T" text file, "I" image,
+// "M" multimedia; Value the text or path). The Word merge fills Key.
+struct KeywordEntry {
+    QString Kind;
+    QString Key;
+    QString Value;
+};
+
+namespace lm_merge {
+// Shared by every ReplaceText object of the process; Email_preview never touches it.
+LM_MERGE_EXPORT QList<KeywordEntry>& keywordTable();
+}  // namespace lm_merge
+
+// The text path both classes share. Merges the {{keyword}} of a text for one address of a book: field
+// names give the address's value, substitution definition titles the value their decision tree chooses.
+// One object keeps its connection, prepared statements and keyword look-ups for its lifetime (one run);
+// every call reads the address afresh.
+class LM_MERGE_EXPORT KeywordMerge {
+  public:
+    KeywordMerge(const KeywordMerge&) = delete;
+    KeywordMerge& operator=(const KeywordMerge&) = delete;
+
+    // The text merged line by line (CR LF), lines left empty by their keywords dropped.
+    QString lm_merge_Text(const QString& Dbname, int Address_no, const QString& Text);
+    // One pass over the whole text; on a failure the text comes back unchanged.
+    QString start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text);
+    // Whether every keyword is a field name or a definition title; "Error......" for the first that is not.
+    bool CheckTextReplace(const QString& Dbconstr, int Address_no, const QString& Text);
+
+    // True when the last lm_merge_Text or start_replace_Text met a failure: a pass that came back
+    // unmerged, a definition whose tables or files could not be read. The text result is the same as
+    // without this member; a run must not record such a merge as sent.
+    bool mergeFailed() const;
+
+  protected:
+    enum class Kind { Send, Preview };
+    explicit KeywordMerge(Kind kind);
+    ~KeywordMerge();
+
+  private:
+    std::unique_ptr<MergeEngine> engine_;
+};
+
+// The merge of the send runs: yields to the event loop while it merges and fills the keyword table. A
+// book that cannot be opened throws db::Error.
+class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
+  public:
+    ReplaceText();
+};
+
+// The same merge for the mail preview: no yielding to the event loop, no keyword table, no messages
+// from the condition tests, and numeric conditions compared as decimals (the send compares whole
+// numbers, rounded half to even). A book that cannot be opened gives the text unchanged.
+class LM_MERGE_EXPORT Email_preview : public KeywordMerge {
+  public:
+    Email_preview();
+};
