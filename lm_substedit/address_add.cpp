@@ -13,28 +13,19 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QRect twips(int left, int top, int width, int height) {
-    return {forms::twipsToPixels(left), forms::twipsToPixels(top), forms::twipsToPixels(width),
-            forms::twipsToPixels(height)};
-}
-
-}  // namespace
-
 address_add::address_add(replace_create& editor) : QDialog(&editor), editor_(editor) {
     setObjectName(u"address_add"_s);
     setWindowTitle(u"ﾃﾞｰﾀﾍﾞｰｽ項目の設定"_s);
     setFixedSize(forms::twipsToPixels(5865), forms::twipsToPixels(1425));
     fieldLabel = forms::named(new QLabel(u"ﾃﾞｰﾀﾍﾞｰｽ項目"_s, this), u"fieldLabel"_s);
-    fieldLabel->setGeometry(twips(120, 240, 1335, 255));
+    fieldLabel->setGeometry(forms::twipsRect(120, 240, 1335, 255));
     fieldCombo = forms::named(new QComboBox(this), u"fieldCombo"_s);
-    fieldCombo->setGeometry(twips(1560, 240, 3975, 315));
+    fieldCombo->setGeometry(forms::twipsRect(1560, 240, 3975, 315));
     okButton = forms::named(new QPushButton(u"OK"_s, this), u"okButton"_s);
-    okButton->setGeometry(twips(2880, 840, 1215, 375));
+    okButton->setGeometry(forms::twipsRect(2880, 840, 1215, 375));
     okButton->setDefault(true);
     cancelButton = forms::named(new QPushButton(u"ｷｬﾝｾﾙ"_s, this), u"cancelButton"_s);
-    cancelButton->setGeometry(twips(4320, 840, 1215, 375));
+    cancelButton->setGeometry(forms::twipsRect(4320, 840, 1215, 375));
     connect(okButton, &QPushButton::clicked, this, &address_add::onOk);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -129,6 +129,11 @@ void replace_create::init_tree() {
     definitionTree->setUpdatesEnabled(true);
 }
 
+void replace_create::afterDialog() {
+    Init_ToolBar();
+    forms::runReported(this, [this] { init_tree(); });
+}
+
 tree::Node* replace_create::initone(const ReplaceNode& row) {
     using namespace replacecodes;
     QString caption, image = u"cond"_s, expandedImage;

@@ -41,6 +41,7 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
 
     void Init_ToolBar();  // every command button off but close
     void init_tree();     // rebuilds the tree from the book; the root selected for the commands
+    void afterDialog();   // a condition or value dialog's close: the toolbar reset and the tree rebuilt
     void nodeClick(tree::Node* n);
     void buttonClick(const QString& key);
 
@@ -52,6 +53,9 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     void exit();          // checks and saves the title and remark, then closes
     // The otherwise branch "以外" under the selected field test; it becomes the list's atNode.
     void ins_yiwai();
+    // The new ordinary branch on f_replace_cond_no under the selected field test, with the otherwise branch
+    // when it is the test's first; with onlyOne (a yes/no test) none once the test has its two branches.
+    void addConditionBranch(bool onlyOne);
 
   private:
     void buildToolBar();

@@ -3,11 +3,15 @@
 #include "ConditionChecks.h"
 #include "Dialogs.h"
 #include "MessageBox.h"
+#include "r_grid_cond.h"
+#include "r_yesno_cond.h"
 #include "replace_create.h"
 #include "ReplaceCodes.h"
 #include "replaceForm.h"
 
 #include <QLineEdit>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -63,8 +67,27 @@ void replace_create::cond_set() {
     openConditionDialog();
 }
 
-// The condition dialogs come with their own work; until then no dialog opens.
-void replace_create::openConditionDialog() {}
+// The condition dialog of the field's kind; none for a kind it does not know.
+void replace_create::openConditionDialog() {
+    const QString kind = replacecodes::condTypeOf(f_attr);
+    if (kind == replacecodes::kYesNoCond) {
+        r_yesno_cond dialog(*this);
+        forms::execModal(&dialog);
+        return;
+    }
+    std::unique_ptr<r_cond_editor> dialog;
+    if (kind == replacecodes::kTextCond) {
+        dialog = std::make_unique<r_text_cond>(*this);
+    } else if (kind == replacecodes::kDateCond) {
+        dialog = std::make_unique<r_date_cond>(*this);
+    } else if (kind == replacecodes::kNumberCond) {
+        dialog = std::make_unique<r_number_cond>(*this);
+    } else {
+        return;
+    }
+    dialog->load();
+    forms::execModal(dialog.get());
+}
 
 void replace_create::del_set() {
     using namespace replacecodes;
@@ -112,6 +135,14 @@ void replace_create::ins_yiwai() {
     definitionTree->setLook(n, 10, false, QColor(0, 0, 255));
     list.atNode = n;
     if (up) up->setExpanded(true);
+}
+
+void replace_create::addConditionBranch(bool onlyOne) {
+    const int testNo = list.basNodeKey.toInt();
+    const qsizetype branches = list.store.childNodes(testNo).size();
+    if (onlyOne && branches > 1) return;
+    list.store.addBranch(list.f_replace_no, testNo, f_replace_cond_no);
+    if (branches == 0) ins_yiwai();
 }
 
 void replace_create::refuseTitle(const QString& message) {

@@ -372,3 +372,48 @@ void ReplaceStore::deleteNodes(int replaceNo, const QList<int>& nodeNos) {
     }
     t.commit();
 }
+
+void ReplaceStore::deleteCondSet(int replaceNo, int condSetNo) {
+    c_.execute(u"delete from replace_cond where replace_no=? and replace_cond_no=?"_s, {replaceNo, condSetNo});
+}
+
+void ReplaceStore::deleteCond(int replaceNo, int condSetNo, int sno) {
+    c_.execute(u"delete from replace_cond where replace_cond_no=? and replace_no=? and sno=?"_s,
+               {condSetNo, replaceNo, sno});
+}
+
+void ReplaceStore::insertCond(const ReplaceCond& r) {
+    using namespace replacecodes;
+    const auto orNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    if (r.useType == kTextCond) {
+        c_.execute(u"insert into replace_cond(replace_no,replace_cond_no,sno,use_type,s_val,s_method) "
+                   u"values(?,?,?,?,?,?)"_s,
+                   {r.replaceNo, r.condSetNo, r.sno, r.useType, r.textValue, orNull(r.textMethod)});
+    } else if (r.useType == kDateCond || r.useType == kNumberCond) {
+        const QString cols = r.useType == kDateCond ? u"d_f_val,d_f_method,d_t_val,d_t_method"_s
+                                                    : u"n_f_val,n_f_method,n_t_val,n_t_method"_s;
+        c_.execute(u"insert into replace_cond(replace_no,replace_cond_no,sno,use_type,"_s + cols +
+                       u") values(?,?,?,?,?,?,?,?)"_s,
+                   {r.replaceNo, r.condSetNo, r.sno, r.useType, r.lower, orNull(r.lowerMethod), r.upper,
+                    orNull(r.upperMethod)});
+    } else {
+        c_.execute(u"insert into replace_cond(replace_no,replace_cond_no,sno,use_type,b_val) values(?,?,?,?,?)"_s,
+                   {r.replaceNo, r.condSetNo, r.sno, r.useType, r.yesNo});
+    }
+}
+
+void ReplaceStore::setYesNo(int replaceNo, int condSetNo, bool value) {
+    c_.execute(u"update replace_cond set b_val=? where replace_no=? and replace_cond_no=?"_s,
+               {value, replaceNo, condSetNo});
+}
+
+int ReplaceStore::addBranch(int replaceNo, int fieldTestNo, int condSetNo) {
+    db::Transaction t(c_);
+    const int no = takeNodeNo(0, fieldTestNo);
+    c_.execute(u"insert into replace_m(replace_m_no,p_replace_m_no,use_type,replace_cond_type,replace_cond_no,"
+               u"replace_no) values(?,?,?,?,?,?)"_s,
+               {no, fieldTestNo, replacecodes::kBranch, replacecodes::kOrdinaryBranch, condSetNo, replaceNo});
+    seqno::raise_seqno(c_, kCondCounter, condSetNo);
+    t.commit();
+    return no;
+}

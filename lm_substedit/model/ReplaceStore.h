@@ -147,6 +147,17 @@ class ReplaceStore {
     // ordinary branch among them, in one transaction: all or nothing.
     void deleteNodes(int replaceNo, const QList<int>& nodeNos);
 
+    // --- condition sets (the condition dialogs run these inside their own transaction)
+    void deleteCondSet(int replaceNo, int condSetNo);
+    void deleteCond(int replaceNo, int condSetNo, int sno);
+    // Stores a row of its kind: the text value and method, the bounds with their methods (Null when not
+    // valid), or the yes/no value.
+    void insertCond(const ReplaceCond& row);
+    void setYesNo(int replaceNo, int condSetNo, bool value);
+    // An ordinary branch under a field test on the condition set condSetNo (a number reserved with
+    // peekCondSetNo: the counter is raised to it); returns the branch's number.
+    int addBranch(int replaceNo, int fieldTestNo, int condSetNo);
+
   private:
     db::Connection& c_;
 };
