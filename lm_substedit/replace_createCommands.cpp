@@ -8,6 +8,7 @@
 #include "replace_create.h"
 #include "ReplaceCodes.h"
 #include "replaceForm.h"
+#include "set_value.h"
 
 #include <QLineEdit>
 
@@ -34,7 +35,10 @@ void replace_create::addr_set() {
     Init_ToolBar();
 }
 
-void replace_create::cond_val_set() {}
+void replace_create::cond_val_set() {
+    set_value dialog(*this);
+    forms::execModal(&dialog);
+}
 
 void replace_create::cond_set() {
     using namespace replacecodes;

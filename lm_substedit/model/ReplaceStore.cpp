@@ -417,3 +417,31 @@ int ReplaceStore::addBranch(int replaceNo, int fieldTestNo, int condSetNo) {
     t.commit();
     return no;
 }
+
+int ReplaceStore::addResult(int replaceNo, int topNodeNo, int parentNodeNo, const QString& resultType,
+                            const QString& title, const QString& value) {
+    const QString column = replacecodes::resultColumn(resultType);
+    if (column.isEmpty()) throw db::Error(u"置換値の種類が正しくありません: "_s + resultType);
+    db::Transaction t(c_);
+    const int no = takeNodeNo(topNodeNo, parentNodeNo);
+    c_.execute(u"insert into replace_m(replace_m_no,p_replace_m_no,use_type,replace_title,replace_type,"_s + column +
+                   u",replace_no) values(?,?,?,?,?,?,?)"_s,
+               {no, parentNodeNo, replacecodes::kResult, title, resultType, value, replaceNo});
+    t.commit();
+    return no;
+}
+
+void ReplaceStore::changeResult(int replaceNo, int nodeNo, const QString& resultType, const QString& title,
+                                const QString& value) {
+    using namespace replacecodes;
+    const QString column = resultColumn(resultType);
+    if (column.isEmpty()) throw db::Error(u"置換値の種類が正しくありません: "_s + resultType);
+    QStringList sets{u"replace_title=?"_s, u"replace_type=?"_s};
+    db::Params values{title, resultType};
+    for (const QString& type : {kFixedText, kTextFile, kImageFile, kMediaFile, kFieldValue}) {
+        sets << resultColumn(type) + u"=?"_s;
+        values << (type == resultType ? value : u" "_s);
+    }
+    values << nodeNo << replaceNo;
+    c_.execute(u"update replace_m set "_s + sets.join(u',') + u" where replace_m_no=? and replace_no=?"_s, values);
+}

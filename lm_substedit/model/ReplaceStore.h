@@ -147,6 +147,14 @@ class ReplaceStore {
     // ordinary branch among them, in one transaction: all or nothing.
     void deleteNodes(int replaceNo, const QList<int>& nodeNos);
 
+    // A new result value of type resultType (replacecodes::kFixedText …) under parentNodeNo (0: the top
+    // node, numbered topNodeNo), its value in the type's column; returns its number.
+    int addResult(int replaceNo, int topNodeNo, int parentNodeNo, const QString& resultType, const QString& title,
+                  const QString& value);
+    // A result value changed: its title, type and the type's column; the other value columns hold " ".
+    void changeResult(int replaceNo, int nodeNo, const QString& resultType, const QString& title,
+                      const QString& value);
+
     // --- condition sets (the condition dialogs run these inside their own transaction)
     void deleteCondSet(int replaceNo, int condSetNo);
     void deleteCond(int replaceNo, int condSetNo, int sno);

@@ -226,4 +226,32 @@ TEST_F(ReplaceStoreTest, KeywordsAreComparedWithFieldNamesAndOtherDefinitions) {
     EXPECT_FALSE(store.titleTaken(u"folder"_s, 0));  // folders' names are free
 }
 
+TEST_F(ReplaceStoreTest, ACopyThatFailsHalfWayLeavesNoRowAndNoCounterChange) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 10);
+    tables.addNode(10, 0, u"F"_s, 1);
+    tables.addNode(11, 10, u"C"_s, 1, u"0"_s);
+    c.execute(u"UPDATE REPLACE_M SET REPLACE_COND_NO = 1 WHERE REPLACE_M_NO = 11"_s);
+    tables.addCond(1, 1, 1);
+    c.execute(u"UPDATE SEQNO SET REPLACE_COND = 1"_s);
+    // A row in the way of the copy's condition set.
+    tables.addCond(2, 1, 2);
+    EXPECT_THROW(store.copyDefinition(1), db::Error);
+    EXPECT_EQ(tables.rows(), u"1<0:C K/10"_s);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_M"_s), 2);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_COND"_s), 2);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 1);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 11);
+    EXPECT_EQ(tables.counter(u"REPLACE_COND"_s), 1);
+}
+
+TEST_F(ReplaceStoreTest, ACopyOfADefinitionWithoutNodesKeepsItsReservedNumberCounted) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 4);
+    c.execute(u"UPDATE SEQNO SET REPLACE_M = 20"_s);
+    const ReplaceStore::NewDefinition copy = store.copyDefinition(1);
+    EXPECT_EQ(copy.replaceNo, 2);
+    EXPECT_EQ(copy.topNodeNo, 21);
+    EXPECT_EQ(tables.rows(), u"1<0:C K/4 2<0:C K/21"_s);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 21);
+}
+
 }  // namespace
