@@ -108,6 +108,13 @@ QStringList ReplaceStore::resultTypes(int replaceNo) {
     return out;
 }
 
+ReplaceStore::Pictures ReplaceStore::pictures(const ReplaceEntry& row) {
+    if (row.kind == replacecodes::kFolder) return {u"close"_s, u"open"_s};
+    if (row.kind == replacecodes::kDefinition)
+        return {replacecodes::definitionImage(resultTypes(row.replaceNo)), QString()};
+    return {};
+}
+
 QList<ReplaceNode> ReplaceStore::nodes(int replaceNo) {
     return nodesOf(c_.query(
         u"select * from replace_m where replace_no=? ORDER BY P_REPLACE_M_NO,replace_cond_type,replace_m_no"_s,

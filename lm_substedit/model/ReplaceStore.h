@@ -83,6 +83,13 @@ class ReplaceStore {
     std::optional<ReplaceEntry> entry(int replaceNo);
     // The REPLACE_TYPE of each result value of a definition.
     QStringList resultTypes(int replaceNo);
+    // The pictures of a row in the trees: a folder "close" ("open" expanded), a definition by its result
+    // values (replacecodes::definitionImage), anything else none.
+    struct Pictures {
+        QString image;
+        QString expanded;
+    };
+    Pictures pictures(const ReplaceEntry& row);
     // Every node of a definition, parents' numbers ascending, ordinary branches before the otherwise one.
     QList<ReplaceNode> nodes(int replaceNo);
     // The nodes directly under a node, ordinary branches before the otherwise branch, then by number.
