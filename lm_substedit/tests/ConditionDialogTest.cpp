@@ -186,4 +186,39 @@ TEST_F(ConditionTest, ACancelledYesNoDialogLeavesNoRow) {
     EXPECT_EQ(nodeRows(1), u"10<0:FDM/"_s);
 }
 
+TEST_F(ConditionTest, AStatementTheStoreRefusesUndoesTheWholeOk) {
+    oneTest(u"NAME1"_s);
+    branch(11, 10, 1, 2);
+    otherwise(12, 10, 1);
+    cond(2, 1, 1, u"S"_s, u"a"_s, u"1"_s);
+    withDialog(u"11"_s, [&](QDialog* d) {
+        fill(d, 1, {u"b"_s, u"2"_s});
+        gridOf(d)->setTextMatrix(1, 3, u"1"_s);  // two rows under one number: the second insert fails
+        ok(d);
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(u"異常な状態が発生しました"_s));
+    EXPECT_EQ(condRows(), u"2|1|S|a|1|||||||||"_s);
+}
+
+TEST_F(ConditionTest, DateRowsKeepTheirCompleteBoundsOnly) {
+    oneTest(u"BIRTH"_s);
+    branch(11, 10, 1, 2);
+    otherwise(12, 10, 1);
+    cond(2, 1, 1, u"D"_s, u"2020/01/01"_s, u"1"_s);
+    withDialog(u"11"_s, [&](QDialog* d) {
+        EXPECT_EQ(rowsOf(gridOf(d)), (QStringList{u"1|2|1|D|2020/01/01|1||"_s, u"1|2|2|D||||"_s}));
+        fill(d, 0, {u"2020/01/01"_s, QString(), u"2020/03/31"_s, u"1"_s});  // the lower bound lost its method
+        clickRow(d, 1);
+        fill(d, 1, {u"2021/01/01"_s, QString(), QString(), u"2"_s});  // no complete pair: dropped
+        clickRow(d, 1);
+        fill(d, 2, {QString(), QString(), u"2022/05/05"_s, u"2"_s});
+        ok(d);
+    });
+    EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
+    EXPECT_EQ(condRows(), u"2|1|D|||||2020/03/31|1||||| 2|3|D|||||2022/05/05|2|||||"_s);
+}
+
 }  // namespace
