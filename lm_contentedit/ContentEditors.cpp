@@ -1,6 +1,7 @@
 #include "ContentEditors.h"
 
 #include "content.h"
+#include "contentreplace.h"
 #include "contenttext.h"
 
 namespace contenteditors {
@@ -12,10 +13,19 @@ void openHtml(content& library) { contenttext::open(library); }
 
 void openWord(content&) {}
 
-QWidget* showSubstitutionPalette(content&) { return nullptr; }
+QWidget* showSubstitutionPalette(content& library) {
+    auto* palette = new contentreplace(library);
+    palette->show();
+    palette->placeAtRightEdge(10 + palette->frameGeometry().height());
+    return palette;
+}
 
 void typeIntoWord(const QString&) {}
 
 void insertIntoPageEditor(const QString&) {}
+
+void insertImageIntoPageEditor(const QString&) {}
+
+void insertMediaIntoPageEditor(const QString&) {}
 
 }  // namespace contenteditors

@@ -13,11 +13,14 @@ void openText(content& library);  // basAU "7": the text editor
 void openHtml(content& library);  // basAU "8": the HTML text (the choice of the page editor comes with it)
 void openWord(content& library);  // basAU "9": the item's Word document with the Word tool window
 
-// What the Word, page-editor and substitution keyword work brings; until it comes, these do nothing.
-// The substitution keyword palette, shown modeless beside the field palette (nullptr while there is none);
-// the palettes close it with close().
+// The substitution keyword palette, shown modeless beside the field palette; the palettes close it with
+// close().
 QWidget* showSubstitutionPalette(content& library);
-void typeIntoWord(const QString& text);          // at the selection of the Word document being edited
-void insertIntoPageEditor(const QString& text);  // at the page editor's caret
+
+// What the Word and page-editor work brings; until it comes, these do nothing.
+void typeIntoWord(const QString& text);               // at the selection of the Word document being edited
+void insertIntoPageEditor(const QString& text);       // at the page editor's caret
+void insertImageIntoPageEditor(const QString& text);  // as an image object named by the text
+void insertMediaIntoPageEditor(const QString& text);  // as a multimedia object named by the text
 
 }  // namespace contenteditors

@@ -69,7 +69,7 @@ bool readYesNo(const QString& v) {
 
 bool textHolds(const ReplaceCond& row, const QString& v) {
     if (row.textValue.isNull()) return false;
-    const QString s = row.textValue.toString();
+    const QString& s = row.textValue;
     if (row.textMethod == rc::kContains) return v.contains(s);
     if (row.textMethod == rc::kStartsWith) return v.startsWith(s);
     if (row.textMethod == rc::kEquals) return v == s;
@@ -92,10 +92,10 @@ bool boundsHold(const QString& fromMethod, const QVariant& from, const QString& 
 bool conditionHolds(const ReplaceCond& row, const QString& value, NumberRule rule) {
     if (row.useType == rc::kTextCond) return textHolds(row, value);
     if (row.useType == rc::kDateCond)
-        return boundsHold<QDateTime>(row.dateFromMethod, row.dateFrom, row.dateToMethod, row.dateTo, value,
+        return boundsHold<QDateTime>(row.lowerMethod, row.lower, row.upperMethod, row.upper, value,
                                      readDate);
     if (row.useType == rc::kNumberCond)
-        return boundsHold<double>(row.numberFromMethod, row.numberFrom, row.numberToMethod, row.numberTo,
+        return boundsHold<double>(row.lowerMethod, row.lower, row.upperMethod, row.upper,
                                   value, [rule](const QVariant& v) { return readNumber(v, rule); });
     if (row.useType == rc::kYesNoCond) return !row.yesNo.isNull() && row.yesNo.toBool() == readYesNo(value);
     return false;

@@ -104,15 +104,9 @@ void replaceForm::load_tree(int parent) {
 
 tree::Node* replaceForm::addNode(const ReplaceEntry& row) {
     tree::Node* up = definitionTree->node(QString::number(row.parentNo));
-    QString image, expandedImage;
-    if (row.kind == replacecodes::kFolder) {
-        image = u"close"_s;
-        expandedImage = u"open"_s;
-    } else if (row.kind == replacecodes::kDefinition) {
-        image = replacecodes::definitionImage(store.resultTypes(row.replaceNo));
-    }
-    tree::Node* n =
-        definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), image, expandedImage);
+    const ReplaceStore::Pictures pictures = store.pictures(row);
+    tree::Node* n = definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), pictures.image,
+                                            pictures.expanded);
     if (!n) return nullptr;
     tree::TreeView::setValue(
         n, row.kind == replacecodes::kDefinition ? QString::number(row.replaceNo) : kFolderValue);

@@ -11,28 +11,26 @@ ReplaceCond text(const QString& method, const QVariant& value) {
     ReplaceCond r;
     r.useType = u"S"_s;
     r.textMethod = method;
-    r.textValue = value;
+    r.textValue = value.toString();  // an invalid QVariant gives a null QString, as a Null S_VAL reads
+    return r;
+}
+ReplaceCond range(const QString& type, const QString& fromMethod, const QVariant& from, const QString& toMethod,
+                  const QVariant& to) {
+    ReplaceCond r;
+    r.useType = type;
+    r.lowerMethod = fromMethod;
+    r.lower = from;
+    r.upperMethod = toMethod;
+    r.upper = to;
     return r;
 }
 ReplaceCond number(const QString& fromMethod, const QVariant& from, const QString& toMethod,
                    const QVariant& to) {
-    ReplaceCond r;
-    r.useType = u"N"_s;
-    r.numberFromMethod = fromMethod;
-    r.numberFrom = from;
-    r.numberToMethod = toMethod;
-    r.numberTo = to;
-    return r;
+    return range(u"N"_s, fromMethod, from, toMethod, to);
 }
 ReplaceCond date(const QString& fromMethod, const QVariant& from, const QString& toMethod,
                  const QVariant& to) {
-    ReplaceCond r;
-    r.useType = u"D"_s;
-    r.dateFromMethod = fromMethod;
-    r.dateFrom = from;
-    r.dateToMethod = toMethod;
-    r.dateTo = to;
-    return r;
+    return range(u"D"_s, fromMethod, from, toMethod, to);
 }
 ReplaceCond yesNo(const QVariant& v) {
     ReplaceCond r;

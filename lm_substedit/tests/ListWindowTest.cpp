@@ -98,15 +98,16 @@ TEST_F(ListTest, EditAndCopyHandTheDefinitionToTheEditor) {
         click(w, u"4"_s);
         press(w, u"copy"_s);
         EXPECT_EQ(w.basAU, u"8"_s);
-        EXPECT_EQ(w.f_replace_m_no, 9);
-        EXPECT_EQ(w.f_replace_no, 77);  // the copy sets it
+        // The editor's load makes the copy and hands over its numbers.
+        EXPECT_EQ(w.f_replace_no, 5);
+        EXPECT_EQ(w.f_replace_m_no, 1);
         click(w, u"4"_s);
         press(w, u"update"_s);
         EXPECT_EQ(w.basAU, u"6"_s);
         EXPECT_EQ(w.f_replace_no, 4);
         EXPECT_EQ(w.f_replace_m_no, 9);
     });
-    EXPECT_EQ(tables.rows(), u"4<0:C K/9"_s);
+    EXPECT_EQ(tables.rows(), u"4<0:C K/9 5<0:C K/1"_s);
 }
 
 TEST_F(ListTest, DeletingAFolderAsksAndTakesEverythingBelowIt) {

@@ -19,6 +19,10 @@ double logicalDpi() {
 
 int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips * logicalDpi() / kTwipsPerInch)); }
 
+QRect twipsRect(int left, int top, int width, int height) {
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
 double pixelsToTwips(int pixels) { return static_cast<double>(pixels) * kTwipsPerInch / logicalDpi(); }
 
 }  // namespace forms

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 // Geometry the program gives in twips: 1440 twips a logical inch.
 namespace forms {
 
@@ -9,5 +11,7 @@ inline constexpr int kTwipsPerInch = 1440;
 double logicalDpi();
 int twipsToPixels(double twips);
 double pixelsToTwips(int pixels);
+// A control's place given in twips (left, top, width, height), in pixels.
+QRect twipsRect(int left, int top, int width, int height);
 
 }  // namespace forms

@@ -236,16 +236,44 @@ TEST_F(ReplaceStoreTest, AConditionSetReadsItsRowsWithNullsKept) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].useType, u"S"_s);
     EXPECT_EQ(rows[0].textMethod, u"1"_s);
-    EXPECT_EQ(rows[0].textValue.toString(), u"x"_s);
-    EXPECT_TRUE(rows[0].numberFrom.isNull());
+    EXPECT_EQ(rows[0].textValue, u"x"_s);
+    EXPECT_TRUE(rows[0].lower.isNull());
     EXPECT_TRUE(rows[0].yesNo.isNull());
     EXPECT_EQ(rows[1].sno, 2);
     EXPECT_EQ(rows[1].textMethod, u""_s);
     EXPECT_TRUE(rows[1].textValue.isNull());
-    EXPECT_EQ(rows[1].numberFromMethod, u"2"_s);
-    EXPECT_EQ(rows[1].numberFrom.toDouble(), 2.5);
+    EXPECT_EQ(rows[1].lowerMethod, u"2"_s);
+    EXPECT_EQ(rows[1].lower.toDouble(), 2.5);
     EXPECT_EQ(rows[1].yesNo, QVariant(false));
     EXPECT_TRUE(store.condSet(9).isEmpty());
+}
+
+TEST_F(ReplaceStoreTest, ACopyThatFailsHalfWayLeavesNoRowAndNoCounterChange) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 10);
+    tables.addNode(10, 0, u"F"_s, 1);
+    tables.addNode(11, 10, u"C"_s, 1, u"0"_s);
+    c.execute(u"UPDATE REPLACE_M SET REPLACE_COND_NO = 1 WHERE REPLACE_M_NO = 11"_s);
+    tables.addCond(1, 1, 1);
+    c.execute(u"UPDATE SEQNO SET REPLACE_COND = 1"_s);
+    // A row in the way of the copy's condition set.
+    tables.addCond(2, 1, 2);
+    EXPECT_THROW(store.copyDefinition(1), db::Error);
+    EXPECT_EQ(tables.rows(), u"1<0:C K/10"_s);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_M"_s), 2);
+    EXPECT_EQ(tables.rowCount(u"REPLACE_COND"_s), 2);
+    EXPECT_EQ(tables.counter(u"REPLACE"_s), 1);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 11);
+    EXPECT_EQ(tables.counter(u"REPLACE_COND"_s), 1);
+}
+
+TEST_F(ReplaceStoreTest, ACopyOfADefinitionWithoutNodesKeepsItsReservedNumberCounted) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 4);
+    c.execute(u"UPDATE SEQNO SET REPLACE_M = 20"_s);
+    const ReplaceStore::NewDefinition copy = store.copyDefinition(1);
+    EXPECT_EQ(copy.replaceNo, 2);
+    EXPECT_EQ(copy.topNodeNo, 21);
+    EXPECT_EQ(tables.rows(), u"1<0:C K/4 2<0:C K/21"_s);
+    EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 21);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "contentreplace.h"
+
+#include "ContentEditors.h"
+#include "MessageBox.h"
+#include "Named.h"
+#include "Palettes.h"
+#include "ReplaceCodes.h"
+#include "ReplaceStore.h"
+#include "ReportFailure.h"
+#include "TreeView.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+#include "content.h"
+
+#include <QHash>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+using forms::named;
+
+namespace {
+
+const QString kRootText = u"条件設定"_s;
+
+}  // namespace
+
+contentreplace::contentreplace(content& library)
+    : PaletteWindow(u"contentreplace"_s, u"置換ﾀｲﾄﾙ一覧"_s, 2175, 3405), library_(library) {
+    definitionTree = named(new tree::TreeView(this), u"definitionTree"_s);
+    definitionTree->setGeometry(0, 0, forms::twipsToPixels(2175), forms::twipsToPixels(3375));
+    definitionTree->setIndentation(forms::twipsToPixels(250));
+    definitionTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
+    definitionTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    definitionTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    definitionTree->setImage(u"cond"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    definitionTree->setImage(u"cond1"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    definitionTree->setImage(u"cond2"_s, style()->standardIcon(QStyle::SP_DesktopIcon));
+    definitionTree->setImage(u"cond3"_s, style()->standardIcon(QStyle::SP_MediaPlay));
+    connect(definitionTree, &tree::TreeView::nodeClicked, this, [this](tree::Node* n) {
+        if (n) nodeClick(tree::TreeView::key(n), tree::TreeView::text(n));
+    });
+    treewindow::installKeyRule(this, definitionTree);
+    forms::runReported(this, [this] { load(); });
+}
+
+void contentreplace::load() {
+    definitionTree->setUpdatesEnabled(false);
+    definitionTree->clearNodes();
+    tree::Node* root = definitionTree->addNode(nullptr, u"0"_s, kRootText, u"root"_s);
+    definitionTree->setLook(root, 10, false, QColor(200, 160, 50));
+    ReplaceStore store(library_.conn);
+    // Every parent before its children, whatever the order of their numbers.
+    QList<int> pending{0};
+    while (!pending.isEmpty()) {
+        const int parentNo = pending.takeFirst();
+        tree::Node* up = definitionTree->node(QString::number(parentNo));
+        for (const ReplaceEntry& row : store.children(parentNo)) {
+            const ReplaceStore::Pictures pictures = store.pictures(row);
+            tree::Node* n = definitionTree->addNode(up, QString::number(row.replaceNo), row.caption(), pictures.image,
+                                                    pictures.expanded);
+            if (!n) continue;  // a key seen already: a loop of parents
+            definitionTree->setLook(n, 10, false, QColor(0, 0, 255));
+            if (row.kind == replacecodes::kFolder && up) up->setExpanded(true);
+            pending << row.replaceNo;
+        }
+    }
+    definitionTree->setUpdatesEnabled(true);
+    definitionTree->setFirstVisible(root);
+}
+
+void contentreplace::nodeClick(const QString& key, const QString& text) {
+    const QString keyword = u"{{"_s + text + u"}}"_s;
+    if (text == kRootText) return;
+    try {
+        ReplaceStore store(library_.conn);
+        const std::optional<ReplaceEntry> row = store.entry(key.toInt());
+        if (!row || row->kind != replacecodes::kDefinition) return;
+        const QString& mode = library_.basAU;
+        if (mode == u"9"_s || mode == u"7"_s || mode == u"8"_s) {
+            palettes::InsertKeyword(keyword);
+        } else if (mode == u"10"_s) {
+            const QString image = replacecodes::definitionImage(store.resultTypes(row->replaceNo));
+            if (image == u"cond2"_s)
+                contenteditors::insertImageIntoPageEditor(keyword);
+            else if (image == u"cond3"_s)
+                contenteditors::insertMediaIntoPageEditor(keyword);
+            else if (image == u"cond1"_s)
+                contenteditors::insertIntoPageEditor(keyword);
+            else
+                forms::msgBox(this, u"置換文のタイプがエラーです。"_s);
+        }
+    } catch (...) {
+        // An editor that is gone or does not answer simply keeps its text.
+    }
+}

@@ -1,0 +1,26 @@
+#include "DialogTransaction.h"
+
+#include "Connection.h"
+
+DialogTransaction::DialogTransaction(db::Connection& c) : c_(c) {
+    c_.beginTrans();
+    open_ = true;
+}
+
+DialogTransaction::~DialogTransaction() {
+    if (!open_) return;
+    try {
+        c_.rollbackTrans();
+    } catch (...) {  // the connection rolls back when it is released
+    }
+}
+
+void DialogTransaction::commit() {
+    c_.commitTrans();
+    open_ = false;
+}
+
+void DialogTransaction::rollback() {
+    open_ = false;
+    c_.rollbackTrans();
+}

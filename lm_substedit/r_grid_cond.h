@@ -1,0 +1,52 @@
+#pragma once
+
+#include "r_cond_editor.h"
+
+// The range grids of date and number fields: each row a lower bound, an upper bound or both, each a value
+// with its method.
+class LM_SUBSTEDIT_EXPORT r_range_cond : public r_cond_editor {
+    Q_OBJECT
+  public:
+    enum class Kind { Date, Number };
+    void onOk();
+
+  protected:
+    r_range_cond(replace_create& editor, Kind kind, const QString& name);
+    QString kindLetter() const override;
+    bool isBlank(int row) const override;
+    void addRow(int sno, const ReplaceCond* stored) override;
+    void setColumns() override;
+    void setWidths() override;
+
+  private:
+    bool checkRow(int row);
+    QVariant storedValue(const QString& text) const;
+    Kind kind_;
+};
+
+class LM_SUBSTEDIT_EXPORT r_date_cond : public r_range_cond {
+    Q_OBJECT
+  public:
+    explicit r_date_cond(replace_create& editor);
+};
+
+class LM_SUBSTEDIT_EXPORT r_number_cond : public r_range_cond {
+    Q_OBJECT
+  public:
+    explicit r_number_cond(replace_create& editor);
+};
+
+// The grid of text fields: each row a compared text with its method.
+class LM_SUBSTEDIT_EXPORT r_text_cond : public r_cond_editor {
+    Q_OBJECT
+  public:
+    explicit r_text_cond(replace_create& editor);
+    void onOk();
+
+  protected:
+    QString kindLetter() const override;
+    bool isBlank(int row) const override;
+    void addRow(int sno, const ReplaceCond* stored) override;
+    void setColumns() override;
+    void setWidths() override;
+};

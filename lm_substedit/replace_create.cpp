@@ -1,0 +1,192 @@
+// The definition editor window: its frame, toolbar and tree, the load by mode and the node click.
+#include "replace_create.h"
+
+#include "BranchCaption.h"
+#include "MessageBox.h"
+#include "Named.h"
+#include "ReplaceCodes.h"
+#include "replaceForm.h"
+#include "ReportFailure.h"
+#include "TreeWindow.h"
+#include "Twips.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRootKey = u"0"_s;
+const QColor kRootColor(200, 160, 50);
+const QColor kNodeColor(0, 0, 255);
+
+const QStringList& commandKeys() {
+    static const QStringList keys{u"addr_set"_s, u"cond_set"_s, u"cond_val_set"_s, u"del_set"_s};
+    return keys;
+}
+
+}  // namespace
+
+replace_create::replace_create(replaceForm& owner) : list(owner) {
+    setObjectName(u"replace_create"_s);
+    setWindowTitle(u"置換の設定"_s);
+    setFont(QFont(u"VL Gothic"_s, 9));
+    buildToolBar();
+
+    definitionTree = forms::named(new tree::TreeView(this), u"definitionTree"_s);
+    definitionTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
+    definitionTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    definitionTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    definitionTree->setImage(u"cond"_s, style()->standardIcon(QStyle::SP_ArrowRight));
+    definitionTree->setImage(u"val"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    connect(definitionTree, &tree::TreeView::nodeClicked, this, &replace_create::nodeClick);
+    treewindow::installKeyRule(this, definitionTree);
+
+    titleEdit = forms::named(new QLineEdit(this), u"titleEdit"_s);
+    commentEdit = forms::named(new QLineEdit(this), u"commentEdit"_s);
+    auto* fields = new QFormLayout;
+    fields->addRow(forms::named(new QLabel(u"置換ﾀｲﾄﾙ"_s, this), u"titleLabel"_s), titleEdit);
+    fields->addRow(forms::named(new QLabel(u"備考"_s, this), u"commentLabel"_s), commentEdit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addWidget(definitionTree, 1);
+    layout->addLayout(fields);
+    resize(forms::twipsToPixels(7200), forms::twipsToPixels(6600));
+
+    forms::runReported(this, [this] { load(); });
+}
+
+replace_create::~replace_create() = default;
+
+void replace_create::buildToolBar() {
+    static constexpr treewindow::ToolButton buttons[] = {
+        {u"addr_set", u"fieldTestButton", u"ﾃﾞｰﾀﾍﾞｰｽの項目設定", QStyle::SP_FileDialogNewFolder, false},
+        {u"cond_set", u"conditionButton", u"置換条件の設定", QStyle::SP_FileDialogDetailedView, false},
+        {u"cond_val_set", u"valueButton", u"置換値設定", QStyle::SP_FileIcon, true},
+        {u"del_set", u"deleteButton", u"削除", QStyle::SP_TrashIcon, true},
+        {u"exit", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
+    };
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
+}
+
+QAction* replace_create::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
+
+void replace_create::enableButtons(const QString& pattern) {
+    treewindow::enableButtons(toolBar, commandKeys(), pattern);
+}
+
+void replace_create::Init_ToolBar() { treewindow::Init_ToolBar(toolBar, commandKeys()); }
+
+void replace_create::load() {
+    Init_ToolBar();
+    const int mode = list.basAU.toInt();
+    if (mode == 6) {
+        up_replace_no = list.basNodeKey.toInt();
+        if (const std::optional<ReplaceEntry> row = list.store.entry(up_replace_no)) {
+            titleEdit->setText(row->title);
+            commentEdit->setText(row->comment);
+        }
+    } else if (mode == 5) {
+        button(u"cond_val_set"_s)->setEnabled(true);
+        up_replace_no = list.f_replace_no;
+    } else if (mode == 8) {
+        const int source = list.basNodeKey.toInt();
+        const ReplaceStore::NewDefinition copy = list.store.copyDefinition(source);
+        up_replace_no = copy.replaceNo;
+        list.f_replace_no = copy.replaceNo;
+        list.f_replace_m_no = copy.topNodeNo;
+        if (const std::optional<ReplaceEntry> row = list.store.entry(source)) {
+            titleEdit->setText(row->title);
+            commentEdit->setText(row->comment);
+        }
+    }
+    init_tree();
+    if (definitionTree->node(kRootKey)->childCount() > 0) button(u"addr_set"_s)->setEnabled(false);
+}
+
+void replace_create::init_tree() {
+    list.basNodeKey = kRootKey;
+    list.tmpNode = nullptr;
+    definitionTree->setUpdatesEnabled(false);
+    definitionTree->clearNodes();
+    tree::Node* root = definitionTree->addNode(nullptr, kRootKey, u"置換条件"_s, u"root"_s);
+    definitionTree->setLook(root, 10, false, kRootColor);
+    list.atNode = root;
+    try {
+        for (const ReplaceNode& row : list.store.nodes(list.f_replace_no)) initone(row);
+    } catch (...) {
+        definitionTree->setUpdatesEnabled(true);
+        throw;
+    }
+    definitionTree->setUpdatesEnabled(true);
+}
+
+void replace_create::afterDialog() {
+    Init_ToolBar();
+    forms::runReported(this, [this] { init_tree(); });
+}
+
+tree::Node* replace_create::initone(const ReplaceNode& row) {
+    using namespace replacecodes;
+    QString caption, image = u"cond"_s, expandedImage;
+    if (row.useType == kFieldTest) {
+        const std::optional<ReplaceField> field = list.store.fieldById(row.fieldId);
+        caption = field ? field->name : QString();
+        image = u"close"_s;
+        expandedImage = u"open"_s;
+    } else if (row.useType == kBranch) {
+        caption = row.branchKind == kOtherwiseBranch ? u"以外"_s : conditionCaption(row);
+    } else if (row.useType == kResult) {
+        caption = row.resultTitle;
+        image = u"val"_s;
+    } else {
+        return nullptr;
+    }
+    tree::Node* up = definitionTree->node(QString::number(row.parentNodeNo));
+    tree::Node* n =
+        definitionTree->addNode(up, QString::number(row.nodeNo), caption, image, expandedImage);
+    if (!n) return nullptr;
+    tree::TreeView::setValue(n, row.useType + row.branchKind);
+    definitionTree->setLook(n, 10, false, kNodeColor);
+    if (up) up->setExpanded(true);
+    list.atNode = n;
+    return n;
+}
+
+QString replace_create::conditionCaption(const ReplaceNode& row) {
+    const BranchCaption caption = branchCaption(list.store.conditions(row.condSetNo, list.f_replace_no));
+    for (int i = 0; i < caption.unknownRows; ++i) forms::msgBox(this, u"Use_type:ERROR"_s);
+    return caption.text;
+}
+
+void replace_create::nodeClick(tree::Node* n) {
+    if (!n) return;
+    list.basNodeKey = tree::TreeView::key(n);
+    list.tmpNode = n;
+    if (list.basNodeKey == kRootKey) {
+        enableButtons(n->childCount() == 0 ? u"1010"_s : u"0000"_s);
+        return;
+    }
+    forms::runReported(this, [&] {
+        using namespace replacecodes;
+        const std::optional<ReplaceNode> row = list.store.node(list.basNodeKey.toInt());
+        if (!row) return;
+        const bool hasChild = !list.store.childNodes(row->nodeNo).isEmpty();
+        if (row->useType == kFieldTest)
+            enableButtons(u"0101"_s);
+        else if (row->useType == kBranch && row->branchKind == kOtherwiseBranch)
+            enableButtons(hasChild ? u"0001"_s : u"1011"_s);
+        else if (row->useType == kBranch)
+            enableButtons(hasChild ? u"0101"_s : u"1111"_s);
+        else if (row->useType == kResult)
+            enableButtons(u"0011"_s);
+    });
+}
