@@ -1,7 +1,9 @@
 #include "DateValue.h"
+#include "DebugLog.h"
 #include "JobFixture.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace {
 
@@ -212,6 +214,21 @@ TEST_F(JobTest, OpenDbFailsOnAMissingBook) {
     k.SetConnectionString(book);
     EXPECT_TRUE(k.OpenDb());
     EXPECT_TRUE(Mail().retry(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobTest, AFaxJobWritesItsStepsToTheDebugLog) {
+    QFile::remove(debuglog::DebugLogPath());
+    addAddress(1, u"山田"_s, QVariant(), u"taro@example.jp"_s, false);
+    letPreparationRun();
+    ASSERT_TRUE(Fax().exec(1, 1, 0, u"s"_s, u"0"_s, 0, u"FAX1"_s));
+    QFile f(debuglog::DebugLogPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("frmReadySend start\r\nfrmExecutingFax start\r\n"
+                                      "frmExecutingFax terminated!!!!!!!!!!!!!!!!!!!!!!\r\n"));
 }
 
 }  // namespace
