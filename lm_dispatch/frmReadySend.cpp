@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kNameWidth = 100;  // SENDLOG.TO_NAME
+constexpr int kYieldMs = 15;
 
 // The name columns of the book: NAME, else NAME1 and NAME2 where they exist.
 QStringList nameColumns(db::Connection& c) {
@@ -37,6 +39,23 @@ QString fitName(const QString& name) {
     if (name.size() <= kNameWidth) return name;
     return name.left(name.at(kNameWidth - 1).isHighSurrogate() ? kNameWidth - 1 : kNameWidth);
 }
+
+// The current moment, as stored (to the second): converted to local time only when the second changes.
+class SecondClock {
+public:
+    const QDateTime& now() {
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        if (second != second_) {
+            second_ = second;
+            now_ = QDateTime::fromSecsSinceEpoch(second);
+        }
+        return now_;
+    }
+
+private:
+    qint64 second_ = -1;
+    QDateTime now_;
+};
 
 }  // namespace
 
@@ -93,9 +112,17 @@ int frmReadySend::writeLogRows(int sendboxNo) {
     for (const QString& column : names) nameAt << rows.fieldIndex(column);
     const int addressAt = method == u"P"_s ? -1 : rows.fieldIndex(address_type);
 
+    SecondClock clock;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     int written = 0;
     for (; !rows.eof(); rows.moveNext()) {
-        QCoreApplication::processEvents();
+        // The window repaints as often as a screen can show it; yielding on every row would cost more
+        // than the rows themselves.
+        if (sinceYield.elapsed() >= kYieldMs) {
+            QCoreApplication::processEvents();
+            sinceYield.restart();
+        }
         const QVariant number = rows.value(numberAt);
         if (number.isNull()) continue;  // an ADDRESS_INFO row without its address
         QString name;
@@ -105,7 +132,7 @@ int frmReadySend::writeLogRows(int sendboxNo) {
         }
         const QString address = addressAt < 0 ? QString() : db::valueText(rows.value(addressAt));
         try {
-            basSqlSendlog::InsertSendlog(c, sendboxNo, number.toInt(), QDateTime::currentDateTime(), fitName(name), address,
+            basSqlSendlog::InsertSendlog(c, sendboxNo, number.toInt(), clock.now(), fitName(name), address,
                                          u"9"_s, u"0"_s, QString(), 0);
         } catch (const db::Error& e) {
             throw db::Error(u"ADDRESS_NO %1: "_s.arg(number.toInt()) + QString::fromUtf8(e.what()));
