@@ -7,31 +7,24 @@
 #include "lm_dispatch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchbook::timed;
+
 constexpr int kRounds = 3;
 constexpr double kGoalRatio = 2.0;
 
 const QString kFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
-
-double timed(const std::function<void()>& work) {
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
 
 // The moment as the book stores a date and time, "yyyy/MM/dd HH:mm:ss".
 void now(char (&out)[20]) {
