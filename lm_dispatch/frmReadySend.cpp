@@ -109,7 +109,8 @@ int frmReadySend::writeLogRows(int sendboxNo) {
     db::Recordset rows = c.query(sql.sql, sql.params);
     const int numberAt = rows.fieldIndex(u"ADDRESS_NO"_s);
     QList<int> nameAt;
-    for (const QString& column : names) nameAt << rows.fieldIndex(column);
+    for (const QString& column : names)
+        if (const int at = rows.fieldIndex(column); at >= 0) nameAt << at;
     const int addressAt = method == u"P"_s ? -1 : rows.fieldIndex(address_type);
 
     SecondClock clock;
