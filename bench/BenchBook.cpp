@@ -8,6 +8,7 @@
 #include "frmMain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <QList>
@@ -55,6 +56,13 @@ void release(std::unique_ptr<frmMain>& window) {
     program::MainWindow = nullptr;
     window.reset();
     program::BaseConn.reset();
+}
+
+double timed(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 double residentMiB() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class frmMain;
@@ -17,6 +18,8 @@ QString makeBook(const QTemporaryDir& dir, int count);
 std::unique_ptr<frmMain> mainWindow();
 // Closes it and the program-wide connections.
 void release(std::unique_ptr<frmMain>& window);
+// How long the work took, in seconds.
+double timed(const std::function<void()>& work);
 // The resident memory of this process.
 double residentMiB();
 

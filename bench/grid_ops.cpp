@@ -24,19 +24,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchbook::timed;
+
 constexpr int kSelected = 10000;
 constexpr int kRounds = 3;
 constexpr double kGoalSeconds = 0.3;
 constexpr double kGoalRatio = 3.0;
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
-
-double timed(const std::function<void()>& work) {
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
 
 // The grid's own drawing after a command, as a user would wait for it.
 void settle(frmMain& window) {

@@ -25,44 +25,75 @@ QString checkedFieldId(const QString& id, const QSet<QString>& known) {
     return id;
 }
 
-QString dateText(const db::Recordset& row, const QString& column) {
-    const QString text = GetFieldText(row, column);
-    if (!db::readStoredDate(text).isValid()) throw db::Error(u"条件の日付が正しくありません: "_s + text);
-    return u"#"_s + text + u"#"_s;
-}
+// How the part writes its values: quoted into the text (the text crosses libraries), or as '?' with the
+// value bound (the engine's own statements). The bound form also leaves out what tests nothing.
+struct ValueWriter {
+    bool bind = false;
+    db::Params params;
 
-QString numberText(const db::Recordset& row, const QString& column) {
-    const QVariant v = row.value(column);
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || v.typeId() == QMetaType::QString)
-        throw db::Error(u"条件の数値が正しくありません: "_s + GetFieldText(row, column));
-    return GetFieldText(row, column);
-}
+    QString text(const QString& before, const QString& value, const QString& after) {
+        if (!bind) return u"'"_s + before + EscapeQuote(value) + after + u"'"_s;
+        params << QString(before + value + after);
+        return u"?"_s;
+    }
+    QString date(const db::Recordset& row, const QString& column) {
+        const QString text = GetFieldText(row, column);
+        if (!db::readStoredDate(text).isValid()) throw db::Error(u"条件の日付が正しくありません: "_s + text);
+        if (!bind) return u"#"_s + text + u"#"_s;
+        params << text;
+        return u"?"_s;
+    }
+    QString number(const db::Recordset& row, const QString& column) {
+        const QVariant v = row.value(column);
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || v.typeId() == QMetaType::QString)
+            throw db::Error(u"条件の数値が正しくありません: "_s + GetFieldText(row, column));
+        if (!bind) return GetFieldText(row, column);
+        params << d;
+        return u"?"_s;
+    }
+    // The comparison of a bound's method ("1" inclusive, "2" exclusive); "" when the bound tests nothing.
+    QString op(const QString& method, const QString& inclusive, const QString& exclusive) const {
+        if (method == u"2"_s) return exclusive;
+        if (method == u"1"_s || !bind) return inclusive;
+        return {};
+    }
+};
+
+using Literal = QString (ValueWriter::*)(const db::Recordset&, const QString&);
 
 // One bound pair of a date or number row: "F >= a and F < b", either side optional.
-QString bounds(const db::Recordset& row, const QString& field, const QString& prefix,
-               QString (*literal)(const db::Recordset&, const QString&)) {
+QString bounds(ValueWriter& w, const db::Recordset& row, const QString& field, const QString& prefix, Literal literal) {
     QString out;
     const QString from = prefix + u"_F_VAL"_s, to = prefix + u"_T_VAL"_s;
-    const bool hasFrom = !GetFieldText(row, from).isEmpty();
-    if (hasFrom) {
-        out += field + (GetFieldText(row, prefix + u"_F_METHOD"_s) == u"2"_s ? u" > "_s : u" >= "_s) + literal(row, from);
-    }
-    if (!GetFieldText(row, to).isEmpty()) {
+    const QString fromOp = w.op(GetFieldText(row, prefix + u"_F_METHOD"_s), u" >= "_s, u" > "_s);
+    const QString toOp = w.op(GetFieldText(row, prefix + u"_T_METHOD"_s), u" <= "_s, u" < "_s);
+    const bool hasFrom = !GetFieldText(row, from).isEmpty() && !fromOp.isEmpty();
+    if (hasFrom) out += field + fromOp + (w.*literal)(row, from);
+    if (!GetFieldText(row, to).isEmpty() && !toOp.isEmpty()) {
         if (hasFrom) out += u" and "_s;
-        out += field + (GetFieldText(row, prefix + u"_T_METHOD"_s) == u"2"_s ? u" < "_s : u" <= "_s) + literal(row, to);
+        out += field + toOp + (w.*literal)(row, to);
     }
     return out;
 }
 
-QString textTest(const db::Recordset& row, const QString& field) {
+QString textTest(ValueWriter& w, const db::Recordset& row, const QString& field) {
     const QString method = GetFieldText(row, u"S_METHOD"_s);
-    const QString value = EscapeQuote(GetFieldText(row, u"S_VAL"_s));
-    if (method == u"1"_s) return field + u" LIKE '%"_s + value + u"%'"_s;
-    if (method == u"2"_s) return field + u" LIKE '"_s + value + u"%'"_s;
-    if (method == u"3"_s) return field + u" = '"_s + value + u"'"_s;
-    return field;
+    const QString value = GetFieldText(row, u"S_VAL"_s);
+    if (method == u"1"_s) return field + u" LIKE "_s + w.text(u"%"_s, value, u"%"_s);
+    if (method == u"2"_s) return field + u" LIKE "_s + w.text({}, value, u"%"_s);
+    if (method == u"3"_s) return field + u" = "_s + w.text({}, value, {});
+    return w.bind ? QString() : field;
+}
+
+QString rowTest(ValueWriter& w, const db::Recordset& row, const QString& field) {
+    const QString type = GetFieldText(row, u"USE_TYPE"_s);
+    if (type == u"S"_s) return textTest(w, row, field);
+    if (type == u"D"_s) return bounds(w, row, field, u"D"_s, &ValueWriter::date);
+    if (type == u"N"_s) return bounds(w, row, field, u"N"_s, &ValueWriter::number);
+    if (type == u"B"_s) return field + u" = "_s + (row.value(u"B_VAL"_s).toBool() ? u"TRUE"_s : u"FALSE"_s);
+    return {};
 }
 
 QString markFilter(int markMode) {
@@ -71,33 +102,42 @@ QString markFilter(int markMode) {
     return {};
 }
 
-}  // namespace
-
-ConditionPart MakeConditionPart(db::Connection& c, int selectNo) {
+// Adjacent rows of one field are alternatives in one group; groups are joined by " ) and ".
+ConditionPart walkConditions(db::Connection& c, int selectNo, ValueWriter& w) {
     ConditionPart part;
     db::Recordset rows = c.query(u"SELECT * FROM SELECT_COND WHERE SELECT_NO = ? ORDER BY SNO"_s, {selectNo});
     if (rows.eof()) return part;
     const QSet<QString> known = basSqlField::FieldIdSet(c);
-    part.text = u"WHERE "_s;
-    part.opened = true;
+    QList<QStringList> groups;
     QString previous;
     for (; !rows.eof(); rows.moveNext()) {
         const QString field = checkedFieldId(GetFieldText(rows, u"FIELD_ID"_s), known);
-        if (field != previous) {
-            if (!previous.isEmpty()) part.text += u" ) and "_s;
-            part.text += u" ( "_s;
-        } else {
-            part.text += u" or "_s;
-        }
+        if (field != previous || groups.isEmpty()) groups.append(QStringList());
         previous = field;
-        const QString type = GetFieldText(rows, u"USE_TYPE"_s);
-        if (type == u"S"_s) part.text += textTest(rows, field);
-        else if (type == u"D"_s) part.text += bounds(rows, field, u"D"_s, dateText);
-        else if (type == u"N"_s) part.text += bounds(rows, field, u"N"_s, numberText);
-        else if (type == u"B"_s) part.text += field + u" = "_s + (rows.value(u"B_VAL"_s).toBool() ? u"TRUE"_s : u"FALSE"_s);
+        const QString test = rowTest(w, rows, field);
+        if (!test.isEmpty() || !w.bind) groups.last() << test;
     }
-    part.text += u" ) "_s;
+    QStringList written;
+    for (const QStringList& tests : groups)
+        if (!tests.isEmpty()) written << u" ( "_s + tests.join(u" or "_s);
+    if (written.isEmpty()) return part;
+    part.text = u"WHERE "_s + written.join(u" ) and "_s) + u" ) "_s;
+    part.opened = true;
     return part;
+}
+
+}  // namespace
+
+ConditionPart MakeConditionPart(db::Connection& c, int selectNo) {
+    ValueWriter literal;
+    return walkConditions(c, selectNo, literal);
+}
+
+BoundConditionPart MakeBoundConditionPart(db::Connection& c, int selectNo) {
+    ValueWriter bound;
+    bound.bind = true;
+    const ConditionPart part = walkConditions(c, selectNo, bound);
+    return {part.text, part.opened ? bound.params : db::Params(), part.opened};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 namespace db {
 class Connection;
@@ -27,5 +28,15 @@ struct ConditionPart {
 // The condition part of a set, read on c. Throws db::Error for a row naming no field of the book or
 // holding a value that is no date or number.
 ConditionPart MakeConditionPart(db::Connection& c, int selectNo);
+
+struct BoundConditionPart {
+    QString text;       // "WHERE  ( NAME LIKE ? ) " or ""
+    QVariantList params;  // the values of the '?', in order
+    bool opened = false;
+};
+// The same part with every value bound, for a statement run where it is built. Here a date or number
+// bound whose method is not "1" or "2", a text row of no known method and a row of no known type test
+// nothing: they are left out, as is a group left empty, and a set that tests nothing writes no WHERE.
+BoundConditionPart MakeBoundConditionPart(db::Connection& c, int selectNo);
 
 }  // namespace basCommon

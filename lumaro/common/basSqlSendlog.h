@@ -1,13 +1,42 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+
 namespace db {
 class Connection;
 class Recordset;
 }  // namespace db
 
+// The log rows of the send jobs. Codes are texts of digits: STATUS '9' not run, '0' done, '1' failed;
+// RETRYABLE '0' may be sent (again), '1' never again; DETAIL_CODE the mail error number or fax result.
+// Every value is bound. Failures pass on as db::Error unless said otherwise.
 namespace basSqlSendlog {
 
 // The number of log rows of the send box; its rows go into rows.
 int OpenSendlog(db::Connection& c, db::Recordset& rows, int sendboxNo);
+
+// One log row; always true.
+bool InsertSendlog(db::Connection& c, int sendboxNo, int addressNo, const QDateTime& date, const QString& name,
+                   const QString& address, const QString& status, const QString& retryable,
+                   const QString& detailCode, int requestNo);
+// The job's rows still to be sent (STATUS not '0', RETRYABLE '0'), by address number, into rows;
+// returns how many.
+int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);
+// Always true.
+bool UpdateSendlogRequestNo(db::Connection& c, int sendboxNo, int addressNo, int requestNo);
+// A fax result for the row of the request number (FaxStatus) or of the address (FaxStatus2): the row
+// may be sent again when it is done or its code is 1, 21, 33, 34 or 35. Each writes its statement to
+// the debug log. Always true.
+bool UpdateSendLogFaxStatus(db::Connection& c, int sendboxNo, int requestNo, const QString& status,
+                            const QString& detailCode);
+bool UpdateSendLogFaxStatus2(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
+                             const QString& detailCode);
+// A mail result: the row may always be sent again; an empty code becomes "12021" (in detailCode too).
+// Writes five debug lines. Always true.
+bool UpdateSendlogMailStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
+                             QString& detailCode);
+// The print result. Always true.
+bool UpdateSendlogStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status);
 
 }  // namespace basSqlSendlog

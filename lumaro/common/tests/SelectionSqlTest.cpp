@@ -42,13 +42,7 @@ protected:
         }
     }
     void addRow(int set, int sno, const QString& field, const QString& type, const QVariantList& values = {}) {
-        // values: S_METHOD, S_VAL, D_F_METHOD, D_F_VAL, D_T_METHOD, D_T_VAL, N_F_METHOD, N_F_VAL, N_T_METHOD, N_T_VAL, B_VAL
-        QVariantList all{set, sno, field, type};
-        for (int i = 0; i < 11; ++i) all << (i < values.size() ? values[i] : QVariant());
-        c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, S_METHOD, S_VAL, D_F_METHOD, D_F_VAL, "
-                  u"D_T_METHOD, D_T_VAL, N_F_METHOD, N_F_VAL, N_T_METHOD, N_T_VAL, B_VAL) "
-                  u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  all);
+        testing_books::addCondition(c, set, sno, field, type, values);
     }
     void addWorkedExample() {
         const QVariant n;

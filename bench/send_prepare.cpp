@@ -1,0 +1,152 @@
+// Preparing a mail job for every address of a book of N addresses (default 100,000): Mail.exec with its
+// preparation window (offscreen, its 3000 ms wait set to 0), beside the sqlite3 C API writing the same
+// rows (the counter, the SENDBOX row, one SENDLOG row per address) in one transaction on a copy of the book.
+#include "BenchBook.h"
+#include "RawSqlite.h"
+#include "basCommon.h"
+#include "lm_dispatch.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using benchbook::timed;
+
+constexpr int kRounds = 3;
+constexpr double kGoalRatio = 2.0;
+
+const QString kFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
+
+// The moment as the book stores a date and time, "yyyy/MM/dd HH:mm:ss".
+void now(char (&out)[20]) {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(out, sizeof out, "%Y/%m/%d %H:%M:%S", &local);
+}
+
+void bindText(sqlite3_stmt* s, int at, const char* text) { sqlite3_bind_text(s, at, text, -1, SQLITE_TRANSIENT); }
+
+// The job the program writes, statement by statement.
+void rawJob(sqlite3* d) {
+    {
+        const rawsqlite::Stmt count = rawsqlite::prepare(d, u"SELECT COUNT(*) "_s + kFrom);
+        if (sqlite3_step(count.get()) != SQLITE_ROW) rawsqlite::engineFail(d, "count");
+    }
+    rawsqlite::exec(d, "BEGIN IMMEDIATE");
+    rawsqlite::exec(d, "UPDATE SEQNO SET SENDBOX = SENDBOX+1 WHERE SEQNO_ID='00000000'");
+    int job = 0;
+    {
+        const rawsqlite::Stmt seq = rawsqlite::prepare(d, u"SELECT SENDBOX FROM SEQNO WHERE SEQNO_ID='00000000'"_s);
+        if (sqlite3_step(seq.get()) != SQLITE_ROW) rawsqlite::engineFail(d, "seqno");
+        job = sqlite3_column_int(seq.get(), 0);
+    }
+    char date[20];
+    now(date);
+    const rawsqlite::Stmt box = rawsqlite::prepare(
+        d, u"INSERT INTO SENDBOX (SENDBOX_NO,CONTENT_TYPE,SUBJECT,SEND_DATE,ALL_COUNT,ERR_COUNT,CONTENT_NO,USE_CONTENT,"
+           u"ACCOUNT_NO) VALUES (?,'M','ご案内',?,0,0,1,'0',1)"_s);
+    sqlite3_bind_int(box.get(), 1, job);
+    bindText(box.get(), 2, date);
+    rawsqlite::step(d, box.get());
+    const rawsqlite::Stmt rows = rawsqlite::prepare(d, u"SELECT A.* "_s + kFrom);
+    const rawsqlite::Stmt log = rawsqlite::prepare(
+        d, u"INSERT INTO SENDLOG (SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,DETAIL_CODE,"
+           u"FAX_REQUESTNO) VALUES (?,?,?,?,?,'9','0','',0)"_s);
+    int numberAt = -1, nameAt = -1, mailAt = -1;
+    for (int i = 0; i < sqlite3_column_count(rows.get()); ++i) {
+        const QByteArray name(sqlite3_column_name(rows.get(), i));
+        if (name == "ADDRESS_NO") numberAt = i;
+        if (name == "NAME") nameAt = i;
+        if (name == "MAIL1") mailAt = i;
+    }
+    sqlite3_stmt* const l = log.get();
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        if (sqlite3_column_type(rows.get(), numberAt) == SQLITE_NULL) continue;
+        now(date);
+        const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), nameAt))) + ' ';
+        sqlite3_bind_int(l, 1, job);
+        sqlite3_bind_int(l, 2, sqlite3_column_int(rows.get(), numberAt));
+        bindText(l, 3, date);
+        sqlite3_bind_text(l, 4, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        bindText(l, 5, reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), mailAt)));
+        rawsqlite::step(d, l);
+    }
+    rawsqlite::exec(d, "COMMIT");
+}
+
+int logRows(sqlite3* d) {
+    const rawsqlite::Stmt s = rawsqlite::prepare(d, u"SELECT COUNT(*) FROM SENDLOG"_s);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(d, "count");
+    return sqlite3_column_int(s.get(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMARO_TIMER_SCALE", "0");  // the preparation's 3000 ms wait is not what is measured
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    if (count < 1) return 2;
+    try {
+        QTemporaryDir dir;
+        qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
+        std::printf("building a book of %d addresses...\n", count);
+        const QString path = benchbook::makeBook(dir, count);
+        const QString rawPath = dir.filePath(u"raw.lmdb"_s);
+        if (!QFile::copy(path, rawPath)) return 3;
+        const rawsqlite::DbHandle raw = rawsqlite::open(rawPath);
+        const rawsqlite::DbHandle check = rawsqlite::open(path);
+
+        Connect connect;
+        connect.SetConnectionString(basCommon::MakeConnectString(path));
+        connect.SetBaseConnectionString(basCommon::MakeConnectString(path));  // not read by the preparation
+        if (!connect.OpenDb()) return 4;
+
+        double program = std::numeric_limits<double>::infinity(), rawBest = program;
+        for (int round = 1; round <= kRounds; ++round) {
+            // Each round writes the same rows into an empty log, alternating which goes first.
+            rawsqlite::exec(check.get(), "DELETE FROM SENDLOG");
+            rawsqlite::exec(raw.get(), "DELETE FROM SENDLOG");
+            bool made = false;
+            double p = 0, r = 0;
+            const auto runProgram = [&] { p = timed([&] { made = Mail().exec(1, 1, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s); }); };
+            const auto runRaw = [&] { r = timed([&] { rawJob(raw.get()); }); };
+            if (round % 2 == 1) {
+                runProgram();
+                runRaw();
+            } else {
+                runRaw();
+                runProgram();
+            }
+            if (!made || logRows(check.get()) != count || logRows(raw.get()) != count) {
+                std::printf("round %d: wrong rows (program %d, raw %d)\n", round, logRows(check.get()), logRows(raw.get()));
+                return 1;
+            }
+            std::printf("  round %d: program %.3f s, raw %.3f s\n", round, p, r);
+            std::fflush(stdout);
+            program = std::min(program, p);
+            rawBest = std::min(rawBest, r);
+        }
+        connect.CloseDb();
+        const double ratio = program / rawBest;
+        std::printf("mail job for %d addresses, best of %d rounds\n", count, kRounds);
+        std::printf("program (Mail.exec):  %.3f s\n", program);
+        std::printf("raw (sqlite3 C API):  %.3f s\n", rawBest);
+        std::printf("ratio program/raw:    %.2f  (goal <= %.1f: %s)\n", ratio, kGoalRatio, ratio <= kGoalRatio ? "met" : "NOT met");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lm_bench_send_prepare: %s\n", e.what());
+        return 1;
+    }
+}

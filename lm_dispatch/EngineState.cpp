@@ -1,0 +1,15 @@
+#include "EngineState.h"
+
+#include "Connection.h"
+
+namespace engine {
+
+QString AddrConnString;
+QString BaseConnString;
+std::unique_ptr<db::Connection> AddrConn;
+std::unique_ptr<db::Connection> BaseConn;
+QString LastDetailCode;
+
+bool connected() { return AddrConn && AddrConn->isOpen(); }
+
+}  // namespace engine

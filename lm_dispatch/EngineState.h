@@ -1,0 +1,25 @@
+#pragma once
+
+#include "lm_dispatch_export.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+// What the library holds for all its objects, from Connect.OpenDb to CloseDb.
+namespace engine {
+
+extern QString AddrConnString;  // the book
+extern QString BaseConnString;  // base.mdb
+extern std::unique_ptr<db::Connection> AddrConn;
+extern std::unique_ptr<db::Connection> BaseConn;
+extern QString LastDetailCode;  // of the last mail send attempt
+
+// Whether AddrConn is open.
+LM_DISPATCH_EXPORT bool connected();
+
+}  // namespace engine

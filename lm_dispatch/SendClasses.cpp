@@ -1,0 +1,86 @@
+#include "DebugLog.h"
+#include "Dialogs.h"
+#include "EngineState.h"
+#include "ReportFailure.h"
+#include "SendingWindows.h"
+#include "frmReadySend.h"
+#include "lm_dispatch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Job {
+    QString method;
+    int content_no, account_no, cond_no;
+    QString title, use_content;
+    int select_mode;
+    QString address_type;
+};
+
+// Prepares the job; its number, or 0 when nothing was written.
+int prepareJob(const Job& job) {
+    frmReadySend ready;
+    ready.method = job.method;
+    ready.content_no = job.content_no;
+    ready.account_no = job.account_no;
+    ready.cond_no = job.cond_no;
+    ready.subject = job.title;
+    ready.use_content = job.use_content;
+    ready.select_mode = job.select_mode;
+    ready.address_type = job.address_type;
+    try {
+        if (!ready.prepare()) return 0;
+    } catch (const std::exception& e) {
+        forms::reportFailure(nullptr, e);
+        return 0;
+    }
+    return forms::execModal(&ready) == QDialog::Accepted ? ready.new_sendbox_no : 0;
+}
+
+}  // namespace
+
+bool Mail::exec(int content_no, int account_no, int cond_no, const QString& title, const QString& use_content,
+                int select_mode, const QString& address_type) {
+    const int number = prepareJob({u"M"_s, content_no, account_no, cond_no, title, use_content, select_mode, address_type});
+    if (number == 0) return false;
+    sendingwindows::showMail(number);
+    return true;
+}
+
+bool Mail::retry(int sendbox_no) {
+    if (!engine::connected()) return false;
+    sendingwindows::showMail(sendbox_no);
+    return true;
+}
+
+bool Fax::exec(int content_no, int account_no, int cond_no, const QString& title, const QString& use_content,
+               int select_mode, const QString& address_type) {
+    debuglog::WriteDebugLog(u"frmReadySend start"_s);
+    const int number = prepareJob({u"F"_s, content_no, account_no, cond_no, title, use_content, select_mode, address_type});
+    if (number == 0) return false;
+    debuglog::WriteDebugLog(u"frmExecutingFax start"_s);
+    sendingwindows::showFax(number);
+    debuglog::WriteDebugLog(u"frmExecutingFax terminated!!!!!!!!!!!!!!!!!!!!!!"_s);
+    return true;
+}
+
+bool Fax::retry(int sendbox_no) {
+    if (!engine::connected()) return false;
+    sendingwindows::showFax(sendbox_no);
+    return true;
+}
+
+bool Print::exec(int content_no, int account_no, int cond_no, const QString& title, const QString& use_content,
+                 int select_mode) {
+    const int number = prepareJob({u"P"_s, content_no, account_no, cond_no, title, use_content, select_mode, QString()});
+    if (number == 0) return false;
+    sendingwindows::showPrint(number);
+    return true;
+}
+
+bool Print::retry(int sendbox_no) {
+    if (!engine::connected()) return false;
+    sendingwindows::showPrint(sendbox_no);
+    return true;
+}

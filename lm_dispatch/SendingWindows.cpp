@@ -1,0 +1,29 @@
+#include "SendingWindows.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sendingwindows {
+namespace {
+
+std::function<void(const QString&, int)>& runner() {
+    static std::function<void(const QString&, int)> r;
+    return r;
+}
+
+bool ranByTest(const QString& method, int sendboxNo) {
+    if (!runner()) return false;
+    runner()(method, sendboxNo);
+    return true;
+}
+
+}  // namespace
+
+void showMail(int new_sendbox_no) { ranByTest(u"M"_s, new_sendbox_no); }
+
+void showFax(int new_sendbox_no) { ranByTest(u"F"_s, new_sendbox_no); }
+
+void showPrint(int new_sendbox_no) { ranByTest(u"P"_s, new_sendbox_no); }
+
+void setRunner(std::function<void(const QString&, int)> r) { runner() = std::move(r); }
+
+}  // namespace sendingwindows

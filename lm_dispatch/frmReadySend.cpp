@@ -1,0 +1,164 @@
+#include "frmReadySend.h"
+
+#include "Connection.h"
+#include "EngineState.h"
+#include "Error.h"
+#include "ReportFailure.h"
+#include "SendTargetSql.h"
+#include "Timers.h"
+#include "basSqlField.h"
+#include "basSqlSendbox.h"
+#include "basSqlSendlog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kNameWidth = 100;  // SENDLOG.TO_NAME
+constexpr int kYieldMs = 15;
+
+// The name columns of the book: NAME, else NAME1 and NAME2 where they exist.
+QStringList nameColumns(db::Connection& c) {
+    if (basSqlField::FieldExists(c, u"NAME"_s)) return {u"NAME"_s};
+    QStringList columns;
+    for (const QString& id : {u"NAME1"_s, u"NAME2"_s})
+        if (basSqlField::FieldExists(c, id)) columns << id;
+    return columns;
+}
+
+// A name longer than its column is cut rather than costing the whole job; never inside a surrogate pair.
+QString fitName(const QString& name) {
+    if (name.size() <= kNameWidth) return name;
+    return name.left(name.at(kNameWidth - 1).isHighSurrogate() ? kNameWidth - 1 : kNameWidth);
+}
+
+// The current moment, as stored (to the second): converted to local time only when the second changes.
+class SecondClock {
+public:
+    const QDateTime& now() {
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        if (second != second_) {
+            second_ = second;
+            now_ = QDateTime::fromSecsSinceEpoch(second);
+        }
+        return now_;
+    }
+
+private:
+    qint64 second_ = -1;
+    QDateTime now_;
+};
+
+}  // namespace
+
+frmReadySend::frmReadySend(QWidget* parent) : QDialog(parent) {
+    setObjectName(u"frmReadySend"_s);
+    setWindowTitle(u"送信の準備をしています..."_s);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(u"progressBar"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(progressBar);
+    resize(360, 60);
+
+    writeTimer = new forms::OneShotTimer(this);
+    writeTimer->setObjectName(u"writeTimer"_s);
+    writeTimer->setInterval(3000);
+    connect(writeTimer, &forms::OneShotTimer::timeout, this, &frmReadySend::writeJob);
+}
+
+bool frmReadySend::prepare() {
+    if (!engine::connected()) throw db::Error(u"データベースが開かれていません"_s);
+    db::Connection& c = *engine::AddrConn;
+    // The destination names a column read from each row: only a field of the book.
+    if (method != u"P"_s && !basSqlField::IsBookField(basSqlField::FieldIdSet(c), address_type))
+        throw db::Error(u"送信先の項目がありません: "_s + address_type);
+    const basDispatch::TargetSql sql = basDispatch::MakeSendTargetSql(c, cond_no, select_mode, true);
+    const int count = c.scalar(sql.sql, sql.params).toInt();
+    if (count < 1) return false;
+    progressBar->setRange(0, count);
+    progressBar->setValue(0);
+    writeTimer->setEnabled(true);
+    return true;
+}
+
+// Closing before the job is written cancels it; while it is written, the window stays.
+void frmReadySend::reject() {
+    if (writing_) return;
+    writeTimer->setEnabled(false);
+    QDialog::reject();
+}
+
+void frmReadySend::showProgress(int written) {
+    // The bar repaints at once on each visible change: move it only when its percentage changes.
+    const qint64 total = std::max<qint64>(progressBar->maximum(), 1);
+    if (written * 100LL / total != progressBar->value() * 100LL / total) progressBar->setValue(written);
+}
+
+int frmReadySend::writeLogRows(int sendboxNo) {
+    db::Connection& c = *engine::AddrConn;
+    const QStringList names = nameColumns(c);
+    const basDispatch::TargetSql sql = basDispatch::MakeSendTargetSql(c, cond_no, select_mode, false);
+    db::Recordset rows = c.query(sql.sql, sql.params);
+    const int numberAt = rows.fieldIndex(u"ADDRESS_NO"_s);
+    QList<int> nameAt;
+    for (const QString& column : names)
+        if (const int at = rows.fieldIndex(column); at >= 0) nameAt << at;
+    const int addressAt = method == u"P"_s ? -1 : rows.fieldIndex(address_type);
+
+    SecondClock clock;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    int written = 0;
+    for (; !rows.eof(); rows.moveNext()) {
+        // The window repaints as often as a screen can show it; yielding on every row would cost more
+        // than the rows themselves.
+        if (sinceYield.elapsed() >= kYieldMs) {
+            QCoreApplication::processEvents();
+            sinceYield.restart();
+        }
+        const QVariant number = rows.value(numberAt);
+        if (number.isNull()) continue;  // an ADDRESS_INFO row without its address
+        QString name;
+        for (int at : nameAt) {
+            const QVariant v = rows.value(at);
+            if (!v.isNull()) name += db::valueText(v) + u' ';
+        }
+        const QString address = addressAt < 0 ? QString() : db::valueText(rows.value(addressAt));
+        try {
+            basSqlSendlog::InsertSendlog(c, sendboxNo, number.toInt(), clock.now(), fitName(name), address,
+                                         u"9"_s, u"0"_s, QString(), 0);
+        } catch (const db::Error& e) {
+            throw db::Error(u"ADDRESS_NO %1: "_s.arg(number.toInt()) + QString::fromUtf8(e.what()));
+        }
+        showProgress(++written);
+    }
+    return written;
+}
+
+void frmReadySend::writeJob() {
+    writing_ = true;
+    try {
+        db::Connection& c = *engine::AddrConn;
+        // All or nothing: a job is written whole or not at all, its number included.
+        db::Transaction t(c);
+        const int number = basSqlSendbox::InsertSendbox(c, method, subject, QDateTime::currentDateTime(),
+                                                        progressBar->maximum(), 0, content_no, use_content, account_no);
+        writeLogRows(number);
+        t.commit();
+        new_sendbox_no = number;
+        writing_ = false;
+        accept();
+    } catch (const std::exception& e) {
+        writing_ = false;
+        forms::reportFailure(this, e);
+        reject();
+    }
+}

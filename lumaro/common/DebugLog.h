@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+// "debuglog.txt" in the program folder: the sending engine's steps and send log updates, one line each
+// (CR LF), only ever appended to. Made readable by its owner only; it never holds a connection string.
+namespace debuglog {
+
+// Appends the line; a log that cannot be written loses it (the send goes on).
+void WriteDebugLog(const QString& text);
+// The statement as the log shows it: each '?' outside quotes replaced by its value, texts in quotes.
+QString StatementText(const QString& sql, const QVariantList& values);
+// The log's path.
+QString DebugLogPath();
+
+}  // namespace debuglog
