@@ -18,6 +18,7 @@ run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/ca
   stub dpkg-query 'echo "$@" >>"'"$work"'/dpkg-calls"; exit 1'
   stub apt-get 'echo "apt-get $* [uid=$FAKE_UID DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}]" >>"'"$work"'/calls"'
   stub id '[ "${1:-}" = -u ] && { echo "$FAKE_UID"; exit 0; }; exec /usr/bin/id "$@"'
+  stub debconf-set-selections 'echo "debconf $(cat) [uid=$FAKE_UID]" >>"'"$work"'/calls"'
   if [ "${2:-}" = with-sudo ]; then
     # A sudo that runs the command as root, as the real one does after asking.
     stub sudo 'echo "sudo $*" >>"'"$work"'/calls"; [ "$1" = -E ] && shift; FAKE_UID=0 exec "$@"'
@@ -31,20 +32,26 @@ run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/ca
 # As root: apt-get runs directly, update first, then every package.
 run_as 0 || fail "setup as root failed"
 mapfile -t calls <"$work/calls"
-[ "${#calls[@]}" -eq 2 ] || fail "as root: expected 2 apt calls, got: ${calls[*]}"
-[[ "${calls[0]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as root: ${calls[0]}"
-[[ "${calls[1]}" == "apt-get install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
-  || fail "as root: ${calls[1]}"
-[[ "${calls[1]}" == *" qt6-base-dev "* ]] || fail "as root: qt6-base-dev not installed: ${calls[1]}"
+[ "${#calls[@]}" -eq 3 ] || fail "as root: expected 3 calls, got: ${calls[*]}"
+# postfix is preseeded so that its install asks nothing and configures no mail server.
+[[ "${calls[0]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
+  || fail "as root: ${calls[0]}"
+[[ "${calls[1]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as root: ${calls[1]}"
+[[ "${calls[2]}" == "apt-get install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
+  || fail "as root: ${calls[2]}"
+[[ "${calls[2]}" == *" qt6-base-dev "* ]] || fail "as root: qt6-base-dev not installed: ${calls[2]}"
 
 # As a user with sudo: both apt calls go through sudo -E and run as root with the environment kept.
 run_as 1000 with-sudo || fail "setup as a user failed"
 mapfile -t calls <"$work/calls"
-[ "${#calls[@]}" -eq 4 ] || fail "as user: expected 4 calls, got: ${calls[*]}"
-[[ "${calls[0]}" == "sudo -E apt-get update -q" ]] || fail "as user: ${calls[0]}"
-[[ "${calls[1]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[1]}"
-[[ "${calls[2]}" == "sudo -E apt-get install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[2]}"
-[[ "${calls[3]}" == *"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
+[ "${#calls[@]}" -eq 6 ] || fail "as user: expected 6 calls, got: ${calls[*]}"
+[[ "${calls[0]}" == "sudo -E debconf-set-selections" ]] || fail "as user: ${calls[0]}"
+[[ "${calls[1]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
+  || fail "as user: ${calls[1]}"
+[[ "${calls[2]}" == "sudo -E apt-get update -q" ]] || fail "as user: ${calls[2]}"
+[[ "${calls[3]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
+[[ "${calls[4]}" == "sudo -E apt-get install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[4]}"
+[[ "${calls[5]}" == *"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[5]}"
 
 # As a user without sudo: a clear message, nothing installed.
 rm -f "$work/calls"
