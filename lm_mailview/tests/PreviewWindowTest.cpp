@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -125,4 +126,17 @@ TEST_F(PreviewWindowTest, AFailingStatementReachesTheCallerAndNoWindowShows) {
     content(1, u"x"_s, QVariant());
     EXPECT_THROW(Preview().lm_mailview(book, u"SELECT * FROM NO_SUCH_TABLE"_s, u"1"_s, QString()), db::Error);
     EXPECT_EQ(dialogs.modalsShown(), 0);
+}
+
+TEST_F(PreviewWindowTest, AWorkFileThatCannotBeWrittenLeavesAnEmptyPage) {
+    content(1, u"{{姓}}"_s, u"<p>{{名}}</p>"_s);
+    auto w = load(u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, 1);
+    ASSERT_EQ(w->htmlView->toPlainText(), u"太郎"_s);
+    QFile::remove(lm_mailviewFrom::workFilePath());
+    ASSERT_TRUE(QDir().mkpath(lm_mailviewFrom::workFilePath()));  // a folder in its place
+    w->addressGrid->selectRow(2);
+    EXPECT_TRUE(w->htmlView->toPlainText().isEmpty());
+    EXPECT_EQ(w->textView->toPlainText(), u"佐藤"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(w->addressGrid->isEnabled());
 }
