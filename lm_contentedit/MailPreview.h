@@ -19,7 +19,7 @@ public:
 
 namespace mailpreview {
 
-// A new preview object. Until the preview library is built, its preview shows nothing.
+// A new preview object: the factory's (the program sets lm_mailview's), else one that shows nothing.
 LM_CONTENTEDIT_EXPORT std::unique_ptr<MailPreview> create();
 
 // Tests: while set, create() hands out the factory's objects (an empty factory restores the default).

@@ -2,6 +2,11 @@
 #include "SelectionSql.h"
 #include "basCommon.h"
 #include "content.h"
+#include "lm_mailviewFrom.h"
+
+#include <QTest>
+#include <QPushButton>
+#include <QTextEdit>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -63,6 +68,34 @@ TEST_F(ContentTest, TheLibraryGetsTheChosenConditionAndNoQuestionnaireAddress) {
     EXPECT_EQ(library->content_sql_string, basCommon::MakeTargetSql(window->db.ConnectionString, 7, 0, 0));
     EXPECT_TRUE(library->content_sql_string.startsWith(u"SELECT * FROM ADDRESS WHERE"_s));
     EXPECT_TRUE(library->content_sql_string.contains(u"NAME1 LIKE '%山%'"_s));
+}
+
+TEST_F(ContentTest, ThePreviewCommandShowsTheMergedMail) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (5, '山本')"_s);
+        c.execute(u"INSERT INTO C_FOLDER VALUES (1, 0, 'C', 'お知らせ', 12)"_s);
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, ATTACH_NO, CREATE_DATE) "
+                  u"VALUES (12, '{{姓}}様', 0, '2026/01/02')"_s);
+    }
+    window->menuItem(u"mnuContentBookbox"_s)->trigger();
+    content* library = content::current();
+    ASSERT_NE(library, nullptr);
+    tree::Node* item = library->contentTree->node(u"1"_s);
+    library->contentTree->scrollToItem(item);
+    QTest::mouseClick(library->contentTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      library->contentTree->visualItemRect(item).center());
+    QString shown;
+    dialogs.onModal([&](QDialog* d) {
+        auto* preview = qobject_cast<lm_mailviewFrom*>(d);
+        ASSERT_NE(preview, nullptr);
+        shown = preview->textView->toPlainText();
+        preview->closeButton->click();
+    });
+    library->button(u"preview"_s)->trigger();
+    EXPECT_EQ(dialogs.modalsShown(), 1);
+    EXPECT_EQ(shown, u"山本様"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 }  // namespace
