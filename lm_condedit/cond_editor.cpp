@@ -74,10 +74,10 @@ bool cond_editor::store(const std::function<void()>& statements) {
 
 void cond_editor::finish() {
     if (conditionGrid->rows() > 0) {
-        if (!commit()) return;
+        if (!transaction_.commitShown(this)) return;
         forms::msgBox(this, u"設定完了！"_s);
     } else if (owner_.cond_mode) {
-        if (!commit()) return;  // every stored row was removed
+        if (!transaction_.commitShown(this)) return;  // every stored row was removed
     } else {
         forms::msgBox(this, u"入力に誤りがあります。"_s);
         return;
@@ -91,23 +91,7 @@ void cond_editor::finish() {
     accept();
 }
 
-bool cond_editor::commit() {
-    try {
-        transaction_.commit();
-    } catch (const std::exception& e) {
-        condedit::reportFailure(this, e);
-        return false;
-    }
-    return true;
-}
-
 void cond_editor::done(int result) {
-    if (!committed && transaction_.isOpen()) {
-        try {
-            transaction_.rollback();
-        } catch (const std::exception& e) {
-            condedit::reportFailure(this, e);
-        }
-    }
+    transaction_.closeShown(this);
     QDialog::done(result);
 }

@@ -55,7 +55,6 @@ protected:
 
 private:
     void keepEntryRow();
-    bool commit();
 
     condgrid::EntryRows rows_;
     DialogTransaction transaction_;

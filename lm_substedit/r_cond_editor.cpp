@@ -87,19 +87,14 @@ void r_cond_editor::finish() {
     if (conditionGrid->rows() > 0 && editor_.f_cond_value == 0) {
         if (!store([this] { editor_.addConditionBranch(false); })) return;
     }
-    try {
-        transaction_.commit();
-    } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
-        return;
-    }
+    if (!transaction_.commitShown(this)) return;
     committed = true;
     forms::msgBox(this, u"設定完了！"_s);
     accept();
 }
 
 void r_cond_editor::done(int result) {
-    if (transaction_.isOpen()) forms::runReported(this, [this] { transaction_.rollback(); });
+    transaction_.closeShown(this);
     QDialog::done(result);
     editor_.afterDialog();
 }
