@@ -20,11 +20,9 @@ using namespace Qt::StringLiterals;
 namespace accountdlg {
 namespace {
 
-const QString kRootKey = u"0"_s;
-const QString kFolderValue = u"0"_s;  // the root and the folders: the nodes that take drops
+using treewindow::kFolderValue;
+using treewindow::kRootKey;
 const QString kAccountImage = u"account"_s;
-const QColor kRootColor(200, 160, 50);
-const QColor kFolderColor(0, 0, 255);
 const QColor kAccountColor(0, 80, 0);
 
 QPointer<AccountBrowse>& openWindow() {
@@ -116,9 +114,7 @@ void AccountBrowse::InitAccountTree() {
     }
     accountTree->setUpdatesEnabled(false);
     accountTree->clearNodes();
-    atNode = accountTree->addNode(nullptr, kRootKey, u"ｱｶｳﾝﾄ"_s, u"root"_s, u"root"_s);
-    tree::TreeView::setValue(atNode, kFolderValue);
-    accountTree->setLook(atNode, 10, false, kRootColor);
+    atNode = treewindow::addRootNode(accountTree, u"ｱｶｳﾝﾄ"_s, u"root"_s, u"root"_s);
     tree::Node* root = atNode;
     if (basTable.isOpen()) LoadAccountChildren(0);
     accountTree->setUpdatesEnabled(true);
@@ -147,7 +143,7 @@ tree::Node* AccountBrowse::addFolderNode(const QString& parentKey, int no, const
     tree::Node* n = accountTree->addNode(up, QString::number(no), name, u"close"_s, u"open"_s);
     if (!n) return nullptr;
     tree::TreeView::setValue(n, kFolderValue);
-    accountTree->setLook(n, 10, false, kFolderColor);
+    accountTree->setLook(n, 10, false, treewindow::kNodeColor);
     up->setExpanded(true);
     atNode = n;
     return n;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CondGridFrame.h"
+#include "DialogTransaction.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -52,8 +55,7 @@ protected:
 
 private:
     void keepEntryRow();
-    bool commit();
-    void rollback();
 
-    bool inTransaction_ = false;
+    condgrid::EntryRows rows_;
+    DialogTransaction transaction_;
 };

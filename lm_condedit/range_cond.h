@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CondGridColumns.h"
 #include "cond_editor.h"
 
 #include <QVariant>
@@ -10,7 +11,7 @@
 class range_cond : public cond_editor {
     Q_OBJECT
 public:
-    enum class Kind { Date, Number };
+    using Kind = condgrid::RangeKind;
 
     // Appends a grid row of the set and field; an entry row has empty value and method cells.
     void addRow(int sno, const QVariant& fromVal = {}, const QVariant& fromMethod = {}, const QVariant& toVal = {},
@@ -29,9 +30,6 @@ protected:
     void setWidths() override;
 
 private:
-    bool checkRow(int row);
-    QVariant storedValue(const QString& text) const;
-
     Kind kind_;
 };
 

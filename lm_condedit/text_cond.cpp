@@ -1,9 +1,9 @@
 #include "text_cond.h"
 
+#include "CondGridColumns.h"
 #include "CondRows.h"
 #include "ConditionChecks.h"
 #include "FlexGrid.h"
-#include "MessageBox.h"
 #include "cond.h"
 
 #include <QPushButton>
@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSno = 2;
-constexpr int kValue = 5;
-constexpr int kMethod = 6;
+using condgrid::kMethod;
+using condgrid::kValue;
 
 }  // namespace
 
@@ -36,21 +36,11 @@ void text_cond::addRow(int sno, const QString& value, const QString& method) {
     conditionGrid->setTextMatrix(conditionGrid->rows() - 1, kMethod, method);
 }
 
-void text_cond::setColumns() {
-    conditionGrid->setColComboList(kMethod, u"#1;部分一致|#2;先頭一致|#3;完全一致"_s);
-    for (int c = 0; c < kValue; ++c) {
-        conditionGrid->setColHidden(c, true);
-        conditionGrid->setColEditable(c, false);
-    }
-    setWidths();
-}
+void text_cond::setColumns() { condgrid::setTextColumns(conditionGrid); }
 
-void text_cond::setWidths() {
-    conditionGrid->setColWidth(kValue, 2400);
-    conditionGrid->setColWidth(kMethod, 1800);
-}
+void text_cond::setWidths() { condgrid::setTextWidths(conditionGrid); }
 
-bool text_cond::isBlank(int row) const { return cell(row, kValue).isEmpty() || cell(row, kMethod).isEmpty(); }
+bool text_cond::isBlank(int row) const { return condgrid::isBlankText(conditionGrid, row); }
 
 void text_cond::onOk() {
     QList<int> numbers;
@@ -61,11 +51,7 @@ void text_cond::onOk() {
         if (numbered) numbers << sno;
         if (isBlank(r)) continue;
         // Every row is checked before anything is deleted, so that a refused row loses nothing.
-        if (conditionchecks::characterCount(cell(r, kValue)) > conditionchecks::kMaxCompareText) {
-            conditionGrid->selectRow(r);
-            forms::msgBox(this, u"条件名が文字列長すぎます"_s);
-            return;
-        }
+        if (!condgrid::checkTextRow(this, conditionGrid, r)) return;
         complete << condrows::TextRow{sno, cell(r, kValue), cell(r, kMethod)};
     }
     const bool stored = store([&] {

@@ -19,10 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRootKey = u"0"_s;
-const QString kFolderValue = u"0"_s;  // the root and the folders: the nodes that take children
-const QColor kRootColor(200, 160, 50);
-const QColor kNodeColor(0, 0, 255);
+using treewindow::kFolderValue;
+using treewindow::kNodeColor;
+using treewindow::kRootKey;
 
 // The command buttons in toolbar order; close is never disabled.
 const QStringList kCommandKeys{u"folder"_s, u"add"_s,  u"update"_s, u"copy"_s,   u"del"_s,
@@ -110,9 +109,7 @@ void content::init_form() {
     tmpNode = nullptr;
     contentTree->setUpdatesEnabled(false);
     contentTree->clearNodes();
-    atNode = contentTree->addNode(nullptr, kRootKey, u"コンテンツ書庫"_s, u"root"_s, u"root"_s);
-    tree::TreeView::setValue(atNode, kFolderValue);
-    setLook(atNode, kRootColor);
+    atNode = treewindow::addRootNode(contentTree, u"コンテンツ書庫"_s, u"root"_s, u"root"_s);
     tree::Node* root = atNode;
     load_tree(0);
     contentTree->setUpdatesEnabled(true);

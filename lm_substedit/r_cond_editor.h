@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CondGridFrame.h"
 #include "DialogTransaction.h"
 #include "lm_substedit_export.h"
 #include "ReplaceStore.h"
@@ -59,5 +60,6 @@ class LM_SUBSTEDIT_EXPORT r_cond_editor : public QDialog {
   private:
     void keepEntryRow();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    condgrid::EntryRows rows_;
     DialogTransaction transaction_;
 };

@@ -1,38 +1,20 @@
 #include "r_grid_cond.h"
 
 #include "ConditionChecks.h"
-#include "DateText.h"
 #include "FlexGrid.h"
-#include "MessageBox.h"
-#include "Number.h"
 #include "ReplaceCodes.h"
 #include "replace_create.h"
 #include "replaceForm.h"
-#include "RowChecks.h"
 
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int kFirstShown = 5;
-constexpr int kValue = 5;  // the text, or the lower bound
-constexpr int kMethod = 6;
-constexpr int kToVal = 7;
-constexpr int kToMethod = 8;
-
-bool given(const QString& value, const QString& method) { return !value.isEmpty() && !method.isEmpty(); }
-
-// Hides the key columns and keeps them out of editing.
-void hideKeys(grid::FlexGrid* g) {
-    for (int c = 0; c < kFirstShown; ++c) {
-        g->setColHidden(c, true);
-        g->setColEditable(c, false);
-    }
-}
-
-}  // namespace
+using condgrid::boundGiven;
+using condgrid::kMethod;
+using condgrid::kToMethod;
+using condgrid::kToValue;
+using condgrid::kValue;
 
 // --- ranges
 
@@ -41,15 +23,7 @@ r_range_cond::r_range_cond(replace_create& editor, Kind kind, const QString& nam
     conditionGrid->setCols(9);
     conditionGrid->setHeaders({u"#Rec"_s, u"replace_no"_s, u"replace_cond_no"_s, u"sno"_s, u"use_type"_s,
                                u"比較値(FROM)"_s, u"比較方法"_s, u"比較値(TO)"_s, u"比較方法"_s});
-    if (kind_ == Kind::Date) {
-        // Checked once the cell is taken: the check may put today's date in its place.
-        conditionGrid->afterEdit = [this](int row, int col) {
-            if (col != kValue && col != kToVal) return;
-            QString text = cell(row, col);
-            rowchecks::check_date_cell(this, &text);
-            if (text != cell(row, col)) conditionGrid->setTextMatrix(row, col, text);
-        };
-    }
+    if (kind_ == Kind::Date) condgrid::checkDateCells(this, conditionGrid);
     connect(okButton, &QPushButton::clicked, this, &r_range_cond::onOk);
 }
 
@@ -69,54 +43,31 @@ void r_range_cond::addRow(int sno, const ReplaceCond* stored) {
     const int r = conditionGrid->rows() - 1;
     conditionGrid->setTextMatrix(r, kValue, db::valueText(stored->lower));
     conditionGrid->setTextMatrix(r, kMethod, stored->lowerMethod);
-    conditionGrid->setTextMatrix(r, kToVal, db::valueText(stored->upper));
+    conditionGrid->setTextMatrix(r, kToValue, db::valueText(stored->upper));
     conditionGrid->setTextMatrix(r, kToMethod, stored->upperMethod);
 }
 
-void r_range_cond::setColumns() {
-    conditionGrid->setColComboList(kMethod, u"#1;から|#2;から（含まない）"_s);
-    conditionGrid->setColComboList(kToMethod, u"#1;まで|#2;まで（含まない）"_s);
-    hideKeys(conditionGrid);
-    setWidths();
-}
+void r_range_cond::setColumns() { condgrid::setRangeColumns(conditionGrid); }
 
-void r_range_cond::setWidths() {
-    for (int c = kValue; c <= kToMethod; ++c) conditionGrid->setColWidth(c, 1500);
-}
+void r_range_cond::setWidths() { condgrid::setRangeWidths(conditionGrid); }
 
-bool r_range_cond::isBlank(int row) const {
-    return (cell(row, kValue).isEmpty() && cell(row, kToVal).isEmpty()) ||
-           (cell(row, kMethod).isEmpty() && cell(row, kToMethod).isEmpty());
-}
-
-bool r_range_cond::checkRow(int row) {
-    const rowchecks::Bound lower{cell(row, kValue), cell(row, kMethod)};
-    const rowchecks::Bound upper{cell(row, kToVal), cell(row, kToMethod)};
-    return kind_ == Kind::Date ? rowchecks::check_date_rows(this, row + 1, lower, upper)
-                               : rowchecks::check_number_rows(this, row + 1, lower, upper);
-}
-
-// Only called on values the row check has passed.
-QVariant r_range_cond::storedValue(const QString& text) const {
-    if (kind_ == Kind::Date) return text::parseDateText(text);
-    return *text::parseNumber(text);
-}
+bool r_range_cond::isBlank(int row) const { return condgrid::isBlankRange(conditionGrid, row); }
 
 void r_range_cond::onOk() {
     QList<ReplaceCond> rows;
     for (int r = 0; r < conditionGrid->rows(); ++r) {
         // Every row is checked before anything is deleted, so that a refused row loses nothing.
-        if (!checkRow(r)) {
+        if (!condgrid::checkRangeRow(this, kind_, conditionGrid, r)) {
             conditionGrid->selectRow(r);
             return;
         }
         ReplaceCond row = rowOf(r);
-        if (given(cell(r, kValue), cell(r, kMethod))) {
-            row.lower = storedValue(cell(r, kValue));
+        if (boundGiven(conditionGrid, r, kValue)) {
+            row.lower = condgrid::rangeValue(kind_, cell(r, kValue));
             row.lowerMethod = cell(r, kMethod);
         }
-        if (given(cell(r, kToVal), cell(r, kToMethod))) {
-            row.upper = storedValue(cell(r, kToVal));
+        if (boundGiven(conditionGrid, r, kToValue)) {
+            row.upper = condgrid::rangeValue(kind_, cell(r, kToValue));
             row.upperMethod = cell(r, kToMethod);
         }
         if (row.lower.isValid() || row.upper.isValid()) rows << row;
@@ -127,7 +78,7 @@ void r_range_cond::onOk() {
     });
     if (!stored) return;
     for (int r = conditionGrid->rows() - 1; r >= 0; --r)
-        if (!given(cell(r, kValue), cell(r, kMethod)) && !given(cell(r, kToVal), cell(r, kToMethod)))
+        if (!boundGiven(conditionGrid, r, kValue) && !boundGiven(conditionGrid, r, kToValue))
             conditionGrid->removeItem(r);
     setWidths();
     finish();
@@ -156,29 +107,18 @@ void r_text_cond::addRow(int sno, const ReplaceCond* stored) {
     conditionGrid->setTextMatrix(conditionGrid->rows() - 1, kMethod, stored->textMethod);
 }
 
-void r_text_cond::setColumns() {
-    conditionGrid->setColComboList(kMethod, u"#1;部分一致|#2;先頭一致|#3;完全一致"_s);
-    hideKeys(conditionGrid);
-    setWidths();
-}
+void r_text_cond::setColumns() { condgrid::setTextColumns(conditionGrid); }
 
-void r_text_cond::setWidths() {
-    conditionGrid->setColWidth(kValue, 2400);
-    conditionGrid->setColWidth(kMethod, 1800);
-}
+void r_text_cond::setWidths() { condgrid::setTextWidths(conditionGrid); }
 
-bool r_text_cond::isBlank(int row) const { return cell(row, kValue).isEmpty() || cell(row, kMethod).isEmpty(); }
+bool r_text_cond::isBlank(int row) const { return condgrid::isBlankText(conditionGrid, row); }
 
 void r_text_cond::onOk() {
     QList<ReplaceCond> rows;
     for (int r = 0; r < conditionGrid->rows(); ++r) {
         if (isBlank(r)) continue;
         // Every row is checked before anything is deleted, so that a refused row loses nothing.
-        if (conditionchecks::characterCount(cell(r, kValue)) > conditionchecks::kMaxCompareText) {
-            conditionGrid->selectRow(r);
-            forms::msgBox(this, u"条件名が文字列長すぎます"_s);
-            return;
-        }
+        if (!condgrid::checkTextRow(this, conditionGrid, r)) return;
         ReplaceCond row = rowOf(r);
         row.textValue = cell(r, kValue);
         row.textMethod = cell(r, kMethod);

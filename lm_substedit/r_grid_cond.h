@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CondGridColumns.h"
 #include "r_cond_editor.h"
 
 // The range grids of date and number fields: each row a lower bound, an upper bound or both, each a value
@@ -7,7 +8,7 @@
 class LM_SUBSTEDIT_EXPORT r_range_cond : public r_cond_editor {
     Q_OBJECT
   public:
-    enum class Kind { Date, Number };
+    using Kind = condgrid::RangeKind;
     void onOk();
 
   protected:
@@ -19,8 +20,6 @@ class LM_SUBSTEDIT_EXPORT r_range_cond : public r_cond_editor {
     void setWidths() override;
 
   private:
-    bool checkRow(int row);
-    QVariant storedValue(const QString& text) const;
     Kind kind_;
 };
 

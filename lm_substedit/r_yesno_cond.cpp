@@ -81,7 +81,7 @@ void r_yesno_cond::onOk() {
 }
 
 void r_yesno_cond::done(int result) {
-    if (transaction_.isOpen()) forms::runReported(this, [this] { transaction_.rollback(); });
+    transaction_.closeShown(this);
     QDialog::done(result);
     editor_.afterDialog();
 }

@@ -17,10 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRootKey = u"0"_s;
-const QString kFolderValue = u"0"_s;  // the root and the folders: the nodes that take children
-const QColor kRootColor(200, 160, 50);
-const QColor kNodeColor(0, 0, 255);
+using treewindow::kFolderValue;
+using treewindow::kNodeColor;
+using treewindow::kRootKey;
 
 }  // namespace
 
@@ -80,9 +79,7 @@ void replaceForm::init_form() {
     commentLabel->clear();
     definitionTree->setUpdatesEnabled(false);
     definitionTree->clearNodes();
-    atNode = definitionTree->addNode(nullptr, kRootKey, u"条件設定"_s, u"root"_s);
-    tree::TreeView::setValue(atNode, kFolderValue);
-    setLook(atNode, kRootColor);
+    atNode = treewindow::addRootNode(definitionTree, u"条件設定"_s, u"root"_s);
     tree::Node* root = atNode;
     load_tree(0);
     definitionTree->setUpdatesEnabled(true);

@@ -11,10 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace treewindow {
-namespace {
-const QString kRootKey = u"0"_s;
-const QString kFolderValue = u"0"_s;
-}  // namespace
 
 bool MoveNode(QWidget* window, tree::TreeView* tree, db::Connection& c, const treedrag::TreeTable& table,
               tree::Node* dragged, tree::Node* target) {

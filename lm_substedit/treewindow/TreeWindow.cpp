@@ -8,11 +8,20 @@
 #include <algorithm>
 
 #include "KeyPreview.h"
+#include "TreeView.h"
 #include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
 namespace treewindow {
+
+tree::Node* addRootNode(tree::TreeView* tree, const QString& text, const QString& image,
+                        const QString& expandedImage) {
+    tree::Node* root = tree->addNode(nullptr, kRootKey, text, image, expandedImage);
+    tree::TreeView::setValue(root, kFolderValue);
+    tree->setLook(root, 10, false, kRootColor);
+    return root;
+}
 
 void layOut(QWidget* window, QWidget* band, QWidget* tree) {
     const int bandHeight = band->sizeHint().height();

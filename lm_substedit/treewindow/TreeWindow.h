@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -9,10 +10,26 @@
 
 class QAction;
 class QToolBar;
+class QTreeWidgetItem;
 class QWidget;
+namespace tree {
+class TreeView;
+using Node = QTreeWidgetItem;
+}  // namespace tree
 
 // Routines shared by the windows made of a toolbar band over one tree.
 namespace treewindow {
+
+// The root's key, and the value of the root and the folders: the nodes that take children.
+inline const QString kRootKey = QStringLiteral("0");
+inline const QString kFolderValue = QStringLiteral("0");
+// The text colours of the root and of the other nodes.
+inline const QColor kRootColor{200, 160, 50};
+inline const QColor kNodeColor{0, 0, 255};
+
+// Adds the root node to an emptied tree: key kRootKey, value kFolderValue, 10 points in kRootColor.
+tree::Node* addRootNode(tree::TreeView* tree, const QString& text, const QString& image,
+                        const QString& expandedImage = QString());
 
 // The least height of the band above the tree, in twips.
 inline constexpr int kBandTwips = 600;

@@ -181,4 +181,15 @@ TEST(TreeWindow, ToolButtonsAreFoundByKeyAndReportTheirKey) {
     EXPECT_EQ(pressed, (QStringList{u"close"_s, u"addf"_s}));
 }
 
+TEST(TreeWindow, RootNodeTakesChildrenAndTheRootColour) {
+    tree::TreeView tree;
+    tree::Node* root = treewindow::addRootNode(&tree, u"条件設定"_s, u"root"_s);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(tree::TreeView::key(root), u"0"_s);
+    EXPECT_EQ(tree::TreeView::value(root), treewindow::kFolderValue);
+    EXPECT_EQ(root->text(0), u"条件設定"_s);
+    EXPECT_EQ(root->foreground(0).color(), QColor(200, 160, 50));
+    EXPECT_EQ(tree.node(treewindow::kRootKey), root);
+}
+
 }  // namespace

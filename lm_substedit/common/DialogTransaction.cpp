@@ -1,6 +1,7 @@
 #include "DialogTransaction.h"
 
 #include "Connection.h"
+#include "ReportFailure.h"
 
 DialogTransaction::DialogTransaction(db::Connection& c) : c_(c) {
     c_.beginTrans();
@@ -23,4 +24,18 @@ void DialogTransaction::commit() {
 void DialogTransaction::rollback() {
     open_ = false;
     c_.rollbackTrans();
+}
+
+bool DialogTransaction::commitShown(QWidget* dialog) {
+    try {
+        commit();
+    } catch (const std::exception& e) {
+        forms::reportFailure(dialog, e);
+        return false;
+    }
+    return true;
+}
+
+void DialogTransaction::closeShown(QWidget* dialog) {
+    if (open_) forms::runReported(dialog, [this] { rollback(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 namespace db {
 class Connection;
 }
@@ -16,6 +17,11 @@ class DialogTransaction {
     bool isOpen() const { return open_; }
     void commit();    // throws db::Error and stays open when the commit fails
     void rollback();  // throws db::Error; closed either way
+
+    // The dialog's two ends: a failure is shown on dialog instead of thrown. commitShown returns whether
+    // it committed; closeShown rolls back only what is still open.
+    bool commitShown(QWidget* dialog);
+    void closeShown(QWidget* dialog);
 
   private:
     db::Connection& c_;
