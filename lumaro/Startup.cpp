@@ -2,8 +2,9 @@
 
 #include "Application.h"
 #include "Connection.h"
-#include "MessageBox.h"
 #include "Captions.h"
+#include "MailPreviewLink.h"
+#include "MessageBox.h"
 #include "ProgramState.h"
 #include "frmMain.h"
 
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 bool Main(const QStringList& arguments, const QString& lockPath) {
     captions::installStringTable();
+    useMailPreview();  // every window that previews (content library, send dialogs) shows the real one
     auto window = std::make_unique<frmMain>();
     if (forms::previousInstance(lockPath)) {
         forms::msgBox(nullptr, u"Lumaroはすでに起動されています"_s);

@@ -112,6 +112,7 @@ public:
     void mnuContentMakeReplace_Click();
     void mnuEnvDispField_Click();
     void mnuEnvMailAccount_Click();
+    void mnuSendMail_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,7 +3,6 @@
 #include "frmMain.h"
 
 #include "Connection.h"
-#include "MailPreviewLink.h"
 #include "ProgramState.h"
 #include "SelectionSql.h"
 #include "basCommon.h"
@@ -19,7 +18,6 @@ void frmMain::mnuContentBookbox_Click() {
         if (basSqlSetenv::OpenSetenv(*program::BaseConn, rows) && !rows.eof())
             enqSite = basCommon::GetFieldText(rows, u"ENQ_SITE"_s);
     }
-    useMailPreview();
     contentsClass library;
     library.CGI_ADDRESS = enqSite;
     library.CONNECT_STRING = db.ConnectionString;

@@ -1,3 +1,5 @@
+#include "MailPreview.h"
+#include "MailPreviewLink.h"
 #include "MainWindowFixture.h"
 #include "SelectionSql.h"
 #include "basCommon.h"
@@ -85,6 +87,7 @@ TEST_F(ContentTest, ThePreviewCommandShowsTheMergedMail) {
     library->contentTree->scrollToItem(item);
     QTest::mouseClick(library->contentTree->viewport(), Qt::LeftButton, Qt::NoModifier,
                       library->contentTree->visualItemRect(item).center());
+    useMailPreview();  // as the program's start does
     QString shown;
     dialogs.onModal([&](QDialog* d) {
         auto* preview = qobject_cast<lm_mailviewFrom*>(d);
@@ -94,6 +97,7 @@ TEST_F(ContentTest, ThePreviewCommandShowsTheMergedMail) {
     });
     library->button(u"preview"_s)->trigger();
     EXPECT_EQ(dialogs.modalsShown(), 1);
+    mailpreview::setFactory({});
     EXPECT_EQ(shown, u"山本様"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }

@@ -1,0 +1,214 @@
+#include "frmSendMail.h"
+
+#include "Connection.h"
+#include "KeyPreview.h"
+#include "MailPreview.h"
+#include "MessageBox.h"
+#include "Named.h"
+#include "ProgramState.h"
+#include "ReportFailure.h"
+#include "SelectionSql.h"
+#include "SendTrees.h"
+#include "TreeView.h"
+#include "basCommon.h"
+#include "basSqlAccount.h"
+#include "basSqlAddress.h"
+#include "basSqlContent.h"
+#include "basSqlField.h"
+#include "frmMain.h"
+#include "lm_dispatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNothingChosen = u"必要な情報が選択されていません"_s;
+const QString kNoTarget = u"対象レコードが存在しません"_s;
+
+int nodeValue(const tree::TreeView* t) {
+    const tree::Node* n = t->selectedNode();
+    return n ? tree::TreeView::value(n).toInt() : 0;
+}
+
+void setTreeImages(tree::TreeView* t) {
+    QStyle* style = QApplication::style();
+    t->setImage(u"all"_s, style->standardIcon(QStyle::SP_DirHomeIcon));
+    t->setImage(u"open"_s, style->standardIcon(QStyle::SP_DirOpenIcon));
+    t->setImage(u"close"_s, style->standardIcon(QStyle::SP_DirClosedIcon));
+    t->setImage(u"contents"_s, style->standardIcon(QStyle::SP_FileIcon));
+    t->setImage(u"account"_s, style->standardIcon(QStyle::SP_DialogApplyButton));
+}
+
+}  // namespace
+
+frmSendMail::frmSendMail(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(u"メール送信"_s);
+    buildControls();
+    // The trees never cut, copy or paste.
+    keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
+        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
+    });
+
+    selectModeCombo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
+    const frmMain* main = program::MainWindow;
+    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
+                               u"account"_s);
+    basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
+                               u"contents"_s);
+    contentTree->selectNode(contentTree->node(u"0"_s));
+    accountTree->selectNode(accountTree->node(u"0"_s));
+    InitUsingMailType(*program::AddrConn, mailFieldCombo);
+    mailFieldCombo->setCurrentIndex(-1);
+    selectModeCombo->setCurrentIndex(0);
+}
+
+frmSendMail::~frmSendMail() = default;
+
+void frmSendMail::buildControls() {
+    toolBar = forms::named(new QToolBar(this), u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const struct {
+        QString key, name, caption;
+        QStyle::StandardPixmap picture;
+        void (frmSendMail::*handler)();
+    } buttons[] = {{u"preview"_s, u"previewButton"_s, u"ﾌﾟﾚﾋﾞｭｰ"_s, QStyle::SP_FileDialogContentsView, &frmSendMail::onPreview},
+                   {u"send"_s, u"sendButton"_s, u"送信"_s, QStyle::SP_ArrowRight, &frmSendMail::onSend},
+                   {u"cancel"_s, u"cancelButton"_s, u"ｷｬﾝｾﾙ"_s, QStyle::SP_DialogCancelButton, &frmSendMail::onCancel}};
+    for (const auto& b : buttons) {
+        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), b.caption);
+        a->setObjectName(b.name);
+        a->setProperty("Key", b.key);
+        connect(a, &QAction::triggered, this, [this, h = b.handler] { forms::runReported(this, [&] { (this->*h)(); }); });
+    }
+
+    contentTree = forms::named(new tree::TreeView(this), u"contentTree"_s);
+    accountTree = forms::named(new tree::TreeView(this), u"accountTree"_s);
+    setTreeImages(contentTree);
+    setTreeImages(accountTree);
+    accountList = forms::named(new QListWidget(this), u"accountList"_s);
+    contentLabel = forms::named(new QLabel(this), u"contentLabel"_s);
+    contentLabel->setFrameShape(QFrame::Panel);
+    contentLabel->setFrameShadow(QFrame::Sunken);
+    subjectEdit = forms::named(new QLineEdit(this), u"subjectEdit"_s);
+    selectModeCombo = forms::named(new QComboBox(this), u"selectModeCombo"_s);
+    mailFieldCombo = forms::named(new QComboBox(this), u"mailFieldCombo"_s);
+
+    auto* grid = new QGridLayout(this);
+    grid->setMenuBar(toolBar);
+    grid->addWidget(contentTree, 0, 0, 1, 2);
+    grid->addWidget(accountTree, 0, 2);
+    grid->addWidget(accountList, 0, 3);
+    grid->addWidget(new QLabel(u"選択されたｺﾝﾃﾝﾂ"_s, this), 1, 0);
+    grid->addWidget(contentLabel, 1, 1, 1, 3);
+    grid->addWidget(new QLabel(u"ｻﾌﾞｼﾞｪｸﾄ"_s, this), 2, 0);
+    grid->addWidget(subjectEdit, 2, 1, 1, 3);
+    grid->addWidget(new QLabel(u"送信ｵﾌﾟｼｮﾝ"_s, this), 3, 0);
+    grid->addWidget(selectModeCombo, 3, 1);
+    grid->addWidget(new QLabel(u"ﾒｰﾙｱﾄﾞﾚｽ"_s, this), 3, 2);
+    grid->addWidget(mailFieldCombo, 3, 3);
+    resize(760, 440);
+
+    connect(contentTree, &tree::TreeView::nodeClicked, this,
+            [this](tree::Node* n) { forms::runReported(this, [&] { onContentClick(n); }); });
+    connect(accountTree, &tree::TreeView::nodeClicked, this,
+            [this](tree::Node*) { forms::runReported(this, [&] { onAccountClick(); }); });
+}
+
+void frmSendMail::InitUsingMailType(db::Connection& conn, QComboBox* combo) {
+    for (const QString& id : {u"MAIL1"_s, u"MAIL2"_s, u"MAIL3"_s}) {
+        if (!basSqlField::FieldExists(conn, id)) continue;
+        const int index = combo->count();
+        if (index < 4) MailFieldIds[index] = id;
+        combo->addItem(basSqlField::GetFieldName(conn, id));
+    }
+}
+
+QAction* frmSendMail::button(const QString& key) const {
+    for (QAction* a : toolBar->actions())
+        if (a->property("Key").toString() == key) return a;
+    return nullptr;
+}
+
+int frmSendMail::contentNo() const { return nodeValue(contentTree); }
+int frmSendMail::accountNo() const { return nodeValue(accountTree); }
+
+void frmSendMail::onContentClick(tree::Node* node) {
+    const int value = node ? tree::TreeView::value(node).toInt() : 0;
+    const bool usable = value != 0 && basSqlContent::IsMailContent(*program::AddrConn, value);
+    contentLabel->setText(usable ? tree::TreeView::text(node) : QString());
+}
+
+void frmSendMail::onAccountClick() {
+    accountList->clear();
+    db::Recordset rows;
+    if (!basSqlAccount::OpenAccount(*program::BaseConn, rows, accountNo())) return;
+    for (const QString& column : {u"NAME"_s, u"MAIL_ADDRESS"_s, u"OFFICE_NAME"_s, u"OFFICE_SECTION"_s,
+                                  u"TEL_NUMBER"_s, u"FAX_NUMBER"_s})
+        accountList->addItem(basCommon::GetFieldText(rows, column));
+}
+
+bool frmSendMail::IsSetupComplete() const {
+    if (subjectEdit->text().isEmpty()) return false;
+    if (selectModeCombo->currentText().isEmpty()) return false;
+    if (mailFieldCombo->currentIndex() < 0 || mailFieldCombo->currentText().isEmpty()) return false;
+    return contentNo() != 0 && accountNo() != 0;
+}
+
+QString frmSendMail::targetSql() const {
+    return basCommon::MakeTargetSql(*program::AddrConn, program::MainWindow->SelectedCond,
+                                    selectModeCombo->currentIndex(), 0);
+}
+
+void frmSendMail::onSend() {
+    if (!basSqlAddress::RecordExists(*program::AddrConn, targetSql())) {
+        forms::msgBox(this, kNoTarget);
+        reject();
+        return;
+    }
+    if (!IsSetupComplete()) {
+        forms::msgBox(this, kNothingChosen);
+        return;
+    }
+    const frmMain* main = program::MainWindow;
+    Connect k;
+    k.SetBaseConnectionString(main->base.ConnectionString);
+    k.SetConnectionString(main->db.ConnectionString);
+    k.OpenDb();
+    const int type = mailFieldCombo->currentIndex();
+    Mail().exec(contentNo(), accountNo(), main->SelectedCond, subjectEdit->text(), u"0"_s,
+                selectModeCombo->currentIndex(), type < 4 ? MailFieldIds[type] : QString());
+    MailPreview_.reset();
+    k.CloseDb();
+    accept();
+}
+
+void frmSendMail::onPreview() {
+    if (contentNo() == 0 || accountNo() == 0) {
+        forms::msgBox(this, kNothingChosen);
+        return;
+    }
+    const QString sql = targetSql();
+    const QString sig = basCommon::GetAccountSignature(*program::BaseConn, accountNo());
+    if (!basSqlAddress::RecordExists(*program::AddrConn, sql)) {
+        forms::msgBox(this, kNoTarget);
+        return;
+    }
+    if (!MailPreview_) MailPreview_ = mailpreview::create();
+    MailPreview_->lm_mailview(program::MainWindow->db.ConnectionString, sql, QString::number(contentNo()), sig);
+}
+
+void frmSendMail::onCancel() {
+    MailPreview_.reset();
+    reject();
+}
