@@ -1,8 +1,16 @@
 #pragma once
 
 #include "FlexGrid.h"
+#include "Named.h"
 
 #include <QStringList>
+
+// The light-green, read-only job list grid of the send box and the send log.
+inline grid::FlexGrid* makeJobListGrid(QWidget* parent, const QString& name) {
+    auto* g = forms::named(new grid::FlexGrid(parent), name);
+    g->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(240, 255, 240); }"));
+    return g;
+}
 
 // Appends a row of texts in column order; a tab or line break in a value stays in its cell.
 inline int appendGridRow(grid::FlexGrid& g, const QStringList& texts) {

@@ -35,8 +35,7 @@ QString contentName(db::Connection& c, int contentNo) {
 frmSendbox::frmSendbox(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSendbox"_s);
     setWindowTitle(u"送信ＢＯＸ"_s);
-    jobGrid = forms::named(new grid::FlexGrid(this), u"jobGrid"_s);
-    jobGrid->setStyleSheet(u"QTableView { background-color: rgb(240, 255, 240); }"_s);
+    jobGrid = makeJobListGrid(this, u"jobGrid"_s);
     jobGrid->setMultiRowSelection(true);
     auto button = [this](const QString& caption, const QString& name) {
         return forms::named(new QPushButton(caption, this), name);

@@ -25,8 +25,7 @@ const QString kCodeList = u"#0;OK|#1;NG|#9;未実行"_s;
 frmSendlog::frmSendlog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSendlog"_s);
     setWindowTitle(u"送信結果の表示"_s);
-    logGrid = forms::named(new grid::FlexGrid(this), u"logGrid"_s);
-    logGrid->setStyleSheet(u"QTableView { background-color: rgb(240, 255, 240); }"_s);
+    logGrid = makeJobListGrid(this, u"logGrid"_s);
     closeButton = forms::named(new QPushButton(u"閉じる(&Q)"_s, this), u"closeButton"_s);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
