@@ -239,3 +239,24 @@ TEST_F(SendboxTest, TheMainWindowCommandOpensTheSendBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SendboxTest, ThePreviewShowsTheAddressesOfTheFirstSelectedJob) {
+    db::Connection& c = *program::AddrConn;
+    for (int no : {1, 2, 3, 4, 5})
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, u"名前%1"_s.arg(no)});
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob)});
+    const int first = std::min(rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob));
+    const int expected = box.jobGrid->textMatrix(first, 0).toInt() == mailJob ? 4 : 1;
+    int shown = -1;
+    dialogs.onModal([&shown](QDialog* d) {
+        if (auto* g = d->findChild<grid::FlexGrid*>(u"addressGrid"_s)) shown = g->rows();
+    });
+    box.previewButton->click();
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+}  // namespace
