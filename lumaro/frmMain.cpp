@@ -72,6 +72,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEditAddSelectCond"_s, [this] { mnuEditAddSelectCond_Click(); });
     addCommand(u"mnuToolMakeDatabase"_s, [this] { mnuToolMakeDatabase_Click(); });
     addCommand(u"mnuContentBookbox"_s, [this] { mnuContentBookbox_Click(); });
+    addCommand(u"mnuSendBox"_s, [this] { mnuSendBox_Click(); });
     addCommand(u"mnuContentMakeReplace"_s, [this] { mnuContentMakeReplace_Click(); });
     addCommand(u"mnuEditUpdateSelectCond"_s, [this] { mnuEditUpdateSelectCond_Click(); });
     addCommand(u"mnuEditSetMark"_s, [this] { mnuEditSetMark_Click(); });

@@ -109,6 +109,7 @@ public:
     void mnuEditDeleteRecord_Click();
     void mnuToolMakeDatabase_Click();
     void mnuContentBookbox_Click();
+    void mnuSendBox_Click();
     void mnuContentMakeReplace_Click();
     void mnuEnvDispField_Click();
     void mnuEnvMailAccount_Click();

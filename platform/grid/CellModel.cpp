@@ -28,6 +28,8 @@ QVariant CellModel::data(const QModelIndex& index, int role) const {
         return cell.text;
     case Qt::EditRole:
         return cell.text;
+    case Qt::ForegroundRole:
+        return cell.fore.isValid() ? QVariant(cell.fore) : QVariant();
     case Qt::CheckStateRole:
         if (!checkable(index.row(), index.column())) return QVariant();
         return static_cast<int>(cell.checked ? Qt::Checked : Qt::Unchecked);
@@ -51,6 +53,17 @@ bool CellModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return true;
     }
     return false;
+}
+
+void CellModel::setForeColor(int row, int column, const QColor& color) {
+    if (!contains(row, column)) return;
+    rows_[row][column].fore = color;
+    const QModelIndex i = index(row, column);
+    Q_EMIT dataChanged(i, i, {Qt::ForegroundRole});
+}
+
+QColor CellModel::foreColor(int row, int column) const {
+    return contains(row, column) ? rows_.at(row).at(column).fore : QColor();
 }
 
 Qt::ItemFlags CellModel::flags(const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 // Inside the grid: the cells of the unbound kind. Columns are logical indexes here.
 #include "GridModel.h"
 
+#include <QColor>
 #include <QStringList>
 
 namespace grid {
@@ -22,6 +23,9 @@ public:
 
     void setText(int row, int column, const QString& text);
     void setCheckable(int row, int column, bool on);
+    // Text colour of a cell; an invalid colour is the view's default.
+    void setForeColor(int row, int column, const QColor& color);
+    QColor foreColor(int row, int column) const;
     void setRowCount(int n);
     void appendColumns(int count);
     void removeColumn(int column);
@@ -35,6 +39,7 @@ private:
         QString text;
         bool checkable = false;
         bool checked = false;
+        QColor fore;
     };
 
     bool contains(int row, int column) const;

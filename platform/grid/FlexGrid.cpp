@@ -305,6 +305,14 @@ void FlexGrid::setCellCheckable(int row, int col, bool on) {
     if (d->unbound()) d->cells->setCheckable(row, d->logical(col), on);
 }
 
+void FlexGrid::setCellForeColor(int row, int col, const QColor& color) {
+    if (d->unbound()) d->cells->setForeColor(row, d->logical(col), color);
+}
+
+QColor FlexGrid::cellForeColor(int row, int col) const {
+    return d->unbound() ? d->cells->foreColor(row, d->logical(col)) : QColor();
+}
+
 void FlexGrid::addItem(const QString& tabSeparated, int index) {
     if (!d->unbound()) return;
     const QStringList texts = tabSeparated.split(u'\t');

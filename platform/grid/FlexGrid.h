@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 
+#include <QColor>
 #include <QList>
 #include <QTableView>
 
@@ -48,6 +49,9 @@ public:
     bool isChecked(int row, int col) const;
     void setChecked(int row, int col, bool on);  // bound: stores through the source
     void setCellCheckable(int row, int col, bool on);  // unbound kind
+    // Text colour of a cell (unbound kind); an invalid colour is the default.
+    void setCellForeColor(int row, int col, const QColor& color);
+    QColor cellForeColor(int row, int col) const;
 
     // Appends a row from tab-separated texts, or inserts it before index; removes a row; moves a row.
     void addItem(const QString& tabSeparated, int index = -1);

@@ -264,3 +264,26 @@ TEST_F(ComboLists, TheEditorListsLabelsAndStoresTheChosenCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CellForeColor, IsDrawnAndMovesWithItsRow) {
+    grid::FlexGrid g;
+    g.setCols(2);
+    g.addItem(u"a\t1"_s);
+    g.addItem(u"b\t2"_s);
+    const QColor red(255, 0, 0);
+    g.setCellForeColor(1, 0, red);
+    g.setCellForeColor(9, 0, red);  // out of range: nothing
+    EXPECT_EQ(g.model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), red);
+    EXPECT_FALSE(g.model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(g.cellForeColor(1, 1).isValid());
+    g.removeItem(0);
+    EXPECT_EQ(g.cellForeColor(0, 0), red);
+    g.setColPosition(0, 1);  // the colour belongs to the cell, not the position
+    EXPECT_EQ(g.cellForeColor(0, 1), red);
+    g.setCellForeColor(0, 1, QColor());
+    EXPECT_FALSE(g.cellForeColor(0, 1).isValid());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+namespace grid {
+class FlexGrid;
+}
+
+// Every send job of the open book, with its kind, subject, content, date and counts; jobs with failed
+// addresses in red. Sends a job's failed rows again, deletes jobs (their log rows stay), previews a job's
+// merged messages and opens its log.
+class frmSendbox : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSendbox(QWidget* parent = nullptr);
+
+    // The statement of every address with a log row in the job, as the preview takes it.
+    static QString PreviewSql(int sendboxNo);
+
+    grid::FlexGrid* jobGrid;
+    QPushButton* previewButton;
+    QPushButton* retryButton;
+    QPushButton* deleteButton;
+    QPushButton* logButton;
+    QPushButton* closeButton;
+
+private:
+    void LoadSendbox();
+    void updateButtons();
+    // The first selected row, -1 for none.
+    int firstSelected() const;
+    void onPreview();
+    void onRetry();
+    void onDelete();
+    void onLog();
+};

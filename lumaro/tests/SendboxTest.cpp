@@ -1,0 +1,262 @@
+#include "FlexGrid.h"
+#include "MainWindowFixture.h"
+#include "SendingWindows.h"
+#include "SendResultText.h"
+#include "basCommon.h"
+#include "basSqlSendbox.h"
+#include "basSqlSendlog.h"
+#include "frmSendbox.h"
+#include "frmSendlog.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+// A book with four jobs: a mail job with one failed, one unsent, one done and one never-again row, a fax
+// job without failures, a print job with an error count and a job whose content is gone.
+class SendboxTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        window->OpenDatabase(makeBook(u"send.lmdb"_s));
+        ASSERT_TRUE(bookOpen());
+        db::Connection& c = *program::AddrConn;
+        c.execute(u"INSERT INTO C_FOLDER VALUES (1, 0, 'C', 'お知らせ', 12)"_s);
+        c.execute(u"INSERT INTO C_FOLDER VALUES (2, 0, 'C', '請求書', 13)"_s);
+        const QDateTime when(QDate(2026, 12, 14), QTime(9, 30));
+        mailJob = basSqlSendbox::InsertSendbox(c, u"M"_s, u"冬の案内"_s, when, 4, 2, 12, u"0"_s, 1);
+        faxJob = basSqlSendbox::InsertSendbox(c, u"F"_s, u"FAX\t案内"_s, when, 1, 0, 13, u"2"_s, 1);
+        printJob = basSqlSendbox::InsertSendbox(c, u"P"_s, u"印刷"_s, when, 2, 1, 13, u"0"_s, 0);
+        orphanJob = basSqlSendbox::InsertSendbox(c, u"M"_s, u"消えた"_s, when, 0, 0, 99, u"1"_s, 1);
+        log(mailJob, 1, u"山田 太郎 "_s, u"taro@example.jp"_s, u"1"_s, u"0"_s, u"12021"_s);
+        log(mailJob, 2, u"佐藤 花子 "_s, u"hana@example.jp"_s, u"9"_s, u"0"_s, {});
+        log(mailJob, 3, u"鈴木 一郎 "_s, u"ichi@example.jp"_s, u"0"_s, u"0"_s, {});
+        log(mailJob, 4, u"田中 次郎 "_s, u"jiro@example.jp"_s, u"1"_s, u"1"_s, u"10060"_s);
+        log(faxJob, 1, u"山田 太郎 "_s, u"03-1111-2222"_s, u"0"_s, u"0"_s, u"0"_s);
+        log(printJob, 1, u"山田 太郎 "_s, {}, u"1"_s, u"0"_s, {});
+        sendingwindows::setRunner([this](const QString& kind, int no) { onRun(kind, no); });
+    }
+    void TearDown() override {
+        sendingwindows::setRunner({});
+        MainWindowTest::TearDown();
+    }
+    void log(int job, int address, const QString& name, const QString& to, const QString& status,
+             const QString& retry, const QString& code) {
+        basSqlSendlog::InsertSendlog(*program::AddrConn, job, address, QDateTime(QDate(2026, 12, 14), QTime(9, 30)),
+                                     name, to, status, retry, code, 0);
+    }
+    // What a retry hands to the run: the job's rows still to be sent; the run is played by marking them done.
+    virtual void onRun(const QString& kind, int no) {
+        QStringList rows;
+        db::Recordset toSend;
+        basSqlSendlog::OpenSendlogToSend(*program::AddrConn, toSend, no);
+        for (; !toSend.eof(); toSend.moveNext()) {
+            const QString address = basCommon::GetFieldText(toSend, u"ADDRESS_NO"_s);
+            rows << address;
+        }
+        toSend = db::Recordset();
+        for (const QString& address : rows)
+            basSqlSendlog::UpdateSendlogStatus(*program::AddrConn, no, address.toInt(), u"0"_s);
+        basSqlSendbox::UpdateSendboxErrCount(*program::AddrConn, no);
+        runs << u"%1:%2 %3"_s.arg(kind).arg(no).arg(rows.join(u','));
+    }
+    static QStringList rowTexts(const grid::FlexGrid& g, int row) {
+        QStringList texts;
+        for (int c = 0; c < g.cols(); ++c) texts << g.model()->index(row, c).data().toString();
+        return texts;
+    }
+    int rowOf(const grid::FlexGrid& g, int job) {
+        for (int r = 0; r < g.rows(); ++r)
+            if (g.textMatrix(r, 0).toInt() == job) return r;
+        return -1;
+    }
+    void select(frmSendbox& box, const QList<int>& rows) {
+        box.jobGrid->clearSelection();
+        for (int r : rows) box.jobGrid->selectionModel()->select(box.jobGrid->model()->index(r, 4),
+                                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        box.jobGrid->click(rows.isEmpty() ? -1 : rows.first(), 4);
+    }
+    // The shown texts of the log of a job, by row.
+    QList<QStringList> logOf(int job) {
+        QList<QStringList> rows;
+        dialogs.onModal([&rows](QDialog* d) {
+            auto* g = d->findChild<grid::FlexGrid*>(u"logGrid"_s);
+            for (int r = 0; r < g->rows(); ++r) rows << rowTexts(*g, r).mid(1);
+            EXPECT_EQ(d->windowTitle(), u"送信結果の表示"_s);
+            EXPECT_TRUE(g->colHidden(0));
+        });
+        frmSendlog().OpenForm(job);
+        return rows;
+    }
+    int mailJob = 0, faxJob = 0, printJob = 0, orphanJob = 0;
+    QStringList runs;
+};
+
+TEST_F(SendboxTest, ListsEveryJobWithItsTextsAndColours) {
+    frmSendbox box;
+    grid::FlexGrid& g = *box.jobGrid;
+    EXPECT_EQ(box.windowTitle(), u"送信ＢＯＸ"_s);
+    ASSERT_EQ(g.rows(), 4);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(g.colHidden(c));
+    const QString date = g.textMatrix(rowOf(g, mailJob), 7);
+    EXPECT_FALSE(date.isEmpty());
+    struct Case {
+        int job;
+        QStringList shown;  // columns 4 to 9
+        bool red;
+    };
+    const QList<Case> cases{
+        {mailJob, {u"ﾒｰﾙ"_s, u"冬の案内"_s, u"お知らせ"_s, date, u"4"_s, u"2"_s}, true},
+        {faxJob, {u"FAX"_s, u"FAX\t案内"_s, u"請求書"_s, date, u"1"_s, u"0"_s}, false},
+        {printJob, {u"ﾌﾟﾘﾝﾄ"_s, u"印刷"_s, u"請求書"_s, date, u"2"_s, u"1"_s}, true},
+        {orphanJob, {u"ﾒｰﾙ"_s, u"消えた"_s, QString(), date, u"0"_s, u"0"_s}, false},
+    };
+    for (const Case& k : cases) {
+        const int r = rowOf(g, k.job);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(rowTexts(g, r).mid(4), k.shown) << k.job;
+        for (int c = 0; c < g.cols(); ++c) EXPECT_EQ(g.cellForeColor(r, c) == kRed, k.red) << k.job << ' ' << c;
+    }
+    EXPECT_EQ(g.textMatrix(rowOf(g, faxJob), 4), u"F"_s);  // the code stays behind the text
+    EXPECT_EQ(g.textMatrix(rowOf(g, faxJob), 3), u"2"_s);
+    EXPECT_FALSE(box.retryButton->isEnabled());
+    EXPECT_FALSE(box.deleteButton->isEnabled());
+    select(box, {0, 2});
+    EXPECT_TRUE(box.retryButton->isEnabled());
+    EXPECT_TRUE(box.deleteButton->isEnabled());
+    select(box, {});
+    EXPECT_FALSE(box.retryButton->isEnabled());
+}
+
+TEST_F(SendboxTest, RetrySendsOnlyTheFailedAndUnsentRowsOfTheFirstSelectedJob) {
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, printJob)});
+    box.retryButton->click();
+    EXPECT_EQ(runs, QStringList{u"M:%1 1,2"_s.arg(mailJob)});
+    // The list keeps what it loaded; the log and a new list show the run's results.
+    EXPECT_EQ(box.jobGrid->model()->index(rowOf(*box.jobGrid, mailJob), 9).data().toString(), u"2"_s);
+    const QList<QStringList> rows = logOf(mailJob);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].mid(2, 2), (QStringList{u"OK"_s, u"OK"_s}));
+    EXPECT_EQ(rows[1].mid(2, 2), (QStringList{u"OK"_s, u"OK"_s}));
+    EXPECT_EQ(rows[3], (QStringList{u"田中 次郎 "_s, u"jiro@example.jp"_s, u"NG"_s, u"NG"_s,
+                                    basCommon::SendErrorText(u"10060"_s)}));
+    frmSendbox again;
+    const int r = rowOf(*again.jobGrid, mailJob);
+    EXPECT_EQ(again.jobGrid->textMatrix(r, 9), u"1"_s);
+    EXPECT_EQ(again.jobGrid->cellForeColor(r, 5), kRed);
+}
+
+TEST_F(SendboxTest, RetryCallsTheRunOfTheJobsKind) {
+    frmSendbox box;
+    for (int job : {faxJob, printJob, mailJob}) {
+        select(box, {rowOf(*box.jobGrid, job)});
+        box.retryButton->click();
+    }
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[0].startsWith(u"F:%1 "_s.arg(faxJob)));
+    EXPECT_EQ(runs[1], u"P:%1 1"_s.arg(printJob));
+    EXPECT_EQ(runs[2], u"M:%1 1,2"_s.arg(mailJob));
+}
+
+TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob), rowOf(*box.jobGrid, orphanJob)});
+    box.deleteButton->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_EQ(box.jobGrid->rows(), 1);
+    EXPECT_EQ(box.jobGrid->textMatrix(0, 0).toInt(), printJob);
+    EXPECT_EQ(box.jobGrid->cellForeColor(0, 0), kRed);
+    db::Connection& c = *program::AddrConn;
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDBOX"_s).toInt(), 1);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {mailJob}).toInt(), 4);
+    // Nothing selected: nothing deleted, the list read again.
+    select(box, {});
+    box.deleteButton->click();
+    EXPECT_EQ(box.jobGrid->rows(), 1);
+}
+
+TEST_F(SendboxTest, TheLogShowsTheTextsOfEveryStatusAndDetailCode) {
+    const QList<QStringList> rows = logOf(mailJob);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{u"山田 太郎 "_s, u"taro@example.jp"_s, u"NG"_s, u"OK"_s,
+                                    u"メールアドレスの指定が正しくありません"_s}));
+    EXPECT_EQ(rows[1], (QStringList{u"佐藤 花子 "_s, u"hana@example.jp"_s, u"未実行"_s, u"OK"_s, QString()}));
+    EXPECT_EQ(rows[2].mid(2), (QStringList{u"OK"_s, u"OK"_s, QString()}));
+    EXPECT_EQ(logOf(faxJob).value(0), (QStringList{u"山田 太郎 "_s, u"03-1111-2222"_s, u"OK"_s, u"OK"_s, u"正常終了"_s}));
+    EXPECT_EQ(logOf(printJob).value(0).value(1), QString());
+    EXPECT_TRUE(logOf(orphanJob).isEmpty());
+}
+
+TEST_F(SendboxTest, DetailCodesBelowTenThousandAreSendResultsAboveMailErrors) {
+    struct Case {
+        QString code, text;
+    };
+    const QList<Case> cases{
+        {QString(), QString()},
+        {u"0"_s, u"正常終了"_s},
+        {u"9999"_s, basCommon::SendStatusText(u"9999"_s)},
+        {u"10000"_s, basCommon::SendErrorText(u"10000"_s)},
+        {u"12021"_s, u"メールアドレスの指定が正しくありません"_s},
+        {u"77"_s, basCommon::SendStatusText(u"77"_s)},
+        {u"abc"_s, QString()},
+    };
+    for (const Case& k : cases) EXPECT_EQ(frmSendlog::DetailText(k.code), k.text) << k.code.toStdString();
+    for (int code = 0; code < 100; ++code)
+        EXPECT_EQ(frmSendlog::DetailText(QString::number(code)), basCommon::SendStatusText(QString::number(code)));
+    for (int code = 10042; code <= 12022; ++code)
+        EXPECT_EQ(frmSendlog::DetailText(QString::number(code)), basCommon::SendErrorText(QString::number(code)));
+}
+
+TEST_F(SendboxTest, TheLogCommandOpensTheFirstSelectedJobAndThePreviewStatementIsTheJobsAddresses) {
+    EXPECT_EQ(frmSendbox::PreviewSql(42),
+              u"SELECT * FROM ADDRESS WHERE ADDRESS_NO IN ( SELECT ADDRESS_NO FROM SENDLOG WHERE SENDBOX_NO = 42 )"_s);
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, faxJob), rowOf(*box.jobGrid, mailJob)});
+    QString shownJob;
+    dialogs.onModal([&shownJob](QDialog* d) {
+        shownJob = d->findChild<grid::FlexGrid*>(u"logGrid"_s)->textMatrix(0, 0);
+    });
+    box.logButton->click();
+    const int first = std::min(rowOf(*box.jobGrid, faxJob), rowOf(*box.jobGrid, mailJob));
+    EXPECT_EQ(shownJob, box.jobGrid->textMatrix(first, 0));
+}
+
+TEST_F(SendboxTest, TheMainWindowCommandOpensTheSendBox) {
+    bool shown = false;
+    dialogs.onModal([&shown](QDialog* d) {
+        shown = d->objectName() == u"frmSendbox"_s &&
+                d->findChild<grid::FlexGrid*>(u"jobGrid"_s)->rows() == 4;
+    });
+    window->menuItem(u"mnuSendBox"_s)->trigger();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SendboxTest, ThePreviewShowsTheAddressesOfTheFirstSelectedJob) {
+    db::Connection& c = *program::AddrConn;
+    for (int no : {1, 2, 3, 4, 5})
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, u"名前%1"_s.arg(no)});
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob)});
+    const int first = std::min(rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob));
+    const int expected = box.jobGrid->textMatrix(first, 0).toInt() == mailJob ? 4 : 1;
+    int shown = -1;
+    dialogs.onModal([&shown](QDialog* d) {
+        if (auto* g = d->findChild<grid::FlexGrid*>(u"addressGrid"_s)) shown = g->rows();
+    });
+    box.previewButton->click();
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+}  // namespace
