@@ -1,4 +1,5 @@
 #include "JobFixture.h"
+#include "AccountSecret.h"
 #include "MailPeer.h"
 #include "frmExecutingMail.h"
 #include "frmPasswd.h"
@@ -207,6 +208,20 @@ TEST_F(MailRunTest, PopBeforeSmtpAsksForAMissingLogin) {
         << commands.join(u' ').toStdString();
     // What was typed is not stored.
     EXPECT_EQ(base.scalar(u"SELECT COALESCE(PSWD, '') FROM ACCOUNT"_s).toString(), u""_s);
+}
+
+TEST_F(MailRunTest, PopBeforeSmtpWithTheStoredLoginAsksNothing) {
+    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
+    ASSERT_TRUE(pop.isRunning());
+    account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
+    base.execute(u"UPDATE ACCOUNT SET PSWD = ?"_s, {accountsecret::store(7, u"pw"_s)});
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    const int job = runJob();  // a login window would fail the script: only the run window is expected
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_EQ(dialogs.modalsShown(), 2);  // preparation and run
+    EXPECT_FALSE(pop.events().isEmpty());
 }
 
 TEST_F(MailRunTest, AFailedPopLoginSendsNothing) {
