@@ -273,13 +273,20 @@ void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
         } else {
             engine::LastDetailCode = u"12021"_s;
         }
-        progressBar->setValue(std::min(counted, progressBar->maximum()));
-        progressBar->repaint();
+        showProgress(counted);
         // Written (and committed) before the next row, so a crash loses no recorded result.
         basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, addressNo, sent ? u"0"_s : u"1"_s,
                                                engine::LastDetailCode);
         if (stopRequest_) return;
     }
+}
+
+// Repainted at once, but only when the bar visibly moves: a repaint per row costs more than the row.
+void frmExecutingMail::showProgress(int counted) {
+    const qint64 total = std::max(progressBar->maximum(), 1);
+    const qint64 shown = progressBar->value();
+    progressBar->setValue(std::min(counted, progressBar->maximum()));
+    if (counted * 100LL / total != shown * 100LL / total) progressBar->repaint();
 }
 
 // A stopped run leaves ERR_COUNT as it was.

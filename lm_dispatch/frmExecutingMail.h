@@ -45,6 +45,7 @@ private:
     void run();
     bool popLogin();
     void sendRows(mail::SmtpSession& smtp);
+    void showProgress(int counted);
     void finish(bool recount);
     void showEvent(QShowEvent* event) override;
 
