@@ -73,7 +73,16 @@ public:
         return {};
     }
 
+    // The POP3 server (user taro, password pw) on account 7, which stores the user only; one address.
+    void popJob() {
+        ASSERT_TRUE(pop.isRunning()) << pop.startError().toStdString();
+        account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
+        content(u"x"_s, QVariant());
+        addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    }
+
     db::Connection base;
+    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
     mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp, {u"--limit"_s, u"1000000"_s}};
 };
 
@@ -180,11 +189,7 @@ TEST_F(MailRunTest, ADroppedConnectionIsConnectedAgain) {
 }
 
 TEST_F(MailRunTest, PopBeforeSmtpAsksForAMissingLogin) {
-    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
-    ASSERT_TRUE(pop.isRunning());
-    account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
-    content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    ASSERT_NO_FATAL_FAILURE(popJob());
     letPreparationRun();
     dialogs.onModal([&](QDialog* d) {
         ASSERT_NE(qobject_cast<frmExecutingMail*>(d), nullptr);
@@ -211,12 +216,8 @@ TEST_F(MailRunTest, PopBeforeSmtpAsksForAMissingLogin) {
 }
 
 TEST_F(MailRunTest, PopBeforeSmtpWithTheStoredLoginAsksNothing) {
-    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
-    ASSERT_TRUE(pop.isRunning());
-    account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
+    ASSERT_NO_FATAL_FAILURE(popJob());
     base.execute(u"UPDATE ACCOUNT SET PSWD = ?"_s, {accountsecret::store(7, u"pw"_s)});
-    content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
     const int job = runJob();  // a login window would fail the script: only the run window is expected
     EXPECT_EQ(status(job, 1), u"0/0"_s);
     EXPECT_TRUE(messages.shown().isEmpty());
@@ -225,11 +226,7 @@ TEST_F(MailRunTest, PopBeforeSmtpWithTheStoredLoginAsksNothing) {
 }
 
 TEST_F(MailRunTest, AFailedPopLoginSendsNothing) {
-    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
-    ASSERT_TRUE(pop.isRunning());
-    account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
-    content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    ASSERT_NO_FATAL_FAILURE(popJob());
     letPreparationRun();
     dialogs.onModal([&](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000)); });
     dialogs.onModal([](QDialog* d) { d->reject(); });  // closed: the stored (empty) password is tried
