@@ -45,7 +45,15 @@ bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString&
                                                           ? AttachmentFiles(links.addrConn, message.attachNo)
                                                           : QStringList())
                 : mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
-        links.smtp.send(built.bytes, built.sender, {built.recipient});
+        try {
+            links.smtp.send(built.bytes, built.sender, {built.recipient});
+        } catch (const mail::Error& e) {
+            if (!e.connectionLost() || !links.mayReconnect) throw;
+            links.mayReconnect = false;
+            links.smtp.reconnect();
+            links.mayReconnect = true;
+            links.smtp.send(built.bytes, built.sender, {built.recipient});
+        }
         return true;
     } catch (const mail::Error& e) {
         return fail(e.number(), e.description(), lastDetailCode, parent);

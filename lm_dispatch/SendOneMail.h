@@ -21,6 +21,9 @@ struct MailLinks {
     db::Connection& addrConn;  // the book: ATTACH
     db::Connection& baseConn;  // base.mdb: SETENV
     mail::SmtpSession& smtp;   // connected
+    // A dropped connection is connected again once and the message sent again; after a reconnect that
+    // failed, no more tries.
+    bool mayReconnect = false;
 };
 
 // Builds the log row's message and hands it to the SMTP server. True when the server took it; otherwise

@@ -1,5 +1,8 @@
 #include "SendingWindows.h"
 
+#include "Dialogs.h"
+#include "frmExecutingMail.h"
+
 using namespace Qt::StringLiterals;
 
 namespace sendingwindows {
@@ -18,7 +21,12 @@ bool ranByTest(const QString& method, int sendboxNo) {
 
 }  // namespace
 
-void showMail(int new_sendbox_no) { ranByTest(u"M"_s, new_sendbox_no); }
+void showMail(int new_sendbox_no) {
+    if (ranByTest(u"M"_s, new_sendbox_no)) return;
+    frmExecutingMail window;
+    window.new_sendbox_no = new_sendbox_no;
+    forms::execModal(&window);
+}
 
 void showFax(int new_sendbox_no) { ranByTest(u"F"_s, new_sendbox_no); }
 

@@ -1,0 +1,29 @@
+// The crash-safety trials with many kills: lm_bench_mail_crash [addresses=1000] [kills=30] [seed].
+// A mail run of the job is killed (SIGKILL) at random moments; after each kill no row is "0" without its
+// message at the test SMTP server and the rows not "0" received at most one message per kill; then a run
+// to the end sends every address. Exits non-zero when something did not hold.
+#include "MailPeer.h"
+#include "MailRunJob.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <random>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int addresses = args.size() > 1 ? args[1].toInt() : 1000;
+    const int kills = args.size() > 2 ? args[2].toInt() : 30;
+    const unsigned seed = args.size() > 3 ? args[3].toUInt() : std::random_device{}();
+    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
+    if (!smtp.isRunning()) {
+        std::fprintf(stderr, "test SMTP server: %s\n", qPrintable(smtp.startError()));
+        return 2;
+    }
+    const QStringList problems = crashTrials(smtp, addresses, kills, seed);
+    std::printf("%d addresses, %d kills, seed %u: %s\n", addresses, kills, seed,
+                problems.isEmpty() ? "every check held" : "FAILED");
+    for (const QString& p : problems.mid(0, 50)) std::printf("  %s\n", qPrintable(p));
+    return problems.isEmpty() ? 0 : 1;
+}

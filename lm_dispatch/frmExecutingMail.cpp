@@ -1,0 +1,303 @@
+#include "frmExecutingMail.h"
+
+#include "AccountSecret.h"
+#include "Connection.h"
+#include "DebugLog.h"
+#include "Dialogs.h"
+#include "EngineState.h"
+#include "Error.h"
+#include "MessageBox.h"
+#include "Named.h"
+#include "PopSession.h"
+#include "SendOneMail.h"
+#include "SmtpSession.h"
+#include "Timers.h"
+#include "basCommon.h"
+#include "basSqlAccount.h"
+#include "basSqlContent.h"
+#include "basSqlSendbox.h"
+#include "basSqlSendlog.h"
+#include "frmPasswd.h"
+#include "lm_merge.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNoServer = u"メールサーバへ接続出来ませんでした"_s;
+constexpr int kReplyTimeoutMs = 10000;
+// A merge that failed is not sent: its row fails with the general error number.
+const QString kMergeFailedCode = u"11100"_s;
+
+QString traceFile(const QString& name) { return QFileInfo(debuglog::DebugLogPath()).dir().filePath(name); }
+
+// The general date-and-time text of now, without "/", ":" and blanks.
+QString runStamp() {
+    QString s = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    s.remove(u'/').remove(u':').remove(u' ');
+    return s;
+}
+
+}  // namespace
+
+struct frmExecutingMail::RunState {
+    int contentNo = 0;
+    int accountNo = 0;
+    QString subject;
+    QString textContent;
+    QString htmlContent;
+    int attachNo = 0;
+    int rowCount = 0;
+    QString smtpHost;
+    std::optional<int> smtpPort;
+    QString sender;
+    QString mailAddress;
+    QString popHost;
+    std::optional<int> popPort;
+    QString userId;
+    QString password;
+    QString textSig;
+    bool usePop = false;
+    QString stamp;
+};
+
+frmExecutingMail::frmExecutingMail(QWidget* parent) : QDialog(parent), state_(std::make_unique<RunState>()) {
+    setObjectName(u"frmExecutingMail"_s);
+    setWindowTitle(u"メール送信中..."_s);
+    messageLabel = forms::named(new QLabel(this), u"messageLabel"_s);
+    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
+    stopButton = forms::named(new QPushButton(u"中止(&C)"_s, this), u"stopButton"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(messageLabel);
+    layout->addWidget(progressBar);
+    layout->addWidget(stopButton, 0, Qt::AlignRight);
+    resize(400, 110);
+
+    runTimer = new forms::OneShotTimer(this);
+    runTimer->setObjectName(u"runTimer"_s);
+    connect(runTimer, &forms::OneShotTimer::timeout, this, &frmExecutingMail::run);
+    connect(stopButton, &QPushButton::clicked, this, [this] { stopRequest_ = true; });
+}
+
+frmExecutingMail::~frmExecutingMail() = default;
+
+void frmExecutingMail::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!started_) start();
+}
+
+// The run closes the window itself; closing it by its frame counts as the stop button.
+void frmExecutingMail::reject() {
+    if (runTimer->isEnabled() || !started_) {
+        runTimer->setEnabled(false);
+        QDialog::reject();
+        return;
+    }
+    stopRequest_ = true;
+}
+
+void frmExecutingMail::start() {
+    started_ = true;
+    stopRequest_ = false;
+    initProc();
+    runTimer->setInterval(1000);
+    runTimer->setEnabled(true);
+}
+
+// Every step that fails leaves its values empty.
+void frmExecutingMail::initProc() {
+    RunState& s = *state_;
+    s = RunState();
+    if (!engine::connected()) return;
+    db::Connection& addr = *engine::AddrConn;
+    try {
+        db::Recordset job;
+        if (basSqlSendbox::OpenSendbox(addr, job, new_sendbox_no)) {
+            s.contentNo = basCommon::GetFieldText(job, u"CONTENT_NO"_s).toInt();
+            s.accountNo = basCommon::GetFieldText(job, u"ACCOUNT_NO"_s).toInt();
+            s.subject = basCommon::GetFieldText(job, u"SUBJECT"_s);
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset content;
+        if (basSqlContent::OpenContent(addr, content, s.contentNo)) {
+            s.textContent = basCommon::GetFieldText(content, u"TEXT_CONTENT"_s);
+            s.htmlContent = basCommon::GetFieldText(content, u"HTML_CONTENT"_s);
+            s.attachNo = basCommon::GetFieldText(content, u"ATTACH_NO"_s).toInt();
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset rows;
+        s.rowCount = basSqlSendlog::OpenSendlogToSend(addr, rows, new_sendbox_no);
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset account;
+        if (engine::BaseConn && basSqlAccount::OpenAccount(*engine::BaseConn, account, s.accountNo)) {
+            s.smtpHost = basCommon::GetFieldText(account, u"SMTP_HOST"_s);
+            s.smtpPort = basSqlAccount::SmtpPort(account);
+            s.sender = basCommon::GetFieldText(account, u"SENDER"_s);
+            s.mailAddress = basCommon::GetFieldText(account, u"MAIL_ADDRESS"_s);
+            s.popHost = basCommon::GetFieldText(account, u"POP_HOST"_s);
+            s.popPort = basSqlAccount::PopPort(account);
+            s.userId = basCommon::GetFieldText(account, u"USERID"_s);
+            s.textSig = basCommon::GetFieldText(account, u"TEXT_SIG"_s);
+            s.password = accountsecret::Password(account);
+        }
+    } catch (const std::exception&) {
+    }
+    s.usePop = !s.popHost.isEmpty();
+    progressBar->setRange(0, std::max(s.rowCount, 1));
+    progressBar->setValue(0);
+}
+
+bool frmExecutingMail::popLogin() {
+    RunState& s = *state_;
+    try {
+        if (!s.popPort) return false;
+        QString user = s.userId;
+        QString password = s.password;
+        if (user.isEmpty() || password.isEmpty()) {
+            // What is typed serves this login only; the account keeps its values.
+            frmPasswd ask(this);
+            ask.userid = user;
+            ask.passwd = password;
+            forms::execModal(&ask);
+            user = ask.userid;
+            password = ask.passwd;
+        }
+        mail::PopSession pop;
+        pop.setTrace(traceFile(u"pop_debug.txt"_s));
+        pop.login(s.popHost, user, password, *s.popPort);
+        pop.logout();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frmExecutingMail::run() {
+    RunState& s = *state_;
+    s.stamp = runStamp();
+    if (s.usePop && !popLogin()) {
+        forms::msgBox(this, kNoServer);
+        finish(true);
+        return;
+    }
+    messageLabel->setText(u"%1へ接続しています"_s.arg(s.smtpHost));
+    // Every way out of here closes the session with it.
+    mail::SmtpSession smtp;
+    try {
+        if (!s.smtpPort) {
+            forms::msgBox(this, kNoServer);
+            finish(true);
+            return;
+        }
+        smtp.setTrace(traceFile(u"smtp_debug.txt"_s));
+        smtp.setReplyTimeout(kReplyTimeoutMs);
+        smtp.connect(s.smtpHost, *s.smtpPort);
+    } catch (const std::exception&) {
+        forms::msgBox(this, kNoServer);
+        finish(true);
+        return;
+    }
+    try {
+        sendRows(smtp);
+    } catch (const std::exception& e) {
+        smtp.close();
+        forms::msgBox(this, QString::fromUtf8(e.what()));
+        finish(true);
+        return;
+    }
+    smtp.close();
+    finish(!stopRequest_);
+}
+
+void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
+    RunState& s = *state_;
+    db::Connection& addr = *engine::AddrConn;
+    db::Connection& base = *engine::BaseConn;
+    db::Recordset rows;
+    basSqlSendlog::OpenSendlogToSend(addr, rows, new_sendbox_no);
+    basSenderTools::MailLinks links{addr, base, smtp};
+    links.mayReconnect = true;
+    int counted = 0;
+    for (; !rows.eof(); rows.moveNext()) {
+        QCoreApplication::processEvents();
+        ++counted;
+        const int addressNo = basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt();
+        mailmessage::OneMail m;
+        m.stamp = s.stamp;
+        m.senderName = s.sender;
+        m.senderAddress = s.mailAddress;
+        m.subject = s.subject;
+        m.toName = basCommon::GetFieldText(rows, u"TO_NAME"_s);
+        m.toAddress = basCommon::GetFieldText(rows, u"TO_ADDRESS"_s);
+        m.contentHtml = s.htmlContent;
+        m.attachNo = s.attachNo;
+        m.textSig = s.textSig;
+        messageLabel->setText(m.toName);
+
+        bool mergeFailed = false;
+        if (!s.textContent.isEmpty() || !s.htmlContent.isEmpty()) {
+            if (!replacelib) replacelib = std::make_unique<ReplaceText>();
+            if (!s.textContent.isEmpty()) {
+                m.text = replacelib->lm_merge_Text(engine::AddrConnString, addressNo, s.textContent);
+                mergeFailed = replacelib->mergeFailed();
+            }
+            if (!s.htmlContent.isEmpty()) {
+                m.html = replacelib->lm_merge_Text(engine::AddrConnString, addressNo, s.htmlContent);
+                mergeFailed = mergeFailed || replacelib->mergeFailed();
+            }
+        }
+
+        bool sent = false;
+        if (mergeFailed) {
+            engine::LastDetailCode = kMergeFailedCode;
+        } else if (!m.toAddress.isEmpty()) {
+            sent = basSenderTools::SendOneMail(links, m, engine::LastDetailCode, this);
+        } else {
+            engine::LastDetailCode = u"12021"_s;
+        }
+        showProgress(counted);
+        // Written (and committed) before the next row, so a crash loses no recorded result.
+        basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, addressNo, sent ? u"0"_s : u"1"_s,
+                                               engine::LastDetailCode);
+        if (stopRequest_) return;
+    }
+}
+
+// Repainted at once, but only when the bar visibly moves: a repaint per row costs more than the row.
+void frmExecutingMail::showProgress(int counted) {
+    const qint64 total = std::max(progressBar->maximum(), 1);
+    const qint64 shown = progressBar->value();
+    progressBar->setValue(std::min(counted, progressBar->maximum()));
+    if (counted * 100LL / total != shown * 100LL / total) progressBar->repaint();
+}
+
+// A stopped run leaves ERR_COUNT as it was.
+void frmExecutingMail::finish(bool recount) {
+    if (recount && engine::connected()) {
+        try {
+            basSqlSendbox::UpdateSendboxErrCount(*engine::AddrConn, new_sendbox_no);
+        } catch (const std::exception& e) {
+            forms::msgBox(this, QString::fromUtf8(e.what()));
+        }
+    }
+    replacelib.reset();
+    done(QDialog::Accepted);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "lm_dispatch_export.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class ReplaceText;
+namespace forms {
+class OneShotTimer;
+}
+namespace mail {
+class SmtpSession;
+}
+
+// The mail run of one job: loads the job, its content and account, then (1000 ms later) logs in to POP
+// when the account has a POP host, connects to SMTP and sends the rows still to be sent one by one,
+// writing each row's result as soon as it is known. Closes itself when the run ends.
+class LM_DISPATCH_EXPORT frmExecutingMail : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmExecutingMail(QWidget* parent = nullptr);
+    ~frmExecutingMail() override;
+
+    int new_sendbox_no = 0;
+    std::unique_ptr<ReplaceText> replacelib;  // created at the first merge
+
+    // Reads the job (InitProc) and arms the timer; called when the window is shown.
+    void start();
+    void reject() override;
+
+    QPushButton* stopButton;
+    QProgressBar* progressBar;
+    QLabel* messageLabel;
+    forms::OneShotTimer* runTimer;
+
+private:
+    struct RunState;
+    void initProc();
+    void run();
+    bool popLogin();
+    void sendRows(mail::SmtpSession& smtp);
+    void showProgress(int counted);
+    void finish(bool recount);
+    void showEvent(QShowEvent* event) override;
+
+    std::unique_ptr<RunState> state_;
+    bool stopRequest_ = false;
+    bool started_ = false;
+};

@@ -1,0 +1,120 @@
+#include "MailRunJob.h"
+
+#include "BookFixture.h"
+#include "Connection.h"
+#include "MailPeer.h"
+#include "ProgramFiles.h"
+#include "basCommon.h"
+#include "basSqlSendbox.h"
+#include "basSqlSendlog.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+MailRunJob::MailRunJob(int addresses, int port, int textBytes) {
+    book_ = testing_books::makeBook(dir_, u"run.lmdb"_s,
+                                    {testing_books::textField(u"NAME1"_s, u"姓"_s, 60),
+                                     testing_books::textField(u"MAIL1"_s, u"メール1"_s, 100)});
+    const QString basePath = dir_.filePath(u"base.mdb"_s);
+    programfiles::createBaseDatabase(basePath);
+    base_ = basCommon::MakeConnectString(basePath);
+    db::Connection base(base_);
+    base.execute(u"INSERT INTO ACCOUNT (ACCOUNT_NO, P_ACCOUNT_NO, KIND, NAME, SENDER, MAIL_ADDRESS, SMTP_HOST, "
+                 u"SMTP_PORT) VALUES (1, 0, 'A', '本社', 'ルマロ', 'sales@example.jp', '127.0.0.1', ?)"_s,
+                 {QString::number(port)});
+
+    db::Connection c(book_);
+    QString text = u"{{メール1}} 様\r\n"_s;
+    while (text.size() < textBytes) text += u"This line is the same for every address of the job.\r\n"_s;
+    c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/14')"_s, {text});
+    db::Transaction t(c);
+    job_ = basSqlSendbox::InsertSendbox(c, u"M"_s, u"ご案内"_s, QDateTime::currentDateTime(), addresses, 0, 1,
+                                        u"0"_s, 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int no = 1; no <= addresses; ++no) {
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, MAIL1) VALUES (?, ?, ?)"_s, {no, u"宛先"_s, addressOf(no)});
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
+        basSqlSendlog::InsertSendlog(c, job_, no, now, u"宛先 "_s, addressOf(no), u"9"_s, u"0"_s, QString(), 0);
+    }
+    t.commit();
+}
+
+bool MailRunJob::runChild(std::optional<int> killAfterMs, QString* error) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"LUMARO_TIMER_SCALE"_s, u"0"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)});
+    if (!child.waitForStarted(10000)) {
+        if (error) *error = child.errorString();
+        return false;
+    }
+    if (killAfterMs && !child.waitForFinished(*killAfterMs)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return false;
+    }
+    child.waitForFinished(-1);
+    if (error) *error = u"exit %1"_s.arg(child.exitCode());
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+QMap<int, QString> MailRunJob::statuses() const {
+    db::Connection c(book_);
+    QMap<int, QString> out;
+    for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO, STATUS FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {job_});
+         !rs.eof(); rs.moveNext())
+        out.insert(rs.value(0).toInt(), rs.text(u"STATUS"_s));
+    return out;
+}
+
+QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp) {
+    QMap<QString, int> out;
+    for (const QJsonObject& e : smtp.events())
+        if (e[u"event"_s].toString() == u"message"_s)
+            for (const QJsonValue& r : e[u"recipients"_s].toArray()) ++out[r.toString()];
+    return out;
+}
+
+QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
+    MailRunJob run(addresses, smtp.port());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(20, 1500);
+    QStringList problems;
+    const auto check = [&](int killsSoFar) {
+        const QMap<QString, int> received = receivedCounts(smtp);
+        const QMap<int, QString> rows = run.statuses();
+        int unrecorded = 0;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            const int n = received.value(MailRunJob::addressOf(it.key()));
+            if (it.value() == u"0"_s && n == 0)
+                problems << u"after kill %1: row %2 is \"0\" but nothing arrived"_s.arg(killsSoFar).arg(it.key());
+            if (it.value() != u"0"_s) unrecorded += n;
+        }
+        if (unrecorded > killsSoFar)
+            problems << u"after kill %1: %2 messages arrived for rows not \"0\""_s.arg(killsSoFar).arg(unrecorded);
+    };
+    for (int k = 1; k <= kills; ++k) {
+        const int at = moment(random);
+        if (run.runChild(at)) break;  // ended before its kill: nothing left to kill
+        check(k);
+    }
+    QString error;
+    if (!run.runChild(std::nullopt, &error)) problems << u"the retry did not end: "_s + error;
+    const QMap<QString, int> received = receivedCounts(smtp);
+    const QMap<int, QString> rows = run.statuses();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value() != u"0"_s) problems << u"row %1 ends \"%2\""_s.arg(it.key()).arg(it.value());
+        if (!received.contains(MailRunJob::addressOf(it.key()))) problems << u"%1 never arrived"_s.arg(it.key());
+    }
+    return problems;
+}

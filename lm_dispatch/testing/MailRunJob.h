@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace mail::testing {
+class MailPeer;
+}
+
+// A book of `addresses` addresses (a1@example.jp …), a base database whose account sends to 127.0.0.1:port,
+// a text content of about `textBytes` bytes that merges each address in, and one mail job of them all.
+class MailRunJob {
+public:
+    MailRunJob(int addresses, int port, int textBytes = 200);
+
+    int job() const { return job_; }
+    // Runs the job in a process of its own (lm_mailrun_child). With killAfterMs it is killed (SIGKILL) that
+    // long after it started, unless it ended first; true when it ran to its end with exit code 0.
+    bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
+    // STATUS by address number.
+    QMap<int, QString> statuses() const;
+    static QString addressOf(int no) { return QStringLiteral("a%1@example.jp").arg(no); }
+
+private:
+    QTemporaryDir dir_;
+    QString book_;
+    QString base_;
+    int job_ = 0;
+};
+
+// kill -9 of the run at random moments: after each kill, every row "0" has its message at the server and
+// the rows not "0" received at most one message per kill so far; then a run to the end sends every
+// address. The problems found (empty when all held).
+QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed);
+// Envelope recipients the peer received, with how often.
+QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp);

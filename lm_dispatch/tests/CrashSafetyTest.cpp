@@ -1,0 +1,13 @@
+#include "MailPeer.h"
+#include "MailRunJob.h"
+
+#include <gtest/gtest.h>
+
+// kill -9 of a 1,000-address run at a few random moments loses no recorded result and sends nothing
+// twice beyond the message in flight; a retry completes the job. (bench/ runs many more trials.)
+TEST(CrashSafetyTest, AKilledRunLosesNoResultAndARetryCompletesIt) {
+    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
+    ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
+    const QStringList problems = crashTrials(smtp, 1000, 3, 20261214u);
+    EXPECT_TRUE(problems.isEmpty()) << problems.mid(0, 20).join(u'\n').toStdString();
+}

@@ -1,0 +1,251 @@
+#include "JobFixture.h"
+#include "AccountSecret.h"
+#include "MailPeer.h"
+#include "frmExecutingMail.h"
+#include "frmPasswd.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+
+// Mail jobs run by the real run window against the capturing SMTP server (and the POP3 server).
+class MailRunTest : public JobFixture {
+public:
+    void SetUp() override {
+        JobFixture::SetUp();
+        sendingwindows::setRunner({});
+        base = db::Connection(basCommon::MakeConnectString(dir.filePath(u"base.mdb"_s)));
+        ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
+        account(u""_s, 0, u""_s);
+    }
+    // Account 7: the test SMTP server, and a POP host when given.
+    void account(const QString& popHost, int popPort, const QString& user) {
+        base.execute(u"DELETE FROM ACCOUNT"_s);
+        base.execute(
+            u"INSERT INTO ACCOUNT (ACCOUNT_NO, P_ACCOUNT_NO, KIND, NAME, SENDER, MAIL_ADDRESS, SMTP_HOST, SMTP_PORT, "
+            u"POP_HOST, POP_PORT, USERID, TEXT_SIG) VALUES (7, 0, 'A', '本社', 'ルマロ', 'sales@example.jp', "
+            u"'127.0.0.1', ?, ?, ?, ?, '-- sig')"_s,
+            {QString::number(smtp.port()), popHost, popPort ? QString::number(popPort) : QString(), user});
+    }
+    void content(const QVariant& text, const QVariant& html, int attach = 0) {
+        c.execute(u"DELETE FROM CONTENT"_s);
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, HTML_CONTENT, ATTACH_NO, CREATE_DATE) "
+                  u"VALUES (5, ?, ?, ?, '2026/12/14')"_s,
+                  {text, html, attach});
+    }
+    // The run window of the next job runs to its end; before it starts, `beforeRun` may press its buttons.
+    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) {
+        dialogs.onModal([beforeRun](QDialog* d) {
+            auto* w = qobject_cast<frmExecutingMail*>(d);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), u"メール送信中..."_s);
+            if (beforeRun) beforeRun(w);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
+        });
+    }
+    int runJob(std::function<void(frmExecutingMail*)> beforeRun = {}) {
+        letPreparationRun();
+        letRunEnd(std::move(beforeRun));
+        EXPECT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    }
+    int errCount(int job) { return c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(); }
+    QString status(int job, int address) {
+        return c.scalar(u"SELECT STATUS || '/' || COALESCE(DETAIL_CODE, '') FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                        {job, address})
+            .toString();
+    }
+    // Envelope recipients of every message received, in order.
+    QStringList received() {
+        QStringList out;
+        for (const QJsonObject& e : smtp.events())
+            if (e[u"event"_s].toString() == u"message"_s)
+                for (const QJsonValue& r : e[u"recipients"_s].toArray()) out << r.toString();
+        return out;
+    }
+    QString messageWith(const QString& recipient) {
+        int k = 0;
+        for (const QJsonObject& e : smtp.events())
+            if (e[u"event"_s].toString() == u"message"_s) {
+                ++k;
+                if (e[u"recipients"_s].toArray().contains(recipient)) return QString::fromLatin1(smtp.message(k));
+            }
+        return {};
+    }
+
+    // The POP3 server (user taro, password pw) on account 7, which stores the user only; one address.
+    void popJob() {
+        ASSERT_TRUE(pop.isRunning()) << pop.startError().toStdString();
+        account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
+        content(u"x"_s, QVariant());
+        addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    }
+
+    db::Connection base;
+    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
+    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp, {u"--limit"_s, u"1000000"_s}};
+};
+
+TEST_F(MailRunTest, TextJobSendsEachRowAndRecordsItsResult) {
+    content(u"{{メール1}} dear\r\nline two"_s, QVariant());
+    addAddress(1, u"山田"_s, u"太郎"_s, u"taro@example.jp"_s, false);
+    addAddress(2, u"無"_s, u"住所"_s, QVariant(), false);
+    addAddress(3, u"拒"_s, u"否"_s, u"fail-rcpt-550@example.jp"_s, false);
+    addAddress(40000, u"大"_s, u"番号"_s, u"big@example.jp"_s, false);
+    const int job = runJob();
+    EXPECT_EQ(received(), (QStringList{u"taro@example.jp"_s, u"big@example.jp"_s}));
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_EQ(status(job, 2), u"1/12021"_s);
+    EXPECT_TRUE(status(job, 3).startsWith(u"1/"_s));
+    EXPECT_NE(status(job, 3), u"1/0"_s);
+    EXPECT_EQ(status(job, 40000), u"0/0"_s);
+    // Merged for the row's own address, the large number included.
+    EXPECT_TRUE(messageWith(u"big@example.jp"_s).contains(u"big@example.jp dear\r\nline two"_s));
+    EXPECT_TRUE(messageWith(u"taro@example.jp"_s).contains(u"-- sig"_s));
+    EXPECT_EQ(errCount(job), 2);
+    EXPECT_EQ(messages.shown().size(), 1);  // the refused recipient only
+}
+
+TEST_F(MailRunTest, HtmlAndAttachmentJobsGoOutInTheirForms) {
+    struct Case {
+        QVariant text, html;
+        int attach;
+        QString type;
+    };
+    const QString file = dir.filePath(u"a.bin"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ATTACHED-BYTES");
+    }
+    c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, 1, ?)"_s, {file});
+    addAddress(1, u"山田"_s, u"太郎"_s, u"taro@example.jp"_s, false);
+    const QList<Case> cases = {
+        {QVariant(), u"<p>{{メール1}}</p>"_s, 0, u"text/html"_s},
+        {u"t {{メール1}}"_s, u"<p>{{メール1}}</p>"_s, 0, u"multipart/alternative"_s},
+        {u"t {{メール1}}"_s, QVariant(), 3, u"multipart/mixed"_s},
+    };
+    int k = 0;
+    for (const Case& cs : cases) {
+        content(cs.text, cs.html, cs.attach);
+        const int job = runJob();
+        ++k;
+        EXPECT_EQ(status(job, 1), u"0/0"_s) << cs.type.toStdString();
+        const QString msg = QString::fromLatin1(smtp.message(k));
+        EXPECT_TRUE(msg.contains(u"Content-Type: "_s + cs.type)) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(u"taro@example.jp</p>"_s) || cs.html.isNull()) << msg.toStdString();
+        if (cs.attach) {
+            EXPECT_TRUE(msg.contains(QString::fromLatin1(QByteArray("ATTACHED-BYTES").toBase64())));
+        }
+    }
+}
+
+TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"無"_s, u"住所"_s, QVariant(), false);
+    for (int no = 2; no <= 4; ++no) addAddress(no, u"a"_s, u"b"_s, u"a%1@example.jp"_s.arg(no), false);
+    const int job = runJob([](frmExecutingMail* w) { w->stopButton->click(); });
+    EXPECT_EQ(status(job, 1), u"1/12021"_s);
+    for (int no = 2; no <= 4; ++no) EXPECT_EQ(status(job, no), u"9/"_s);
+    EXPECT_EQ(errCount(job), 0);
+    EXPECT_TRUE(received().isEmpty());
+    // Retry sends the failed and the unsent rows; nothing that went out goes again.
+    c.execute(u"UPDATE SENDLOG SET TO_ADDRESS = 'one@example.jp' WHERE ADDRESS_NO = 1"_s);
+    letRunEnd();
+    EXPECT_TRUE(Mail().retry(job));
+    EXPECT_EQ(received(), (QStringList{u"one@example.jp"_s, u"a2@example.jp"_s, u"a3@example.jp"_s, u"a4@example.jp"_s}));
+    letRunEnd();
+    EXPECT_TRUE(Mail().retry(job));
+    EXPECT_EQ(received().size(), 4);
+    EXPECT_EQ(errCount(job), 0);
+}
+
+TEST_F(MailRunTest, NoServerFailsTheRunAndChangesNoRow) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    base.execute(u"UPDATE ACCOUNT SET SMTP_PORT = '1'"_s);
+    const int job = runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"メールサーバへ接続出来ませんでした"_s});
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+}
+
+// The server closes the connection after every second message: the run connects again and goes on.
+TEST_F(MailRunTest, ADroppedConnectionIsConnectedAgain) {
+    mail::testing::MailPeer limited{mail::testing::MailPeer::Kind::Smtp, {u"--limit"_s, u"2"_s}};
+    ASSERT_TRUE(limited.isRunning());
+    base.execute(u"UPDATE ACCOUNT SET SMTP_PORT = ?"_s, {QString::number(limited.port())});
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 5; ++no) addAddress(no, u"a"_s, u"b"_s, u"a%1@example.jp"_s.arg(no), false);
+    const int job = runJob();
+    for (int no = 1; no <= 5; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+    EXPECT_TRUE(messages.shown().isEmpty());
+    int sent = 0, connects = 0;
+    for (const QJsonObject& e : limited.events()) {
+        sent += e[u"event"_s].toString() == u"message"_s;
+        connects += e[u"event"_s].toString() == u"connect"_s;
+    }
+    EXPECT_EQ(sent, 5);
+    EXPECT_EQ(connects, 3);
+}
+
+TEST_F(MailRunTest, PopBeforeSmtpAsksForAMissingLogin) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    letPreparationRun();
+    dialogs.onModal([&](QDialog* d) {
+        ASSERT_NE(qobject_cast<frmExecutingMail*>(d), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
+    });
+    dialogs.onModal([](QDialog* d) {
+        auto* ask = qobject_cast<frmPasswd*>(d);
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->useridEdit->text(), u"taro"_s);
+        EXPECT_EQ(ask->passwordEdit->text(), u""_s);
+        ask->passwordEdit->setText(u"pw"_s);
+        ask->okButton->click();
+    });
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_TRUE(messages.shown().isEmpty());
+    QStringList commands;
+    for (const QJsonObject& e : pop.events()) commands << e[u"command"_s].toString();
+    EXPECT_TRUE(commands.contains(u"PASS"_s) || commands.contains(u"AUTH"_s) || commands.contains(u"APOP"_s))
+        << commands.join(u' ').toStdString();
+    // What was typed is not stored.
+    EXPECT_EQ(base.scalar(u"SELECT COALESCE(PSWD, '') FROM ACCOUNT"_s).toString(), u""_s);
+}
+
+TEST_F(MailRunTest, PopBeforeSmtpWithTheStoredLoginAsksNothing) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    base.execute(u"UPDATE ACCOUNT SET PSWD = ?"_s, {accountsecret::store(7, u"pw"_s)});
+    const int job = runJob();  // a login window would fail the script: only the run window is expected
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_EQ(dialogs.modalsShown(), 2);  // preparation and run
+    EXPECT_FALSE(pop.events().isEmpty());
+}
+
+TEST_F(MailRunTest, AFailedPopLoginSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    letPreparationRun();
+    dialogs.onModal([&](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000)); });
+    dialogs.onModal([](QDialog* d) { d->reject(); });  // closed: the stored (empty) password is tried
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    EXPECT_EQ(messages.texts(), QStringList{u"メールサーバへ接続出来ませんでした"_s});
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+    EXPECT_TRUE(received().isEmpty());
+}
+
+// A merge that failed is not sent: its row fails with the general error number and the run goes on.
+TEST_F(MailRunTest, AFailedMergeIsNotSent) {
+    c.execute(u"INSERT INTO FIELD (FIELD_ID, FIELD_NAME, ATTR, IME, DISP_SEQNO) VALUES ('GHOST', '幽霊', 'T', '1', 99)"_s);
+    addAddress(1, u"a"_s, u"b"_s, u"a1@example.jp"_s, false);
+    addAddress(2, u"a"_s, u"b"_s, u"a2@example.jp"_s, false);
+    content(u"{{幽霊}}"_s, QVariant());
+    const int job = runJob();
+    EXPECT_EQ(status(job, 1), u"1/11100"_s);
+    EXPECT_EQ(status(job, 2), u"1/11100"_s);
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(errCount(job), 2);
+}
