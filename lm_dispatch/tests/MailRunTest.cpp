@@ -1,6 +1,7 @@
 #include "JobFixture.h"
 #include "AccountSecret.h"
 #include "MailPeer.h"
+#include "MailRunWindow.h"
 #include "frmExecutingMail.h"
 #include "frmPasswd.h"
 
@@ -33,16 +34,7 @@ public:
                   u"VALUES (5, ?, ?, ?, '2026/12/14')"_s,
                   {text, html, attach});
     }
-    // The run window of the next job runs to its end; before it starts, `beforeRun` may press its buttons.
-    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) {
-        dialogs.onModal([beforeRun](QDialog* d) {
-            auto* w = qobject_cast<frmExecutingMail*>(d);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->windowTitle(), u"メール送信中..."_s);
-            if (beforeRun) beforeRun(w);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
-        });
-    }
+    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) { letMailRunEnd(dialogs, std::move(beforeRun)); }
     int runJob(std::function<void(frmExecutingMail*)> beforeRun = {}) {
         letPreparationRun();
         letRunEnd(std::move(beforeRun));
