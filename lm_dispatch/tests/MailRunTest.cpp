@@ -1,6 +1,7 @@
 #include "JobFixture.h"
 #include "AccountSecret.h"
 #include "MailPeer.h"
+#include "MailRunJob.h"
 #include "MailRunWindow.h"
 #include "frmExecutingMail.h"
 #include "frmPasswd.h"
@@ -55,15 +56,7 @@ public:
                 for (const QJsonValue& r : e[u"recipients"_s].toArray()) out << r.toString();
         return out;
     }
-    QString messageWith(const QString& recipient) {
-        int k = 0;
-        for (const QJsonObject& e : smtp.events())
-            if (e[u"event"_s].toString() == u"message"_s) {
-                ++k;
-                if (e[u"recipients"_s].toArray().contains(recipient)) return QString::fromLatin1(smtp.message(k));
-            }
-        return {};
-    }
+    QString messageWith(const QString& recipient) { return QString::fromLatin1(receivedMessage(smtp, recipient)); }
 
     // The POP3 server (user taro, password pw) on account 7, which stores the user only; one address.
     void popJob() {

@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,16 +225,6 @@ protected:
                                    {QString::number(smtp.port())});
         program::AddrConn->execute(u"UPDATE CONTENT SET TEXT_CONTENT = '{{姓}} 様 <{{メール}}>' WHERE CONTENT_NO = 11"_s);
     }
-    // The raw message to a recipient; its text is in ISO-2022-JP.
-    QByteArray messageTo(const QString& recipient) {
-        int k = 0;
-        for (const QJsonObject& e : smtp.events())
-            if (e[u"event"_s].toString() == u"message"_s) {
-                ++k;
-                if (e[u"recipients"_s].toArray().contains(recipient)) return smtp.message(k);
-            }
-        return {};
-    }
     mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
 };
 
@@ -267,10 +255,10 @@ TEST_F(SendMailRunTest, ASendMailsTheChosenFolderAndMarkModeMergedToTheServer) {
                   k.to.size());
     }
     // Each message is merged for its own address and signed with the account's signature.
-    const QByteArray yamamoto = messageTo(u"yamamoto@example.jp"_s);
+    const QByteArray yamamoto = receivedMessage(smtp, u"yamamoto@example.jp"_s);
     EXPECT_TRUE(yamamoto.contains(text::toIso2022Jp(u"山本 様 <yamamoto@example.jp>"_s))) << yamamoto.toStdString();
     EXPECT_TRUE(yamamoto.contains(text::toIso2022Jp(u"署名"_s))) << yamamoto.toStdString();
-    EXPECT_TRUE(messageTo(u"yamada@example.jp"_s).contains(text::toIso2022Jp(u"山田 様 <yamada@example.jp>"_s)));
+    EXPECT_TRUE(receivedMessage(smtp, u"yamada@example.jp"_s).contains(text::toIso2022Jp(u"山田 様 <yamada@example.jp>"_s)));
 }
 
 class RecordingPreview : public MailPreview {
