@@ -85,6 +85,16 @@ QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp) {
     return out;
 }
 
+QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& recipient) {
+    int k = 0;
+    for (const QJsonObject& e : smtp.events())
+        if (e[u"event"_s].toString() == u"message"_s) {
+            ++k;
+            if (e[u"recipients"_s].toArray().contains(recipient)) return smtp.message(k);
+        }
+    return {};
+}
+
 QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
     MailRunJob run(addresses, smtp.port());
     std::mt19937 random(seed);

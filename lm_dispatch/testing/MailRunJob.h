@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -38,3 +39,5 @@ private:
 QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed);
 // Envelope recipients the peer received, with how often.
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp);
+// The exact bytes of the first message received for `recipient`; empty when there is none.
+QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& recipient);

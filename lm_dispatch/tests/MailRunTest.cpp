@@ -1,6 +1,8 @@
 #include "JobFixture.h"
 #include "AccountSecret.h"
 #include "MailPeer.h"
+#include "MailRunJob.h"
+#include "MailRunWindow.h"
 #include "frmExecutingMail.h"
 #include "frmPasswd.h"
 
@@ -33,16 +35,7 @@ public:
                   u"VALUES (5, ?, ?, ?, '2026/12/14')"_s,
                   {text, html, attach});
     }
-    // The run window of the next job runs to its end; before it starts, `beforeRun` may press its buttons.
-    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) {
-        dialogs.onModal([beforeRun](QDialog* d) {
-            auto* w = qobject_cast<frmExecutingMail*>(d);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->windowTitle(), u"メール送信中..."_s);
-            if (beforeRun) beforeRun(w);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
-        });
-    }
+    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) { letMailRunEnd(dialogs, std::move(beforeRun)); }
     int runJob(std::function<void(frmExecutingMail*)> beforeRun = {}) {
         letPreparationRun();
         letRunEnd(std::move(beforeRun));
@@ -63,15 +56,7 @@ public:
                 for (const QJsonValue& r : e[u"recipients"_s].toArray()) out << r.toString();
         return out;
     }
-    QString messageWith(const QString& recipient) {
-        int k = 0;
-        for (const QJsonObject& e : smtp.events())
-            if (e[u"event"_s].toString() == u"message"_s) {
-                ++k;
-                if (e[u"recipients"_s].toArray().contains(recipient)) return QString::fromLatin1(smtp.message(k));
-            }
-        return {};
-    }
+    QString messageWith(const QString& recipient) { return QString::fromLatin1(receivedMessage(smtp, recipient)); }
 
     // The POP3 server (user taro, password pw) on account 7, which stores the user only; one address.
     void popJob() {

@@ -1,4 +1,8 @@
+#include "Iso2022Jp.h"
+#include "MailPeer.h"
 #include "MailPreview.h"
+#include "MailRunJob.h"
+#include "MailRunWindow.h"
 #include "SelectionSql.h"
 #include "SendMailFixture.h"
 #include "TreeView.h"
@@ -27,8 +31,9 @@ void choose(tree::TreeView* t, const QString& key) {
 class SendMailDialogTest : public SendMailTest {
 protected:
     // Opens the dialog through the main window's command and runs script on it; true when it closed.
-    // startsJob: the preparation window comes after it and runs its course.
-    bool withDialog(const std::function<void(frmSendMail*)>& script, bool startsJob = false) {
+    // startsJob: the preparation window comes after it and runs its course; then `next` scripts what follows.
+    bool withDialog(const std::function<void(frmSendMail*)>& script, bool startsJob = false,
+                    const std::function<void()>& next = {}) {
         bool closed = false;
         dialogs.onModal([&](QDialog* d) {
             auto* f = qobject_cast<frmSendMail*>(d);
@@ -37,6 +42,7 @@ protected:
             closed = !f->isVisible();
         });
         if (startsJob) letPreparationRun();
+        if (next) next();
         window->menuItem(u"mnuSendMail"_s)->trigger();
         return closed;
     }
@@ -205,6 +211,54 @@ TEST_F(SendMailDialogTest, ASendMakesTheJobForTheChosenFolderAndMarkMode) {
     ASSERT_EQ(runs, QStringList{u"M:1"_s});
     EXPECT_EQ(sendboxRow(1), u"M|  秋のご案内 |1|11|0|2"_s);
     EXPECT_EQ(logRows(1), QStringList{u"3|yamamoto@example.jp"_s});
+}
+
+// The same send run for real: account メイン sends to the capturing SMTP server.
+class SendMailRunTest : public SendMailDialogTest {
+protected:
+    void SetUp() override {
+        SendMailDialogTest::SetUp();
+        ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
+        sendingwindows::setRunner({});
+        program::BaseConn->execute(u"UPDATE ACCOUNT SET SENDER = 'ルマロ', SMTP_HOST = '127.0.0.1', SMTP_PORT = ? "
+                                   u"WHERE ACCOUNT_NO = 2"_s,
+                                   {QString::number(smtp.port())});
+        program::AddrConn->execute(u"UPDATE CONTENT SET TEXT_CONTENT = '{{姓}} 様 <{{メール}}>' WHERE CONTENT_NO = 11"_s);
+    }
+    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
+};
+
+TEST_F(SendMailRunTest, ASendMailsTheChosenFolderAndMarkModeMergedToTheServer) {
+    struct Case {
+        int mode;  // 0 all, 1 only unmarked, 2 only marked
+        QStringList to;
+    };
+    const QList<Case> cases{
+        {1, {u"yamamoto@example.jp"_s}},
+        {2, {u"yamada@example.jp"_s}},
+    };
+    int job = 0;
+    QMap<QString, int> expected;
+    for (const Case& k : cases) {
+        ++job;
+        window->NodeClick(window->tvTreeView->node(u"1"_s));  // NAME1 contains 山: 山田 (marked) and 山本
+        EXPECT_TRUE(withDialog([&k](frmSendMail* f) {
+            chooseAll(f);
+            f->selectModeCombo->setCurrentIndex(k.mode);
+            f->button(u"send"_s)->trigger();
+        }, true, [this] { letMailRunEnd(dialogs); }));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+        for (const QString& to : k.to) ++expected[to];
+        EXPECT_EQ(receivedCounts(smtp), expected) << k.mode;
+        EXPECT_EQ(program::AddrConn->scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '0'"_s,
+                                            {job}).toInt(),
+                  k.to.size());
+    }
+    // Each message is merged for its own address and signed with the account's signature.
+    const QByteArray yamamoto = receivedMessage(smtp, u"yamamoto@example.jp"_s);
+    EXPECT_TRUE(yamamoto.contains(text::toIso2022Jp(u"山本 様 <yamamoto@example.jp>"_s))) << yamamoto.toStdString();
+    EXPECT_TRUE(yamamoto.contains(text::toIso2022Jp(u"署名"_s))) << yamamoto.toStdString();
+    EXPECT_TRUE(receivedMessage(smtp, u"yamada@example.jp"_s).contains(text::toIso2022Jp(u"山田 様 <yamada@example.jp>"_s)));
 }
 
 class RecordingPreview : public MailPreview {

@@ -1,4 +1,8 @@
 #include "FlexGrid.h"
+#include "Iso2022Jp.h"
+#include "MailPeer.h"
+#include "MailRunJob.h"
+#include "MailRunWindow.h"
 #include "MainWindowFixture.h"
 #include "SendingWindows.h"
 #include "SendResultText.h"
@@ -163,6 +167,65 @@ TEST_F(SendboxTest, RetryCallsTheRunOfTheJobsKind) {
     EXPECT_TRUE(runs[0].startsWith(u"F:%1 "_s.arg(faxJob)));
     EXPECT_EQ(runs[1], u"P:%1 1"_s.arg(printJob));
     EXPECT_EQ(runs[2], u"M:%1 1,2"_s.arg(mailJob));
+}
+
+// The retry run for real, against the capturing SMTP server: account 1 sends there, content 12 merges the
+// address's name, and 佐藤's address is one the server refuses at RCPT.
+class SendboxRunTest : public SendboxTest {
+protected:
+    void SetUp() override {
+        SendboxTest::SetUp();
+        ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
+        sendingwindows::setRunner({});
+        program::BaseConn->execute(u"DELETE FROM ACCOUNT"_s);
+        program::BaseConn->execute(
+            u"INSERT INTO ACCOUNT (ACCOUNT_NO, P_ACCOUNT_NO, KIND, NAME, SENDER, MAIL_ADDRESS, SMTP_HOST, SMTP_PORT, "
+            u"TEXT_SIG) VALUES (1, 0, 'A', '本社', 'ルマロ', 'sales@example.jp', '127.0.0.1', ?, '')"_s,
+            {QString::number(smtp.port())});
+        db::Connection& c = *program::AddrConn;
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (12, '{{姓}} 様', '2026/12/14')"_s);
+        const QStringList names{u"山田"_s, u"佐藤"_s, u"鈴木"_s, u"田中"_s};
+        for (int no = 1; no <= names.size(); ++no) {
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, names[no - 1]});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, 0, '2026/12/14')"_s, {no});
+        }
+        c.execute(u"UPDATE SENDLOG SET TO_ADDRESS = 'fail-rcpt-550@example.jp' WHERE SENDBOX_NO = ? AND ADDRESS_NO = 2"_s,
+                  {mailJob});
+    }
+    void retry(frmSendbox& box) {
+        select(box, {rowOf(*box.jobGrid, mailJob)});
+        letMailRunEnd(dialogs);
+        box.retryButton->click();
+    }
+    QString errCountShown() {
+        frmSendbox again;
+        return again.jobGrid->textMatrix(rowOf(*again.jobGrid, mailJob), 9);
+    }
+    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
+};
+
+TEST_F(SendboxRunTest, RetrySendsOnlyTheFailedAndUnsentRowsToTheServerAndBothViewsShowTheResults) {
+    frmSendbox box;
+    retry(box);
+    // 山田 (failed) goes out merged; 佐藤 (unsent) is refused; 鈴木 (done) and 田中 (never again) are left.
+    const QMap<QString, int> once{{u"taro@example.jp"_s, 1}};
+    EXPECT_EQ(receivedCounts(smtp), once);
+    EXPECT_TRUE(smtp.message(1).contains(text::toIso2022Jp(u"山田 様"_s)));
+    QList<QStringList> rows = logOf(mailJob);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].mid(2), (QStringList{u"OK"_s, u"OK"_s, u"正常終了"_s}));
+    EXPECT_EQ(rows[1].mid(1, 2), (QStringList{u"fail-rcpt-550@example.jp"_s, u"NG"_s}));
+    EXPECT_FALSE(rows[1].value(4).isEmpty());
+    EXPECT_EQ(rows[2].mid(2, 2), (QStringList{u"OK"_s, u"OK"_s}));
+    EXPECT_EQ(rows[3].mid(2), (QStringList{u"NG"_s, u"NG"_s, basCommon::SendErrorText(u"10060"_s)}));
+    EXPECT_EQ(errCountShown(), u"2"_s);
+    EXPECT_EQ(messages.shown().size(), 1);  // the refused recipient
+
+    // Again: only the refused row is tried; nothing more arrives and the views stay as they were.
+    retry(box);
+    EXPECT_EQ(receivedCounts(smtp), once);
+    EXPECT_EQ(logOf(mailJob), rows);
+    EXPECT_EQ(errCountShown(), u"2"_s);
 }
 
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {
