@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CondRowBuilders.h"
 #include "ConditionTest.h"
 #include "ReplaceStore.h"
 
@@ -7,36 +8,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ReplaceCond text(const QString& method, const QVariant& value) {
-    ReplaceCond r;
-    r.useType = u"S"_s;
-    r.textMethod = method;
-    r.textValue = value.toString();  // an invalid QVariant gives a null QString, as a Null S_VAL reads
-    return r;
-}
-ReplaceCond range(const QString& type, const QString& fromMethod, const QVariant& from, const QString& toMethod,
-                  const QVariant& to) {
-    ReplaceCond r;
-    r.useType = type;
-    r.lowerMethod = fromMethod;
-    r.lower = from;
-    r.upperMethod = toMethod;
-    r.upper = to;
-    return r;
-}
+using condrows::text;
+using condrows::yesNo;
 ReplaceCond number(const QString& fromMethod, const QVariant& from, const QString& toMethod,
                    const QVariant& to) {
-    return range(u"N"_s, fromMethod, from, toMethod, to);
+    return condrows::range(u"N"_s, fromMethod, from, toMethod, to);
 }
 ReplaceCond date(const QString& fromMethod, const QVariant& from, const QString& toMethod,
                  const QVariant& to) {
-    return range(u"D"_s, fromMethod, from, toMethod, to);
-}
-ReplaceCond yesNo(const QVariant& v) {
-    ReplaceCond r;
-    r.useType = u"B"_s;
-    r.yesNo = v;
-    return r;
+    return condrows::range(u"D"_s, fromMethod, from, toMethod, to);
 }
 
 struct CondCase {
