@@ -111,6 +111,7 @@ void frmExecutingMail::reject() {
 void frmExecutingMail::start() {
     started_ = true;
     stopRequest_ = false;
+    shownAt_.invalidate();
     initProc();
     runTimer->setInterval(1000);
     runTimer->setEnabled(true);
@@ -250,7 +251,7 @@ void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
         m.contentHtml = s.htmlContent;
         m.attachNo = s.attachNo;
         m.textSig = s.textSig;
-        messageLabel->setText(m.toName);
+        showProgress(counted, m.toName);
 
         bool mergeFailed = false;
         if (!s.textContent.isEmpty() || !s.htmlContent.isEmpty()) {
@@ -273,7 +274,6 @@ void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
         } else {
             engine::LastDetailCode = u"12021"_s;
         }
-        showProgress(counted);
         // Written (and committed) before the next row, so a crash loses no recorded result.
         basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, addressNo, sent ? u"0"_s : u"1"_s,
                                                engine::LastDetailCode);
@@ -281,12 +281,14 @@ void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
     }
 }
 
-// Repainted at once, but only when the bar visibly moves: a repaint per row costs more than the row.
-void frmExecutingMail::showProgress(int counted) {
-    const qint64 total = std::max(progressBar->maximum(), 1);
-    const qint64 shown = progressBar->value();
+// A few times a second and for the last row: painting the name and the bar for every row costs more
+// than sending the row.
+void frmExecutingMail::showProgress(int counted, const QString& toName) {
+    constexpr qint64 kEveryMs = 100;
+    if (shownAt_.isValid() && shownAt_.elapsed() < kEveryMs && counted < progressBar->maximum()) return;
+    shownAt_.start();
+    messageLabel->setText(toName);
     progressBar->setValue(std::min(counted, progressBar->maximum()));
-    if (counted * 100LL / total != shown * 100LL / total) progressBar->repaint();
 }
 
 // A stopped run leaves ERR_COUNT as it was.

@@ -3,6 +3,7 @@
 #include "lm_dispatch_export.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -45,11 +46,12 @@ private:
     void run();
     bool popLogin();
     void sendRows(mail::SmtpSession& smtp);
-    void showProgress(int counted);
+    void showProgress(int counted, const QString& toName);
     void finish(bool recount);
     void showEvent(QShowEvent* event) override;
 
     std::unique_ptr<RunState> state_;
     bool stopRequest_ = false;
     bool started_ = false;
+    QElapsedTimer shownAt_;  // when the name and the bar were last brought up to date
 };

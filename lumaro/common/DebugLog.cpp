@@ -16,16 +16,19 @@ namespace debuglog {
 
 QString DebugLogPath() { return QDir(forms::programFolder()).filePath(u"debuglog.txt"_s); }
 
-void WriteDebugLog(const QString& text) {
+void WriteDebugLog(const QString& text) { WriteDebugLog(QStringList{text}); }
+
+void WriteDebugLog(const QStringList& lines) {
     try {
-        const QByteArray line = text.toUtf8() + "\r\n";
+        QByteArray bytes;
+        for (const QString& text : lines) bytes += text.toUtf8() + "\r\n";
         // Not through a link someone put in its place; a new log is its owner's alone.
         const int fd = ::open(QFile::encodeName(DebugLogPath()).constData(),
                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return;
         qsizetype written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
             if (n <= 0) break;
             written += n;
         }

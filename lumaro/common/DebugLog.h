@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // "debuglog.txt" in the program folder: the sending engine's steps and send log updates, one line each
@@ -9,6 +10,8 @@ namespace debuglog {
 
 // Appends the line; a log that cannot be written loses it (the send goes on).
 void WriteDebugLog(const QString& text);
+// Appends the lines in one write: a run logs a few lines per address.
+void WriteDebugLog(const QStringList& lines);
 // The statement as the log shows it: each '?' outside quotes replaced by its value, texts in quotes.
 QString StatementText(const QString& sql, const QVariantList& values);
 // The log's path.

@@ -73,11 +73,10 @@ bool UpdateSendlogMailStatus(db::Connection& c, int sendboxNo, int addressNo, co
                              QString& detailCode) {
     if (detailCode.isEmpty()) detailCode = u"12021"_s;
     const db::Params values{status, u"0"_s, detailCode, sendboxNo, addressNo};
-    debuglog::WriteDebugLog(u"------------------------------------"_s);
-    debuglog::WriteDebugLog(u"sql="_s + debuglog::StatementText(kStatusByAddress, values));
-    debuglog::WriteDebugLog(u"detail="_s + detailCode);
-    debuglog::WriteDebugLog(u"sendbox_no="_s + QString::number(sendboxNo));
-    debuglog::WriteDebugLog(u"address_no="_s + QString::number(addressNo));
+    debuglog::WriteDebugLog(QStringList{u"------------------------------------"_s,
+                                        u"sql="_s + debuglog::StatementText(kStatusByAddress, values),
+                                        u"detail="_s + detailCode, u"sendbox_no="_s + QString::number(sendboxNo),
+                                        u"address_no="_s + QString::number(addressNo)});
     c.execute(kStatusByAddress, values);
     return true;
 }

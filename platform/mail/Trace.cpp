@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@ namespace {
 constexpr char kSentPrefix[] = "\r\n---> ";
 constexpr char kReceivedPrefix[] = "\r\n<--- ";
 constexpr QByteArrayView kHidden = "********";
+constexpr qsizetype kFlushAt = 64 * 1024;
 
 template <typename Fn>
 void forEachLine(QByteArrayView bytes, Fn fn) {
@@ -49,6 +52,8 @@ bool Trace::open(const QString& path) {
 void Trace::close() {
     if (fd_ < 0) return;
     flushBodies();
+    flush();
+    if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
 }
@@ -89,9 +94,25 @@ QByteArray Trace::redacted(QByteArrayView l) {
 
 void Trace::line(const char* prefix, QByteArrayView text) {
     if (fd_ < 0) return;
-    const QByteArray out = prefix + text.toByteArray();
-    // A trace that cannot be written is given up; the session goes on.
-    if (::write(fd_, out.constData(), static_cast<size_t>(out.size())) != out.size()) close();
+    pending_ += prefix;
+    pending_ += text;
+    if (pending_.size() >= kFlushAt) flush();
+}
+
+void Trace::flush() {
+    if (fd_ < 0 || pending_.isEmpty()) return;
+    const QByteArray out = std::exchange(pending_, {});
+    qsizetype written = 0;
+    while (written < out.size()) {
+        const ssize_t n = ::write(fd_, out.constData() + written, static_cast<size_t>(out.size() - written));
+        if (n <= 0) {
+            // A trace that cannot be written is given up; the session goes on.
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        written += n;
+    }
 }
 
 void Trace::flushBodies() {

@@ -8,7 +8,8 @@ namespace mail {
 
 // The protocol trace of a session: CR LF + "---> " before each line sent, CR LF + "<--- " before each
 // line received. Secrets sent (the argument of PASS, AUTH and APOP, and the answers to an AUTH
-// challenge) are written as "********"; message bodies are summarised in one line.
+// challenge) are written as "********"; message bodies are summarised in one line. Lines are kept until
+// flush() (the end of each exchange) or close(): one write per message instead of one per line.
 class Trace {
 public:
     Trace() = default;
@@ -26,6 +27,7 @@ public:
     void received(QByteArrayView bytes);
     void sentBody(qint64 size);
     void receivedBody(qint64 size);
+    void flush();
 
 private:
     void line(const char* prefix, QByteArrayView text);
@@ -33,6 +35,7 @@ private:
     QByteArray redacted(QByteArrayView line);
 
     int fd_ = -1;
+    QByteArray pending_;
     bool inChallenge_ = false;  // between an AUTH command and its final reply
     qint64 bodyOut_ = 0;
     qint64 bodyIn_ = 0;

@@ -104,6 +104,7 @@ void Transport::stop() {
     if (!curl_) return;
     curl_easy_cleanup(asCurl(curl_));  // says QUIT on a connection still open
     curl_ = nullptr;
+    trace_.flush();
 }
 
 void Transport::perform() {
@@ -111,6 +112,7 @@ void Transport::perform() {
     quitting_ = false;
     errorBuffer_[0] = '\0';
     const CURLcode code = curl_easy_perform(asCurl(curl_));
+    trace_.flush();
     if (code == CURLE_OK) return;
     long osErrno = 0;
     curl_easy_getinfo(asCurl(curl_), CURLINFO_OS_ERRNO, &osErrno);

@@ -49,6 +49,19 @@ TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
     EXPECT_EQ(text::toCp932(s), QByteArray("a?b?"));
 }
 
+// The converter is kept between calls: what one call sets up for missing characters must not reach the next.
+TEST(Cp932, EachCallHandlesMissingCharactersItsOwnWay) {
+    const QString s = u"a😀b"_s;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(text::toCp932Html(s), QByteArray("a&#128512;b"));
+        EXPECT_EQ(text::toCp932(s), QByteArray("a?b"));
+        EXPECT_FALSE(text::fitsCp932(s));
+        EXPECT_EQ(text::toCp932(s), QByteArray("a?b"));
+        EXPECT_TRUE(text::fitsCp932(u"ab"_s));
+        EXPECT_EQ(text::toCp932Html(s), QByteArray("a&#128512;b"));
+    }
+}
+
 TEST(Cp932, ByteLength) {
     struct Case {
         QString text;

@@ -33,3 +33,18 @@ TEST(Iso2022JpTest, CharactersOutsideJisX0208BecomeQuestionMarks) {
     EXPECT_TRUE(text::fitsIso2022Jp(u"高橋 ﾀﾛｳ"_s));
     EXPECT_EQ(text::toIso2022Jp(u"😀a"_s), QByteArray("?a"));
 }
+
+// Shift and escape characters in the text would switch the reader's character set: they are replaced.
+TEST(Iso2022JpTest, AsciiStandsAsItIsButShiftsAndEscapeDoNot) {
+    EXPECT_EQ(text::toIso2022Jp(u"a\tb\r\n~\x7f"_s), QByteArray("a\tb\r\n~\x7f"));
+    EXPECT_EQ(text::toIso2022Jp(u"a\x1b$Bb\x0e\x0f"_s), QByteArray("a?$Bb??"));
+    EXPECT_TRUE(text::fitsIso2022Jp(u"plain text\r\n"_s));
+    EXPECT_EQ(text::toFullWidthKana(u"abc"_s), u"abc"_s);
+}
+
+// A conversion stopped in the middle of kanji leaves nothing behind for the next one.
+TEST(Iso2022JpTest, ALaterConversionStartsInAscii) {
+    EXPECT_FALSE(text::fitsIso2022Jp(u"山田髙"_s));
+    EXPECT_EQ(text::toIso2022Jp(u"abc"_s), QByteArray("abc"));
+    EXPECT_EQ(text::toIso2022Jp(u"山"_s), QByteArray("\x1b$B;3\x1b(B"));
+}
