@@ -1,7 +1,8 @@
 // The crash-safety trials with many kills: lm_bench_mail_crash [addresses=1000] [kills=30] [seed].
 // A mail run of the job is killed (SIGKILL) at random moments; after each kill no row is "0" without its
-// message at the test SMTP server and the rows not "0" received at most one message per kill; then a run
-// to the end sends every address. Exits non-zero when something did not hold.
+// message at the test SMTP server and the rows not "0" received at most one message per kill; a run to the
+// end sends every address, and a job that ended makes way for a new one until every kill met a running
+// job. Exits non-zero when something did not hold.
 #include "MailPeer.h"
 #include "MailRunJob.h"
 
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "test SMTP server: %s\n", qPrintable(smtp.startError()));
         return 2;
     }
-    const QStringList problems = crashTrials(smtp, addresses, kills, seed);
-    std::printf("%d addresses, %d kills, seed %u: %s\n", addresses, kills, seed,
-                problems.isEmpty() ? "every check held" : "FAILED");
+    const CrashReport report = crashTrials(smtp, addresses, kills, seed);
+    const QStringList& problems = report.problems;
+    std::printf("%d addresses, %d of %d kills met a running job, %d jobs completed, seed %u: %s\n", addresses,
+                report.kills, kills, report.rounds, seed,
+                problems.isEmpty() && report.kills == kills ? "every check held" : "FAILED");
     for (const QString& p : problems.mid(0, 50)) std::printf("  %s\n", qPrintable(p));
-    return problems.isEmpty() ? 0 : 1;
+    return problems.isEmpty() && report.kills == kills ? 0 : 1;
 }

@@ -36,29 +36,41 @@ QStringList AttachmentFiles(db::Connection& addrConn, int attachNo) {
     return files;
 }
 
-bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode, QWidget* parent) {
-    lastDetailCode = u"0"_s;
+mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message) {
+    if (!message.html.isEmpty()) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
+    return mailmessage::BuildTextMail(
+        message, message.attachNo > 0 ? AttachmentFiles(links.addrConn, message.attachNo) : QStringList());
+}
+
+void TransmitOneMail(MailLinks& links, const mailmessage::Built& built) {
     try {
-        const mailmessage::Built built =
-            message.html.isEmpty()
-                ? mailmessage::BuildTextMail(message, message.attachNo > 0
-                                                          ? AttachmentFiles(links.addrConn, message.attachNo)
-                                                          : QStringList())
-                : mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
-        try {
-            links.smtp.send(built.bytes, built.sender, {built.recipient});
-        } catch (const mail::Error& e) {
-            if (!e.connectionLost() || !links.mayReconnect) throw;
-            links.mayReconnect = false;
-            links.smtp.reconnect();
-            links.mayReconnect = true;
-            links.smtp.send(built.bytes, built.sender, {built.recipient});
-        }
-        return true;
+        links.smtp.send(built.bytes, built.sender, {built.recipient});
+    } catch (const mail::Error& e) {
+        if (!e.connectionLost() || !links.mayReconnect) throw;
+        links.mayReconnect = false;
+        links.smtp.reconnect();
+        links.mayReconnect = true;
+        links.smtp.send(built.bytes, built.sender, {built.recipient});
+    }
+}
+
+bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
+    try {
+        throw;
     } catch (const mail::Error& e) {
         return fail(e.number(), e.description(), lastDetailCode, parent);
     } catch (const std::exception& e) {
         return fail(mail::errors::GeneralError, QString::fromUtf8(e.what()), lastDetailCode, parent);
+    }
+}
+
+bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode, QWidget* parent) {
+    lastDetailCode = u"0"_s;
+    try {
+        TransmitOneMail(links, BuildOneMail(links, message));
+        return true;
+    } catch (const std::exception&) {
+        return ReportFailure(lastDetailCode, parent);
     }
 }
 

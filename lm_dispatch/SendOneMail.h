@@ -32,6 +32,16 @@ struct MailLinks {
 LM_DISPATCH_EXPORT bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode,
                                     QWidget* parent = nullptr);
 
+// The steps of SendOneMail, for a run that builds the next message while this one travels.
+// The message as it will be sent (reads the attachments and SETENV). Throws mail::Error.
+LM_DISPATCH_EXPORT mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message);
+// Hands it to the server, connecting again once when the connection dropped. Touches links.smtp and
+// links.mayReconnect only. Throws mail::Error.
+LM_DISPATCH_EXPORT void TransmitOneMail(MailLinks& links, const mailmessage::Built& built);
+// What a failure thrown by those leaves: its number in lastDetailCode and a message box over parent.
+// Always false. Call from inside a catch block.
+LM_DISPATCH_EXPORT bool ReportFailure(QString& lastDetailCode, QWidget* parent);
+
 // The files of an attachment group, in order (AddAttachments).
 LM_DISPATCH_EXPORT QStringList AttachmentFiles(db::Connection& addrConn, int attachNo);
 

@@ -2,6 +2,7 @@
 
 #include "AccountSecret.h"
 #include "Connection.h"
+#include "Courier.h"
 #include "DebugLog.h"
 #include "Dialogs.h"
 #include "EngineState.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -228,56 +230,101 @@ void frmExecutingMail::run() {
     finish(!stopRequest_);
 }
 
-void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
+// One log row, merged and built, waiting for its turn.
+struct frmExecutingMail::PreparedRow {
+    int addressNo = 0;
+    QString toName;
+    QString detailCode;                       // its result when it is not sent
+    std::optional<mailmessage::Built> built;  // the message to send
+    std::exception_ptr buildError;            // shown and recorded in its turn
+};
+
+frmExecutingMail::PreparedRow frmExecutingMail::prepareRow(db::Recordset& rows, basSenderTools::MailLinks& links) {
     RunState& s = *state_;
+    PreparedRow row;
+    row.addressNo = basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt();
+    mailmessage::OneMail m;
+    m.stamp = s.stamp;
+    m.senderName = s.sender;
+    m.senderAddress = s.mailAddress;
+    m.subject = s.subject;
+    m.toName = basCommon::GetFieldText(rows, u"TO_NAME"_s);
+    m.toAddress = basCommon::GetFieldText(rows, u"TO_ADDRESS"_s);
+    m.contentHtml = s.htmlContent;
+    m.attachNo = s.attachNo;
+    m.textSig = s.textSig;
+    row.toName = m.toName;
+
+    bool mergeFailed = false;
+    if (!s.textContent.isEmpty() || !s.htmlContent.isEmpty()) {
+        if (!replacelib) replacelib = std::make_unique<ReplaceText>();
+        if (!s.textContent.isEmpty()) {
+            m.text = replacelib->lm_merge_Text(engine::AddrConnString, row.addressNo, s.textContent);
+            mergeFailed = replacelib->mergeFailed();
+        }
+        if (!s.htmlContent.isEmpty()) {
+            m.html = replacelib->lm_merge_Text(engine::AddrConnString, row.addressNo, s.htmlContent);
+            mergeFailed = mergeFailed || replacelib->mergeFailed();
+        }
+    }
+    if (mergeFailed) {
+        row.detailCode = kMergeFailedCode;
+    } else if (m.toAddress.isEmpty()) {
+        row.detailCode = u"12021"_s;
+    } else {
+        try {
+            row.built = basSenderTools::BuildOneMail(links, m);
+        } catch (const std::exception&) {
+            row.buildError = std::current_exception();
+        }
+    }
+    return row;
+}
+
+void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
     db::Connection& addr = *engine::AddrConn;
-    db::Connection& base = *engine::BaseConn;
     db::Recordset rows;
     basSqlSendlog::OpenSendlogToSend(addr, rows, new_sendbox_no);
-    basSenderTools::MailLinks links{addr, base, smtp};
+    basSenderTools::MailLinks links{addr, *engine::BaseConn, smtp};
     links.mayReconnect = true;
-    int counted = 0;
-    for (; !rows.eof(); rows.moveNext()) {
-        QCoreApplication::processEvents();
-        ++counted;
-        const int addressNo = basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt();
-        mailmessage::OneMail m;
-        m.stamp = s.stamp;
-        m.senderName = s.sender;
-        m.senderAddress = s.mailAddress;
-        m.subject = s.subject;
-        m.toName = basCommon::GetFieldText(rows, u"TO_NAME"_s);
-        m.toAddress = basCommon::GetFieldText(rows, u"TO_ADDRESS"_s);
-        m.contentHtml = s.htmlContent;
-        m.attachNo = s.attachNo;
-        m.textSig = s.textSig;
-        showProgress(counted, m.toName);
+    // Gone before links and the rows: its destructor waits for a message still travelling.
+    Courier courier;
+    if (rows.eof()) return;
+    QCoreApplication::processEvents();
+    std::optional<PreparedRow> row = prepareRow(rows, links);
+    for (int counted = 1; row; ++counted) {
+        showProgress(counted, row->toName);
+        if (row->built)
+            courier.start([&links, &built = *row->built] { basSenderTools::TransmitOneMail(links, built); });
 
-        bool mergeFailed = false;
-        if (!s.textContent.isEmpty() || !s.htmlContent.isEmpty()) {
-            if (!replacelib) replacelib = std::make_unique<ReplaceText>();
-            if (!s.textContent.isEmpty()) {
-                m.text = replacelib->lm_merge_Text(engine::AddrConnString, addressNo, s.textContent);
-                mergeFailed = replacelib->mergeFailed();
-            }
-            if (!s.htmlContent.isEmpty()) {
-                m.html = replacelib->lm_merge_Text(engine::AddrConnString, addressNo, s.htmlContent);
-                mergeFailed = mergeFailed || replacelib->mergeFailed();
-            }
+        // The next row meanwhile; what fails there waits until this row's result is recorded.
+        std::optional<PreparedRow> next;
+        std::exception_ptr nextError;
+        try {
+            rows.moveNext();
+            QCoreApplication::processEvents();
+            if (!rows.eof() && !stopRequest_) next = prepareRow(rows, links);
+        } catch (...) {
+            nextError = std::current_exception();
         }
 
         bool sent = false;
-        if (mergeFailed) {
-            engine::LastDetailCode = kMergeFailedCode;
-        } else if (!m.toAddress.isEmpty()) {
-            sent = basSenderTools::SendOneMail(links, m, engine::LastDetailCode, this);
-        } else {
-            engine::LastDetailCode = u"12021"_s;
+        QString code = row->detailCode;
+        try {
+            if (row->built) courier.wait();
+            if (row->buildError) std::rethrow_exception(row->buildError);
+            sent = row->built.has_value();
+            if (sent) code = u"0"_s;
+        } catch (const std::exception&) {
+            basSenderTools::ReportFailure(code, this);
         }
-        // Written (and committed) before the next row, so a crash loses no recorded result.
-        basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, addressNo, sent ? u"0"_s : u"1"_s,
+        engine::LastDetailCode = code;
+        // Written (and committed) before the next message leaves, so a crash loses no recorded result.
+        basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, row->addressNo, sent ? u"0"_s : u"1"_s,
                                                engine::LastDetailCode);
         if (stopRequest_) return;
+        if (nextError) std::rethrow_exception(nextError);
+        row = std::move(next);
     }
 }
 

@@ -18,10 +18,18 @@ class OneShotTimer;
 namespace mail {
 class SmtpSession;
 }
+namespace db {
+class Recordset;
+}
+namespace basSenderTools {
+struct MailLinks;
+}
 
 // The mail run of one job: loads the job, its content and account, then (1000 ms later) logs in to POP
 // when the account has a POP host, connects to SMTP and sends the rows still to be sent one by one,
-// writing each row's result as soon as it is known. Closes itself when the run ends.
+// writing each row's result as soon as it is known. While a message travels (on a thread of its own) the
+// next row is merged and built; it leaves only once the row before it is recorded. Closes itself when the
+// run ends.
 class LM_DISPATCH_EXPORT frmExecutingMail : public QDialog {
     Q_OBJECT
 public:
@@ -42,10 +50,12 @@ public:
 
 private:
     struct RunState;
+    struct PreparedRow;
     void initProc();
     void run();
     bool popLogin();
     void sendRows(mail::SmtpSession& smtp);
+    PreparedRow prepareRow(db::Recordset& rows, basSenderTools::MailLinks& links);
     void showProgress(int counted, const QString& toName);
     void finish(bool recount);
     void showEvent(QShowEvent* event) override;

@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-MailRunJob::MailRunJob(int addresses, int port, int textBytes) {
+MailRunJob::MailRunJob(int addresses, int port, int textBytes, int firstNo) {
     book_ = testing_books::makeBook(dir_, u"run.lmdb"_s,
                                     {testing_books::textField(u"NAME1"_s, u"姓"_s, 60),
                                      testing_books::textField(u"MAIL1"_s, u"メール1"_s, 100)});
@@ -38,7 +38,7 @@ MailRunJob::MailRunJob(int addresses, int port, int textBytes) {
     job_ = basSqlSendbox::InsertSendbox(c, u"M"_s, u"ご案内"_s, QDateTime::currentDateTime(), addresses, 0, 1,
                                         u"0"_s, 1);
     const QDateTime now = QDateTime::currentDateTime();
-    for (int no = 1; no <= addresses; ++no) {
+    for (int no = firstNo; no < firstNo + addresses; ++no) {
         c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, MAIL1) VALUES (?, ?, ?)"_s, {no, u"宛先"_s, addressOf(no)});
         c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
         basSqlSendlog::InsertSendlog(c, job_, no, now, u"宛先 "_s, addressOf(no), u"9"_s, u"0"_s, QString(), 0);
@@ -95,36 +95,42 @@ QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& r
     return {};
 }
 
-QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
-    MailRunJob run(addresses, smtp.port());
+CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(20, 1500);
-    QStringList problems;
-    const auto check = [&](int killsSoFar) {
+    CrashReport report;
+    // A run may end before its kill (a fast machine): then a new job, up to a bound.
+    for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
+        MailRunJob run(addresses, smtp.port(), 200, 1 + round * addresses);
+        int roundKills = 0;
+        bool ended = false;
+        while (!ended && report.kills < kills) {
+            ended = run.runChild(moment(random));
+            if (ended) break;
+            ++roundKills;
+            ++report.kills;
+            const QMap<QString, int> received = receivedCounts(smtp);
+            int unrecorded = 0;
+            const QMap<int, QString> rows = run.statuses();
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                const int n = received.value(MailRunJob::addressOf(it.key()));
+                if (it.value() == u"0"_s && n == 0)
+                    report.problems << u"after kill %1: row %2 is \"0\" but nothing arrived"_s.arg(report.kills).arg(it.key());
+                if (it.value() != u"0"_s) unrecorded += n;
+            }
+            if (unrecorded > roundKills)
+                report.problems << u"after kill %1: %2 messages arrived for rows not \"0\""_s.arg(report.kills).arg(unrecorded);
+        }
+        QString error;
+        if (!ended && !run.runChild(std::nullopt, &error)) report.problems << u"the retry did not end: "_s + error;
+        ++report.rounds;
         const QMap<QString, int> received = receivedCounts(smtp);
         const QMap<int, QString> rows = run.statuses();
-        int unrecorded = 0;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            const int n = received.value(MailRunJob::addressOf(it.key()));
-            if (it.value() == u"0"_s && n == 0)
-                problems << u"after kill %1: row %2 is \"0\" but nothing arrived"_s.arg(killsSoFar).arg(it.key());
-            if (it.value() != u"0"_s) unrecorded += n;
+            if (it.value() != u"0"_s) report.problems << u"row %1 ends \"%2\""_s.arg(it.key()).arg(it.value());
+            if (!received.contains(MailRunJob::addressOf(it.key())))
+                report.problems << u"%1 never arrived"_s.arg(it.key());
         }
-        if (unrecorded > killsSoFar)
-            problems << u"after kill %1: %2 messages arrived for rows not \"0\""_s.arg(killsSoFar).arg(unrecorded);
-    };
-    for (int k = 1; k <= kills; ++k) {
-        const int at = moment(random);
-        if (run.runChild(at)) break;  // ended before its kill: nothing left to kill
-        check(k);
     }
-    QString error;
-    if (!run.runChild(std::nullopt, &error)) problems << u"the retry did not end: "_s + error;
-    const QMap<QString, int> received = receivedCounts(smtp);
-    const QMap<int, QString> rows = run.statuses();
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        if (it.value() != u"0"_s) problems << u"row %1 ends \"%2\""_s.arg(it.key()).arg(it.value());
-        if (!received.contains(MailRunJob::addressOf(it.key()))) problems << u"%1 never arrived"_s.arg(it.key());
-    }
-    return problems;
+    return report;
 }

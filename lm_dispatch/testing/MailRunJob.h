@@ -12,11 +12,12 @@ namespace mail::testing {
 class MailPeer;
 }
 
-// A book of `addresses` addresses (a1@example.jp …), a base database whose account sends to 127.0.0.1:port,
-// a text content of about `textBytes` bytes that merges each address in, and one mail job of them all.
+// A book of `addresses` addresses numbered from firstNo (a<no>@example.jp), a base database whose account
+// sends to 127.0.0.1:port, a text content of about `textBytes` bytes that merges each address in, and one
+// mail job of them all.
 class MailRunJob {
 public:
-    MailRunJob(int addresses, int port, int textBytes = 200);
+    MailRunJob(int addresses, int port, int textBytes = 200, int firstNo = 1);
 
     int job() const { return job_; }
     // Runs the job in a process of its own (lm_mailrun_child). With killAfterMs it is killed (SIGKILL) that
@@ -33,10 +34,16 @@ private:
     int job_ = 0;
 };
 
+struct CrashReport {
+    QStringList problems;  // empty when every check held
+    int kills = 0;         // kills that met a running job
+    int rounds = 0;        // jobs run to their end
+};
 // kill -9 of the run at random moments: after each kill, every row "0" has its message at the server and
-// the rows not "0" received at most one message per kill so far; then a run to the end sends every
-// address. The problems found (empty when all held).
-QStringList crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed);
+// the rows not "0" received at most one message per kill so far; a run that ends before its kill must
+// have sent every address. Then the next round starts on a new job (new address numbers), until `kills`
+// kills met a running job.
+CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed);
 // Envelope recipients the peer received, with how often.
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp);
 // The exact bytes of the first message received for `recipient`; empty when there is none.

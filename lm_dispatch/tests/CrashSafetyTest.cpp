@@ -8,6 +8,7 @@
 TEST(CrashSafetyTest, AKilledRunLosesNoResultAndARetryCompletesIt) {
     mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp};
     ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
-    const QStringList problems = crashTrials(smtp, 1000, 3, 20261214u);
-    EXPECT_TRUE(problems.isEmpty()) << problems.mid(0, 20).join(u'\n').toStdString();
+    const CrashReport report = crashTrials(smtp, 1000, 3, 20261214u);
+    EXPECT_EQ(report.kills, 3);
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.mid(0, 20).join(u'\n').toStdString();
 }
