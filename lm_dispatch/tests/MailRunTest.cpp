@@ -7,6 +7,8 @@
 #include "frmPasswd.h"
 
 #include <QJsonArray>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -89,6 +91,29 @@ TEST_F(MailRunTest, TextJobSendsEachRowAndRecordsItsResult) {
     EXPECT_TRUE(messageWith(u"taro@example.jp"_s).contains(u"-- sig"_s));
     EXPECT_EQ(errCount(job), 2);
     EXPECT_EQ(messages.shown().size(), 1);  // the refused recipient only
+}
+
+// The name and the bar are repainted only now and then during a run; when it ends they show its last row.
+TEST_F(MailRunTest, TheLastRowIsShownWhenTheRunEnds) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 5; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    int value = -1;
+    int maximum = -1;
+    QString label;
+    letPreparationRun();
+    dialogs.onModal([&](QDialog* d) {
+        auto* w = qobject_cast<frmExecutingMail*>(d);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
+        value = w->progressBar->value();
+        maximum = w->progressBar->maximum();
+        label = w->messageLabel->text();
+    });
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+    EXPECT_EQ(maximum, 5);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(label, c.scalar(u"SELECT TO_NAME FROM SENDLOG WHERE ADDRESS_NO = 5"_s).toString());
+    EXPECT_FALSE(label.isEmpty());
 }
 
 TEST_F(MailRunTest, HtmlAndAttachmentJobsGoOutInTheirForms) {
