@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "EngineState.h"
 #include "Error.h"
+#include "PendingResults.h"
 #include "lm_dispatch.h"
 
 void Connect::SetConnectionString(const QString& val) { engine::AddrConnString = val; }
@@ -11,6 +12,8 @@ bool Connect::OpenDb() {
     try {
         engine::AddrConn = std::make_unique<db::Connection>();
         engine::AddrConn->open(engine::AddrConnString);
+        // Results a run could not write go in before anything is sent again.
+        pendingresults::Apply(*engine::AddrConn);
         engine::BaseConn = std::make_unique<db::Connection>();
         engine::BaseConn->open(engine::BaseConnString);
         return true;

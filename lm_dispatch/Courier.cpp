@@ -27,18 +27,19 @@ void Courier::start(std::function<void()> task) {
 }
 
 void Courier::wait() {
+    while (!waitFor(std::chrono::hours(1))) {
+    }
+}
+
+bool Courier::waitFor(std::chrono::milliseconds limit) {
     std::exception_ptr error;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !running_; });
+        if (!changed_.wait_for(lock, limit, [this] { return !running_; })) return false;
         error = std::exchange(error_, nullptr);
     }
     if (error) std::rethrow_exception(error);
-}
-
-bool Courier::busy() const {
-    std::lock_guard lock(mutex_);
-    return running_;
+    return true;
 }
 
 void Courier::loop() {

@@ -2,6 +2,7 @@
 
 #include "lm_dispatch_export.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -22,7 +23,8 @@ public:
     void start(std::function<void()> task);
     // Until the task has ended; rethrows what it threw.
     void wait();
-    bool busy() const;
+    // As wait(), for at most the given time: false while the task still runs.
+    bool waitFor(std::chrono::milliseconds limit);
 
 private:
     void loop();

@@ -1,6 +1,7 @@
 #include "SendOneMail.h"
 
 #include "Connection.h"
+#include "SendResultText.h"
 #include "Mime.h"
 #include "MessageBox.h"
 #include "SmtpSession.h"
@@ -25,6 +26,14 @@ bool fail(int number, const QString& description, QString& lastDetailCode, QWidg
     return false;
 }
 
+// A failed exchange is shown by the Japanese text of its number, then the server's own line; our own
+// failures already say what went wrong.
+QString shownText(const mail::Error& e) {
+    const QString text = basCommon::SendErrorText(QString::number(e.number()));
+    if (!e.ofExchange() || text.isEmpty()) return e.description();
+    return e.serverReply().isEmpty() ? text : text + u'\n' + e.serverReply();
+}
+
 }  // namespace
 
 QStringList AttachmentFiles(db::Connection& addrConn, int attachNo) {
@@ -46,7 +55,8 @@ void TransmitOneMail(MailLinks& links, const mailmessage::Built& built) {
     try {
         links.smtp.send(built.bytes, built.sender, {built.recipient});
     } catch (const mail::Error& e) {
-        if (!e.connectionLost() || !links.mayReconnect) throw;
+        // A stop is no dropped connection: nothing is tried again.
+        if (!e.connectionLost() || !links.mayReconnect || e.number() == mail::errors::Aborted) throw;
         links.mayReconnect = false;
         links.smtp.reconnect();
         links.mayReconnect = true;
@@ -58,7 +68,7 @@ bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
     try {
         throw;
     } catch (const mail::Error& e) {
-        return fail(e.number(), e.description(), lastDetailCode, parent);
+        return fail(e.number(), shownText(e), lastDetailCode, parent);
     } catch (const std::exception& e) {
         return fail(mail::errors::GeneralError, QString::fromUtf8(e.what()), lastDetailCode, parent);
     }

@@ -9,6 +9,7 @@
 #include "Error.h"
 #include "MessageBox.h"
 #include "Named.h"
+#include "PendingResults.h"
 #include "PopSession.h"
 #include "SendOneMail.h"
 #include "SmtpSession.h"
@@ -22,6 +23,7 @@
 #include "lm_merge.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -31,15 +33,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kNoServer = u"メールサーバへ接続出来ませんでした"_s;
+const QString kWaitingForBook =
+    u"データベースが他で使用中のため送信結果を書き込めません。書き込めるまで待っています（中止で保存して終了）"_s;
+const QString kResultsKept = u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"_s;
 constexpr int kReplyTimeoutMs = 10000;
+// A stop waits this long for a message in flight to end by itself before it is cut off.
+constexpr qint64 kStopGraceMs = 500;
+// The result write waits this long for another program's lock before the window is served again.
+constexpr int kWriteWaitMs = 200;
 // A merge that failed is not sent: its row fails with the general error number.
 const QString kMergeFailedCode = u"11100"_s;
 
@@ -185,11 +196,36 @@ bool frmExecutingMail::popLogin() {
         }
         mail::PopSession pop;
         pop.setTrace(traceFile(u"pop_debug.txt"_s));
-        pop.login(s.popHost, user, password, *s.popPort);
-        pop.logout();
+        Courier courier;
+        travel(courier, pop, [&] {
+            pop.login(s.popHost, user, password, *s.popPort);
+            pop.logout();
+        });
         return true;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+// Runs the exchange on the courier while the window goes on painting and taking clicks; a stop cuts it
+// off once it has had a moment to end by itself.
+void frmExecutingMail::travel(Courier& courier, mail::Session& session, std::function<void()> exchange) {
+    courier.start(std::move(exchange));
+    waitForCourier(courier, session);
+}
+
+void frmExecutingMail::waitForCourier(Courier& courier, mail::Session& session) {
+    using namespace std::chrono_literals;
+    QElapsedTimer sinceStop;
+    bool cut = false;
+    while (!courier.waitFor(20ms)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!stopRequest_ || cut) continue;
+        if (!sinceStop.isValid()) sinceStop.start();
+        if (sinceStop.elapsed() >= kStopGraceMs) {
+            session.abort();
+            cut = true;
+        }
     }
 }
 
@@ -197,6 +233,10 @@ void frmExecutingMail::run() {
     RunState& s = *state_;
     s.stamp = runStamp();
     if (s.usePop && !popLogin()) {
+        if (stopRequest_) {
+            finish(false);
+            return;
+        }
         forms::msgBox(this, kNoServer);
         finish(true);
         return;
@@ -212,8 +252,13 @@ void frmExecutingMail::run() {
         }
         smtp.setTrace(traceFile(u"smtp_debug.txt"_s));
         smtp.setReplyTimeout(kReplyTimeoutMs);
-        smtp.connect(s.smtpHost, *s.smtpPort);
+        Courier courier;
+        travel(courier, smtp, [&] { smtp.connect(s.smtpHost, *s.smtpPort); });
     } catch (const std::exception&) {
+        if (stopRequest_) {
+            finish(false);
+            return;
+        }
         forms::msgBox(this, kNoServer);
         finish(true);
         return;
@@ -230,6 +275,13 @@ void frmExecutingMail::run() {
     finish(!stopRequest_);
 }
 
+// One log row to send, as read at the start of the run.
+struct frmExecutingMail::LogRow {
+    int addressNo = 0;
+    QString toName;
+    QString toAddress;
+};
+
 // One log row, merged and built, waiting for its turn.
 struct frmExecutingMail::PreparedRow {
     int addressNo = 0;
@@ -239,17 +291,17 @@ struct frmExecutingMail::PreparedRow {
     std::exception_ptr buildError;            // shown and recorded in its turn
 };
 
-frmExecutingMail::PreparedRow frmExecutingMail::prepareRow(db::Recordset& rows, basSenderTools::MailLinks& links) {
+frmExecutingMail::PreparedRow frmExecutingMail::prepareRow(const LogRow& logRow, basSenderTools::MailLinks& links) {
     RunState& s = *state_;
     PreparedRow row;
-    row.addressNo = basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt();
+    row.addressNo = logRow.addressNo;
     mailmessage::OneMail m;
     m.stamp = s.stamp;
     m.senderName = s.sender;
     m.senderAddress = s.mailAddress;
     m.subject = s.subject;
-    m.toName = basCommon::GetFieldText(rows, u"TO_NAME"_s);
-    m.toAddress = basCommon::GetFieldText(rows, u"TO_ADDRESS"_s);
+    m.toName = logRow.toName;
+    m.toAddress = logRow.toAddress;
     m.contentHtml = s.htmlContent;
     m.attachNo = s.attachNo;
     m.textSig = s.textSig;
@@ -281,19 +333,30 @@ frmExecutingMail::PreparedRow frmExecutingMail::prepareRow(db::Recordset& rows, 
     return row;
 }
 
+// The rows are read at once: a read left open for the whole run would keep the book's snapshot and could
+// keep the results from being written after another program wrote to it.
+std::vector<frmExecutingMail::LogRow> frmExecutingMail::rowsToSend() {
+    std::vector<LogRow> out;
+    db::Recordset rows;
+    basSqlSendlog::OpenSendlogToSend(*engine::AddrConn, rows, new_sendbox_no);
+    for (; !rows.eof(); rows.moveNext())
+        out.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(), basCommon::GetFieldText(rows, u"TO_NAME"_s),
+                       basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+    return out;
+}
+
 void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
     db::Connection& addr = *engine::AddrConn;
-    db::Recordset rows;
-    basSqlSendlog::OpenSendlogToSend(addr, rows, new_sendbox_no);
+    const std::vector<LogRow> logRows = rowsToSend();
     basSenderTools::MailLinks links{addr, *engine::BaseConn, smtp};
     links.mayReconnect = true;
-    // Gone before links and the rows: its destructor waits for a message still travelling.
+    // Gone before links: its destructor waits for a message still travelling.
     Courier courier;
-    if (rows.eof()) return;
+    if (logRows.empty()) return;
     QCoreApplication::processEvents();
-    std::optional<PreparedRow> row = prepareRow(rows, links);
-    for (int counted = 1; row; ++counted) {
-        showProgress(counted, row->toName);
+    std::optional<PreparedRow> row = prepareRow(logRows.front(), links);
+    for (size_t counted = 1; row; ++counted) {
+        showProgress(static_cast<int>(counted), row->toName);
         if (row->built)
             courier.start([&links, &built = *row->built] { basSenderTools::TransmitOneMail(links, built); });
 
@@ -301,30 +364,63 @@ void frmExecutingMail::sendRows(mail::SmtpSession& smtp) {
         std::optional<PreparedRow> next;
         std::exception_ptr nextError;
         try {
-            rows.moveNext();
             QCoreApplication::processEvents();
-            if (!rows.eof() && !stopRequest_) next = prepareRow(rows, links);
+            if (counted < logRows.size() && !stopRequest_) next = prepareRow(logRows[counted], links);
         } catch (...) {
             nextError = std::current_exception();
         }
 
         bool sent = false;
+        bool cutOff = false;
         QString code = row->detailCode;
         try {
-            if (row->built) courier.wait();
+            if (row->built) waitForCourier(courier, smtp);
             if (row->buildError) std::rethrow_exception(row->buildError);
             sent = row->built.has_value();
             if (sent) code = u"0"_s;
+        } catch (const mail::Error& e) {
+            // Cut off by the stop: the row stays unsent and goes with the next retry.
+            cutOff = e.number() == mail::errors::Aborted && stopRequest_;
+            if (!cutOff) basSenderTools::ReportFailure(code, this);
         } catch (const std::exception&) {
             basSenderTools::ReportFailure(code, this);
         }
         engine::LastDetailCode = code;
         // Written (and committed) before the next message leaves, so a crash loses no recorded result.
-        basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, row->addressNo, sent ? u"0"_s : u"1"_s,
-                                               engine::LastDetailCode);
+        if (!cutOff && !recordResult(row->addressNo, sent ? u"0"_s : u"1"_s)) return;
         if (stopRequest_) return;
         if (nextError) std::rethrow_exception(nextError);
         row = std::move(next);
+    }
+}
+
+// The row's result, waiting (the window served, stop possible) while another program holds the book.
+// When it cannot be written, it is kept for the book's next opening; false then, and the run ends.
+bool frmExecutingMail::recordResult(int addressNo, const QString& status) {
+    db::Connection& addr = *engine::AddrConn;
+    const QString shown = messageLabel->text();
+    bool waited = false;
+    for (;;) {
+        try {
+            addr.setBusyTimeout(kWriteWaitMs);
+            basSqlSendlog::UpdateSendlogMailStatus(addr, new_sendbox_no, addressNo, status, engine::LastDetailCode);
+            addr.setBusyTimeout(5000);
+            if (waited) messageLabel->setText(shown);
+            return true;
+        } catch (const db::Error& e) {
+            addr.setBusyTimeout(5000);
+            if (e.cause() == db::Error::Cause::Locked && !stopRequest_) {
+                if (!waited) messageLabel->setText(kWaitingForBook);
+                waited = true;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, kWriteWaitMs);
+                continue;
+            }
+            const bool kept = pendingresults::Keep(addr.dataSource(), new_sendbox_no, addressNo, status,
+                                                   engine::LastDetailCode);
+            forms::msgBox(this, kept ? kResultsKept : e.message());
+            stopRequest_ = true;  // nothing more leaves before its result can be written
+            return false;
+        }
     }
 }
 

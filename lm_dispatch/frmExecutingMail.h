@@ -6,8 +6,11 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class Courier;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,10 +19,8 @@ namespace forms {
 class OneShotTimer;
 }
 namespace mail {
+class Session;
 class SmtpSession;
-}
-namespace db {
-class Recordset;
 }
 namespace basSenderTools {
 struct MailLinks;
@@ -50,12 +51,17 @@ public:
 
 private:
     struct RunState;
+    struct LogRow;
     struct PreparedRow;
     void initProc();
     void run();
     bool popLogin();
+    void travel(Courier& courier, mail::Session& session, std::function<void()> exchange);
+    void waitForCourier(Courier& courier, mail::Session& session);
+    std::vector<LogRow> rowsToSend();
     void sendRows(mail::SmtpSession& smtp);
-    PreparedRow prepareRow(db::Recordset& rows, basSenderTools::MailLinks& links);
+    PreparedRow prepareRow(const LogRow& logRow, basSenderTools::MailLinks& links);
+    bool recordResult(int addressNo, const QString& status);
     void showProgress(int counted, const QString& toName);
     void finish(bool recount);
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "MessageBox.h"
+#include "PendingResults.h"
 #include "ProgramState.h"
 #include "ProgramFolder.h"
 #include "basCommon.h"
@@ -115,6 +116,8 @@ void frmMain::OpenDatabase(const QString& path) {
                 // The password still matches as it is; it is hashed on a later opening.
             }
         }
+        // Mail results a run could not write, before the send box shows the book's jobs.
+        pendingresults::Apply(*program::AddrConn);
         InitTree();
         InitList();
         SetMenuEnabled(true);

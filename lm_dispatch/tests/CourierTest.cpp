@@ -21,7 +21,6 @@ TEST(CourierTest, RunsEachTaskOnItsOwnThreadAndWaitsForIt) {
         });
         courier.wait();
         EXPECT_EQ(ran, i + 1);
-        EXPECT_FALSE(courier.busy());
     }
     EXPECT_NE(ranOn, std::this_thread::get_id());
 }
@@ -44,10 +43,24 @@ TEST(CourierTest, OneTaskAtATime) {
     courier.start([&] {
         while (!release) std::this_thread::sleep_for(1ms);
     });
-    EXPECT_TRUE(courier.busy());
+    EXPECT_FALSE(courier.waitFor(20ms));
     EXPECT_THROW(courier.start([] {}), std::logic_error);
     release = true;
     courier.wait();
+}
+
+// The run waits in slices, serving its window between them; a failure still comes out once.
+TEST(CourierTest, WaitForReportsTheEndAndRethrowsOnce) {
+    Courier courier;
+    std::atomic<bool> release = false;
+    courier.start([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+        throw std::runtime_error("refused");
+    });
+    EXPECT_FALSE(courier.waitFor(10ms));
+    release = true;
+    EXPECT_THROW(while (!courier.waitFor(10ms)) {}, std::runtime_error);
+    EXPECT_TRUE(courier.waitFor(0ms));
 }
 
 // Leaving the scope while a message travels must not cut it off: what it uses outlives it.

@@ -1,77 +1,6 @@
-#include "JobFixture.h"
-#include "AccountSecret.h"
-#include "MailPeer.h"
-#include "MailRunJob.h"
-#include "MailRunWindow.h"
-#include "frmExecutingMail.h"
-#include "frmPasswd.h"
+#include "MailRunFixture.h"
 
-#include <QJsonArray>
-#include <QLabel>
-#include <QProgressBar>
-#include <QLineEdit>
-#include <QPushButton>
-
-// Mail jobs run by the real run window against the capturing SMTP server (and the POP3 server).
-class MailRunTest : public JobFixture {
-public:
-    void SetUp() override {
-        JobFixture::SetUp();
-        sendingwindows::setRunner({});
-        base = db::Connection(basCommon::MakeConnectString(dir.filePath(u"base.mdb"_s)));
-        ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
-        account(u""_s, 0, u""_s);
-    }
-    // Account 7: the test SMTP server, and a POP host when given.
-    void account(const QString& popHost, int popPort, const QString& user) {
-        base.execute(u"DELETE FROM ACCOUNT"_s);
-        base.execute(
-            u"INSERT INTO ACCOUNT (ACCOUNT_NO, P_ACCOUNT_NO, KIND, NAME, SENDER, MAIL_ADDRESS, SMTP_HOST, SMTP_PORT, "
-            u"POP_HOST, POP_PORT, USERID, TEXT_SIG) VALUES (7, 0, 'A', '本社', 'ルマロ', 'sales@example.jp', "
-            u"'127.0.0.1', ?, ?, ?, ?, '-- sig')"_s,
-            {QString::number(smtp.port()), popHost, popPort ? QString::number(popPort) : QString(), user});
-    }
-    void content(const QVariant& text, const QVariant& html, int attach = 0) {
-        c.execute(u"DELETE FROM CONTENT"_s);
-        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, HTML_CONTENT, ATTACH_NO, CREATE_DATE) "
-                  u"VALUES (5, ?, ?, ?, '2026/12/14')"_s,
-                  {text, html, attach});
-    }
-    void letRunEnd(std::function<void(frmExecutingMail*)> beforeRun = {}) { letMailRunEnd(dialogs, std::move(beforeRun)); }
-    int runJob(std::function<void(frmExecutingMail*)> beforeRun = {}) {
-        letPreparationRun();
-        letRunEnd(std::move(beforeRun));
-        EXPECT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
-        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
-    }
-    int errCount(int job) { return c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(); }
-    QString status(int job, int address) {
-        return c.scalar(u"SELECT STATUS || '/' || COALESCE(DETAIL_CODE, '') FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
-                        {job, address})
-            .toString();
-    }
-    // Envelope recipients of every message received, in order.
-    QStringList received() {
-        QStringList out;
-        for (const QJsonObject& e : smtp.events())
-            if (e[u"event"_s].toString() == u"message"_s)
-                for (const QJsonValue& r : e[u"recipients"_s].toArray()) out << r.toString();
-        return out;
-    }
-    QString messageWith(const QString& recipient) { return QString::fromLatin1(receivedMessage(smtp, recipient)); }
-
-    // The POP3 server (user taro, password pw) on account 7, which stores the user only; one address.
-    void popJob() {
-        ASSERT_TRUE(pop.isRunning()) << pop.startError().toStdString();
-        account(u"127.0.0.1"_s, pop.port(), u"taro"_s);
-        content(u"x"_s, QVariant());
-        addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
-    }
-
-    db::Connection base;
-    mail::testing::MailPeer pop{mail::testing::MailPeer::Kind::Pop3, {u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s}};
-    mail::testing::MailPeer smtp{mail::testing::MailPeer::Kind::Smtp, {u"--limit"_s, u"1000000"_s}};
-};
+class MailRunTest : public MailRunFixture {};
 
 TEST_F(MailRunTest, TextJobSendsEachRowAndRecordsItsResult) {
     content(u"{{メール1}} dear\r\nline two"_s, QVariant());
@@ -90,7 +19,8 @@ TEST_F(MailRunTest, TextJobSendsEachRowAndRecordsItsResult) {
     EXPECT_TRUE(messageWith(u"big@example.jp"_s).contains(u"big@example.jp dear\r\nline two"_s));
     EXPECT_TRUE(messageWith(u"taro@example.jp"_s).contains(u"-- sig"_s));
     EXPECT_EQ(errCount(job), 2);
-    EXPECT_EQ(messages.shown().size(), 1);  // the refused recipient only
+    // The refused recipient only: the Japanese text of its number, then the server's own line.
+    EXPECT_EQ(messages.texts(), QStringList{u"メールアドレスの指定が正しくありません\n550 Scripted fault 550"_s});
 }
 
 // The name and the bar are repainted only now and then during a run; when it ends they show its last row.

@@ -4,6 +4,8 @@
 #include "Error.h"
 #include "Session.h"
 
+#include <sqlite3.h>
+
 namespace db {
 
 Connection::Connection() = default;
@@ -35,6 +37,8 @@ bool Connection::isOpen() const { return session_ != nullptr; }
 bool Connection::isReadOnly() const { return session_ && session_->readOnly(); }
 
 QString Connection::dataSource() const { return session_ ? session_->path() : QString(); }
+
+void Connection::setBusyTimeout(int ms) { sqlite3_busy_timeout(session()->handle(), ms); }
 
 std::shared_ptr<detail::Session> Connection::session() const {
     if (!session_) throw Error(QStringLiteral("接続が開かれていません"));

@@ -39,6 +39,9 @@ public:
     // Writes fail with db::Error::Cause::ReadOnly.
     bool isReadOnly() const;
     QString dataSource() const;
+    // How long a statement waits for another connection's lock before it fails with Cause::Locked
+    // (5000 ms when opened).
+    void setBusyTimeout(int ms);
 
     // Runs a statement; returns the number of rows it changed.
     int execute(const QString& sql, const Params& params = {});

@@ -17,16 +17,29 @@ public:
           description_(description),
           connectionLost_(connectionLost) {}
 
+    // A failed exchange with the server: the description is the mail library's own (English) text, and
+    // serverReply the line the server refused with, if it refused.
+    static Error ofExchange(int number, const QString& description, bool connectionLost, const QString& serverReply) {
+        Error e(number, description, connectionLost);
+        e.exchange_ = true;
+        e.serverReply_ = serverReply;
+        return e;
+    }
+
     int number() const { return number_; }
     const QString& description() const { return description_; }
     // The connection is gone (dropped, reset, timed out, closed by the server): the session sends
     // nothing more until it is connected again.
     bool connectionLost() const { return connectionLost_; }
+    bool ofExchange() const { return exchange_; }
+    const QString& serverReply() const { return serverReply_; }
 
 private:
     int number_;
     QString description_;
     bool connectionLost_;
+    bool exchange_ = false;
+    QString serverReply_;
 };
 
 }  // namespace mail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "Transport.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ public:
     void setCaFile(const QString& path) { transport_.setCaFile(path); }
     // How long to wait for each reply (and for the connection), in milliseconds; default 10000.
     void setReplyTimeout(int ms) { transport_.setReplyTimeout(ms); }
+    // From another thread: the exchange under way ends at once with Error 11103 and the connection is
+    // dropped; so does every later one until the next connect or login.
+    void abort() { transport_.abort(); }
 
 protected:
     explicit Session(Transport::Protocol protocol) : transport_(protocol) {}

@@ -8,6 +8,8 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -29,6 +31,17 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
                                            QByteArrayView(data, static_cast<qsizetype>(size)));
     return 0;
 }
+
+// Called at least about once a second, also while the peer says nothing.
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transport*>(user)->abortRequested() ? 1 : 0;
+}
+
+curl_socket_t openSocketCallback(void* user, curlsocktype, curl_sockaddr* address) {
+    return static_cast<Transport*>(user)->openSocket(address->family, address->socktype, address->protocol);
+}
+
+int closeSocketCallback(void* user, curl_socket_t fd) { return static_cast<Transport*>(user)->closeSocket(fd); }
 
 // Replies to commands come through the write callback for the commands we send ourselves: not needed.
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -70,6 +83,7 @@ void Transport::applyTimeout() {
 
 void Transport::start(const QString& host, int port) {
     stop();
+    aborted_ = false;
     const QByteArray urlHost = hostForUrl(host);
     if (urlHost.isEmpty())
         throw Error(errors::HostNotFound, u"Not a host name: \"%1\""_s.arg(host), true);
@@ -92,6 +106,13 @@ void Transport::start(const QString& host, int port) {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugCallback);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, openSocketCallback);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, closeSocketCallback);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_USE_SSL, tls_ == Tls::Required ? static_cast<long>(CURLUSESSL_ALL)
                                                                : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -111,16 +132,49 @@ void Transport::perform() {
     outcome_ = {};
     quitting_ = false;
     errorBuffer_[0] = '\0';
+    if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
     const CURLcode code = curl_easy_perform(asCurl(curl_));
     trace_.flush();
     if (code == CURLE_OK) return;
+    // A socket shut down by abort() fails as a broken connection: it was the stop.
+    if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
     long osErrno = 0;
     curl_easy_getinfo(asCurl(curl_), CURLINFO_OS_ERRNO, &osErrno);
     outcome_.curlCode = static_cast<int>(code);
     outcome_.osErrno = osErrno;
     outcome_.curlMessage = QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code));
     const errors::Mapped mapped = errors::mapFailure(outcome_);
-    throw Error(mapped.number, errors::describe(outcome_), mapped.connectionLost);
+    // A connection given up is closed without a word: libcurl's QUIT would wait for a server that may
+    // answer nothing, as long again as the time-out that ended it.
+    if (mapped.connectionLost) shutDownSocket();
+    throw Error::ofExchange(mapped.number, errors::describe(outcome_), mapped.connectionLost,
+                            outcome_.replyRefused ? outcome_.replyText : QString());
+}
+
+void Transport::abort() {
+    aborted_ = true;
+    // Wakes a read or write that waits for the peer; the progress callback alone may take a second.
+    shutDownSocket();
+}
+
+void Transport::shutDownSocket() {
+    std::lock_guard lock(socketMutex_);
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+}
+
+int Transport::openSocket(int family, int type, int protocol) {
+    std::lock_guard lock(socketMutex_);
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    socket_ = fd;
+    if (aborted_) ::shutdown(fd, SHUT_RDWR);
+    return fd;
+}
+
+int Transport::closeSocket(int fd) {
+    std::lock_guard lock(socketMutex_);
+    if (fd == socket_) socket_ = -1;
+    return ::close(fd);
 }
 
 void Transport::onDebug(int type, QByteArrayView data) {

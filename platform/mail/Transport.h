@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
+#include <mutex>
+
 namespace mail {
 
 // Whether a session must be encrypted. Either way STARTTLS / STLS is taken whenever the server offers it,
@@ -44,11 +47,20 @@ public:
     // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails.
     void perform();
 
+    // From any thread: ends the exchange under way (or the next one) at once with Error 11103; the
+    // connection is dropped. Cleared by start().
+    void abort();
+
     // For libcurl's callbacks.
+    int openSocket(int family, int type, int protocol);
+    int closeSocket(int fd);
+    bool abortRequested() const { return aborted_.load(); }
+
     void onDebug(int type, QByteArrayView data);
 
 private:
     void applyTimeout();
+    void shutDownSocket();
     void noteReply(QByteArrayView line);
 
     Protocol protocol_;
@@ -62,6 +74,9 @@ private:
     char errorBuffer_[256] = {};
     errors::Outcome outcome_;
     bool quitting_ = false;
+    std::atomic<bool> aborted_{false};
+    std::mutex socketMutex_;  // abort() may shut the socket down while libcurl closes it
+    int socket_ = -1;
 };
 
 }  // namespace mail

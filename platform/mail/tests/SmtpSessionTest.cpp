@@ -3,6 +3,9 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <thread>
+
 using namespace mail;
 using namespace mail::testing;
 using namespace Qt::StringLiterals;
@@ -106,7 +109,7 @@ TEST_F(SmtpSessionTest, ADroppedConnectionIsLostUntilReconnected) {
 TEST_F(SmtpSessionTest, AServerThatStopsAnsweringTimesOut) {
     MailPeer peer(MailPeer::Kind::Smtp);
     connect(peer);
-    session.setReplyTimeout(1000);
+    session.setReplyTimeout(3000);
     QElapsedTimer clock;
     clock.start();
     const Error e = failureOf([&] {
@@ -114,7 +117,31 @@ TEST_F(SmtpSessionTest, AServerThatStopsAnsweringTimesOut) {
     });
     EXPECT_EQ(e.number(), 10060);
     EXPECT_TRUE(e.connectionLost());
-    EXPECT_LT(clock.elapsed(), 5000);
+    // One time-out, not a second one for the QUIT to a server that no longer answers.
+    EXPECT_LT(clock.elapsed(), 4500);
+    ASSERT_NO_THROW(session.reconnect());
+    EXPECT_NO_THROW(session.send(plainMessage(2), u"sender@example.jp"_s, {u"to@example.jp"_s}));
+}
+
+// The run's stop: abort() from another thread ends a stalled message long before the reply time-out;
+// a new connection sends again.
+TEST_F(SmtpSessionTest, AbortEndsAStalledExchangeAtOnce) {
+    MailPeer peer(MailPeer::Kind::Smtp);
+    connect(peer);
+    session.setReplyTimeout(10000);
+    QElapsedTimer clock;
+    clock.start();
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        session.abort();
+    });
+    const Error e = failureOf([&] {
+        session.send(plainMessage(1), u"sender@example.jp"_s, {u"hang-data@example.jp"_s});
+    });
+    stopper.join();
+    EXPECT_EQ(e.number(), 11103);
+    EXPECT_TRUE(e.connectionLost());
+    EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_NO_THROW(session.reconnect());
     EXPECT_NO_THROW(session.send(plainMessage(2), u"sender@example.jp"_s, {u"to@example.jp"_s}));
 }

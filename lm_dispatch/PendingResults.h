@@ -1,0 +1,27 @@
+#pragma once
+
+#include "lm_dispatch_export.h"
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+// Mail results that a run could not write into its book (locked by another program, a failing disk):
+// "pending_results.jsonl" in the program folder keeps them until the book is next opened, so a message
+// the server took is never sent again by a retry.
+namespace pendingresults {
+
+// Adds one result of the book (its file path). False when even the file cannot be written.
+LM_DISPATCH_EXPORT bool Keep(const QString& bookPath, int sendboxNo, int addressNo, const QString& status,
+                             const QString& detailCode);
+
+// Writes the kept results of the book open on c into its send log, in one transaction, and forgets them;
+// the other books' stay. Returns how many were written; a book that cannot be written keeps them all.
+LM_DISPATCH_EXPORT int Apply(db::Connection& c);
+
+// The file's path.
+LM_DISPATCH_EXPORT QString PendingResultsPath();
+
+}  // namespace pendingresults
