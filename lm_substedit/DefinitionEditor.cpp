@@ -8,7 +8,8 @@ namespace definitioneditor {
 
 void open(replaceForm& list) {
     replace_create editor(list);
-    forms::execModal(&editor);
+    // An editor without its definition would write to whatever numbers the list last held.
+    if (editor.loaded()) forms::execModal(&editor);
     list.Init_ToolBar();
 }
 

@@ -4,7 +4,7 @@
 #include "Named.h"
 #include "replace_create.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ address_add::address_add(replace_create& editor) : QDialog(&editor), editor_(edi
     connect(okButton, &QPushButton::clicked, this, &address_add::onOk);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    forms::runReported(this, [this] {
+    substedit::runReported(this, [this] {
         for (const ReplaceField& f : editor_.list.store.fields()) fieldCombo->addItem(f.name, f.id);
     });
     fieldCombo->setCurrentIndex(-1);
@@ -40,7 +40,7 @@ void address_add::onOk() {
         forms::msgBox(this, u"アドレス項目を選択してください。"_s);
         return;
     }
-    forms::runReported(this, [this] {
+    substedit::runReported(this, [this] {
         replaceForm& list = editor_.list;
         const std::optional<ReplaceField> field = list.store.fieldByName(fieldCombo->currentText());
         if (!field) return;

@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "replace_create.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 
 #include <QPushButton>
 
@@ -57,10 +57,10 @@ ReplaceCond r_cond_editor::rowOf(int row) const {
     return r;
 }
 
-void r_cond_editor::onGridClick() { forms::runReported(this, [this] { rows_.click(); }); }
+void r_cond_editor::onGridClick() { substedit::runReported(this, [this] { rows_.click(); }); }
 
 // A click that finds no row: the user gets an entry row again if the grid has none to fill.
-void r_cond_editor::keepEntryRow() { forms::runReported(this, [this] { rows_.keepEntryRow(); }); }
+void r_cond_editor::keepEntryRow() { substedit::runReported(this, [this] { rows_.keepEntryRow(); }); }
 
 bool r_cond_editor::eventFilter(QObject* watched, QEvent* event) {
     if (rows_.pressBelowRows(watched, event)) keepEntryRow();
@@ -68,7 +68,7 @@ bool r_cond_editor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void r_cond_editor::onDelete() {
-    forms::runReported(this, [this] {
+    substedit::runReported(this, [this] {
         rows_.deleteCurrent([this](int sno) {
             editor_.list.store.deleteCond(editor_.list.f_replace_no, editor_.f_replace_cond_no, sno);
         });

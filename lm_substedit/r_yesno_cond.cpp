@@ -6,7 +6,7 @@
 #include "ReplaceCodes.h"
 #include "replace_create.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -72,7 +72,7 @@ void r_yesno_cond::onOk() {
         ok.commit();
         transaction_.commit();
     } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
+        substedit::reportFailure(this, e);
         return;
     }
     committed = true;

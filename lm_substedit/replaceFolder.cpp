@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "NameBox.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +47,7 @@ void replaceFolder::onOk() {
                 tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
+        substedit::reportFailure(this, e);
         return;
     }
     accept();

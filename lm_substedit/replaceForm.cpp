@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "NodeMove.h"
 #include "ReplaceCodes.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
 
@@ -60,7 +60,7 @@ void replaceForm::buildToolBar() {
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
     toolBar = treewindow::makeToolBar(
-        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
+        this, buttons, [this](const QString& key) { substedit::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* replaceForm::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
@@ -136,7 +136,7 @@ void replaceForm::nodeClick(tree::Node* n) {
         enableButtons(u"1001000"_s);
         return;
     }
-    forms::runReported(this, [&] {
+    substedit::runReported(this, [&] {
         const std::optional<ReplaceEntry> row = store.entry(basNodeKey.toInt());
         if (!row) return;
         commentLabel->setText(row->comment);

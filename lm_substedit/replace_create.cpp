@@ -6,7 +6,7 @@
 #include "Named.h"
 #include "ReplaceCodes.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 #include "TreeWindow.h"
 #include "Twips.h"
 
@@ -60,7 +60,10 @@ replace_create::replace_create(replaceForm& owner) : list(owner) {
     layout->addLayout(fields);
     resize(forms::twipsToPixels(7200), forms::twipsToPixels(6600));
 
-    forms::runReported(this, [this] { load(); });
+    substedit::runReported(this, [this] {
+        load();
+        loaded_ = true;
+    });
 }
 
 replace_create::~replace_create() = default;
@@ -74,7 +77,7 @@ void replace_create::buildToolBar() {
         {u"exit", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
     toolBar = treewindow::makeToolBar(
-        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
+        this, buttons, [this](const QString& key) { substedit::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* replace_create::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
@@ -131,7 +134,7 @@ void replace_create::init_tree() {
 
 void replace_create::afterDialog() {
     Init_ToolBar();
-    forms::runReported(this, [this] { init_tree(); });
+    substedit::runReported(this, [this] { init_tree(); });
 }
 
 tree::Node* replace_create::initone(const ReplaceNode& row) {
@@ -175,7 +178,7 @@ void replace_create::nodeClick(tree::Node* n) {
         enableButtons(n->childCount() == 0 ? u"1010"_s : u"0000"_s);
         return;
     }
-    forms::runReported(this, [&] {
+    substedit::runReported(this, [&] {
         using namespace replacecodes;
         const std::optional<ReplaceNode> row = list.store.node(list.basNodeKey.toInt());
         if (!row) return;

@@ -56,6 +56,8 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     // The new ordinary branch on f_replace_cond_no under the selected field test, with the otherwise branch
     // when it is the test's first; with onlyOne (a yes/no test) none once the test has its two branches.
     void addConditionBranch(bool onlyOne);
+    // False when the definition could not be read or copied (the failure shown): nothing to edit.
+    bool loaded() const { return loaded_; }
 
   private:
     void buildToolBar();
@@ -65,4 +67,6 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
     void refuseTitle(const QString& message);
     void openConditionDialog();
+
+    bool loaded_ = false;
 };

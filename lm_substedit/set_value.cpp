@@ -6,7 +6,7 @@
 #include "ReplaceCodes.h"
 #include "replace_create.h"
 #include "replaceForm.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -87,7 +87,7 @@ set_value::set_value(replace_create& editor) : QDialog(&editor), editor_(editor)
     connect(okButton, &QPushButton::clicked, this, &set_value::onOk);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    forms::runReported(this, [this] { load(); });
+    substedit::runReported(this, [this] { load(); });
 }
 
 void set_value::load() {
@@ -166,7 +166,7 @@ void set_value::onOk() {
             list.store.addResult(list.f_replace_no, list.f_replace_m_no, list.basNodeKey.toInt(), type,
                                  titleEdit->text(), value);
     } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
+        substedit::reportFailure(this, e);
         return;
     }
     accept();

@@ -41,6 +41,8 @@ public:
 
     DataControl db;
     DataControl base;
+    // The condition set whose addresses the list shows (0: all); what the send, content and other
+    // windows take as the current selection. It changes only once its list has been read.
     int SelectedCond = 0;
     int NowImeMode = 0;
 
@@ -140,6 +142,9 @@ private:
     void LoadFolderChildren(int parent);
     void setNodeLook(tree::Node* n, bool isRoot);
     int selectedKey() const;
+    // Lists the addresses of the condition set (0: all) and makes it the selection; throws, the list and
+    // the selection left as they were, when the set cannot be listed.
+    void showSelection(int selectNo);
     void RefreshList();
     void InitList();
     bool listReadable();

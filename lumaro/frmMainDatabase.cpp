@@ -136,6 +136,7 @@ void frmMain::mnuFileCloseDatabase_Click() {
     tvTreeView->clearNodes();
     lvListView->setDataSource(nullptr);
     list_.close();
+    SelectedCond = 0;
     SetMenuEnabled(false);
     setWindowTitle(u"Lumaro"_s);
 }

@@ -4,7 +4,6 @@
 #include "Connection.h"
 #include "MessageBox.h"
 #include "ProgramState.h"
-#include "SelectionSql.h"
 #include "folderClass.h"
 
 #include <exception>
@@ -91,8 +90,6 @@ void frmMain::mnuEditUpdateSelectCond_Click() {
     folders.DeleteCond(key);
     RemoveTreeNode(key);
     tvTreeView->selectNode(tvTreeView->node(u"0"_s));
-    db.RecordSource = basCommon::MakeListSql(*program::AddrConn, 0, 0, false);
-    RefreshList();
-    SelectedCond = 0;
+    showSelection(0);
     SetMenuForRoot();
 }

@@ -28,6 +28,7 @@ void frmMain::InitList() {
     lvListView->setMultiRowSelection(true);
     list_.open(db.ConnectionString);
     db.RecordSource = kAllAddresses;
+    SelectedCond = 0;
     list_.setRecordSource(db.RecordSource);
     list_.refresh();
     lvListView->setDataSource(&list_);

@@ -81,16 +81,17 @@ void frmMain::RemoveTreeNode(int number) {
 
 void frmMain::NodeClick(tree::Node* node) {
     if (!node) return;
-    const int selectNo = tree::TreeView::value(node).toInt();
-    // A condition set that cannot be listed is reported; the list stays as it was.
-    runGuarded([&] {
-        db.RecordSource = basCommon::MakeListSql(*program::AddrConn, selectNo, 0, false);
-        RefreshList();
-    });
-    SelectedCond = selectNo;
+    // A condition set that cannot be listed is reported; the list and the selection stay as they were.
+    runGuarded([&] { showSelection(tree::TreeView::value(node).toInt()); });
     if (tree::TreeView::key(node).toInt() == 0) SetMenuForRoot();
     else if (tree::TreeView::value(node) == u"0"_s) SetMenuForFolder();
     else SetMenuForCondition();
+}
+
+void frmMain::showSelection(int selectNo) {
+    db.RecordSource = basCommon::MakeListSql(*program::AddrConn, selectNo, 0, false);
+    RefreshList();
+    SelectedCond = selectNo;
 }
 
 void frmMain::MoveNode(tree::Node* dragged, tree::Node* target) {

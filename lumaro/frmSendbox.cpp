@@ -9,6 +9,7 @@
 #include "basCommon.h"
 #include "basSqlContent.h"
 #include "basSqlSendbox.h"
+#include "basSqlSendlog.h"
 #include "frmMain.h"
 #include "frmSendlog.h"
 #include "lm_dispatch.h"
@@ -28,6 +29,14 @@ QString contentName(db::Connection& c, int contentNo) {
     db::Recordset rows;
     basSqlContent::OpenContentFolder(c, rows, contentNo);
     return rows.eof() ? QString() : basCommon::GetFieldText(rows, u"C_FOLDER_NAME"_s);
+}
+
+// A run that was killed or stopped leaves rows unsent (STATUS '9') and ERR_COUNT as it was: such a job
+// shows its rows not done, as the end of a run would count them, so that it asks for a retry. No run
+// goes on while this window lists: the run window is modal too.
+QString errorCount(db::Connection& c, int sendboxNo, const QString& stored) {
+    if (basSqlSendlog::CountSendlogUnsent(c, sendboxNo) == 0) return stored;
+    return QString::number(basSqlSendlog::CountSendlogNotDone(c, sendboxNo));
 }
 
 }  // namespace
@@ -93,7 +102,7 @@ void frmSendbox::LoadSendbox() {
     basSqlSendbox::OpenSendboxAll(c, rows);
     for (; !rows.eof(); rows.moveNext()) {
         auto text = [&rows](const QString& column) { return basCommon::GetFieldText(rows, column); };
-        const QString errors = text(u"ERR_COUNT"_s);
+        const QString errors = errorCount(c, text(u"SENDBOX_NO"_s).toInt(), text(u"ERR_COUNT"_s));
         const int row = appendGridRow(
             *jobGrid, {text(u"SENDBOX_NO"_s), text(u"CONTENT_NO"_s), text(u"ACCOUNT_NO"_s), text(u"USE_CONTENT"_s),
                        text(u"CONTENT_TYPE"_s), text(u"SUBJECT"_s), contentName(c, text(u"CONTENT_NO"_s).toInt()),
@@ -130,6 +139,8 @@ void frmSendbox::onRetry() {
             Print().retry(number);
     }
     link.CloseDb();
+    // The run has recounted the job: the list shows it as it now stands.
+    forms::runReported(this, [this] { LoadSendbox(); });
 }
 
 void frmSendbox::onDelete() {

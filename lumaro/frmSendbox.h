@@ -8,8 +8,8 @@ class FlexGrid;
 }
 
 // Every send job of the open book, with its kind, subject, content, date and counts; jobs with failed
-// addresses in red. Sends a job's failed rows again, deletes jobs (their log rows stay), previews a job's
-// merged messages and opens its log.
+// or unsent addresses in red. Sends a job's failed rows again (the list read again after), deletes jobs
+// (their log rows stay), previews a job's merged messages and opens its log.
 class frmSendbox : public QDialog {
     Q_OBJECT
 public:

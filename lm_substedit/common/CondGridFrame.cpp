@@ -3,7 +3,7 @@
 #include "Connection.h"
 #include "FlexGrid.h"
 #include "Named.h"
-#include "ReportFailure.h"
+#include "SubstFailure.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -87,7 +87,7 @@ bool storeInSavepoint(QWidget* dialog, db::Connection& c, const std::function<vo
         statements();
         rewrite.commit();
     } catch (const std::exception& e) {
-        forms::reportFailure(dialog, e);
+        substedit::reportFailure(dialog, e);
         return false;
     }
     return true;

@@ -34,7 +34,7 @@ bool isCounter(const QString& name) {
 int getfrom_seqno(db::Connection& c, const QString& counter) {
     const QString f = checked(counter);
     const QVariant v = c.scalar(QStringLiteral("select ") + f + QStringLiteral(" from seqno"));
-    if (!v.isValid()) throw db::Error(QStringLiteral("SEQNO の行がありません"));
+    if (!v.isValid()) throw MissingRow();
     return v.toInt();
 }
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "set_value.h"
 
 #include <QLineEdit>
 
@@ -389,6 +390,77 @@ TEST_F(SampleTest, ACopyEqualsItsSourceButForItsNumbers) {
                        u"AND D_F_METHOD IS NULL AND REPLACE_COND_NO = 22"_s)
                   .toInt(),
               1);
+}
+
+// Without the SEQNO row nothing can be numbered: every command that numbers says so in the editor's own
+// words, writes nothing, and a copy opens no editor on numbers it never got.
+TEST_F(SampleTest, WithoutTheSeqnoRowEveryNumberingCommandIsRefusedWithTheTableMessage) {
+    c.execute(u"DELETE FROM SEQNO"_s);
+    const QString definitions = tables.rows();
+    const QString nodes = nodeRows(1);
+    const int conditions = tables.rowCount(u"REPLACE_COND"_s);
+    const int allNodes = tables.rowCount(u"REPLACE_M"_s);
+    const auto inList = [this](const QString& key, const QString& command) {
+        withList([&](replaceForm& w) {
+            click(w, key);
+            if (command == u"addf"_s) folderDialog(u"新しいフォルダ"_s);
+            const int modals = dialogs.modalsShown();
+            press(w, command);
+            if (command == u"copy"_s) {
+                EXPECT_EQ(dialogs.modalsShown(), modals);
+            }
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"a new folder", [&] { inList(u"0"_s, u"addf"_s); }},
+        {"a new definition", [&] { inList(u"0"_s, u"add"_s); }},
+        {"a copy", [&] { inList(u"1"_s, u"copy"_s); }},
+        {"a field test under a branch",
+         [&] {
+             withStored(1, [&](replace_create& e) {
+                 click(e, u"22"_s);
+                 chooseField(u"名"_s);
+                 press(e, u"addr_set"_s);
+             });
+         }},
+        {"a new branch",
+         [&] {
+             withStored(1, [&](replace_create& e) {
+                 click(e, u"10"_s);
+                 press(e, u"cond_set"_s);
+             });
+         }},
+        {"a value under a branch",
+         [&] {
+             withStored(1, [&](replace_create& e) {
+                 click(e, u"22"_s);
+                 dialogs.onModal([](QDialog* d) {
+                     auto* v = qobject_cast<set_value*>(d);
+                     ASSERT_NE(v, nullptr);
+                     v->titleEdit->setText(u"他"_s);
+                     v->valueEdits[0]->setText(u"その他"_s);
+                     v->okButton->click();
+                 });
+                 press(e, u"cond_val_set"_s);
+             });
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        messages.clear();
+        k.run();
+        ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join(u'/').toStdString();
+        EXPECT_EQ(messages.shown()[0].text, u"SEQNOテーブルがありません"_s);
+        EXPECT_EQ(messages.shown()[0].title, u"Lumaro"_s);
+        EXPECT_EQ(messages.shown()[0].buttons, forms::Buttons::Ok);
+        EXPECT_EQ(tables.rows(), definitions);
+        EXPECT_EQ(nodeRows(1), nodes);
+        EXPECT_EQ(tables.rowCount(u"REPLACE_COND"_s), conditions);
+        EXPECT_EQ(tables.rowCount(u"REPLACE_M"_s), allNodes);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Error.h"
 #include "basCommon.h"
+#include "basSqlSendlog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +35,7 @@ bool OpenSendbox(db::Connection& c, db::Recordset& rows, int sendboxNo) {
 
 bool UpdateSendboxErrCount(db::Connection& c, int sendboxNo) {
     try {
-        const int count =
-            c.scalar(u"SELECT COUNT(*) AS CNT FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS <> '0'"_s, {sendboxNo}).toInt();
+        const int count = basSqlSendlog::CountSendlogNotDone(c, sendboxNo);
         c.execute(u"UPDATE SENDBOX SET ERR_COUNT = ? WHERE SENDBOX_NO = ?"_s, {count, sendboxNo});
         return true;
     } catch (const db::Error&) {

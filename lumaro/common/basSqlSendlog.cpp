@@ -35,6 +35,14 @@ bool InsertSendlog(db::Connection& c, int sendboxNo, int addressNo, const QDateT
     return true;
 }
 
+int CountSendlogUnsent(db::Connection& c, int sendboxNo) {
+    return c.scalar(u"SELECT COUNT(*) AS CNT FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '9'"_s, {sendboxNo}).toInt();
+}
+
+int CountSendlogNotDone(db::Connection& c, int sendboxNo) {
+    return c.scalar(u"SELECT COUNT(*) AS CNT FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS <> '0'"_s, {sendboxNo}).toInt();
+}
+
 int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo) {
     const int count = c.scalar(u"SELECT COUNT(*) AS CNT FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS <> '0' AND "
                                u"RETRYABLE = '0'"_s,

@@ -20,6 +20,10 @@ int OpenSendlog(db::Connection& c, db::Recordset& rows, int sendboxNo);
 bool InsertSendlog(db::Connection& c, int sendboxNo, int addressNo, const QDateTime& date, const QString& name,
                    const QString& address, const QString& status, const QString& retryable,
                    const QString& detailCode, int requestNo);
+// The number of the job's rows no run has got to (STATUS '9').
+int CountSendlogUnsent(db::Connection& c, int sendboxNo);
+// The number of the job's rows not done (STATUS other than '0'), as ERR_COUNT counts them.
+int CountSendlogNotDone(db::Connection& c, int sendboxNo);
 // The job's rows still to be sent (STATUS not '0', RETRYABLE '0'), by address number, into rows;
 // returns how many.
 int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);

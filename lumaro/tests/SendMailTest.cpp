@@ -1,3 +1,4 @@
+#include "FlexGrid.h"
 #include "Iso2022Jp.h"
 #include "MailPeer.h"
 #include "MailPreview.h"
@@ -61,6 +62,17 @@ protected:
                                    u"ACCOUNT_NO"_s})
             parts << rs.text(col);
         return parts.join(u'|');
+    }
+    // 送信 with everything chosen and the mark mode all: the rows of the log of the job it made (number job).
+    QStringList sendSelection(int job) {
+        runs.clear();
+        EXPECT_TRUE(withDialog([](frmSendMail* f) {
+            chooseAll(f);
+            f->button(u"send"_s)->trigger();
+        }, true));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+        EXPECT_EQ(runs, QStringList{u"M:%1"_s.arg(job)});
+        return logRows(job);
     }
     QStringList logRows(int no) {
         QStringList out;
@@ -211,6 +223,76 @@ TEST_F(SendMailDialogTest, ASendMakesTheJobForTheChosenFolderAndMarkMode) {
     ASSERT_EQ(runs, QStringList{u"M:1"_s});
     EXPECT_EQ(sendboxRow(1), u"M|  秋のご案内 |1|11|0|2"_s);
     EXPECT_EQ(logRows(1), QStringList{u"3|yamamoto@example.jp"_s});
+}
+
+// The send takes the addresses the list shows: a book opened again, or another one, lists every address,
+// whatever condition set was chosen before.
+TEST_F(SendMailDialogTest, AfterABookIsOpenedASendTakesEveryAddress) {
+    const QString other = home.filePath(u"other.lmdb"_s);
+    testing_books::makeBook(home, u"other.lmdb"_s, fields());
+    {
+        db::Connection c(basCommon::MakeConnectString(other));
+        fillBook(c);
+    }
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"the last book again", [&] { window->menuItem(u"mnuFileBeforeDatabase"_s)->trigger(); }},
+        {"another book",
+         [&] {
+             dialogs.chooseFile(other);
+             window->menuItem(u"mnuFileOpenDatabase"_s)->trigger();
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        window->NodeClick(window->tvTreeView->node(u"1"_s));  // set 7: 山田 and 山本
+        k.open();
+        ASSERT_TRUE(bookOpen());
+        EXPECT_EQ(window->lvListView->rows(), 3);
+        EXPECT_EQ(sendSelection(1), (QStringList{u"1|yamada@example.jp"_s, u"2|kawaguchi@example.jp"_s,
+                                                 u"3|yamamoto@example.jp"_s}));
+    }
+}
+
+// The book also holds a condition set on a field that the address table lacks (folder 3, set 9).
+class BrokenSetTest : public SendMailDialogTest {
+protected:
+    void fillBook(db::Connection& c) override {
+        SendMailDialogTest::fillBook(c);
+        c.execute(u"INSERT INTO FIELD (FIELD_ID, FIELD_NAME, ATTR, IME, DISP_SEQNO) VALUES ('GHOST', '幽霊', 'T', '0', 99)"_s);
+        c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (3, 0, '壊れた条件', 9)"_s);
+        c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, S_METHOD, S_VAL) "
+                  u"VALUES (9, 1, 'GHOST', 'S', '1', 'x')"_s);
+    }
+};
+
+// A set that cannot be listed leaves the list as it was, and the send takes what the list shows.
+TEST_F(BrokenSetTest, ASetThatCannotBeListedLeavesTheSelectionAsItWas) {
+    const struct {
+        QString shown;  // the node chosen before
+        QStringList to;
+    } cases[] = {
+        {u"1"_s, {u"1|yamada@example.jp"_s, u"3|yamamoto@example.jp"_s}},
+        {u"0"_s, {u"1|yamada@example.jp"_s, u"2|kawaguchi@example.jp"_s, u"3|yamamoto@example.jp"_s}},
+    };
+    int job = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shown.toStdString());
+        window->NodeClick(window->tvTreeView->node(k.shown));
+        const int rows = window->lvListView->rows();
+        messages.clear();
+        tree::Node* broken = window->tvTreeView->node(u"3"_s);
+        window->tvTreeView->selectNode(broken);
+        window->NodeClick(broken);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().front().startsWith(u"異常な状態が発生しました\n"_s));
+        EXPECT_EQ(window->lvListView->rows(), rows);
+
+        messages.clear();
+        EXPECT_EQ(sendSelection(++job), k.to);
+    }
 }
 
 // The same send run for real: account メイン sends to the capturing SMTP server.

@@ -116,7 +116,8 @@ TEST_F(SendboxTest, ListsEveryJobWithItsTextsAndColours) {
         bool red;
     };
     const QList<Case> cases{
-        {mailJob, {u"ﾒｰﾙ"_s, u"冬の案内"_s, u"お知らせ"_s, date, u"4"_s, u"2"_s}, true},
+        // Its unsent row tells that its run did not end: its rows not done are counted.
+        {mailJob, {u"ﾒｰﾙ"_s, u"冬の案内"_s, u"お知らせ"_s, date, u"4"_s, u"3"_s}, true},
         {faxJob, {u"FAX"_s, u"FAX\t案内"_s, u"請求書"_s, date, u"1"_s, u"0"_s}, false},
         {printJob, {u"ﾌﾟﾘﾝﾄ"_s, u"印刷"_s, u"請求書"_s, date, u"2"_s, u"1"_s}, true},
         {orphanJob, {u"ﾒｰﾙ"_s, u"消えた"_s, QString(), date, u"0"_s, u"0"_s}, false},
@@ -143,8 +144,10 @@ TEST_F(SendboxTest, RetrySendsOnlyTheFailedAndUnsentRowsOfTheFirstSelectedJob) {
     select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, printJob)});
     box.retryButton->click();
     EXPECT_EQ(runs, QStringList{u"M:%1 1,2"_s.arg(mailJob)});
-    // The list keeps what it loaded; the log and a new list show the run's results.
-    EXPECT_EQ(box.jobGrid->model()->index(rowOf(*box.jobGrid, mailJob), 9).data().toString(), u"2"_s);
+    // The list is read again: the never-again row is still counted. The log shows the run's results.
+    ASSERT_EQ(box.jobGrid->rows(), 4);
+    EXPECT_EQ(box.jobGrid->model()->index(rowOf(*box.jobGrid, mailJob), 9).data().toString(), u"1"_s);
+    EXPECT_EQ(box.jobGrid->cellForeColor(rowOf(*box.jobGrid, mailJob), 5), kRed);
     const QList<QStringList> rows = logOf(mailJob);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].mid(2, 2), (QStringList{u"OK"_s, u"OK"_s}));
@@ -155,6 +158,44 @@ TEST_F(SendboxTest, RetrySendsOnlyTheFailedAndUnsentRowsOfTheFirstSelectedJob) {
     const int r = rowOf(*again.jobGrid, mailJob);
     EXPECT_EQ(again.jobGrid->textMatrix(r, 9), u"1"_s);
     EXPECT_EQ(again.jobGrid->cellForeColor(r, 5), kRed);
+}
+
+// A run killed (or stopped) leaves rows unsent and ERR_COUNT as it was: the list shows the rows not done.
+TEST_F(SendboxTest, AJobWhoseRunDidNotEndShowsItsUnsentRowsInRed) {
+    const QDateTime when(QDate(2026, 12, 15), QTime(10, 0));
+    const struct {
+        const char* name;
+        int stored;
+        QStringList statuses;  // of its log rows
+        QString shown;
+        bool red;
+    } cases[] = {
+        {"killed before its first row", 0, {u"9"_s, u"9"_s}, u"2"_s, true},
+        {"killed after a failure and a success", 0, {u"0"_s, u"1"_s, u"9"_s, u"9"_s}, u"3"_s, true},
+        {"a retry killed after one success", 3, {u"0"_s, u"0"_s, u"9"_s}, u"1"_s, true},
+        {"ended, every row done", 0, {u"0"_s, u"0"_s}, u"0"_s, false},
+        {"ended with a failure", 1, {u"0"_s, u"1"_s}, u"1"_s, true},
+    };
+    QMap<int, int> jobs;  // number -> case
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const int job = basSqlSendbox::InsertSendbox(*program::AddrConn, u"M"_s, QString::fromUtf8(cases[k].name), when,
+                                                     int(cases[k].statuses.size()), cases[k].stored, 12, u"0"_s, 1);
+        for (int row = 0; row < cases[k].statuses.size(); ++row)
+            log(job, row + 1, u"宛先"_s, u"to@example.jp"_s, cases[k].statuses[row], u"0"_s, {});
+        jobs.insert(job, k);
+    }
+    frmSendbox box;
+    for (auto it = jobs.cbegin(); it != jobs.cend(); ++it) {
+        const auto& k = cases[it.value()];
+        SCOPED_TRACE(k.name);
+        const int r = rowOf(*box.jobGrid, it.key());
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(box.jobGrid->textMatrix(r, 9), k.shown);
+        EXPECT_EQ(box.jobGrid->cellForeColor(r, 5) == kRed, k.red);
+        // Only shown: the stored count is the runs' to write.
+        EXPECT_EQ(program::AddrConn->scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {it.key()}).toInt(),
+                  k.stored);
+    }
 }
 
 TEST_F(SendboxTest, RetryCallsTheRunOfTheJobsKind) {
@@ -226,6 +267,24 @@ TEST_F(SendboxRunTest, RetrySendsOnlyTheFailedAndUnsentRowsToTheServerAndBothVie
     EXPECT_EQ(receivedCounts(smtp), once);
     EXPECT_EQ(logOf(mailJob), rows);
     EXPECT_EQ(errCountShown(), u"2"_s);
+}
+
+// A job whose run was cut short, retried until every row is sent: the same list shows it done.
+TEST_F(SendboxRunTest, AJobRetriedToSuccessStopsShowingRed) {
+    db::Connection& c = *program::AddrConn;
+    c.execute(u"UPDATE SENDLOG SET TO_ADDRESS = 'hana@example.jp' WHERE SENDBOX_NO = ? AND ADDRESS_NO = 2"_s, {mailJob});
+    c.execute(u"DELETE FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = 4"_s, {mailJob});
+    frmSendbox box;
+    const auto shown = [&box, this] {
+        const int r = rowOf(*box.jobGrid, mailJob);
+        return QStringList{box.jobGrid->textMatrix(r, 9), box.jobGrid->cellForeColor(r, 5) == kRed ? u"red"_s : u""_s};
+    };
+    EXPECT_EQ(shown(), (QStringList{u"2"_s, u"red"_s}));  // 山田 failed, 佐藤 never sent
+    retry(box);
+    const QMap<QString, int> sent{{u"taro@example.jp"_s, 1}, {u"hana@example.jp"_s, 1}};
+    EXPECT_EQ(receivedCounts(smtp), sent);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(shown(), (QStringList{u"0"_s, u""_s}));
 }
 
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {

@@ -46,7 +46,7 @@ TEST(SeqNo, AMissingRowFailsTheRead) {
     QTemporaryDir dir;
     db::Connection c(testing_books::makeBook(dir, u"b.lmdb"_s, {}));
     c.execute(u"DELETE FROM SEQNO"_s);
-    EXPECT_THROW(seqno::getfrom_seqno(c, u"ADDRESS"_s), db::Error);
+    EXPECT_THROW(seqno::getfrom_seqno(c, u"ADDRESS"_s), seqno::MissingRow);
 }
 
 }  // namespace

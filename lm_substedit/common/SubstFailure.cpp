@@ -1,0 +1,26 @@
+#include "SubstFailure.h"
+
+#include "MessageBox.h"
+#include "ReportFailure.h"
+#include "SeqNo.h"
+
+namespace substedit {
+
+void reportFailure(QWidget* parent, const std::exception& e) {
+    if (const auto* missing = dynamic_cast<const seqno::MissingRow*>(&e))
+        forms::msgBox(parent, missing->message());
+    else
+        forms::reportFailure(parent, e);
+}
+
+void runReported(QWidget* parent, const std::function<void()>& work) {
+    forms::runReported(parent, [&] {
+        try {
+            work();
+        } catch (const seqno::MissingRow& e) {
+            reportFailure(parent, e);
+        }
+    });
+}
+
+}  // namespace substedit
