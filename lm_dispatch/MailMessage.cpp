@@ -15,7 +15,6 @@ using mail::mime::Header;
 namespace mailmessage {
 namespace {
 
-const QByteArray kTextType = "text/plain;charset=\"iso-2022-jp\"";
 const QByteArray kHtmlType = "text/html;charset=\"Shift_JIS\"";
 const QString kCrLf = u"\r\n"_s;
 
@@ -32,14 +31,20 @@ QList<Header> addressHeaders(const OneMail& m) {
             {"Subject", mail::mime::encodeWords(m.subject)}};
 }
 
-Built finish(const OneMail& m, const QList<Header>& headers, const Entity& root, const QDateTime& now) {
+// The right-hand side of Message-ID and Content-IDs: the sender's domain, which From shows anyway.
+QString idDomain(const OneMail& m) {
     const qsizetype at = m.senderAddress.lastIndexOf(u'@');
-    const QString domain = mail::mime::isAddrSpec(m.senderAddress) ? m.senderAddress.mid(at + 1) : u"localhost"_s;
-    return {mail::mime::write(headers, root, domain, now), m.senderAddress, m.toAddress};
+    return mail::mime::isAddrSpec(m.senderAddress) ? m.senderAddress.mid(at + 1) : u"localhost"_s;
 }
 
-Entity textEntity(const QString& body) {
-    return {kTextType, {{"Content-Transfer-Encoding", "7bit"}}, mail::mime::iso2022JpBody(body), {}};
+Built finish(const OneMail& m, const QList<Header>& headers, const Entity& root, const QDateTime& now) {
+    return {mail::mime::write(headers, root, idDomain(m), now), m.senderAddress, m.toAddress};
+}
+
+// A NUL that address data carries into the name or the merged texts is dropped: no mail text may hold one.
+OneMail withoutNul(OneMail m) {
+    for (QString* s : {&m.toName, &m.text, &m.html, &m.textSig}) s->remove(QChar(u'\0'));
+    return m;
 }
 
 QByteArray readFile(const QString& path) {
@@ -56,7 +61,8 @@ QByteArray mediaType(const QString& path) {
 
 }  // namespace
 
-Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDateTime& now) {
+Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDateTime& now) {
+    const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
     QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
                                                        m.toAddress, settings.returnUrl);
@@ -64,8 +70,9 @@ Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDate
     if (paths.size() > kMaxImages)
         throw mail::Error(mail::errors::GeneralError,
                           u"HTMLの画像が多すぎます（%1個まで）"_s.arg(kMaxImages), false);
-    QStringList ids;
-    for (qsizetype i = 0; i < paths.size(); ++i) ids << basSenderTools::MakeContentId(static_cast<int>(i), now);
+    QStringList ids;  // digits@domain, a valid msg-id; "cid:" takes it as it stands
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + idDomain(m);
     html = basSenderTools::ReplaceImageSources(html, paths, ids);
 
     Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},
@@ -74,7 +81,8 @@ Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDate
 
     Entity root{"multipart/alternative", {}, {}, {}};
     if (!m.text.isEmpty())
-        root.parts << textEntity(m.textSig.isEmpty() ? m.text : QString(m.text + kCrLf + kCrLf + m.textSig));
+        root.parts << mail::mime::plainTextEntity(m.textSig.isEmpty() ? m.text
+                                                                      : QString(m.text + kCrLf + kCrLf + m.textSig));
     if (paths.isEmpty()) {
         root.parts << htmlPart;
     } else {
@@ -91,12 +99,14 @@ Built BuildHtmlMail(const OneMail& m, const Questionnaire& settings, const QDate
     return finish(m, headers, root, now);
 }
 
-Built BuildTextMail(const OneMail& m, const QStringList& attachments, const QDateTime& now) {
+Built BuildTextMail(const OneMail& row, const QStringList& attachments, const QDateTime& now) {
+    const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
     const QString body = m.textSig.isEmpty() ? QString(m.text + kCrLf) : QString(m.text + kCrLf + kCrLf + m.textSig);
-    if (m.attachNo <= 0) return finish(m, headers, textEntity(body), now);
+    const Entity text = mail::mime::plainTextEntity(body);
+    if (m.attachNo <= 0) return finish(m, headers, text, now);
 
-    Entity root{"multipart/mixed", {}, {}, {textEntity(body)}};
+    Entity root{"multipart/mixed", {}, {}, {text}};
     for (const QString& path : attachments)
         root.parts << mail::mime::fileEntity(QFileInfo(path).fileName(), readFile(path), mediaType(path),
                                              "charset=\"Shift_Jis\"", false);

@@ -120,13 +120,16 @@ TEST_F(GoldenMailTest, HtmlWithText) {
     EXPECT_TRUE(peer.message(1).contains("Content-Type: multipart/alternative;"));
 }
 
-// Every cid: of the HTML names exactly one image part, whose bytes are the file's.
+// Every cid: of the HTML names exactly one image part, whose bytes are the file's; the Content-IDs are
+// message ids (digits at the sender's domain), "cid:" takes them without the angle brackets.
 static void expectImagesResolve(const QJsonObject& msg, const QString& htmlText, const QStringList& files) {
     static const QRegularExpression cid(uR"(cid:([^"' >]+))"_s);
+    static const QRegularExpression messageId(uR"(^[0-9]+@example\.jp\z)"_s);
     QStringList seen;
     for (auto it = cid.globalMatch(htmlText); it.hasNext();) seen << it.next().captured(1);
     seen.removeDuplicates();
     ASSERT_EQ(seen.size(), files.size());
+    for (const QString& id : seen) EXPECT_TRUE(messageId.match(id).hasMatch()) << id.toStdString();
     const QJsonArray leaves = msg[u"leaves"_s].toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         int matches = 0;

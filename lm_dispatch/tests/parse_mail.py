@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Parses a captured message with Python's email package and prints what a mail program would see, as JSON:
-the decoded From, To and Subject, the tree of parts, and per leaf its headers and decoded content."""
+"""Parses a captured message with Python's email package (strict policy) and prints what a mail program would
+see, as JSON: the decoded From, To and Subject, the tree of parts, and per leaf its headers and decoded content.
+Text is decoded strictly; every defect found in the structure or in the headers checked (Content-ID read as a
+msg-id) is listed."""
 import base64
 import email
+import email.headerregistry
 import email.policy
 import json
 import sys
@@ -16,7 +19,7 @@ def leaf(part):
         'type': part.get_content_type(),
         'content_type': raw_headers.get('content-type', ''),  # as written, unfolded
         'cte': part.get('Content-Transfer-Encoding', ''),
-        'content_id': part.get('Content-ID', ''),
+        'content_id': raw_headers.get('content-id', ''),  # as written
         'filename': part.get_filename() or '',
         'bytes': base64.b64encode(raw).decode('ascii'),
     }
@@ -33,9 +36,21 @@ def tree(part, leaves):
     return part.get_content_type()
 
 
+# Not Content-Type and Content-Disposition: a file name goes there also as encoded words in quotes, which
+# Python flags but older Japanese mail programs need.
+CHECKED = {'from', 'to', 'subject', 'date', 'message-id', 'mime-version', 'content-transfer-encoding', 'content-id'}
+
+
+def header_defects(part):
+    return [type(d).__name__ + ' in ' + name for name, value in part.items() if name.lower() in CHECKED
+            for d in value.defects]
+
+
 def main():
+    registry = email.headerregistry.HeaderRegistry()
+    registry.map_to_type('content-id', email.headerregistry.MessageIDHeader)
     with open(sys.argv[1], 'rb') as f:
-        msg = email.message_from_binary_file(f, policy=email.policy.default)
+        msg = email.message_from_binary_file(f, policy=email.policy.strict.clone(header_factory=registry))
     leaves = []
     out = {
         'from': str(msg['From']),
@@ -46,7 +61,7 @@ def main():
         'date': str(msg['Date']),
         'message_id': str(msg['Message-ID']),
         'mime_version': str(msg['MIME-Version']),
-        'defects': [type(d).__name__ for p in msg.walk() for d in p.defects],
+        'defects': [type(d).__name__ for p in msg.walk() for d in p.defects] + [d for p in msg.walk() for d in header_defects(p)],
         'structure': tree(msg, leaves),
         'leaves': leaves,
     }

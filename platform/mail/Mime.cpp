@@ -15,32 +15,48 @@ namespace {
 // RFC 2047 allows 75; shorter words keep "Subject: " and the word within 78 characters.
 constexpr qsizetype kMaxWord = 66;
 constexpr qsizetype kQpLine = 76;
-// SMTP's limit is 1000 octets with CR LF; a little room for escape sequences the estimate below may miss.
-constexpr qsizetype kMaxTextLine = 990;
 
-// Cuts a line whose ISO-2022-JP form would pass the SMTP line limit into pieces that stay within it:
-// ASCII costs 1 byte, other characters 2, and each switch between them an escape sequence of 3.
-QStringList withinLineLimit(const QString& line) {
-    QStringList pieces;
-    qsizetype start = 0;
-    qsizetype bytes = 0;
-    bool ascii = true;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const bool isAsciiChar = line.at(i).unicode() < 0x80;
-        const qsizetype cost = (isAsciiChar ? 1 : 2) + (isAsciiChar != ascii ? 3 : 0);
-        if (bytes + cost + 3 > kMaxTextLine && !line.at(i).isLowSurrogate()) {
-            pieces << line.mid(start, i - start);
-            start = i;
-            bytes = 0;
-            ascii = true;
-            --i;
+// Breaks an ISO-2022-JP line (no CR LF) longer than SMTP allows between characters, by the octets written:
+// each line ends in ASCII and the next one starts again in the character set in force.
+QList<QByteArray> wrapIso2022JpLine(const QByteArray& line) {
+    if (line.size() <= kMaxLineOctets) return {line};
+    const QByteArray toAscii = "\x1b(B";
+    QList<QByteArray> lines;
+    QByteArray current;
+    QByteArray inForce;  // escape of the set being read, "" for ASCII
+    QByteArray written;  // escape in force at the end of current
+    for (qsizetype i = 0; i < line.size();) {
+        if (line.at(i) == '\x1b') {
+            const QByteArray escape = line.mid(i, 3);
+            inForce = escape == toAscii ? QByteArray() : escape;
+            i += 3;
             continue;
         }
-        bytes += cost;
-        ascii = isAsciiChar;
+        const QByteArray character = line.mid(i, inForce.startsWith("\x1b$") ? 2 : 1);
+        i += character.size();
+        const auto cost = [&] {
+            return (written != inForce ? 3 : 0) + character.size() + (inForce.isEmpty() ? 0 : 3);
+        };
+        if (current.size() + cost() > kMaxLineOctets) {
+            if (!written.isEmpty()) current += toAscii;
+            lines << current;
+            current.clear();
+            written.clear();
+        }
+        if (written != inForce) current += inForce.isEmpty() ? toAscii : inForce;
+        written = inForce;
+        current += character;
     }
-    pieces << line.mid(start);
-    return pieces;
+    if (!written.isEmpty()) current += toAscii;
+    lines << current;
+    return lines;
+}
+
+QStringList textLines(const QString& text) {
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\r', u'\n');
+    return t.split(u'\n');
 }
 
 bool isAscii(const QString& s) {
@@ -148,20 +164,18 @@ QByteArray mailbox(const QString& displayName, const QString& address) {
 }
 
 QByteArray iso2022JpBody(const QString& text) {
-    QString t = text;
-    t.replace(u"\r\n"_s, u"\n"_s);
-    t.replace(u'\r', u'\n');
-    // Line by line, so that every line ends in ASCII (RFC 1468); a line too long for SMTP is broken.
-    QByteArray out;
-    const QStringList lines = t.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList pieces = withinLineLimit(lines.at(i));
-        for (qsizetype k = 0; k < pieces.size(); ++k) {
-            if (i > 0 || k > 0) out += "\r\n";
-            out += text::toIso2022Jp(pieces.at(k));
-        }
-    }
-    return out;
+    // Line by line, so that every line ends in ASCII (RFC 1468).
+    QList<QByteArray> lines;
+    for (const QString& line : textLines(text)) lines << wrapIso2022JpLine(text::toIso2022Jp(line));
+    return lines.join("\r\n");
+}
+
+Entity plainTextEntity(const QString& text) {
+    if (text::fitsIso2022Jp(text))
+        return {"text/plain;charset=\"iso-2022-jp\"", {{"Content-Transfer-Encoding", "7bit"}}, iso2022JpBody(text), {}};
+    // base64 keeps every line short whatever the text, and the text exactly as written.
+    return {"text/plain;charset=\"utf-8\"", {{"Content-Transfer-Encoding", "base64"}},
+            base64Lines(textLines(text).join(u"\r\n"_s).toUtf8()), {}};
 }
 
 QByteArray quotedPrintable(const QByteArray& bytes) {

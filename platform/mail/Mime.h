@@ -13,6 +13,9 @@
 // Date and Message-ID. Produces the bytes SmtpSession::send takes. Knows nothing of what the mail says.
 namespace mail::mime {
 
+// SMTP's line limit: 1000 octets with CR LF.
+inline constexpr qsizetype kMaxLineOctets = 998;
+
 struct Header {
     QByteArray name;
     QByteArray value;  // wire form: ASCII, folded lines joined by CR LF + blank
@@ -41,9 +44,12 @@ QByteArray encodeWords(const QString& text);
 // when the name is empty.
 QByteArray mailbox(const QString& displayName, const QString& address);
 
-// A text body in ISO-2022-JP with CR LF lines, each line ending in ASCII; a line longer than SMTP allows
-// (1000 octets) is broken into lines that fit.
+// A text body in ISO-2022-JP with CR LF lines, each line ending in ASCII; a line longer than kMaxLineOctets
+// once encoded is broken between characters into lines that fit.
 QByteArray iso2022JpBody(const QString& text);
+// A text/plain leaf: ISO-2022-JP, 7bit, when every character fits it (text::fitsIso2022Jp); else the whole
+// text in UTF-8, base64, rather than losing a character.
+Entity plainTextEntity(const QString& text);
 // Quoted-printable (RFC 2045): lines of at most 76 characters with soft breaks; CR LF of the input are hard breaks.
 QByteArray quotedPrintable(const QByteArray& bytes);
 // base64 in lines of 76 characters, each ended by CR LF.

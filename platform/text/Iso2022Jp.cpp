@@ -18,6 +18,35 @@ bool isPlainAscii(const QString& s) {
     return true;
 }
 
+// JIS X 0208's own rows 1-8 and 16-84; ICU also writes NEC's row 13 there.
+bool isJisX0208Row(char lead) { return (lead >= 0x21 && lead <= 0x28) || (lead >= 0x30 && lead <= 0x74); }
+
+qsizetype codePoints(const QString& s) {
+    return std::count_if(s.begin(), s.end(), [](QChar c) { return !c.isLowSurrogate(); });
+}
+
+// Whether ICU's output holds one character for each of `expected` code points, the double-byte ones all in
+// JIS X 0208's own rows.
+bool holdsEveryCharacter(const QByteArray& bytes, qsizetype expected) {
+    bool doubleByte = false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (bytes.at(i) == '\x1b') {
+            if (i + 2 >= bytes.size()) return false;
+            doubleByte = bytes.at(i + 1) == '$';
+            i += 3;
+        } else if (doubleByte) {
+            if (!isJisX0208Row(bytes.at(i))) return false;
+            i += 2;
+            ++characters;
+        } else {
+            ++i;
+            ++characters;
+        }
+    }
+    return characters == expected;
+}
+
 }  // namespace
 
 QString toFullWidthKana(const QString& s) {
@@ -50,9 +79,10 @@ QByteArray toIso2022Jp(const QString& s) {
 
 bool fitsIso2022Jp(const QString& s) {
     if (isPlainAscii(s)) return true;
+    const QString wide = toFullWidthKana(s);
     bool complete = false;
-    icu::encode(kIso2022Jp, toFullWidthKana(s), icu::Missing::Stop, &complete);
-    return complete;
+    const QByteArray bytes = icu::encode(kIso2022Jp, wide, icu::Missing::Stop, &complete);
+    return complete && holdsEveryCharacter(bytes, codePoints(wide));
 }
 
 }  // namespace text

@@ -11,10 +11,12 @@ namespace text {
 QString toFullWidthKana(const QString& s);
 
 // The text in ISO-2022-JP, half-width katakana made full-width first, ending in ASCII. The NEC special
-// characters (①, ㈱) are written in row 13 as Japanese mail programs read them (strict decoders do not);
-// other characters outside JIS X 0208 (髙, emoji) become '?'.
+// characters (①, ㈱) are written in row 13 (strict decoders refuse it); other characters outside JIS X 0208
+// (髙, emoji) become '?'. Mail sends text that does not fit (below) in another charset instead.
 QByteArray toIso2022Jp(const QString& s);
-// True when every character (half-width katakana made full-width) has an ISO-2022-JP form.
+// True when every character (half-width katakana made full-width) has a form in ASCII or JIS X 0208 proper
+// that a strict decoder reads back: not NEC's row 13, and nothing the converter would drop (zero-width
+// characters, variation selectors).
 bool fitsIso2022Jp(const QString& s);
 
 }  // namespace text

@@ -1,3 +1,4 @@
+#include "IcuConverter.h"
 #include "Iso2022Jp.h"
 #include "Mime.h"
 
@@ -37,6 +38,9 @@ TEST(MimeTest, EncodedWordsUseIso2022JpOrUtf8) {
     EXPECT_EQ(encodeWords(u"山田"_s), "=?ISO-2022-JP?B?" + QByteArray("\x1b$B;3ED\x1b(B").toBase64() + "?=");
     // 髙 has no ISO-2022-JP form: the whole text goes as UTF-8 rather than losing it
     EXPECT_EQ(encodeWords(u"髙橋"_s), "=?UTF-8?B?" + u"髙橋"_s.toUtf8().toBase64() + "?=");
+    // so do NEC's ① and ㈱, which ISO-2022-JP could carry only in a row strict readers refuse
+    EXPECT_EQ(encodeWords(u"第①回"_s), "=?UTF-8?B?" + u"第①回"_s.toUtf8().toBase64() + "?=");
+    EXPECT_EQ(encodeWords(u"㈱"_s), "=?UTF-8?B?" + u"㈱"_s.toUtf8().toBase64() + "?=");
     // a long text becomes several words, each short enough, on folded lines
     const QByteArray words = encodeWords(QString(60, QChar(u'あ')));
     for (const QByteArray& line : words.split('\n')) EXPECT_LE(line.trimmed().size(), 66) << line.constData();
@@ -54,10 +58,71 @@ TEST(MimeTest, TextBodiesEndEachLineInAsciiAndFitSmtpLines) {
     QByteArray joined;
     for (const QByteArray& line : lines) {
         EXPECT_LE(line.size(), 999);
-        EXPECT_TRUE(line.endsWith("\x1b(B") || line.endsWith("\x1b(B\r")) << line.right(10).toHex().constData();
+        const qsizetype escape = line.lastIndexOf('\x1b');  // the line ends in ASCII
+        EXPECT_TRUE(escape < 0 || line.mid(escape, 3) == "\x1b(B") << line.right(10).toHex().constData();
     }
     EXPECT_EQ(body.count("\x1b$B"), body.count("\x1b(B"));
     EXPECT_TRUE(body.endsWith(text::toIso2022Jp(u"次の行"_s)));
+}
+
+// One line read back on its own, as a reader that starts each line in ASCII reads it.
+static QString decodedLine(const QByteArray& line) {
+    const text::icu::Converter c = text::icu::open("ISO_2022,locale=ja,version=0");
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QString out(line.size(), Qt::Uninitialized);
+    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                    line.constData(), static_cast<int32_t>(line.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << line.toHex().constData();
+    out.resize(n);
+    return out;
+}
+
+// The limit counts octets as written: ¥ goes in JIS X 0201 Roman, so alternating with kanji every character
+// costs an escape sequence.
+TEST(MimeTest, TextBodiesAreBrokenByTheOctetsWritten) {
+    QString line;
+    for (int i = 0; i < 380; ++i) line += u"漢¥"_s;
+    for (const QString& text : QStringList{line, u"a"_s + line, line + u"ab"_s + line}) {
+        const QList<QByteArray> lines = iso2022JpBody(text).split('\n');
+        EXPECT_GT(lines.size(), 2);
+        QString joined;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray l = lines.at(i).endsWith('\r') ? lines.at(i).chopped(1) : lines.at(i);
+            EXPECT_LE(l.size(), kMaxLineOctets);
+            if (i + 1 < lines.size()) {
+                EXPECT_GE(l.size(), kMaxLineOctets - 7);  // filled, not cut early
+            }
+            joined += decodedLine(l);
+        }
+        EXPECT_EQ(joined, text);
+    }
+    EXPECT_EQ(iso2022JpBody(line.left(100)), text::toIso2022Jp(line.left(100)));  // a short line as it is
+}
+
+// Text that fits ISO-2022-JP goes as it always has; any other goes whole in UTF-8, never with '?'.
+TEST(MimeTest, PlainTextPartsTakeUtf8WhenIso2022JpCannotHoldThem) {
+    const struct {
+        QString text;
+        bool iso;
+    } cases[] = {
+        {u"山田様\nｶﾀｶﾅ ～"_s, true}, {u"plain\r\n"_s, true}, {u"髙橋様\r\n"_s, false}, {u"𠮷野様"_s, false},
+        {u"①②"_s, false},           {u"㈱ﾙﾏﾛ"_s, false},       {u"😀\rend"_s, false},
+    };
+    for (const auto& c : cases) {
+        const Entity e = plainTextEntity(c.text);
+        if (c.iso) {
+            EXPECT_EQ(e.contentType, QByteArray("text/plain;charset=\"iso-2022-jp\""));
+            EXPECT_EQ(e.headers.at(0).value, QByteArray("7bit"));
+            EXPECT_EQ(e.body, iso2022JpBody(c.text));
+            continue;
+        }
+        EXPECT_EQ(e.contentType, QByteArray("text/plain;charset=\"utf-8\"")) << c.text.toStdString();
+        EXPECT_EQ(e.headers.at(0).value, QByteArray("base64"));
+        QString crlf = c.text;
+        crlf.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u"\n"_s, u"\r\n"_s);
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(e.body)), crlf);  // half-width katakana as written
+    }
 }
 
 TEST(MimeTest, MailboxesQuoteOrEncodeTheName) {

@@ -25,13 +25,27 @@ TEST(Iso2022JpTest, EncodesJisX0208WithEscapesEndingInAscii) {
     EXPECT_EQ(text::toIso2022Jp(u"山田 様"_s), QByteArray("\x1b$B;3ED\x1b(B \x1b$BMM\x1b(B"));
 }
 
-// The NEC special characters go in row 13, as Japanese mail programs read them; the rest of CP932's
-// additions cannot be written.
-TEST(Iso2022JpTest, CharactersOutsideJisX0208BecomeQuestionMarks) {
-    EXPECT_FALSE(text::fitsIso2022Jp(u"髙橋"_s));
+// toIso2022Jp writes the NEC special characters in row 13 and '?' for what it lacks; fitsIso2022Jp says
+// which texts a strict reader gets back whole, so that mail can send the others in UTF-8.
+TEST(Iso2022JpTest, FitsOnlyWhatStrictReadersGetBackWhole) {
     EXPECT_EQ(text::toIso2022Jp(u"①"_s), QByteArray("\x1b$B-!\x1b(B"));
-    EXPECT_TRUE(text::fitsIso2022Jp(u"高橋 ﾀﾛｳ"_s));
     EXPECT_EQ(text::toIso2022Jp(u"😀a"_s), QByteArray("?a"));
+    const struct {
+        QString text;
+        bool fits;
+    } cases[] = {
+        {u"高橋 ﾀﾛｳ"_s, true},
+        {u"山田様 ～ ¥100 ‾"_s, true},  // the wave dash of JIS X 0208, ¥ and ‾ in JIS X 0201 Roman
+        {u"髙橋"_s, false},
+        {u"𠮷野"_s, false},
+        {u"第①回"_s, false},  // NEC row 13
+        {u"㈱ルマロ"_s, false},
+        {u"山田😀"_s, false},
+        {u"葛\U000E0100城"_s, false},  // an ideographic variation selector would be dropped
+        {u"山田\u200b太郎"_s, false},  // so would a zero-width space
+        {u"ok\uFE0F"_s, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::fitsIso2022Jp(c.text), c.fits) << c.text.toStdString();
 }
 
 // Shift and escape characters in the text would switch the reader's character set: they are replaced.
