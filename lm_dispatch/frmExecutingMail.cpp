@@ -315,7 +315,7 @@ frmExecutingMail::PreparedRow frmExecutingMail::prepareRow(const LogRow& logRow,
             mergeFailed = replacelib->mergeFailed();
         }
         if (!s.htmlContent.isEmpty()) {
-            m.html = replacelib->lm_merge_Text(engine::AddrConnString, row.addressNo, s.htmlContent);
+            m.html = replacelib->lm_merge_Html(engine::AddrConnString, row.addressNo, s.htmlContent);
             mergeFailed = mergeFailed || replacelib->mergeFailed();
         }
     }

@@ -141,7 +141,7 @@ void lm_mailviewFrom::ShowHtmlPreview(int address) {
     const QString path = workFilePath();
     QFile::remove(path);
     Email_preview merge;
-    const QString html = merge.lm_merge_Text(basConnStr, address, htmlSource_);
+    const QString html = merge.lm_merge_Html(basConnStr, address, htmlSource_);
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(html.toUtf8()) >= 0 && file.commit();
     if (!written) {

@@ -105,7 +105,7 @@ void MergeEngine::applyResult(const ReplaceNode& n) {
     QString value;
     if (n.resultType == rc::kFieldValue) {
         value = readField(n.resultFieldId);
-        applyValue(value, false);
+        applyValue(asWritten(value), false);
     } else if (n.resultType == rc::kFixedText) {
         applyValue(n.resultText, true);
         value = QString(n.resultText).remove(u'\n');

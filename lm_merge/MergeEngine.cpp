@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Error.h"
+#include "HtmlText.h"
 #include "MessageBox.h"
 #include "lm_merge.h"
 
@@ -40,6 +41,7 @@ void MergeEngine::openBook(const QString& connectionString) {
 
 bool MergeEngine::begin(const QString& connectionString, int addressNo) {
     failed_ = false;
+    markup_ = Markup::Text;
     try {
         openBook(connectionString);
     } catch (const db::Error&) {
@@ -51,8 +53,10 @@ bool MergeEngine::begin(const QString& connectionString, int addressNo) {
     return true;
 }
 
-QString MergeEngine::mergeText(const QString& connectionString, int addressNo, const QString& text) {
+QString MergeEngine::mergeText(const QString& connectionString, int addressNo, const QString& text,
+                               Markup markup) {
     if (!begin(connectionString, addressNo)) return text;
+    markup_ = markup;
     QString result;
     qsizetype from = 0;
     while (from < text.size()) {
@@ -72,6 +76,10 @@ QString MergeEngine::mergeText(const QString& connectionString, int addressNo, c
 QString MergeEngine::replaceOnce(const QString& connectionString, int addressNo, const QString& text) {
     if (!begin(connectionString, addressNo)) return text;
     return pass(text);
+}
+
+QString MergeEngine::asWritten(const QString& value) const {
+    return markup_ == Markup::Html ? text::htmlEscaped(value) : value;
 }
 
 void MergeEngine::yieldNow() {
@@ -116,7 +124,7 @@ void MergeEngine::resolveKeyword(qsizetype) {
         if (v.isEmpty() && text_.contains(lineToken))
             text_.replace(lineToken, kCrLf);
         else
-            text_.replace(token, v);
+            text_.replace(token, asWritten(v));
         if (entry_) {
             entry_->Kind = u"F"_s;
             entry_->Value = v;

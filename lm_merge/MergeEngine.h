@@ -23,9 +23,11 @@ class MergeEngine {
         Send,     // yields once per keyword, fills the keyword table, shows the condition test's message
         Preview,  // none of these; numbers compared as decimals
     };
+    // What the merged text is: in HTML, address values are escaped as they go in.
+    enum class Markup { Text, Html };
     explicit MergeEngine(Mode mode);
 
-    QString mergeText(const QString& connectionString, int addressNo, const QString& text);
+    QString mergeText(const QString& connectionString, int addressNo, const QString& text, Markup markup);
     QString replaceOnce(const QString& connectionString, int addressNo, const QString& text);
     bool checkText(const QString& connectionString, const QString& text);
     bool failed() const { return failed_; }
@@ -46,6 +48,8 @@ class MergeEngine {
     void applyResult(const ReplaceNode& node);
     void applyValue(const QString& value, bool lineRule);
     QString readField(const QString& fieldId);
+    // An address value as it goes into the text of the pass.
+    QString asWritten(const QString& value) const;
     const QList<ReplaceNode>& nodesAt(int nodeNo, bool top);
 
     static constexpr qint64 kYieldEveryMs = 10;
@@ -63,6 +67,7 @@ class MergeEngine {
 
     // The pass in progress.
     QString text_;
+    Markup markup_ = Markup::Text;
     QString keyword_;
     KeywordEntry* entry_ = nullptr;  // the keyword table's entry, or none (preview)
     QString fieldValue_;

@@ -12,7 +12,11 @@ KeywordMerge::KeywordMerge(Kind kind)
 KeywordMerge::~KeywordMerge() = default;
 
 QString KeywordMerge::lm_merge_Text(const QString& Dbname, int Address_no, const QString& Text) {
-    return engine_->mergeText(Dbname, Address_no, Text);
+    return engine_->mergeText(Dbname, Address_no, Text, MergeEngine::Markup::Text);
+}
+
+QString KeywordMerge::lm_merge_Html(const QString& Dbname, int Address_no, const QString& Html) {
+    return engine_->mergeText(Dbname, Address_no, Html, MergeEngine::Markup::Html);
 }
 
 QString KeywordMerge::start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text) {

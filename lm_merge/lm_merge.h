@@ -33,6 +33,10 @@ class LM_MERGE_EXPORT KeywordMerge {
 
     // The text merged line by line (CR LF), lines left empty by their keywords dropped.
     QString lm_merge_Text(const QString& Dbname, int Address_no, const QString& Text);
+    // The same for an HTML content: what is read from the address's fields goes in as text (& < > " '
+    // escaped), so it can add no markup; the content and a definition's own text, file and paths stay
+    // as written, being the author's HTML.
+    QString lm_merge_Html(const QString& Dbname, int Address_no, const QString& Html);
     // One pass over the whole text; on a failure the text comes back unchanged.
     QString start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text);
     // Whether every keyword is a field name or a definition title; "Error......" for the first that is not.

@@ -49,7 +49,7 @@ protected:
         m.toName = u"お客様 "_s;
         m.toAddress = u"to@example.jp"_s;
         if (!text.toString().isEmpty()) m.text = merge.lm_merge_Text(book, addressNo, text.toString());
-        if (!html.toString().isEmpty()) m.html = merge.lm_merge_Text(book, addressNo, html.toString());
+        if (!html.toString().isEmpty()) m.html = merge.lm_merge_Html(book, addressNo, html.toString());
         m.contentHtml = html.toString();
         m.textSig = kSig;
         basSenderTools::MailLinks links{c, base, smtp};
@@ -136,4 +136,28 @@ TEST_F(SentMailTest, EachAddressPreviewEqualsTheSentParts) {
     EXPECT_EQ(p[0].text, u"山田 太郎 様\nいつもお世話になっております。\nメモ一行\n以上、よろしくお願いいたします。"_s);
     EXPECT_EQ(p[1].text, u"  様\nいつもお世話になっております。\n以上、よろしくお願いいたします。"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// Values that are markup, a bracket after a kanji and an entity typed as text: the preview's page and
+// the sent HTML show them as written, and the text part carries them untouched.
+TEST_F(SentMailTest, HostileNamesAreShownAndSentAsText) {
+    const QString script = u"<img src=x onerror=alert(1)>"_s;
+    address(5, u"&amp;"_s, u"《株>"_s, script);
+    content(1, kText, kHtml);
+    const QList<Shown> previews =
+        previewEachRow(u"SELECT * FROM ADDRESS WHERE ADDRESS_NO = 5"_s, 1, u"\r\n\r\n"_s + kSig);
+    ASSERT_EQ(previews.size(), 1);
+    send(5, kText, kHtml);
+    const QJsonObject msg = parsed(1);
+    const QString html = part(msg, u"text/html"_s);
+    EXPECT_TRUE(html.contains(u"<p>&amp;amp; 《株&gt; 様</p>\n<p>&lt;img src=x onerror=alert(1)&gt;</p>"_s))
+        << html.toStdString();
+    EXPECT_EQ(lf(previews[0].workFile), html);
+    EXPECT_EQ(previews[0].page, pageText(html));
+    EXPECT_TRUE(previews[0].page.contains(u"&amp; 《株> 様"_s)) << previews[0].page.toStdString();
+    EXPECT_TRUE(previews[0].page.contains(script)) << previews[0].page.toStdString();
+    const QString text = part(msg, u"text/plain"_s);
+    EXPECT_TRUE(text.startsWith(u"&amp; 《株> 様\nいつもお世話になっております。\n"_s + script + u"\n"_s))
+        << text.toStdString();
+    EXPECT_EQ(previews[0].text, text);
 }
