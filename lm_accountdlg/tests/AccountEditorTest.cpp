@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "AccountSecret.h"
+#include "FileCipher.h"
 #include "InputMethod.h"
 #include "basSqlAccount.h"
 
@@ -326,6 +327,31 @@ TEST_F(EditorTest, AFailingSaveIsShownAndTheEditorStaysOpen) {
         EXPECT_EQ(shape(b), u"0:ｱｶｳﾝﾄ"_s);
         b.reject();
     });
+}
+
+// A key file that others can read is not used: the box names it, nothing is stored, the editor stays open.
+TEST_F(EditorTest, AKeyFileOthersCanReadIsNamedAndNothingIsSaved) {
+    storedAccount(0);  // makes the key file
+    const QString key = secrets::filecipher::keyFilePath();
+    ASSERT_TRUE(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString before = rows();
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            fillRequired(e);
+            QTest::keyClicks(e.passwordEdit, u"typed-pop-secret"_s);
+            e.okButton->click();
+            ASSERT_EQ(messages.shown().size(), 1);
+            const QString text = messages.texts().at(0);
+            EXPECT_TRUE(text.startsWith(u"異常な状態が発生しました"_s));
+            EXPECT_TRUE(text.contains(key)) << text.toStdString();
+            EXPECT_TRUE(e.isVisible());
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+    EXPECT_EQ(rows(), before);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "DebugLog.h"
 
+#include "PrivateFile.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -22,17 +19,9 @@ void WriteDebugLog(const QStringList& lines) {
     try {
         QByteArray bytes;
         for (const QString& text : lines) bytes += text.toUtf8() + "\r\n";
-        // Not through a link someone put in its place; a new log is its owner's alone.
-        const int fd = ::open(QFile::encodeName(DebugLogPath()).constData(),
-                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return;
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-            if (n <= 0) break;
-            written += n;
-        }
-        ::close(fd);
+        // Not through a link nor into a FIFO someone put in its place; the log is its owner's alone.
+        files::PrivateFile log;
+        if (log.open(DebugLogPath(), files::PrivateFile::Use::Append)) log.write(bytes);
     } catch (const std::runtime_error&) {  // no program folder: nowhere to log
     }
 }

@@ -5,7 +5,8 @@
 #include <QVariantList>
 
 // "debuglog.txt" in the program folder: the sending engine's steps and send log updates, one line each
-// (CR LF), only ever appended to. Made readable by its owner only; it never holds a connection string.
+// (CR LF), only ever appended to. Readable by its owner only (mode 0600, set back when it was looser); a
+// link, a FIFO or anything else in its place is left alone. It never holds a connection string.
 namespace debuglog {
 
 // Appends the line; a log that cannot be written loses it (the send goes on).

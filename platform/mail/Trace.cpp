@@ -1,12 +1,6 @@
 #include "Trace.h"
 
-#include <QFile>
-
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mail {
 
@@ -39,33 +33,24 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const QString& path) {
     close();
-    const QByteArray name = QFile::encodeName(path);
-    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return false;
-    if (::fchmod(fd_, 0600) != 0) {
-        close();
-        return false;
-    }
-    return true;
+    return file_.open(path, files::PrivateFile::Use::Truncate);
 }
 
 void Trace::close() {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     flushBodies();
     flush();
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
+    file_.close();
 }
 
 void Trace::sent(QByteArrayView bytes) {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     flushBodies();
     forEachLine(bytes, [this](QByteArrayView l) { line(kSentPrefix, redacted(l)); });
 }
 
 void Trace::received(QByteArrayView bytes) {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     flushBodies();
     forEachLine(bytes, [this](QByteArrayView l) {
         // A challenge ("334 …", "+ …") asks for more; any other reply ends the exchange.
@@ -93,26 +78,16 @@ QByteArray Trace::redacted(QByteArrayView l) {
 }
 
 void Trace::line(const char* prefix, QByteArrayView text) {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     pending_ += prefix;
     pending_ += text;
     if (pending_.size() >= kFlushAt) flush();
 }
 
 void Trace::flush() {
-    if (fd_ < 0 || pending_.isEmpty()) return;
-    const QByteArray out = std::exchange(pending_, {});
-    qsizetype written = 0;
-    while (written < out.size()) {
-        const ssize_t n = ::write(fd_, out.constData() + written, static_cast<size_t>(out.size() - written));
-        if (n <= 0) {
-            // A trace that cannot be written is given up; the session goes on.
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        written += n;
-    }
+    if (!isOpen() || pending_.isEmpty()) return;
+    // A trace that cannot be written is given up; the session goes on.
+    if (!file_.write(std::exchange(pending_, {}))) file_.close();
 }
 
 void Trace::flushBodies() {
@@ -120,7 +95,7 @@ void Trace::flushBodies() {
     const qint64 in = bodyIn_;
     bodyOut_ = bodyIn_ = 0;
     if (out > 0) line(kSentPrefix, QByteArray("(message body, " + QByteArray::number(out) + " bytes)"));
-    if (fd_ >= 0 && in > 0) line(kReceivedPrefix, QByteArray("(data, " + QByteArray::number(in) + " bytes)"));
+    if (isOpen() && in > 0) line(kReceivedPrefix, QByteArray("(data, " + QByteArray::number(in) + " bytes)"));
 }
 
 }  // namespace mail

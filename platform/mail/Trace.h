@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,11 +19,11 @@ public:
     Trace& operator=(const Trace&) = delete;
     ~Trace();
 
-    // Starts the file afresh, mode 0600; a link in its place is not followed. False when it cannot be
-    // written: the session then runs without a trace.
+    // Starts the file afresh, mode 0600. False when it cannot be written or is no regular file of this
+    // user (a link, a FIFO: neither followed nor waited on): the session then runs without a trace.
     bool open(const QString& path);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
 
     void sent(QByteArrayView bytes);
     void received(QByteArrayView bytes);
@@ -34,7 +36,7 @@ private:
     void flushBodies();
     QByteArray redacted(QByteArrayView line);
 
-    int fd_ = -1;
+    files::PrivateFile file_;
     QByteArray pending_;
     bool inChallenge_ = false;  // between an AUTH command and its final reply
     qint64 bodyOut_ = 0;

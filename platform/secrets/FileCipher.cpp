@@ -1,5 +1,6 @@
 #include "FileCipher.h"
 
+#include "PrivateFile.h"
 #include "SecretStore.h"
 
 #include <QDir>
@@ -9,11 +10,6 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -36,11 +32,23 @@ CipherContext newContext() {
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 
+using files::PrivateFile;
+
+Error keyFileError(const QString& path, const QString& problem) {
+    return Error(u"the key file \"%1\" %2"_s.arg(path, problem).toStdString());
+}
+
+// The key in the key file; false when there is none. A key file that is not this user's alone (a link,
+// readable by others, another user's) is refused as it stands: others may have read the key, and a new
+// key would lose the secrets stored under the old one.
 bool readKey(const QString& path, QByteArray* key) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    PrivateFile f;
+    if (!f.open(path, PrivateFile::Use::Read)) {
+        if (f.fault() == PrivateFile::Fault::Missing) return false;
+        throw keyFileError(path, f.problem() + u"; only a regular file that its owner alone can read is used"_s);
+    }
     *key = f.read(kKeyBytes + 1);
-    if (key->size() != kKeyBytes) throw Error("the key file " + path.toStdString() + " is damaged");
+    if (key->size() != kKeyBytes) throw keyFileError(path, u"is damaged"_s);
     return true;
 }
 
@@ -53,17 +61,16 @@ QByteArray userKey() {
     if (!QDir().mkpath(folder)) throw Error("the folder of the key file cannot be made");
     key.resize(kKeyBytes);
     if (RAND_bytes(bytes(key), kKeyBytes) != 1) throw Error("no random key could be made");
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        if (errno == EEXIST && readKey(path, &key)) return key;  // made meanwhile by another process
-        throw Error("the key file " + path.toStdString() + " cannot be made");
+    PrivateFile f;
+    if (!f.open(path, PrivateFile::Use::CreateNew)) {
+        // Made meanwhile by another process.
+        if (f.fault() == PrivateFile::Fault::Exists && readKey(path, &key)) return key;
+        throw keyFileError(path, f.problem());
     }
-    const bool written = ::write(fd, key.constData(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) {
+    if (!f.write(key) || !f.sync()) {
+        f.close();
         QFile::remove(path);
-        throw Error("the key file " + path.toStdString() + " cannot be written");
+        throw keyFileError(path, u"cannot be written"_s);
     }
     return key;
 }
@@ -93,7 +100,8 @@ QByteArray seal(const QByteArray& plain, const QByteArray& associated) {
 QByteArray open(const QByteArray& sealed, const QByteArray& associated) {
     if (sealed.size() < kNonceBytes + kTagBytes) throw Error("the stored secret is damaged");
     QByteArray key;
-    if (!readKey(keyFilePath(), &key)) throw Error("the key file of the stored secrets is missing");
+    const QString path = keyFilePath();
+    if (!readKey(path, &key)) throw keyFileError(path, u"is missing"_s);
     const auto cipherSize = static_cast<int>(sealed.size() - kNonceBytes - kTagBytes);
     QByteArray plain(cipherSize, '\0');
     QByteArray tag = sealed.right(kTagBytes);

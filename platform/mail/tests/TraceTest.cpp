@@ -1,3 +1,4 @@
+#include "FifoTrap.h"
 #include "PopSession.h"
 #include "SessionFixture.h"
 #include "SmtpSession.h"
@@ -117,4 +118,41 @@ TEST(Trace, ALinkInPlaceOfTheFileIsNotFollowed) {
     EXPECT_FALSE(t.open(link));
     t.sent("NOOP\r\n");
     EXPECT_EQ(readFile(target), "keep");
+}
+
+// A FIFO in place of the trace, listened on or not: the session neither waits on it nor writes into it, and
+// the exchange goes on without a trace.
+TEST(Trace, AFifoInPlaceOfTheTraceKeepsNoSessionWaiting) {
+    for (const bool smtp : {true, false}) {
+        for (const bool listened : {false, true}) {
+            SCOPED_TRACE(std::string(smtp ? "SMTP" : "POP") + (listened ? ", listened" : ", not listened"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(smtp ? u"smtp_debug.txt"_s : u"pop_debug.txt"_s);
+            files::testing::FifoTrap fifo(path);
+            ASSERT_TRUE(fifo.made());
+            if (listened) fifo.listen();
+            MailPeer peer(smtp ? MailPeer::Kind::Smtp : MailPeer::Kind::Pop3,
+                          smtp ? QStringList() : QStringList{u"--user"_s, u"taro"_s, u"--password"_s, u"pw"_s});
+            ASSERT_PEER(peer);
+            const QByteArray body = "Subject: x\r\n\r\nbody\r\n";
+            EXPECT_TRUE(fifo.endsWithoutWaiting([&] {
+                if (smtp) {
+                    SmtpSession s;
+                    EXPECT_FALSE(s.setTrace(path));
+                    s.connect(kHost, peer.port());
+                    s.send(body, u"from@example.jp"_s, {u"to@example.jp"_s});
+                    s.close();
+                } else {
+                    PopSession p;
+                    EXPECT_FALSE(p.setTrace(path));
+                    p.login(kHost, u"taro"_s, u"pw"_s, peer.port());
+                    p.logout();
+                }
+            }));
+            if (smtp) {
+                EXPECT_EQ(peer.message(1), body);
+            }
+            EXPECT_EQ(fifo.heard(), QByteArray());
+        }
+    }
 }

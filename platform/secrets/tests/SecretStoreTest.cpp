@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +89,74 @@ TEST_F(SecretStoreTest, ADamagedKeyFileIsRefused) {
     f.write("short");
     f.close();
     EXPECT_THROW(secrets::store(u"svc"_s, u"1"_s, u"x"_s), secrets::Error);
+}
+
+// A key file that others can read, or a link in its place, is refused with its name and left as it is:
+// the secrets stored under it are neither opened nor lost.
+TEST_F(SecretStoreTest, AKeyFileNotTheUsersAloneIsRefusedByName) {
+    const QString path = secrets::filecipher::keyFilePath();
+    const QString ref = secrets::store(u"svc"_s, u"1"_s, u"s3cret"_s);
+    QFile key(path);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    const QByteArray keyBytes = key.readAll();
+    key.close();
+    const QString elsewhere = dir.filePath(u"elsewhere.key"_s);
+    ASSERT_TRUE(QFile::copy(path, elsewhere));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner));
+
+    const auto chmodKey = [&](mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; };
+    const auto useLink = [&] { return QFile::remove(path) && QFile::link(elsewhere, path); };
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        const char* says;
+    } cases[] = {
+        {"readable by all", [&] { return chmodKey(0644); }, "(mode 0644)"},
+        {"readable by the group", [&] { return chmodKey(0640); }, "(mode 0640)"},
+        {"writable by others", [&] { return chmodKey(0602); }, "(mode 0602)"},
+        {"a link to a private key", useLink, "is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QFileInfo before(path);
+        const auto refusal = [](const std::function<void()>& use) {
+            try {
+                use();
+            } catch (const secrets::Error& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return u"(the key file was used)"_s;
+        };
+        for (const QString& what : {refusal([&] { secrets::read(u"svc"_s, u"1"_s, ref); }),
+                                    refusal([&] { secrets::store(u"svc"_s, u"2"_s, u"x"_s); })}) {
+            EXPECT_TRUE(what.contains(path)) << what.toStdString();
+            EXPECT_TRUE(what.contains(QLatin1StringView(c.says))) << what.toStdString();
+        }
+        // Left as it was: no new key in its place, its mode not changed.
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.permissions(), before.permissions());
+        ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+        EXPECT_EQ(key.readAll(), keyBytes);
+        key.close();
+        // Made the user's alone again, it opens what was stored under it.
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(elsewhere, path));
+        ASSERT_TRUE(chmodKey(0600));
+        EXPECT_EQ(secrets::read(u"svc"_s, u"1"_s, ref), u"s3cret"_s);
+    }
+}
+
+TEST_F(SecretStoreTest, AMissingKeyFileIsNamed) {
+    const QString ref = secrets::store(u"svc"_s, u"1"_s, u"s3cret"_s);
+    ASSERT_TRUE(QFile::remove(secrets::filecipher::keyFilePath()));
+    try {
+        secrets::read(u"svc"_s, u"1"_s, ref);
+        ADD_FAILURE() << "read without a key";
+    } catch (const secrets::Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(secrets::filecipher::keyFilePath())) << e.what();
+    }
 }
 
 }  // namespace

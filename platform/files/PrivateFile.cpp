@@ -1,0 +1,110 @@
+#include "PrivateFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace files {
+namespace {
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+int openFlags(PrivateFile::Use use) {
+    // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader, for ever if none comes.
+    constexpr int always = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    switch (use) {
+    case PrivateFile::Use::Read: return O_RDONLY | always;
+    case PrivateFile::Use::Append: return O_WRONLY | O_APPEND | O_CREAT | always;
+    case PrivateFile::Use::Truncate: return O_WRONLY | O_CREAT | always;  // emptied once it is known to be ours
+    case PrivateFile::Use::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | always;
+    }
+    return O_RDONLY | always;
+}
+
+QString systemText(int error) { return qt_error_string(error); }
+
+}  // namespace
+
+bool PrivateFile::open(const QString& path, Use use) {
+    close();
+    fault_ = Fault::None;
+    problem_.clear();
+    fd_ = ::open(QFile::encodeName(path).constData(), openFlags(use), kOwnerOnly);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == ENOENT) return refuse(Fault::Missing, u"does not exist"_s);
+        if (error == EEXIST) return refuse(Fault::Exists, u"exists already"_s);
+        if (error == ELOOP) return refuse(Fault::Link, u"is a symbolic link"_s);
+        // A FIFO nobody reads, a socket or a device without its driver.
+        if (error == ENXIO) return refuse(Fault::NotRegular, u"is not a regular file"_s);
+        return refuse(Fault::Other, u"cannot be opened: "_s + systemText(error));
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return refuse(Fault::Other, u"cannot be examined: "_s + systemText(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(Fault::NotRegular, u"is not a regular file"_s);
+    if (st.st_uid != ::geteuid()) return refuse(Fault::NotOwned, u"belongs to another user"_s);
+    const mode_t permissions = st.st_mode & 07777;
+    if (use == Use::Read) {
+        // Never loosened nor tightened here: a key others could read is not this user's secret any more.
+        if ((permissions & 077) != 0) {
+            const QString mode = QString::number(permissions, 8).rightJustified(4, u'0');
+            return refuse(Fault::OpenToOthers, u"may be read or written by other users (mode "_s + mode + u')');
+        }
+    } else if (permissions != kOwnerOnly && ::fchmod(fd_, kOwnerOnly) != 0) {
+        return refuse(Fault::Other, u"cannot be made private: "_s + systemText(errno));
+    }
+    if (use == Use::Truncate && ::ftruncate(fd_, 0) != 0)
+        return refuse(Fault::Other, u"cannot be emptied: "_s + systemText(errno));
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(Fault::Other, u"cannot be set up: "_s + systemText(errno));
+    return true;
+}
+
+bool PrivateFile::refuse(Fault fault, const QString& problem) {
+    close();
+    fault_ = fault;
+    problem_ = problem;
+    return false;
+}
+
+bool PrivateFile::write(QByteArrayView bytes) {
+    if (fd_ < 0) return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += n;
+    }
+    return true;
+}
+
+QByteArray PrivateFile::read(qsizetype max) {
+    QByteArray out(max, '\0');
+    qsizetype got = 0;
+    while (fd_ >= 0 && got < max) {
+        const ssize_t n = ::read(fd_, out.data() + got, static_cast<size_t>(max - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    out.truncate(got);
+    return out;
+}
+
+bool PrivateFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void PrivateFile::close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace files
