@@ -9,6 +9,7 @@
 #include "Error.h"
 #include "MessageBox.h"
 #include "Named.h"
+#include "PopLoginPolicy.h"
 #include "PopSession.h"
 #include "SendOneMail.h"
 #include "SmtpSession.h"
@@ -168,8 +169,9 @@ void frmExecutingMail::initProc() {
     progressBar->setValue(0);
 }
 
-bool frmExecutingMail::popLogin() {
+bool frmExecutingMail::popLogin(QString& failure) {
     RunState& s = *state_;
+    failure = kNoServer;
     try {
         if (!s.popPort) return false;
         QString user = s.userId;
@@ -185,9 +187,14 @@ bool frmExecutingMail::popLogin() {
         }
         mail::PopSession pop;
         pop.setTrace(traceFile(u"pop_debug.txt"_s));
+        pop.setPlainPasswordPolicy(poplogin::plainPasswordPolicy());
         pop.login(s.popHost, user, password, *s.popPort);
         pop.logout();
         return true;
+    } catch (const mail::Error& e) {
+        // Why, under the general line: a refusal of ours says which setting or value to change.
+        if (!e.description().isEmpty()) failure += u'\n' + e.description();
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -196,8 +203,9 @@ bool frmExecutingMail::popLogin() {
 void frmExecutingMail::run() {
     RunState& s = *state_;
     s.stamp = runStamp();
-    if (s.usePop && !popLogin()) {
-        forms::msgBox(this, kNoServer);
+    QString popFailure;
+    if (s.usePop && !popLogin(popFailure)) {
+        forms::msgBox(this, popFailure);
         finish(true);
         return;
     }

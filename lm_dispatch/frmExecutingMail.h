@@ -53,7 +53,8 @@ private:
     struct PreparedRow;
     void initProc();
     void run();
-    bool popLogin();
+    // False when the login failed; failure is then the text to show.
+    bool popLogin(QString& failure);
     void sendRows(mail::SmtpSession& smtp);
     PreparedRow prepareRow(db::Recordset& rows, basSenderTools::MailLinks& links);
     void showProgress(int counted, const QString& toName);

@@ -8,6 +8,8 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -27,6 +29,15 @@ void initCurlOnce() {
 int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     static_cast<Transport*>(user)->onDebug(static_cast<int>(type),
                                            QByteArrayView(data, static_cast<qsizetype>(size)));
+    return 0;
+}
+
+curl_socket_t openSocketCallback(void* user, curlsocktype, curl_sockaddr* address) {
+    return static_cast<Transport*>(user)->openSocket(address->family, address->socktype, address->protocol);
+}
+
+int closeSocketCallback(void* user, curl_socket_t fd) {
+    static_cast<Transport*>(user)->closeSocket(fd);
     return 0;
 }
 
@@ -68,7 +79,7 @@ void Transport::applyTimeout() {
     curl_easy_setopt(asCurl(curl_), CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void Transport::start(const QString& host, int port) {
+void Transport::start(const QString& host, int port, Tls atLeast) {
     stop();
     const QByteArray urlHost = hostForUrl(host);
     if (urlHost.isEmpty())
@@ -92,8 +103,12 @@ void Transport::start(const QString& host, int port) {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugCallback);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, tls_ == Tls::Required ? static_cast<long>(CURLUSESSL_ALL)
-                                                               : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, openSocketCallback);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, closeSocketCallback);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
+    const bool required = tls_ == Tls::Required || atLeast == Tls::Required;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, required ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFileBytes_.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFileBytes_.constData());
@@ -110,9 +125,16 @@ void Transport::stop() {
 void Transport::perform() {
     outcome_ = {};
     quitting_ = false;
+    upgradeAsked_ = false;
+    upgradeRefused_ = false;
     errorBuffer_[0] = '\0';
     const CURLcode code = curl_easy_perform(asCurl(curl_));
     trace_.flush();
+    if (upgradeRefused_)
+        throw Error(errors::TlsUnavailable,
+                    u"サーバが暗号化 (STARTTLS / STLS) を示しながら受け付けなかったため、何も送らずに切断しました: %1"_s
+                        .arg(outcome_.replyText),
+                    true);
     if (code == CURLE_OK) return;
     long osErrno = 0;
     curl_easy_getinfo(asCurl(curl_), CURLINFO_OS_ERRNO, &osErrno);
@@ -133,6 +155,7 @@ void Transport::onDebug(int type, QByteArrayView data) {
         quitting_ = quitting_ || verb == "QUIT";
         // The end of a message ("." alone) answers for the body before it.
         if (!quitting_) outcome_.lastCommand = verb == "." ? QByteArray("EOD") : verb;
+        upgradeAsked_ = verb == "STARTTLS" || verb == "STLS";
         break;
     }
     case CURLINFO_HEADER_IN:
@@ -155,18 +178,44 @@ void Transport::onDebug(int type, QByteArrayView data) {
 void Transport::noteReply(QByteArrayView line) {
     line = line.trimmed();
     if (line.isEmpty()) return;
+    bool upgradeRefused = false;
     if (protocol_ == Protocol::Pop3) {
-        if (line.startsWith("+OK") || line.startsWith("-ERR")) {
-            outcome_.replyRefused = line.startsWith("-ERR");
-            outcome_.replyText = QString::fromUtf8(line);
-        }
-        return;
+        if (!line.startsWith("+OK") && !line.startsWith("-ERR")) return;
+        outcome_.replyRefused = line.startsWith("-ERR");
+        outcome_.replyText = QString::fromUtf8(line);
+        upgradeRefused = outcome_.replyRefused;
+    } else {
+        const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+        if (line.size() < 3 || !digit(line[0]) || !digit(line[1]) || !digit(line[2])) return;
+        outcome_.replyCode = line.first(3).toInt();
+        outcome_.replyRefused = outcome_.replyCode >= 400;
+        outcome_.replyText = QString::fromUtf8(line);
+        upgradeRefused = outcome_.replyCode != 220;
     }
-    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-    if (line.size() < 3 || !digit(line[0]) || !digit(line[1]) || !digit(line[2])) return;
-    outcome_.replyCode = line.first(3).toInt();
-    outcome_.replyRefused = outcome_.replyCode >= 400;
-    outcome_.replyText = QString::fromUtf8(line);
+    if (!upgradeAsked_) return;
+    upgradeAsked_ = false;
+    // libcurl would go on in clear (CURLUSESSL_TRY) right after this reply, before returning to us: a
+    // server or a man in the middle that offers TLS and then refuses it gets nothing more.
+    if (upgradeRefused) {
+        upgradeRefused_ = true;
+        cutConnection();
+    }
+}
+
+int Transport::openSocket(int family, int type, int protocol) {
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd >= 0) sockets_ << fd;
+    return fd;
+}
+
+void Transport::closeSocket(int fd) {
+    sockets_.removeAll(fd);
+    ::close(fd);
+}
+
+// Every later write of libcurl's fails; nothing leaves.
+void Transport::cutConnection() {
+    for (const int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace mail
