@@ -3,11 +3,13 @@
 #include "AccountBrowse.h"
 #include "AccountStore.h"
 #include "ButtonRow.h"
+#include "Credentials.h"
 #include "Dialogs.h"
 #include "FolderAdd.h"
 #include "InputMethod.h"
 #include "MessageBox.h"
 #include "ReportFailure.h"
+#include "SenderAddress.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,6 +139,17 @@ void AccountAdd::onOk() {
             forms::msgBox(this, u"正確な文字を入力してください。"_s);
             return;
         }
+    }
+    try {
+        mail::checkSenderAddress(senderAddressEdit->text());
+    } catch (const mail::Error& e) {
+        forms::msgBox(this, e.description());
+        return;
+    }
+    // A line break would turn the rest of the value into POP commands of its own.
+    if (!mail::fitsCommandLine(userIdEdit->text()) || !mail::fitsCommandLine(passwordEdit->text())) {
+        forms::msgBox(this, u"ユーザＩＤとパスワードに改行や NUL 文字は使えません。"_s);
+        return;
     }
     const accountstore::Account a{accountNameEdit->text(),  senderNameEdit->text(),
                                   senderAddressEdit->text(), smtpHostEdit->text(),

@@ -26,15 +26,14 @@ bool fail(int number, const QString& description, QString& lastDetailCode, QWidg
     return false;
 }
 
-// A failed exchange is shown by the Japanese text of its number, then the server's own line; our own
-// failures already say what went wrong.
-QString shownText(const mail::Error& e) {
+}  // namespace
+
+// Our own failures already say what went wrong in Japanese; libcurl's words are not for the user.
+QString FailureText(const mail::Error& e) {
     const QString text = basCommon::SendErrorText(QString::number(e.number()));
     if (!e.ofExchange() || text.isEmpty()) return e.description();
     return e.serverReply().isEmpty() ? text : text + u'\n' + e.serverReply();
 }
-
-}  // namespace
 
 QStringList AttachmentFiles(db::Connection& addrConn, int attachNo) {
     db::Recordset rows;
@@ -68,7 +67,7 @@ bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
     try {
         throw;
     } catch (const mail::Error& e) {
-        return fail(e.number(), shownText(e), lastDetailCode, parent);
+        return fail(e.number(), FailureText(e), lastDetailCode, parent);
     } catch (const std::exception& e) {
         return fail(mail::errors::GeneralError, QString::fromUtf8(e.what()), lastDetailCode, parent);
     }

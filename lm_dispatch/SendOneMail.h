@@ -11,6 +11,7 @@ namespace db {
 class Connection;
 }
 namespace mail {
+class Error;
 class SmtpSession;
 }
 
@@ -41,6 +42,10 @@ LM_DISPATCH_EXPORT void TransmitOneMail(MailLinks& links, const mailmessage::Bui
 // What a failure thrown by those leaves: its number in lastDetailCode and a message box over parent.
 // Always false. Call from inside a catch block.
 LM_DISPATCH_EXPORT bool ReportFailure(QString& lastDetailCode, QWidget* parent);
+
+// What the user is shown for a mail failure: for a failed exchange with the server the Japanese text of its
+// number, then the server's own line when it refused; otherwise its description.
+LM_DISPATCH_EXPORT QString FailureText(const mail::Error& e);
 
 // The files of an attachment group, in order (AddAttachments).
 LM_DISPATCH_EXPORT QStringList AttachmentFiles(db::Connection& addrConn, int attachNo);

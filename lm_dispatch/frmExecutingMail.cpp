@@ -10,8 +10,10 @@
 #include "MessageBox.h"
 #include "Named.h"
 #include "PendingResults.h"
+#include "PopLoginPolicy.h"
 #include "PopSession.h"
 #include "SendOneMail.h"
+#include "SenderAddress.h"
 #include "SmtpSession.h"
 #include "Timers.h"
 #include "basCommon.h"
@@ -179,8 +181,9 @@ void frmExecutingMail::initProc() {
     progressBar->setValue(0);
 }
 
-bool frmExecutingMail::popLogin() {
+bool frmExecutingMail::popLogin(QString& failure) {
     RunState& s = *state_;
+    failure = kNoServer;
     try {
         if (!s.popPort) return false;
         QString user = s.userId;
@@ -196,12 +199,18 @@ bool frmExecutingMail::popLogin() {
         }
         mail::PopSession pop;
         pop.setTrace(traceFile(u"pop_debug.txt"_s));
+        pop.setPlainPasswordPolicy(poplogin::plainPasswordPolicy());
         Courier courier;
         travel(courier, pop, [&] {
             pop.login(s.popHost, user, password, *s.popPort);
             pop.logout();
         });
         return true;
+    } catch (const mail::Error& e) {
+        // Why, under the general line: a refusal of ours says which setting or value to change.
+        const QString why = basSenderTools::FailureText(e);
+        if (!why.isEmpty()) failure += u'\n' + why;
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -232,12 +241,21 @@ void frmExecutingMail::waitForCourier(Courier& courier, mail::Session& session) 
 void frmExecutingMail::run() {
     RunState& s = *state_;
     s.stamp = runStamp();
-    if (s.usePop && !popLogin()) {
+    // One sender for every message: a list or a malformed address fails the run before any login.
+    try {
+        mail::checkSenderAddress(s.mailAddress);
+    } catch (const mail::Error& e) {
+        forms::msgBox(this, e.description());
+        finish(true);
+        return;
+    }
+    QString popFailure;
+    if (s.usePop && !popLogin(popFailure)) {
         if (stopRequest_) {
             finish(false);
             return;
         }
-        forms::msgBox(this, kNoServer);
+        forms::msgBox(this, popFailure);
         finish(true);
         return;
     }

@@ -55,7 +55,8 @@ private:
     struct PreparedRow;
     void initProc();
     void run();
-    bool popLogin();
+    // False when the login failed; failure is then the text to show.
+    bool popLogin(QString& failure);
     void travel(Courier& courier, mail::Session& session, std::function<void()> exchange);
     void waitForCourier(Courier& courier, mail::Session& session);
     std::vector<LogRow> rowsToSend();

@@ -5,6 +5,9 @@
 #include "InputMethod.h"
 #include "basSqlAccount.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 class EditorTest : public WindowTest {
@@ -226,7 +229,7 @@ TEST_F(EditorTest, ATypedPasswordReplacesTheStoredOne) {
 
 TEST_F(EditorTest, AnEmptyStoredPortOrNameMustBeTypedBeforeSaving) {
     const int no = addRow(0, u"A"_s, u"x"_s);
-    c.execute(u"UPDATE ACCOUNT SET NAME = NULL, SENDER = 's', MAIL_ADDRESS = 'm', SMTP_HOST = 'h' WHERE ACCOUNT_NO = ?"_s, {no});
+    c.execute(u"UPDATE ACCOUNT SET NAME = NULL, SENDER = 's', MAIL_ADDRESS = 'm@example.jp', SMTP_HOST = 'h' WHERE ACCOUNT_NO = ?"_s, {no});
     browse([&](AccountBrowse& b) {
         click(b, no);
         then<AccountAdd>([&](AccountAdd& e) {
@@ -308,6 +311,58 @@ TEST_F(EditorTest, TheSignatureKeepsWhatWasTypedWhicheverButtonClosedIt) {
         b.reject();
     });
     EXPECT_EQ(rows(), u"1<0:A メイン"_s);
+}
+
+// A sender that is not one address, or a login with a line break (pasted), is refused and nothing is saved;
+// once put right the account saves.
+TEST_F(EditorTest, ASenderListOrALineBreakInTheLoginIsRefused) {
+    const QString badSender = u"送信者アドレスが正しくありません。メールアドレスを一つだけ、name@example.jp の形で入力してください: "_s;
+    const QString badLogin = u"ユーザＩＤとパスワードに改行や NUL 文字は使えません。"_s;
+    const struct {
+        const char* what;
+        QLineEdit* AccountAdd::*box;
+        QString value;
+        QString message;
+    } cases[] = {
+        {"two senders", &AccountAdd::senderAddressEdit, u"a@b.jp,c@d.jp"_s, badSender + u"a@b.jp,c@d.jp"_s},
+        {"sender with a name", &AccountAdd::senderAddressEdit, u"山田 <a@b.jp>"_s, badSender + u"山田 <a@b.jp>"_s},
+        {"user CR LF", &AccountAdd::userIdEdit, u"taro\r\nDELE 1"_s, badLogin},
+        {"password CR LF", &AccountAdd::passwordEdit, u"pw\r\nDELE 1"_s, badLogin},
+        {"password LF", &AccountAdd::passwordEdit, u"pw\nDELE 1"_s, badLogin},
+        {"password NUL", &AccountAdd::passwordEdit, u"pw\0x"_s, badLogin},
+    };
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([&](AccountAdd& e) {
+            for (const auto& k : cases) {
+                fillRequired(e);
+                e.userIdEdit->setText(u"taro"_s);
+                e.passwordEdit->clear();
+                QLineEdit* box = e.*k.box;
+                box->clear();
+                QGuiApplication::clipboard()->setText(k.value);
+                box->paste();
+                ASSERT_EQ(box->text(), k.value) << k.what;  // the line edit keeps what was pasted
+                messages.clear();
+                e.okButton->click();
+                EXPECT_EQ(messages.texts(), QStringList{k.message}) << k.what;
+                EXPECT_TRUE(e.isVisible()) << k.what;
+            }
+            fillRequired(e);
+            e.passwordEdit->clear();
+            QTest::keyClicks(e.passwordEdit, u"pw"_s);
+            messages.clear();
+            EXPECT_EQ(rows(), QString());
+            e.okButton->click();
+            EXPECT_TRUE(messages.texts().isEmpty());
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+    EXPECT_EQ(rows(), u"1<0:A メイン"_s);
+    EXPECT_EQ(column(1, u"MAIL_ADDRESS"_s), u"yamada@example.jp"_s);
+    EXPECT_EQ(column(1, u"USERID"_s), u"taro"_s);
+    EXPECT_EQ(password(1), u"pw"_s);
 }
 
 TEST_F(EditorTest, AFailingSaveIsShownAndTheEditorStaysOpen) {

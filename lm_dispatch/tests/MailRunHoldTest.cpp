@@ -12,6 +12,15 @@ using namespace std::chrono_literals;
 // Runs that are held up: a book another program keeps locked, a server that stops answering.
 class MailRunHoldTest : public MailRunFixture {
 public:
+    // The program folder outlives a test: no kept result of another one.
+    void SetUp() override {
+        QFile::remove(pendingresults::PendingResultsPath());
+        MailRunFixture::SetUp();
+    }
+    void TearDown() override {
+        QFile::remove(pendingresults::PendingResultsPath());
+        MailRunFixture::TearDown();
+    }
     // Another program takes the book's write lock (an open write transaction on a connection of its own).
     void lockBook() {
         locker = db::Connection(book);

@@ -1,4 +1,9 @@
 #include "MailRunFixture.h"
+#include "PopLoginPolicy.h"
+#include "Settings.h"
+
+#include <QScopeGuard>
+#include <QSettings>
 
 class MailRunTest : public MailRunFixture {};
 
@@ -109,6 +114,18 @@ TEST_F(MailRunTest, NoServerFailsTheRunAndChangesNoRow) {
     EXPECT_EQ(status(job, 1), u"9/"_s);
 }
 
+// A list where one sender address belongs: the run says so and sends nothing, before any login.
+TEST_F(MailRunTest, ASenderAddressListIsRefusedBeforeAnythingIsSent) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    base.execute(u"UPDATE ACCOUNT SET MAIL_ADDRESS = 'a@b.jp,c@d.jp'"_s);
+    const int job = runJob();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).contains(u"a@b.jp,c@d.jp"_s)) << messages.texts().at(0).toStdString();
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+    EXPECT_TRUE(smtp.events().isEmpty());
+}
+
 // The server closes the connection after every second message: the run connects again and goes on.
 TEST_F(MailRunTest, ADroppedConnectionIsConnectedAgain) {
     mail::testing::MailPeer limited{mail::testing::MailPeer::Kind::Smtp, {u"--limit"_s, u"2"_s}};
@@ -172,9 +189,65 @@ TEST_F(MailRunTest, AFailedPopLoginSendsNothing) {
     dialogs.onModal([](QDialog* d) { d->reject(); });  // closed: the stored (empty) password is tried
     ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
     const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
-    EXPECT_EQ(messages.texts(), QStringList{u"メールサーバへ接続出来ませんでした"_s});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(u"メールサーバへ接続出来ませんでした\n"_s)) << messages.texts().at(0).toStdString();
     EXPECT_EQ(status(job, 1), u"9/"_s);
     EXPECT_TRUE(received().isEmpty());
+}
+
+// The POP server stands for one elsewhere: without TLS the password goes to it only when the setting lists
+// it, and the refusal names the setting.
+TEST_F(MailRunTest, PopPasswordGoesInClearOnlyToAHostTheSettingLists) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    base.execute(u"UPDATE ACCOUNT SET PSWD = ?"_s, {accountsecret::store(7, u"pw"_s)});
+    poplogin::setLocalMachineTest([](const QString&) { return false; });
+    const auto cleanup = qScopeGuard([] {
+        poplogin::setLocalMachineTest({});
+        QSettings(u"Lumaro"_s, u"Lumaro"_s).remove(u"Settings/PlainPasswordHosts"_s);
+    });
+    const auto popCommands = [&] {
+        QStringList commands;
+        for (const QJsonObject& e : pop.events()) commands << e[u"command"_s].toString();
+        return commands;
+    };
+    int job = runJob();
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QString shown = messages.texts().at(0);
+    EXPECT_TRUE(shown.startsWith(u"メールサーバへ接続出来ませんでした\n"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"Settings/PlainPasswordHosts"_s)) << shown.toStdString();
+    EXPECT_FALSE(popCommands().contains(u"USER"_s) || popCommands().contains(u"PASS"_s))
+        << popCommands().join(u' ').toStdString();
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+    EXPECT_TRUE(received().isEmpty());
+
+    messages.clear();
+    forms::saveSetting(u"Lumaro"_s, u"Settings"_s, u"PlainPasswordHosts"_s, u"mail.example.jp, 127.0.0.1"_s);
+    job = runJob();
+    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_TRUE(popCommands().contains(u"PASS"_s));
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+}
+
+// A line break typed into the login window would send commands of its own: nothing goes to the server.
+TEST_F(MailRunTest, ALineBreakInTheTypedLoginSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    letPreparationRun();
+    dialogs.onModal([&](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000)); });
+    dialogs.onModal([](QDialog* d) {
+        auto* ask = qobject_cast<frmPasswd*>(d);
+        ASSERT_NE(ask, nullptr);
+        ask->passwordEdit->setText(u"pw\r\nDELE 1"_s);
+        ask->okButton->click();
+    });
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QStringList lines = messages.texts().at(0).split(u'\n');
+    EXPECT_EQ(lines.at(0), u"メールサーバへ接続出来ませんでした"_s);
+    EXPECT_TRUE(lines.size() == 2 && lines.at(1).contains(u"改行"_s)) << messages.texts().at(0).toStdString();
+    EXPECT_FALSE(messages.texts().at(0).contains(u"DELE"_s));
+    EXPECT_TRUE(pop.events().isEmpty());
+    EXPECT_EQ(status(job, 1), u"9/"_s);
 }
 
 // A merge that failed is not sent: its row fails with the general error number and the run goes on.

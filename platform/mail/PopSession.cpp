@@ -4,7 +4,20 @@
 
 #include <curl/curl.h>
 
+using namespace Qt::StringLiterals;
+
 namespace mail {
+
+namespace {
+
+QString plainRefusal(const QString& host, const QString& source) {
+    QString text = u"%1 は暗号化 (STLS) を使えないため、パスワードを送りませんでした。"_s.arg(host);
+    if (!source.isEmpty())
+        text += u"暗号化なしで送ってよいサーバなら、設定 %1 にそのホスト名を加えてください。"_s.arg(source);
+    return text;
+}
+
+}  // namespace
 
 PopSession::PopSession() : Session(Transport::Protocol::Pop3) {}
 
@@ -12,7 +25,10 @@ PopSession::~PopSession() { logout(); }
 
 void PopSession::login(const QString& host, const QString& user, const QString& password, int port) {
     logout();
-    transport_.start(host, port);
+    if (!fitsCommandLine(user) || !fitsCommandLine(password))
+        throw Error(errors::AuthenticationFailed, u"ユーザＩＤやパスワードに改行や NUL 文字は使えません"_s, true);
+    const bool plainAllowed = policy_.allows(host);
+    transport_.start(host, port, plainAllowed ? Tls::WhenOffered : Tls::Required);
     CURL* c = static_cast<CURL*>(transport_.handle());
     const QByteArray userBytes = user.toUtf8();
     QByteArray passwordBytes = password.toUtf8();
@@ -24,8 +40,12 @@ void PopSession::login(const QString& host, const QString& user, const QString& 
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     try {
         transport_.perform();
-    } catch (const Error&) {
+    } catch (const Error& e) {
         transport_.stop();
+        // Only the policy asked for TLS: say how a host may be allowed without it.
+        if (e.number() == errors::TlsUnavailable && !plainAllowed && transport_.tls() == Tls::WhenOffered
+            && !transport_.upgradeRefused())
+            throw Error(e.number(), plainRefusal(host, policy_.source), true);
         throw;
     }
     loggedIn_ = true;

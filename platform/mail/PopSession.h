@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Credentials.h"
+#include "Error.h"
 #include "Session.h"
 
 #include <QString>
+
+#include <utility>
 
 namespace mail {
 
@@ -12,14 +16,20 @@ public:
     PopSession();
     ~PopSession();
 
+    // Where the login may go without TLS (default: the local machine only).
+    void setPlainPasswordPolicy(PlainPasswordPolicy policy) { policy_ = std::move(policy); }
+
     // Connects (STLS when offered) and logs in (USER and PASS, or the SASL mechanism or APOP the server
-    // offers). Port 0 is 110. A refused login throws 12012.
+    // offers). Port 0 is 110. A refused login throws 12012, and so does a user or password holding CR, LF
+    // or NUL (nothing is sent). A host the policy does not allow in clear must offer STLS: else 12022,
+    // before any login is sent.
     void login(const QString& host, const QString& user, const QString& password, int port = 0);
     // QUIT and close; never fails.
     void logout();
     bool isLoggedIn() const { return loggedIn_; }
 
 private:
+    PlainPasswordPolicy policy_;
     bool loggedIn_ = false;
 };
 

@@ -81,7 +81,7 @@ void Transport::applyTimeout() {
     curl_easy_setopt(asCurl(curl_), CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void Transport::start(const QString& host, int port) {
+void Transport::start(const QString& host, int port, Tls atLeast) {
     stop();
     aborted_ = false;
     const QByteArray urlHost = hostForUrl(host);
@@ -113,8 +113,8 @@ void Transport::start(const QString& host, int port) {
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, closeSocketCallback);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, tls_ == Tls::Required ? static_cast<long>(CURLUSESSL_ALL)
-                                                               : static_cast<long>(CURLUSESSL_TRY));
+    const bool required = tls_ == Tls::Required || atLeast == Tls::Required;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, required ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFileBytes_.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFileBytes_.constData());
@@ -131,10 +131,17 @@ void Transport::stop() {
 void Transport::perform() {
     outcome_ = {};
     quitting_ = false;
+    upgradeAsked_ = false;
+    upgradeRefused_ = false;
     errorBuffer_[0] = '\0';
     if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
     const CURLcode code = curl_easy_perform(asCurl(curl_));
     trace_.flush();
+    if (upgradeRefused_)
+        throw Error(errors::TlsUnavailable,
+                    u"サーバが暗号化 (STARTTLS / STLS) を示しながら受け付けなかったため、何も送らずに切断しました: %1"_s
+                        .arg(outcome_.replyText),
+                    true);
     if (code == CURLE_OK) return;
     // A socket shut down by abort() fails as a broken connection: it was the stop.
     if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
@@ -146,7 +153,7 @@ void Transport::perform() {
     const errors::Mapped mapped = errors::mapFailure(outcome_);
     // A connection given up is closed without a word: libcurl's QUIT would wait for a server that may
     // answer nothing, as long again as the time-out that ended it.
-    if (mapped.connectionLost) shutDownSocket();
+    if (mapped.connectionLost) cutConnection();
     throw Error::ofExchange(mapped.number, errors::describe(outcome_), mapped.connectionLost,
                             outcome_.replyRefused ? outcome_.replyText : QString());
 }
@@ -154,27 +161,7 @@ void Transport::perform() {
 void Transport::abort() {
     aborted_ = true;
     // Wakes a read or write that waits for the peer; the progress callback alone may take a second.
-    shutDownSocket();
-}
-
-void Transport::shutDownSocket() {
-    std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
-}
-
-int Transport::openSocket(int family, int type, int protocol) {
-    std::lock_guard lock(socketMutex_);
-    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
-    if (fd < 0) return CURL_SOCKET_BAD;
-    socket_ = fd;
-    if (aborted_) ::shutdown(fd, SHUT_RDWR);
-    return fd;
-}
-
-int Transport::closeSocket(int fd) {
-    std::lock_guard lock(socketMutex_);
-    if (fd == socket_) socket_ = -1;
-    return ::close(fd);
+    cutConnection();
 }
 
 void Transport::onDebug(int type, QByteArrayView data) {
@@ -187,6 +174,7 @@ void Transport::onDebug(int type, QByteArrayView data) {
         quitting_ = quitting_ || verb == "QUIT";
         // The end of a message ("." alone) answers for the body before it.
         if (!quitting_) outcome_.lastCommand = verb == "." ? QByteArray("EOD") : verb;
+        upgradeAsked_ = verb == "STARTTLS" || verb == "STLS";
         break;
     }
     case CURLINFO_HEADER_IN:
@@ -209,18 +197,49 @@ void Transport::onDebug(int type, QByteArrayView data) {
 void Transport::noteReply(QByteArrayView line) {
     line = line.trimmed();
     if (line.isEmpty()) return;
+    bool upgradeRefused = false;
     if (protocol_ == Protocol::Pop3) {
-        if (line.startsWith("+OK") || line.startsWith("-ERR")) {
-            outcome_.replyRefused = line.startsWith("-ERR");
-            outcome_.replyText = QString::fromUtf8(line);
-        }
-        return;
+        if (!line.startsWith("+OK") && !line.startsWith("-ERR")) return;
+        outcome_.replyRefused = line.startsWith("-ERR");
+        outcome_.replyText = QString::fromUtf8(line);
+        upgradeRefused = outcome_.replyRefused;
+    } else {
+        const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+        if (line.size() < 3 || !digit(line[0]) || !digit(line[1]) || !digit(line[2])) return;
+        outcome_.replyCode = line.first(3).toInt();
+        outcome_.replyRefused = outcome_.replyCode >= 400;
+        outcome_.replyText = QString::fromUtf8(line);
+        upgradeRefused = outcome_.replyCode != 220;
     }
-    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-    if (line.size() < 3 || !digit(line[0]) || !digit(line[1]) || !digit(line[2])) return;
-    outcome_.replyCode = line.first(3).toInt();
-    outcome_.replyRefused = outcome_.replyCode >= 400;
-    outcome_.replyText = QString::fromUtf8(line);
+    if (!upgradeAsked_) return;
+    upgradeAsked_ = false;
+    // libcurl would go on in clear (CURLUSESSL_TRY) right after this reply, before returning to us: a
+    // server or a man in the middle that offers TLS and then refuses it gets nothing more.
+    if (upgradeRefused) {
+        upgradeRefused_ = true;
+        cutConnection();
+    }
+}
+
+int Transport::openSocket(int family, int type, int protocol) {
+    std::lock_guard lock(socketMutex_);
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    sockets_ << fd;
+    if (aborted_) ::shutdown(fd, SHUT_RDWR);
+    return fd;
+}
+
+int Transport::closeSocket(int fd) {
+    std::lock_guard lock(socketMutex_);
+    sockets_.removeAll(fd);
+    return ::close(fd);
+}
+
+// Every later read and write of libcurl's fails at once; nothing more leaves.
+void Transport::cutConnection() {
+    std::lock_guard lock(socketMutex_);
+    for (const int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace mail

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -13,7 +14,8 @@
 namespace mail {
 
 // Whether a session must be encrypted. Either way STARTTLS / STLS is taken whenever the server offers it,
-// with the certificate and host name checked.
+// with the certificate and host name checked, and a server that offers it and then refuses it or fails the
+// handshake is left at once: nothing more goes to it in clear.
 enum class Tls {
     WhenOffered,  // plain when the server offers no TLS
     Required,     // fails with 12022 when the server offers none
@@ -32,13 +34,15 @@ public:
 
     Trace& trace() { return trace_; }
     void setTls(Tls tls) { tls_ = tls; }
+    Tls tls() const { return tls_; }
     void setCaFile(const QString& path) { caFile_ = path; }
     void setReplyTimeout(int ms);
     int replyTimeout() const { return replyTimeoutMs_; }
 
-    // A fresh handle for host and port (0: the protocol's default port). Throws Error (11001) for a host
-    // that is no host name or address, so nothing but the host can reach the URL.
-    void start(const QString& host, int port);
+    // A fresh handle for host and port (0: the protocol's default port), encrypted as setTls says or, with
+    // Tls::Required here, in any case. Throws Error (11001) for a host that is no host name or address, so
+    // nothing but the host can reach the URL.
+    void start(const QString& host, int port, Tls atLeast = Tls::WhenOffered);
     // Ends the connection (QUIT when it is still open) and the handle.
     void stop();
     bool started() const { return curl_ != nullptr; }
@@ -51,6 +55,9 @@ public:
     // connection is dropped. Cleared by start().
     void abort();
 
+    // The last exchange failed because the server offered TLS and then refused it.
+    bool upgradeRefused() const { return upgradeRefused_; }
+
     // For libcurl's callbacks.
     int openSocket(int family, int type, int protocol);
     int closeSocket(int fd);
@@ -60,8 +67,8 @@ public:
 
 private:
     void applyTimeout();
-    void shutDownSocket();
     void noteReply(QByteArrayView line);
+    void cutConnection();
 
     Protocol protocol_;
     void* curl_ = nullptr;
@@ -75,8 +82,10 @@ private:
     errors::Outcome outcome_;
     bool quitting_ = false;
     std::atomic<bool> aborted_{false};
-    std::mutex socketMutex_;  // abort() may shut the socket down while libcurl closes it
-    int socket_ = -1;
+    bool upgradeAsked_ = false;    // STARTTLS / STLS sent, its reply not yet read
+    bool upgradeRefused_ = false;  // and refused: the connection was cut before anything followed
+    std::mutex socketMutex_;       // abort() may cut the sockets while libcurl opens or closes one
+    QList<int> sockets_;           // open sockets of the handle, to cut
 };
 
 }  // namespace mail

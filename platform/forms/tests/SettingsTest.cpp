@@ -1,5 +1,8 @@
 #include "Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -53,6 +56,34 @@ TEST_F(Settings, SavingAgainReplaces) {
     forms::saveSetting(app, u"Window"_s, u"Left"_s, u"120"_s);
     forms::saveSetting(app, u"Window"_s, u"Left"_s, u"80"_s);
     EXPECT_EQ(forms::getSetting(app, u"Window"_s, u"Left"_s), u"80"_s);
+}
+
+// A list as a user writes it into the configuration file, or as a text saved by the program.
+TEST_F(Settings, ListsReadAsWrittenByHandOrSaved) {
+    const struct {
+        const char* line;  // the key's line under [Hosts]; null: saved as text
+        QString saved;
+        QStringList expected;
+    } cases[] = {
+        {"Names=mail.example.jp, pop.example.jp", {}, {u"mail.example.jp"_s, u"pop.example.jp"_s}},
+        {"Names=pop.example.jp", {}, {u"pop.example.jp"_s}},
+        {"Names=\"a.example.jp,  b.example.jp\"", {}, {u"a.example.jp"_s, u"b.example.jp"_s}},
+        {"Names=", {}, {}},
+        {"Other=x", {}, {}},
+        {nullptr, u" a.example.jp b.example.jp,,c "_s, {u"a.example.jp"_s, u"b.example.jp"_s, u"c"_s}},
+    };
+    for (const auto& c : cases) {
+        QSettings(u"Lumaro"_s, app).clear();
+        if (c.line) {
+            QFile file(QSettings(u"Lumaro"_s, app).fileName());
+            QDir().mkpath(QFileInfo(file).path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("[Hosts]\n") + c.line + "\n");
+        } else {
+            forms::saveSetting(app, u"Hosts"_s, u"Names"_s, c.saved);
+        }
+        EXPECT_EQ(forms::getSettingList(app, u"Hosts"_s, u"Names"_s), c.expected) << (c.line ? c.line : "saved");
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ Prints "PORT <n>" on its first output line once it listens. Every command receiv
 <dir>/events.jsonl: {"conn": <connection number>, "command": "USER", "tls": false} (arguments are not kept).
 It answers CAPA (USER, and STLS when a certificate is given), STLS, USER, PASS (+OK only for --user and
 --password), STAT, NOOP and QUIT; anything else gets -ERR.
-Options: --user, --password, --cert FILE --key FILE (STLS offered), --hang (greets, then never answers).
+Options: --user, --password, --cert FILE --key FILE (STLS offered), --hang (greets, then never answers),
+--refuse-tls (STLS offered and answered -ERR, as a man in the middle may do).
 """
 import asyncio
 import ssl
@@ -49,9 +50,11 @@ class Peer:
                 if command == 'CAPA':
                     await say('+OK capability list follows')
                     await say('USER')
-                    if self.context and not tls:
+                    if (self.context or self.args.refuse_tls) and not tls:
                         await say('STLS')
                     await say('.')
+                elif command == 'STLS' and self.args.refuse_tls:
+                    await say('-ERR TLS not available')
                 elif command == 'STLS' and self.context and not tls:
                     await say('+OK begin TLS')
                     await writer.start_tls(self.context)
@@ -85,6 +88,7 @@ def own_options(parser):
     parser.add_argument('--user', default='user')
     parser.add_argument('--password', default='secret')
     parser.add_argument('--hang', action='store_true')
+    parser.add_argument('--refuse-tls', action='store_true')
 
 
 def main():

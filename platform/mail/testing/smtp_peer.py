@@ -13,11 +13,14 @@ Faults are scripted by the envelope addresses, so one server serves many cases (
   recipient drop-data           the connection is closed once the message has arrived, unanswered
   recipient hang-data           the message is never answered (the server stops answering)
 Options: --limit N (after N messages on one connection MAIL FROM gets 421 and the connection closes),
---cert FILE --key FILE (STARTTLS offered with that certificate).
+--cert FILE --key FILE (STARTTLS offered with that certificate), --refuse-tls (STARTTLS offered and
+answered 454, as a man in the middle may do; every command received is then recorded: "command").
 """
 import asyncio
+import functools
 import os
 import re
+import ssl
 
 from aiosmtpd.smtp import SMTP
 
@@ -72,14 +75,31 @@ class Recorder:
 
 
 class ScriptedSmtp(SMTP):
-    def __init__(self, recorder, limit, **kwargs):
+    def __init__(self, recorder, limit, refuse_tls=False, **kwargs):
         super().__init__(recorder, decode_data=False, **kwargs)
         recorder.connections += 1
         self.recorder = recorder
         self.connection = recorder.connections
         self.limit = limit
+        self.refuse_tls = refuse_tls
         self.sent_on_connection = 0
         recorder.event(event='connect', conn=self.connection)
+        if refuse_tls:
+            for name, method in list(self._smtp_methods.items()):
+                self._smtp_methods[name] = self._recorded(name, method)
+
+    def _recorded(self, name, method):
+        @functools.wraps(method)
+        async def recorded(arg):
+            self.recorder.event(event='command', conn=self.connection, command=name)
+            await method(arg)
+        return recorded
+
+    async def smtp_STARTTLS(self, arg):
+        if self.refuse_tls:
+            await self.push('454 4.7.0 TLS not available')
+            return
+        await super().smtp_STARTTLS(arg)
 
     async def smtp_MAIL(self, arg):
         if self.limit and self.sent_on_connection >= self.limit:
@@ -105,12 +125,19 @@ class ScriptedSmtp(SMTP):
         await super().smtp_QUIT(arg)
 
 
+def own_options(parser):
+    parser.add_argument('--limit', type=int, default=0)
+    parser.add_argument('--refuse-tls', action='store_true')
+
+
 def main():
-    args = peer_common.options(lambda p: p.add_argument('--limit', type=int, default=0))
+    args = peer_common.options(own_options)
     recorder = Recorder(args.dir)
     context = peer_common.tls_context(args)
+    if args.refuse_tls and not context:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)  # only so that STARTTLS is offered
     peer_common.run(lambda: asyncio.get_running_loop().create_server(
-        lambda: ScriptedSmtp(recorder, args.limit, hostname='peer.test', tls_context=context),
+        lambda: ScriptedSmtp(recorder, args.limit, args.refuse_tls, hostname='peer.test', tls_context=context),
         host='127.0.0.1', port=0))
 
 

@@ -11,13 +11,6 @@ namespace {
 
 const QString kHost = u"127.0.0.1"_s;
 
-QStringList commandsOf(const MailPeer& peer, int conn) {
-    QStringList out;
-    for (const QJsonObject& e : peer.events())
-        if (e.value(u"conn"_s).toInt() == conn) out << e.value(u"command"_s).toString();
-    return out;
-}
-
 }  // namespace
 
 TEST(PopSession, LogsInAndOut) {

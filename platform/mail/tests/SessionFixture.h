@@ -45,6 +45,15 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The commands a POP3 peer recorded on connection conn (0: on every connection), in order.
+inline QStringList commandsOf(const MailPeer& peer, int conn = 0) {
+    QStringList out;
+    for (const QJsonObject& e : peer.events())
+        if (conn == 0 || e.value(QStringLiteral("conn")).toInt() == conn)
+            out << e.value(QStringLiteral("command")).toString();
+    return out;
+}
+
 // The events of one kind, in order.
 inline QList<QJsonObject> eventsNamed(const MailPeer& peer, const QString& key, const QString& value) {
     QList<QJsonObject> out;

@@ -112,3 +112,41 @@ TEST_F(TlsTest, RequiredTlsWorksWhenOffered) {
     ASSERT_NO_THROW(smtp.connect(kHost, peer.port()));
     EXPECT_NO_THROW(smtp.send("Subject: x\r\n\r\nbody\r\n", u"from@example.jp"_s, {u"to@example.jp"_s}));
 }
+
+// A server (or a man in the middle) that offers STLS and then refuses it gets nothing more in clear, even
+// where a password may go in clear.
+TEST_F(TlsTest, PopNeverFallsBackToClearAfterARefusedStls) {
+    const struct {
+        const char* what;
+        PlainPasswordPolicy policy;
+    } cases[] = {
+        {"local machine", {}},
+        {"listed host", {{u"127.0.0.1"_s}, u"Settings/PlainPasswordHosts"_s, [](const QString&) { return false; }}},
+    };
+    for (const auto& c : cases) {
+        MailPeer peer(MailPeer::Kind::Pop3, {u"--refuse-tls"_s});
+        ASSERT_PEER(peer);
+        const QString trace = dir.filePath(u"pop_debug.txt"_s);
+        PopSession pop;
+        pop.setTrace(trace);
+        pop.setPlainPasswordPolicy(c.policy);
+        const Error e = failureOf([&] { pop.login(kHost, u"user"_s, u"secret"_s, peer.port()); });
+        EXPECT_EQ(e.number(), 12022) << c.what;
+        EXPECT_TRUE(e.description().contains(u"-ERR TLS not available"_s)) << e.description().toStdString();
+        EXPECT_EQ(commandsOf(peer), (QStringList{u"connect"_s, u"CAPA"_s, u"STLS"_s})) << c.what;
+        EXPECT_TRUE(readFile(trace).endsWith("\r\n<--- -ERR TLS not available")) << readFile(trace).toStdString();
+    }
+}
+
+TEST_F(TlsTest, SmtpNeverFallsBackToClearAfterARefusedStartTls) {
+    MailPeer peer(MailPeer::Kind::Smtp, {u"--refuse-tls"_s});
+    ASSERT_PEER(peer);
+    SmtpSession smtp;
+    const Error e = failureOf([&] { smtp.connect(kHost, peer.port()); });
+    EXPECT_EQ(e.number(), 12022);
+    EXPECT_FALSE(smtp.isConnected());
+    QStringList commands;
+    for (const QJsonObject& ev : eventsNamed(peer, u"event"_s, u"command"_s))
+        commands << ev.value(u"command"_s).toString();
+    EXPECT_EQ(commands, (QStringList{u"EHLO"_s, u"STARTTLS"_s}));
+}
