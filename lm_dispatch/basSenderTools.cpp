@@ -1,5 +1,7 @@
 #include "basSenderTools.h"
 
+#include "HtmlText.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -8,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace basSenderTools {
 namespace {
-
-QString escapeHtml(const QString& s) { return s.toHtmlEscaped().replace(u'\'', u"&#39;"_s); }
 
 QString decodeEntities(QString s) {
     s.replace(u"&quot;"_s, u"\""_s);
@@ -67,8 +67,8 @@ QString FillEnqPlaceholders(const QString& text, const QString& userId, const QS
     out.replace(u"#%USERID#%"_s, userId);
     out.replace(u"#%DIS_CODE#%"_s, stamp);
     out.replace(u"#%ENQ_NAME#%"_s, subject);
-    out.replace(u"#%RECIPT_NAME#%"_s, escapeHtml(name));
-    out.replace(u"#%RECIPT_ADDRESS#%"_s, escapeHtml(address));
+    out.replace(u"#%RECIPT_NAME#%"_s, text::htmlEscaped(name));
+    out.replace(u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(address));
     out.replace(u"#%RETURN_URL#%"_s, returnUrl);
     return out;
 }

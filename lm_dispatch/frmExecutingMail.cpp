@@ -86,6 +86,7 @@ struct frmExecutingMail::RunState {
     QString textSig;
     bool usePop = false;
     QString stamp;
+    QString secretError;  // why the stored POP password could not be read
 };
 
 frmExecutingMail::frmExecutingMail(QWidget* parent) : QDialog(parent), state_(std::make_unique<RunState>()) {
@@ -172,7 +173,12 @@ void frmExecutingMail::initProc() {
             s.popPort = basSqlAccount::PopPort(account);
             s.userId = basCommon::GetFieldText(account, u"USERID"_s);
             s.textSig = basCommon::GetFieldText(account, u"TEXT_SIG"_s);
-            s.password = accountsecret::Password(account);
+            try {
+                s.password = accountsecret::Password(account);
+            } catch (const std::exception& e) {
+                // A key file refused (others may read it, a link): the login says why, naming it.
+                s.secretError = QString::fromUtf8(e.what());
+            }
         }
     } catch (const std::exception&) {
     }
@@ -184,6 +190,10 @@ void frmExecutingMail::initProc() {
 bool frmExecutingMail::popLogin(QString& failure) {
     RunState& s = *state_;
     failure = kNoServer;
+    if (!s.secretError.isEmpty()) {
+        failure += u'\n' + s.secretError;
+        return false;
+    }
     try {
         if (!s.popPort) return false;
         QString user = s.userId;

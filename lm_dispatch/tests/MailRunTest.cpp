@@ -1,4 +1,5 @@
 #include "MailRunFixture.h"
+#include "FileCipher.h"
 #include "PopLoginPolicy.h"
 #include "Settings.h"
 
@@ -226,6 +227,23 @@ TEST_F(MailRunTest, PopPasswordGoesInClearOnlyToAHostTheSettingLists) {
     EXPECT_TRUE(messages.shown().isEmpty());
     EXPECT_TRUE(popCommands().contains(u"PASS"_s));
     EXPECT_EQ(status(job, 1), u"0/0"_s);
+}
+
+// A key file that others may read is not used: the run says which file, and no login is tried.
+TEST_F(MailRunTest, ARefusedKeyFileIsNamedAndNoLoginIsTried) {
+    ASSERT_NO_FATAL_FAILURE(popJob());
+    base.execute(u"UPDATE ACCOUNT SET PSWD = ?"_s, {accountsecret::store(7, u"pw"_s)});
+    const QString key = secrets::filecipher::keyFilePath();
+    if (!QFile::exists(key)) GTEST_SKIP() << "the password went to a desktop secret service, not the key file";
+    const QFileDevice::Permissions was = QFile::permissions(key);
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(key, was); });
+    ASSERT_TRUE(QFile::setPermissions(key, was | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const int job = runJob();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(u"メールサーバへ接続出来ませんでした\n"_s));
+    EXPECT_TRUE(messages.texts().at(0).contains(key)) << messages.texts().at(0).toStdString();
+    EXPECT_TRUE(pop.events().isEmpty());
+    EXPECT_EQ(status(job, 1), u"9/"_s);
 }
 
 // A line break typed into the login window would send commands of its own: nothing goes to the server.
