@@ -1,7 +1,7 @@
-#include "AccountSecret.h"
+#include "addressbook/AccountSecret.h"
 
-#include "Recordset.h"
-#include "SecretStore.h"
+#include "platform/db/Recordset.h"
+#include "platform/secrets/SecretStore.h"
 
 using namespace Qt::StringLiterals;
 

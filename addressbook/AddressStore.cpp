@@ -1,9 +1,9 @@
-#include "AddressStore.h"
+#include "addressbook/AddressStore.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "Number.h"
-#include "basSqlField.h"
+#include "addressbook/basSqlField.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/text/Number.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "BookDatabase.h"
+#include "addressbook/BookDatabase.h"
 
-#include "BookPassword.h"
-#include "Connection.h"
-#include "Error.h"
+#include "addressbook/BookPassword.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "BookPassword.h"
+#include "addressbook/BookPassword.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

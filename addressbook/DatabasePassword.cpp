@@ -1,6 +1,6 @@
-#include "DatabasePassword.h"
+#include "addressbook/DatabasePassword.h"
 
-#include "Settings.h"
+#include "platform/forms/Settings.h"
 
 using namespace Qt::StringLiterals;
 

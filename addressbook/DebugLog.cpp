@@ -1,7 +1,7 @@
-#include "DebugLog.h"
+#include "addressbook/DebugLog.h"
 
-#include "PrivateFile.h"
-#include "ProgramFolder.h"
+#include "platform/files/PrivateFile.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 

@@ -1,11 +1,11 @@
-#include "ProgramFiles.h"
+#include "addressbook/ProgramFiles.h"
 
-#include "Catalog.h"
-#include "Connection.h"
-#include "DatabasePassword.h"
-#include "Error.h"
-#include "ProgramFolder.h"
-#include "basCommon.h"
+#include "addressbook/DatabasePassword.h"
+#include "addressbook/basCommon.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

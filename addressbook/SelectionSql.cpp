@@ -1,10 +1,10 @@
-#include "SelectionSql.h"
+#include "addressbook/SelectionSql.h"
 
-#include "Connection.h"
-#include "DateValue.h"
-#include "Error.h"
-#include "basCommon.h"
-#include "basSqlField.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlField.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DateValue.h"
+#include "platform/db/Error.h"
 
 #include <QSet>
 

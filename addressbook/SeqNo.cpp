@@ -1,7 +1,7 @@
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
 
-#include "Connection.h"
-#include "Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 namespace seqno {
 namespace {

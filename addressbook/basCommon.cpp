@@ -1,12 +1,12 @@
-#include "basCommon.h"
+#include "addressbook/basCommon.h"
 
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "DatabasePassword.h"
-#include "Error.h"
-#include "InputMethod.h"
-#include "SeqNo.h"
-#include "basSqlAccount.h"
+#include "addressbook/DatabasePassword.h"
+#include "addressbook/SeqNo.h"
+#include "addressbook/basSqlAccount.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
+#include "platform/forms/InputMethod.h"
 
 using namespace Qt::StringLiterals;
 

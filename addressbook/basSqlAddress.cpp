@@ -1,6 +1,6 @@
-#include "basSqlAddress.h"
+#include "addressbook/basSqlAddress.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "basSqlContent.h"
+#include "addressbook/basSqlContent.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "basSqlField.h"
+#include "addressbook/basSqlField.h"
 
-#include "Connection.h"
-#include "Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QRegularExpression>
 

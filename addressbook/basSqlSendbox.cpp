@@ -1,9 +1,9 @@
-#include "basSqlSendbox.h"
+#include "addressbook/basSqlSendbox.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "basCommon.h"
-#include "basSqlSendlog.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSendlog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 using namespace Qt::StringLiterals;
 

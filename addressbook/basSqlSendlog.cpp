@@ -1,7 +1,7 @@
-#include "basSqlSendlog.h"
+#include "addressbook/basSqlSendlog.h"
 
-#include "Connection.h"
-#include "DebugLog.h"
+#include "addressbook/DebugLog.h"
+#include "platform/db/Connection.h"
 
 #include <QStringList>
 

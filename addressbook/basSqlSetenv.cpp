@@ -1,7 +1,7 @@
-#include "basSqlSetenv.h"
+#include "addressbook/basSqlSetenv.h"
 
-#include "Connection.h"
-#include "Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 using namespace Qt::StringLiterals;
 

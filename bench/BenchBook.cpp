@@ -1,11 +1,11 @@
-#include "BenchBook.h"
+#include "bench/BenchBook.h"
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Captions.h"
-#include "ProgramState.h"
-#include "basCommon.h"
-#include "frmMain.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lumaro/Captions.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

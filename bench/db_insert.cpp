@@ -1,10 +1,10 @@
 // Inserting addresses in one transaction, through platform/db and through the sqlite3 C API on the
 // very same schema, so that the difference between the two times is what the layer costs.
-#include "Catalog.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "Error.h"
-#include "RawSqlite.h"
+#include "bench/RawSqlite.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>

@@ -1,9 +1,9 @@
 // Opens a book of N addresses in the main window (offscreen) and times the first screen of the grid
 // and a scroll to the end; prints the resident memory after each, for N and for N / 10, so that
 // memory can be seen not to grow with the book.
-#include "BenchBook.h"
-#include "FlexGrid.h"
-#include "frmMain.h"
+#include "bench/BenchBook.h"
+#include "lumaro/frmMain.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,11 +2,11 @@
 // (offscreen), each beside the sqlite3 C API doing the same rows on a copy of the same book:
 // marking 10,000 selected rows near the end, jumping to the last page of a grid sorted by name,
 // a click on the name header (count and first page), deleting 10,000 selected rows.
-#include "BenchBook.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "RawSqlite.h"
-#include "frmMain.h"
+#include "bench/BenchBook.h"
+#include "bench/RawSqlite.h"
+#include "lumaro/frmMain.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // message at the test SMTP server and the rows not "0" received at most one message per kill; a run to the
 // end sends every address, and a job that ended makes way for a new one until every kill met a running
 // job. Exits non-zero when something did not hold.
-#include "MailPeer.h"
-#include "MailRunJob.h"
+#include "lm_dispatch/testing/MailRunJob.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <QCoreApplication>
 

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Cp932.h"
-#include "lm_merge.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 // Preparing a mail job for every address of a book of N addresses (default 100,000): Mail.exec with its
 // preparation window (offscreen, its 3000 ms wait set to 0), beside the sqlite3 C API writing the same
 // rows (the counter, the SENDBOX row, one SENDLOG row per address) in one transaction on a copy of the book.
-#include "BenchBook.h"
-#include "RawSqlite.h"
-#include "basCommon.h"
-#include "lm_dispatch.h"
+#include "addressbook/basCommon.h"
+#include "bench/BenchBook.h"
+#include "bench/RawSqlite.h"
+#include "lm_dispatch/lm_dispatch.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,7 +14,9 @@ set(LM_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STR
 function(lm_add_library name kind)
   cmake_parse_arguments(ARG "EXPORT_ALL" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES} ${ARG_RESOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  # One include rule: a path from the source root ("platform/db/Error.h"), or from the build root for the
+  # generated export headers ("lm_dispatch/lm_dispatch_export.h").
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${LM_WARNINGS})
   target_compile_definitions(${name} PUBLIC ${LM_DEFINES})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})

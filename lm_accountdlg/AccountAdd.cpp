@@ -1,15 +1,15 @@
-#include "AccountAdd.h"
+#include "lm_accountdlg/AccountAdd.h"
 
-#include "AccountBrowse.h"
-#include "AccountStore.h"
-#include "ButtonRow.h"
-#include "Credentials.h"
-#include "Dialogs.h"
-#include "FolderAdd.h"
-#include "InputMethod.h"
-#include "MessageBox.h"
-#include "ReportFailure.h"
-#include "SenderAddress.h"
+#include "lm_accountdlg/AccountBrowse.h"
+#include "lm_accountdlg/AccountStore.h"
+#include "lm_accountdlg/FolderAdd.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/InputMethod.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/mail/Credentials.h"
+#include "platform/mail/SenderAddress.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,14 +1,14 @@
 // The account tree window: its frame, toolbar and tree, loading, the node click and in-place renames.
-#include "AccountBrowse.h"
+#include "lm_accountdlg/AccountBrowse.h"
 
-#include "AccountAdd.h"
-#include "Dialogs.h"
-#include "FolderAdd.h"
-#include "MessageBox.h"
-#include "NodeMove.h"
-#include "ReportFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_accountdlg/AccountAdd.h"
+#include "lm_accountdlg/FolderAdd.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/NodeMove.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QKeyEvent>

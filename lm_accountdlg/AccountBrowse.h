@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AccountStore.h"
-#include "Connection.h"
-#include "TreeView.h"
-#include "lm_accountdlg_export.h"
+#include "lm_accountdlg/AccountStore.h"
+#include "lm_accountdlg/lm_accountdlg_export.h"
+#include "platform/db/Connection.h"
+#include "platform/tree/TreeView.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,11 +1,11 @@
 // The toolbar commands of the account tree window and what the dialogs ask of it.
-#include "AccountBrowse.h"
+#include "lm_accountdlg/AccountBrowse.h"
 
-#include "AccountAdd.h"
-#include "TreeDragDrop.h"
-#include "Dialogs.h"
-#include "FolderAdd.h"
-#include "MessageBox.h"
+#include "lm_accountdlg/AccountAdd.h"
+#include "lm_accountdlg/FolderAdd.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/TreeDragDrop.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

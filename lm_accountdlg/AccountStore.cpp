@@ -1,7 +1,7 @@
-#include "AccountStore.h"
+#include "lm_accountdlg/AccountStore.h"
 
-#include "AccountSecret.h"
-#include "Connection.h"
+#include "addressbook/AccountSecret.h"
+#include "platform/db/Connection.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_accountdlg_export.h"
+#include "lm_accountdlg/lm_accountdlg_export.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "FolderAdd.h"
+#include "lm_accountdlg/FolderAdd.h"
 
-#include "AccountBrowse.h"
-#include "AccountStore.h"
-#include "ButtonRow.h"
-#include "MessageBox.h"
-#include "ReportFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_accountdlg/AccountBrowse.h"
+#include "lm_accountdlg/AccountStore.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "lm_accountdlg.h"
+#include "lm_accountdlg/lm_accountdlg.h"
 
-#include "AccountBrowse.h"
+#include "lm_accountdlg/AccountBrowse.h"
 
 void ShowAccount::showAccountForm(QString& connStr) {
     // One window at a time: a second call while it is open only brings it forward.

@@ -1,15 +1,15 @@
 // The dispatch of cond: a double-click on a field's row, or 条件の設定, opens the value editor that
 // the field's attribute calls for.
-#include "cond.h"
+#include "lm_condedit/cond.h"
 
-#include "CondRows.h"
-#include "Dialogs.h"
-#include "Failure.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "range_cond.h"
-#include "text_cond.h"
-#include "yesno_cond.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/Failure.h"
+#include "lm_condedit/range_cond.h"
+#include "lm_condedit/text_cond.h"
+#include "lm_condedit/yesno_cond.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QLabel>
 

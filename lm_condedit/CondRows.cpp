@@ -1,8 +1,8 @@
-#include "CondRows.h"
+#include "lm_condedit/CondRows.h"
 
-#include "Connection.h"
-#include "DateText.h"
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
+#include "platform/db/Connection.h"
+#include "platform/text/DateText.h"
 
 #include <stdexcept>
 

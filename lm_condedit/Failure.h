@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportFailure.h"
+#include "platform/forms/ReportFailure.h"
 
 namespace condedit {
 

@@ -1,6 +1,6 @@
-#include "FolderRows.h"
+#include "lm_condedit/FolderRows.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_condedit_export.h"
+#include "lm_condedit/lm_condedit_export.h"
 
 #include <QString>
 

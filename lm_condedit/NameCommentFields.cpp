@@ -1,6 +1,6 @@
-#include "NameCommentFields.h"
+#include "lm_condedit/NameCommentFields.h"
 
-#include "Named.h"
+#include "platform/forms/Named.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -1,15 +1,15 @@
-#include "cond.h"
+#include "lm_condedit/cond.h"
 
-#include "NameCommentFields.h"
+#include "lm_condedit/NameCommentFields.h"
 
-#include "CondRows.h"
-#include "ConditionChecks.h"
-#include "Failure.h"
-#include "FlexGrid.h"
-#include "FolderRows.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/Failure.h"
+#include "lm_condedit/FolderRows.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/ConditionChecks.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
-#include "cond_editor.h"
+#include "lm_condedit/cond_editor.h"
 
-#include "CondRows.h"
-#include "Failure.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "cond.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/Failure.h"
+#include "lm_condedit/cond.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CondGridFrame.h"
-#include "DialogTransaction.h"
+#include "windowparts/CondGridFrame.h"
+#include "windowparts/DialogTransaction.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "folder.h"
+#include "lm_condedit/folder.h"
 
-#include "NameCommentFields.h"
+#include "lm_condedit/NameCommentFields.h"
 
-#include "FolderRows.h"
-#include "MessageBox.h"
+#include "lm_condedit/FolderRows.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NameCommentFields.h"
+#include "lm_condedit/NameCommentFields.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include <QDialog>
 

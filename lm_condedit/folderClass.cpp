@@ -1,8 +1,8 @@
-#include "folderClass.h"
+#include "lm_condedit/folderClass.h"
 
-#include "Dialogs.h"
-#include "cond.h"
-#include "folder.h"
+#include "lm_condedit/cond.h"
+#include "lm_condedit/folder.h"
+#include "platform/forms/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "range_cond.h"
+#include "lm_condedit/range_cond.h"
 
-#include "CondRows.h"
-#include "FlexGrid.h"
-#include "cond.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/cond.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QPushButton>
 

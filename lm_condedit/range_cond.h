@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CondGridColumns.h"
-#include "cond_editor.h"
+#include "lm_condedit/cond_editor.h"
+#include "windowparts/CondGridColumns.h"
 
 #include <QVariant>
 

@@ -1,10 +1,10 @@
-#include "text_cond.h"
+#include "lm_condedit/text_cond.h"
 
-#include "CondGridColumns.h"
-#include "CondRows.h"
-#include "ConditionChecks.h"
-#include "FlexGrid.h"
-#include "cond.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/cond.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/CondGridColumns.h"
+#include "windowparts/ConditionChecks.h"
 
 #include <QPushButton>
 

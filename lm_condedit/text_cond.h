@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cond_editor.h"
+#include "lm_condedit/cond_editor.h"
 
 // The text condition editor: the compared texts of one text or memo field of the set, each with its
 // method.

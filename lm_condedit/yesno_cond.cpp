@@ -1,10 +1,10 @@
-#include "yesno_cond.h"
+#include "lm_condedit/yesno_cond.h"
 
-#include "CondRows.h"
-#include "Failure.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "cond.h"
+#include "lm_condedit/CondRows.h"
+#include "lm_condedit/Failure.h"
+#include "lm_condedit/cond.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

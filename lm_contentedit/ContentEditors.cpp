@@ -1,8 +1,8 @@
-#include "ContentEditors.h"
+#include "lm_contentedit/ContentEditors.h"
 
-#include "content.h"
-#include "contentreplace.h"
-#include "contenttext.h"
+#include "lm_contentedit/content.h"
+#include "lm_contentedit/contentreplace.h"
+#include "lm_contentedit/contenttext.h"
 
 namespace contenteditors {
 

@@ -1,6 +1,6 @@
-#include "ContentFiles.h"
+#include "lm_contentedit/ContentFiles.h"
 
-#include "ProgramFolder.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

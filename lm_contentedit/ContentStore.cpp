@@ -1,10 +1,10 @@
-#include "ContentStore.h"
+#include "lm_contentedit/ContentStore.h"
 
-#include "ContentFiles.h"
-#include "Connection.h"
-#include "Error.h"
-#include "SeqNo.h"
-#include "basCommon.h"
+#include "addressbook/SeqNo.h"
+#include "addressbook/basCommon.h"
+#include "lm_contentedit/ContentFiles.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QFile>
 #include <QSet>

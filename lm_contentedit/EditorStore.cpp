@@ -1,7 +1,7 @@
-#include "EditorStore.h"
+#include "lm_contentedit/EditorStore.h"
 
-#include "Connection.h"
-#include "ContentStore.h"
+#include "lm_contentedit/ContentStore.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

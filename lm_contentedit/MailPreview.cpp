@@ -1,4 +1,4 @@
-#include "MailPreview.h"
+#include "lm_contentedit/MailPreview.h"
 
 namespace mailpreview {
 namespace {

@@ -1,11 +1,11 @@
-#include "NameDialog.h"
+#include "lm_contentedit/NameDialog.h"
 
-#include "ConditionChecks.h"
-#include "ContentStore.h"
-#include "MessageBox.h"
-#include "NameBox.h"
-#include "ReportFailure.h"
-#include "content.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "windowparts/ConditionChecks.h"
+#include "windowparts/NameBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

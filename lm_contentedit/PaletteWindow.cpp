@@ -1,6 +1,6 @@
-#include "PaletteWindow.h"
+#include "lm_contentedit/PaletteWindow.h"
 
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

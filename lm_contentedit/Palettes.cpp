@@ -1,9 +1,9 @@
-#include "Palettes.h"
+#include "lm_contentedit/Palettes.h"
 
-#include "ContentEditors.h"
-#include "content.h"
-#include "contentaddress.h"
-#include "contenttext.h"
+#include "lm_contentedit/ContentEditors.h"
+#include "lm_contentedit/content.h"
+#include "lm_contentedit/contentaddress.h"
+#include "lm_contentedit/contenttext.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

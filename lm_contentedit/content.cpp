@@ -1,14 +1,14 @@
 // The content library window: its frame, toolbar and tree, and the node click.
-#include "content.h"
+#include "lm_contentedit/content.h"
 
-#include "ContentStore.h"
-#include "MessageBox.h"
-#include "NodeMove.h"
-#include "Palettes.h"
-#include "ReportFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
-#include "contenttext.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/contenttext.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/NodeMove.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>

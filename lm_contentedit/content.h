@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Connection.h"
-#include "lm_contentedit_export.h"
-#include "TreeView.h"
+#include "lm_contentedit/lm_contentedit_export.h"
+#include "platform/db/Connection.h"
+#include "platform/tree/TreeView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,14 +1,14 @@
 // The toolbar commands of the content library window.
-#include "content.h"
+#include "lm_contentedit/content.h"
 
-#include "ContentEditors.h"
-#include "ContentStore.h"
-#include "Dialogs.h"
-#include "MailPreview.h"
-#include "MessageBox.h"
-#include "contentbox.h"
-#include "contentdel.h"
-#include "contentfolder.h"
+#include "lm_contentedit/ContentEditors.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/MailPreview.h"
+#include "lm_contentedit/contentbox.h"
+#include "lm_contentedit/contentdel.h"
+#include "lm_contentedit/contentfolder.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 
 using namespace Qt::StringLiterals;
 

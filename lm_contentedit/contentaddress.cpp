@@ -1,10 +1,10 @@
-#include "contentaddress.h"
+#include "lm_contentedit/contentaddress.h"
 
-#include "Named.h"
-#include "Palettes.h"
-#include "ReportFailure.h"
-#include "Twips.h"
-#include "content.h"
+#include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
 
 #include <QMouseEvent>
 #include <QListWidget>

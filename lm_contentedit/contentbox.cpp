@@ -1,8 +1,8 @@
-#include "contentbox.h"
+#include "lm_contentedit/contentbox.h"
 
-#include "ContentStore.h"
-#include "ReportFailure.h"
-#include "content.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/ReportFailure.h"
 
 #include <QLineEdit>
 

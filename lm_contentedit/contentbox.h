@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NameDialog.h"
+#include "lm_contentedit/NameDialog.h"
 
 // The content item dialog: a new item under the selected node (basAU "3"), or the selected item's new
 // name (basAU "4"), which keeps its label's kind suffix.

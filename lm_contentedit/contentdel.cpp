@@ -1,11 +1,11 @@
-#include "contentdel.h"
+#include "lm_contentedit/contentdel.h"
 
-#include "ContentStore.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "ReportFailure.h"
-#include "Twips.h"
-#include "content.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

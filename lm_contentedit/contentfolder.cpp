@@ -1,8 +1,8 @@
-#include "contentfolder.h"
+#include "lm_contentedit/contentfolder.h"
 
-#include "ContentStore.h"
-#include "ReportFailure.h"
-#include "content.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/ReportFailure.h"
 
 using namespace Qt::StringLiterals;
 

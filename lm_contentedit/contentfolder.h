@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NameDialog.h"
+#include "lm_contentedit/NameDialog.h"
 
 // The content folder dialog: a new folder under the selected node (basAU "1"), or the selected folder's
 // new name (basAU "4").

@@ -1,16 +1,16 @@
-#include "contentreplace.h"
+#include "lm_contentedit/contentreplace.h"
 
-#include "ContentEditors.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "Palettes.h"
-#include "ReplaceCodes.h"
-#include "ReplaceStore.h"
-#include "ReportFailure.h"
-#include "TreeView.h"
-#include "TreeWindow.h"
-#include "Twips.h"
-#include "content.h"
+#include "lm_contentedit/ContentEditors.h"
+#include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/content.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "platform/tree/TreeView.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QHash>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PaletteWindow.h"
-#include "lm_contentedit_export.h"
+#include "lm_contentedit/PaletteWindow.h"
+#include "lm_contentedit/lm_contentedit_export.h"
 
 class content;
 namespace tree {

@@ -1,6 +1,6 @@
-#include "lm_contentedit.h"
+#include "lm_contentedit/lm_contentedit.h"
 
-#include "content.h"
+#include "lm_contentedit/content.h"
 
 #include <QWidget>
 

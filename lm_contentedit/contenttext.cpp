@@ -1,16 +1,16 @@
-#include "contenttext.h"
+#include "lm_contentedit/contenttext.h"
 
-#include "Cp932.h"
-#include "Dialogs.h"
-#include "EditorStore.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "Palettes.h"
-#include "ReportFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
-#include "content.h"
-#include "importfile.h"
+#include "lm_contentedit/EditorStore.h"
+#include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/content.h"
+#include "lm_contentedit/importfile.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "platform/text/Cp932.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_contentedit_export.h"
+#include "lm_contentedit/lm_contentedit_export.h"
 
 #include <QPointer>
 #include <QWidget>

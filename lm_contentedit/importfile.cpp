@@ -1,12 +1,12 @@
-#include "importfile.h"
+#include "lm_contentedit/importfile.h"
 
-#include "Dialogs.h"
-#include "EditorStore.h"
-#include "FlexGrid.h"
-#include "Named.h"
-#include "ReportFailure.h"
-#include "Twips.h"
-#include "content.h"
+#include "lm_contentedit/EditorStore.h"
+#include "lm_contentedit/content.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Twips.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "CodeSets.h"
+#include "lm_dbbuild/CodeSets.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "FieldChecks.h"
+#include "lm_dbbuild/FieldChecks.h"
 
 using namespace Qt::StringLiterals;
 

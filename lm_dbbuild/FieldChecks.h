@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TableBuilder.h"
-#include "lm_dbbuild_export.h"
+#include "lm_dbbuild/TableBuilder.h"
+#include "lm_dbbuild/lm_dbbuild_export.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "FieldGrid.h"
+#include "lm_dbbuild/FieldGrid.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 // The wizard's field grid: a grid whose loaded rows (column 9 set) show in a colour of their own.
 class FieldGrid : public grid::FlexGrid {

@@ -1,6 +1,6 @@
-#include "Schema.h"
+#include "lm_dbbuild/Schema.h"
 
-#include "ReservedWords.h"
+#include "platform/db/ReservedWords.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
-#include "TableBuilder.h"
+#include "lm_dbbuild/TableBuilder.h"
 
-#include "Catalog.h"
-#include "CodeSets.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "Error.h"
-#include "Schema.h"
+#include "lm_dbbuild/CodeSets.h"
+#include "lm_dbbuild/Schema.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
 
 #include <QDate>
 

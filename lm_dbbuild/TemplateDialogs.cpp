@@ -1,4 +1,4 @@
-#include "TemplateDialogs.h"
+#include "lm_dbbuild/TemplateDialogs.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AccountBrowse.h"
-#include "ButtonRow.h"
-#include "CodeSets.h"
-#include "Connection.h"
-#include "InputMethod.h"
-#include "MessageBox.h"
-#include "TreeView.h"
+#include "lm_dbbuild/CodeSets.h"
+#include "lm_dbbuild/TemplateEditor.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/InputMethod.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/tree/TreeView.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "TemplateStore.h"
-#include "lm_dbbuild_export.h"
+#include "lm_dbbuild/TemplateStore.h"
+#include "lm_dbbuild/lm_dbbuild_export.h"
 
 class AccountBrowse;
 class QComboBox;

@@ -1,10 +1,10 @@
-#include "TemplateStore.h"
+#include "lm_dbbuild/TemplateStore.h"
 
 #include <QList>
 #include <QStringList>
 
-#include "Connection.h"
-#include "Schema.h"
+#include "lm_dbbuild/Schema.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "lm_dbbuild_export.h"
+#include "lm_dbbuild/lm_dbbuild_export.h"
 
 namespace db {
 class Connection;

@@ -1,6 +1,6 @@
-#include "TemplateTree.h"
+#include "lm_dbbuild/TemplateTree.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,11 +1,11 @@
 // The wizard window: its controls, opening and closing, and OK.
-#include "lm_dbbuildForm.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "AccountBrowse.h"
-#include "FieldChecks.h"
-#include "FieldGrid.h"
-#include "KeyPreview.h"
-#include "TreeView.h"
+#include "lm_dbbuild/FieldChecks.h"
+#include "lm_dbbuild/FieldGrid.h"
+#include "lm_dbbuild/TemplateEditor.h"
+#include "platform/forms/KeyPreview.h"
+#include "platform/tree/TreeView.h"
 
 #include <QFile>
 #include <QFileInfo>

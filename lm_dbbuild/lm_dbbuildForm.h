@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MessageBox.h"
-#include "TableBuilder.h"
-#include "lm_dbbuild_export.h"
+#include "lm_dbbuild/TableBuilder.h"
+#include "lm_dbbuild/lm_dbbuild_export.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,9 +1,9 @@
 // The wizard's field grid: its columns, the row moves and the checks of each edit.
-#include "lm_dbbuildForm.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "FieldChecks.h"
-#include "FieldGrid.h"
-#include "Twips.h"
+#include "lm_dbbuild/FieldChecks.h"
+#include "lm_dbbuild/FieldGrid.h"
+#include "platform/forms/Twips.h"
 
 #include <QPushButton>
 #include <QTimer>

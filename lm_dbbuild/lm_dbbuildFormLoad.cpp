@@ -1,9 +1,9 @@
 // The fields of an existing book, loaded into the wizard's grid as rows that stay as they are.
-#include "lm_dbbuildForm.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "CodeSets.h"
-#include "Connection.h"
-#include "FieldGrid.h"
+#include "lm_dbbuild/CodeSets.h"
+#include "lm_dbbuild/FieldGrid.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

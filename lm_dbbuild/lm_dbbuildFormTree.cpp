@@ -1,12 +1,12 @@
 // The wizard's template tree and the rows taken from it.
-#include "lm_dbbuildForm.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "CodeSets.h"
-#include "Connection.h"
-#include "FieldGrid.h"
-#include "TemplateTree.h"
-#include "TreeView.h"
-#include "Twips.h"
+#include "lm_dbbuild/CodeSets.h"
+#include "lm_dbbuild/FieldGrid.h"
+#include "lm_dbbuild/TemplateTree.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Twips.h"
+#include "platform/tree/TreeView.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "makeDB.h"
+#include "lm_dbbuild/makeDB.h"
 
-#include "Dialogs.h"
-#include "lm_dbbuildForm.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
+#include "platform/forms/Dialogs.h"
 
 void makeDB::CreateDatabase(const QString& filename, const QString& filePass, const QString& base_conn) {
     lm_dbbuildForm& w = lm_dbbuildForm::instance();

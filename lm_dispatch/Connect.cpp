@@ -1,8 +1,8 @@
-#include "Connection.h"
-#include "EngineState.h"
-#include "Error.h"
-#include "PendingResults.h"
-#include "lm_dispatch.h"
+#include "lm_dispatch/EngineState.h"
+#include "lm_dispatch/PendingResults.h"
+#include "lm_dispatch/lm_dispatch.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 void Connect::SetConnectionString(const QString& val) { engine::AddrConnString = val; }
 

@@ -1,4 +1,4 @@
-#include "Courier.h"
+#include "lm_dispatch/Courier.h"
 
 #include <stdexcept>
 #include <utility>

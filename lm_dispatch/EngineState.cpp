@@ -1,6 +1,6 @@
-#include "EngineState.h"
+#include "lm_dispatch/EngineState.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 namespace engine {
 

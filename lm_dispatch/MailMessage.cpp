@@ -1,8 +1,8 @@
-#include "MailMessage.h"
+#include "lm_dispatch/MailMessage.h"
 
-#include "Cp932.h"
-#include "Mime.h"
-#include "basSenderTools.h"
+#include "lm_dispatch/basSenderTools.h"
+#include "platform/mail/Mime.h"
+#include "platform/text/Cp932.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "PendingResults.h"
+#include "lm_dispatch/PendingResults.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "ProgramFolder.h"
-#include "basSqlSendlog.h"
+#include "addressbook/basSqlSendlog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_dispatch_export.h"
+#include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PopLoginPolicy.h"
+#include "lm_dispatch/PopLoginPolicy.h"
 
-#include "Settings.h"
+#include "platform/forms/Settings.h"
 
 using namespace Qt::StringLiterals;
 

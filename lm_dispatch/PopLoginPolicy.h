@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Credentials.h"
-#include "lm_dispatch_export.h"
+#include "lm_dispatch/lm_dispatch_export.h"
+#include "platform/mail/Credentials.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "DebugLog.h"
-#include "Dialogs.h"
-#include "EngineState.h"
-#include "ReportFailure.h"
-#include "SendingWindows.h"
-#include "frmReadySend.h"
-#include "lm_dispatch.h"
+#include "addressbook/DebugLog.h"
+#include "lm_dispatch/EngineState.h"
+#include "lm_dispatch/SendingWindows.h"
+#include "lm_dispatch/frmReadySend.h"
+#include "lm_dispatch/lm_dispatch.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/ReportFailure.h"
 
 using namespace Qt::StringLiterals;
 

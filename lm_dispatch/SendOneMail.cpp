@@ -1,13 +1,13 @@
-#include "SendOneMail.h"
+#include "lm_dispatch/SendOneMail.h"
 
-#include "Connection.h"
-#include "SendResultText.h"
-#include "Mime.h"
-#include "MessageBox.h"
-#include "SmtpSession.h"
-#include "basCommon.h"
-#include "basSqlAttach.h"
-#include "basSqlSetenv.h"
+#include "addressbook/SendResultText.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSetenv.h"
+#include "lm_dispatch/basSqlAttach.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/mail/Mime.h"
+#include "platform/mail/SmtpSession.h"
 
 using namespace Qt::StringLiterals;
 

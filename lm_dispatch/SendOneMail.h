@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MailMessage.h"
-#include "lm_dispatch_export.h"
+#include "lm_dispatch/MailMessage.h"
+#include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QString>
 

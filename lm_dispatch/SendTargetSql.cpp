@@ -1,6 +1,6 @@
-#include "SendTargetSql.h"
+#include "lm_dispatch/SendTargetSql.h"
 
-#include "SelectionSql.h"
+#include "addressbook/SelectionSql.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "SendingWindows.h"
+#include "lm_dispatch/SendingWindows.h"
 
-#include "Dialogs.h"
-#include "frmExecutingMail.h"
+#include "lm_dispatch/frmExecutingMail.h"
+#include "platform/forms/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "basSenderTools.h"
+#include "lm_dispatch/basSenderTools.h"
 
-#include "HtmlText.h"
+#include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -1,6 +1,6 @@
-#include "basSqlAttach.h"
+#include "lm_dispatch/basSqlAttach.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

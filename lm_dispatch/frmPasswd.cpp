@@ -1,6 +1,6 @@
-#include "frmPasswd.h"
+#include "lm_dispatch/frmPasswd.h"
 
-#include "Named.h"
+#include "platform/forms/Named.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
-#include "frmReadySend.h"
+#include "lm_dispatch/frmReadySend.h"
 
-#include "Connection.h"
-#include "EngineState.h"
-#include "Error.h"
-#include "ReportFailure.h"
-#include "SendTargetSql.h"
-#include "Timers.h"
-#include "basSqlField.h"
-#include "basSqlSendbox.h"
-#include "basSqlSendlog.h"
+#include "addressbook/basSqlField.h"
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/EngineState.h"
+#include "lm_dispatch/SendTargetSql.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ReportFailure.h"
+#include "platform/forms/Timers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "AddressRows.h"
+#include "lm_mailview/AddressRows.h"
 
-#include "Connection.h"
-#include "Recordset.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 void AddressRows::read(db::Connection& c, const QString& sql) {
     columns_.clear();

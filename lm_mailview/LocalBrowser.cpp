@@ -1,4 +1,4 @@
-#include "LocalBrowser.h"
+#include "lm_mailview/LocalBrowser.h"
 
 #include <QFile>
 #include <QFileInfo>

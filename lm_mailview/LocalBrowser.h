@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_mailview_export.h"
+#include "lm_mailview/lm_mailview_export.h"
 
 #include <QTextBrowser>
 

@@ -1,7 +1,7 @@
-#include "lm_mailview.h"
+#include "lm_mailview/lm_mailview.h"
 
-#include "Dialogs.h"
-#include "lm_mailviewFrom.h"
+#include "lm_mailview/lm_mailviewFrom.h"
+#include "platform/forms/Dialogs.h"
 
 void Preview::lm_mailview(const QString& ConnStr, const QString& SQL, const QString& Content_No, const QString& Sig,
                           QWidget* parent) {

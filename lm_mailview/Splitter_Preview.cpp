@@ -1,7 +1,7 @@
-#include "Splitter_Preview.h"
+#include "lm_mailview/Splitter_Preview.h"
 
-#include "Splitter.h"
-#include "Twips.h"
+#include "lm_projects/splitter/Splitter.h"
+#include "platform/forms/Twips.h"
 
 #include <QWidget>
 

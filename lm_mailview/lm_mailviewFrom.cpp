@@ -1,14 +1,14 @@
-#include "lm_mailviewFrom.h"
+#include "lm_mailview/lm_mailviewFrom.h"
 
-#include "Error.h"
-#include "FlexGrid.h"
-#include "LocalBrowser.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "ProgramFolder.h"
-#include "Splitter_Preview.h"
-#include "Twips.h"
-#include "lm_merge.h"
+#include "lm_mailview/LocalBrowser.h"
+#include "lm_mailview/Splitter_Preview.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Error.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ProgramFolder.h"
+#include "platform/forms/Twips.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "Connection.h"
-#include "Splitter.h"
-#include "lm_mailview_export.h"
+#include "lm_mailview/AddressRows.h"
+#include "lm_mailview/lm_mailview_export.h"
+#include "lm_projects/splitter/Splitter.h"
+#include "platform/db/Connection.h"
 
 #include <QDialog>
 

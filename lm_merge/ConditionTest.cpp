@@ -1,13 +1,13 @@
-#include "ConditionTest.h"
+#include "lm_merge/ConditionTest.h"
 
 #include <QDateTime>
 #include <cmath>
 #include <limits>
 
-#include "DateValue.h"
-#include "Number.h"
-#include "ReplaceCodes.h"
-#include "ReplaceStore.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "platform/db/DateValue.h"
+#include "platform/text/Number.h"
 
 using namespace Qt::StringLiterals;
 namespace rc = replacecodes;

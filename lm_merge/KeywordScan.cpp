@@ -1,4 +1,4 @@
-#include "KeywordScan.h"
+#include "lm_merge/KeywordScan.h"
 
 namespace {
 

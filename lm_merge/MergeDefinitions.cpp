@@ -2,12 +2,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "Cp932.h"
-#include "Error.h"
-#include "MergeEngine.h"
-#include "MessageBox.h"
-#include "ReplaceCodes.h"
-#include "lm_merge.h"
+#include "lm_merge/MergeEngine.h"
+#include "lm_merge/lm_merge.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "platform/db/Error.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
 namespace rc = replacecodes;

@@ -1,11 +1,11 @@
-#include "MergeEngine.h"
+#include "lm_merge/MergeEngine.h"
 
 #include <QCoreApplication>
 
-#include "Error.h"
-#include "HtmlText.h"
-#include "MessageBox.h"
-#include "lm_merge.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Error.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/text/HtmlText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "AddressValues.h"
-#include "ConditionTest.h"
-#include "Connection.h"
-#include "KeywordScan.h"
-#include "ReplaceStore.h"
+#include "lm_merge/AddressValues.h"
+#include "lm_merge/ConditionTest.h"
+#include "lm_merge/KeywordScan.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "platform/db/Connection.h"
 
 struct KeywordEntry;
 

@@ -1,5 +1,5 @@
-#include "MergeEngine.h"
-#include "lm_merge.h"
+#include "lm_merge/MergeEngine.h"
+#include "lm_merge/lm_merge.h"
 
 QList<KeywordEntry>& lm_merge::keywordTable() {
     static QList<KeywordEntry> table;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "lm_merge_export.h"
+#include "lm_merge/lm_merge_export.h"
 
 class MergeEngine;
 

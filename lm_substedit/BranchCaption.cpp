@@ -1,7 +1,7 @@
-#include "BranchCaption.h"
+#include "lm_substedit/BranchCaption.h"
 
-#include "DateValue.h"
-#include "ReplaceCodes.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "platform/db/DateValue.h"
 
 #include <QLocale>
 

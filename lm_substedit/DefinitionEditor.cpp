@@ -1,8 +1,8 @@
-#include "DefinitionEditor.h"
+#include "lm_substedit/DefinitionEditor.h"
 
-#include "Dialogs.h"
-#include "replace_create.h"
-#include "replaceForm.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/forms/Dialogs.h"
 
 namespace definitioneditor {
 

@@ -1,11 +1,11 @@
-#include "address_add.h"
+#include "lm_substedit/address_add.h"
 
-#include "MessageBox.h"
-#include "Named.h"
-#include "replace_create.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
-#include "Twips.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QComboBox>
 #include <QLabel>

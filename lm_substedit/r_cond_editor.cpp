@@ -1,10 +1,10 @@
-#include "r_cond_editor.h"
+#include "lm_substedit/r_cond_editor.h"
 
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "replace_create.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QPushButton>
 

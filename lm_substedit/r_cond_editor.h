@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CondGridFrame.h"
-#include "DialogTransaction.h"
-#include "lm_substedit_export.h"
-#include "ReplaceStore.h"
+#include "lm_substedit/lm_substedit_export.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "windowparts/CondGridFrame.h"
+#include "windowparts/DialogTransaction.h"
 
 #include <QDialog>
 

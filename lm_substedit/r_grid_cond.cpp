@@ -1,10 +1,10 @@
-#include "r_grid_cond.h"
+#include "lm_substedit/r_grid_cond.h"
 
-#include "ConditionChecks.h"
-#include "FlexGrid.h"
-#include "ReplaceCodes.h"
-#include "replace_create.h"
-#include "replaceForm.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/ConditionChecks.h"
 
 #include <QPushButton>
 

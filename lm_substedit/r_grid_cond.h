@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CondGridColumns.h"
-#include "r_cond_editor.h"
+#include "lm_substedit/r_cond_editor.h"
+#include "windowparts/CondGridColumns.h"
 
 // The range grids of date and number fields: each row a lower bound, an upper bound or both, each a value
 // with its method.

@@ -1,13 +1,13 @@
-#include "r_yesno_cond.h"
+#include "lm_substedit/r_yesno_cond.h"
 
-#include "Connection.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "ReplaceCodes.h"
-#include "replace_create.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
-#include "Twips.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QComboBox>
 #include <QLabel>

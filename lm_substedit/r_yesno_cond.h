@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogTransaction.h"
-#include "lm_substedit_export.h"
+#include "lm_substedit/lm_substedit_export.h"
+#include "windowparts/DialogTransaction.h"
 
 #include <QDialog>
 

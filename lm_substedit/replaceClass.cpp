@@ -1,6 +1,6 @@
-#include "Dialogs.h"
-#include "lm_substedit.h"
-#include "replaceForm.h"
+#include "lm_substedit/lm_substedit.h"
+#include "lm_substedit/replaceForm.h"
+#include "platform/forms/Dialogs.h"
 
 QVariant replaceClass::replace_show() {
     replaceForm w;

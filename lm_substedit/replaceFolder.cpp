@@ -1,10 +1,10 @@
-#include "replaceFolder.h"
+#include "lm_substedit/replaceFolder.h"
 
-#include "ConditionChecks.h"
-#include "MessageBox.h"
-#include "NameBox.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
+#include "lm_substedit/replaceForm.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/ConditionChecks.h"
+#include "windowparts/NameBox.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The substitution list window: its frame, toolbar and tree, and the node click.
-#include "replaceForm.h"
+#include "lm_substedit/replaceForm.h"
 
-#include "MessageBox.h"
-#include "NodeMove.h"
-#include "ReplaceCodes.h"
-#include "SubstFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/NodeMove.h"
+#include "windowparts/SubstFailure.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Connection.h"
-#include "lm_substedit_export.h"
-#include "ReplaceStore.h"
-#include "TreeView.h"
+#include "lm_substedit/lm_substedit_export.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "platform/db/Connection.h"
+#include "platform/tree/TreeView.h"
 
 #include <QDialog>
 

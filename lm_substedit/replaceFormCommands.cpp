@@ -1,10 +1,10 @@
 // The toolbar commands of the substitution list window.
-#include "DefinitionEditor.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "replaceFolder.h"
-#include "replaceForm.h"
-#include "TreeDragDrop.h"
+#include "lm_substedit/DefinitionEditor.h"
+#include "lm_substedit/replaceFolder.h"
+#include "lm_substedit/replaceForm.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/TreeDragDrop.h"
 
 #include <QLabel>
 

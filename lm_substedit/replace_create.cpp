@@ -1,14 +1,14 @@
 // The definition editor window: its frame, toolbar and tree, the load by mode and the node click.
-#include "replace_create.h"
+#include "lm_substedit/replace_create.h"
 
-#include "BranchCaption.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "ReplaceCodes.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_substedit/BranchCaption.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/replaceForm.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/SubstFailure.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lm_substedit_export.h"
-#include "ReplaceStore.h"
-#include "TreeView.h"
+#include "lm_substedit/lm_substedit_export.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "platform/tree/TreeView.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
 // The toolbar commands of the definition editor.
-#include "address_add.h"
-#include "ConditionChecks.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "r_grid_cond.h"
-#include "r_yesno_cond.h"
-#include "replace_create.h"
-#include "ReplaceCodes.h"
-#include "replaceForm.h"
-#include "set_value.h"
+#include "lm_substedit/address_add.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/r_grid_cond.h"
+#include "lm_substedit/r_yesno_cond.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "lm_substedit/set_value.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/ConditionChecks.h"
 
 #include <QLineEdit>
 

@@ -1,12 +1,12 @@
-#include "set_value.h"
+#include "lm_substedit/set_value.h"
 
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "Named.h"
-#include "ReplaceCodes.h"
-#include "replace_create.h"
-#include "replaceForm.h"
-#include "SubstFailure.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/replaceForm.h"
+#include "lm_substedit/replace_create.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_substedit_export.h"
+#include "lm_substedit/lm_substedit_export.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "AddressList.h"
+#include "lumaro/AddressList.h"
 
-#include "Error.h"
+#include "platform/db/Error.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
-#include "DataSource.h"
+#include "platform/db/Connection.h"
+#include "platform/grid/DataSource.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Captions.h"
+#include "lumaro/Captions.h"
 
-#include "StringTable.h"
+#include "platform/forms/StringTable.h"
 
 #include <QLabel>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlexGrid.h"
-#include "Named.h"
+#include "platform/forms/Named.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "MailPreviewLink.h"
+#include "lumaro/MailPreviewLink.h"
 
-#include "MailPreview.h"
-#include "lm_mailview.h"
+#include "lm_contentedit/MailPreview.h"
+#include "lm_mailview/lm_mailview.h"
 
 namespace {
 

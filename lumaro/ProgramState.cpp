@@ -1,6 +1,6 @@
-#include "ProgramState.h"
+#include "lumaro/ProgramState.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 namespace program {
 

@@ -1,9 +1,9 @@
-#include "SendTrees.h"
+#include "lumaro/SendTrees.h"
 
-#include "Connection.h"
-#include "ContentStore.h"
-#include "TemplateTree.h"
-#include "TreeView.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_dbbuild/TemplateTree.h"
+#include "platform/db/Connection.h"
+#include "platform/tree/TreeView.h"
 
 #include <QColor>
 #include <QHash>

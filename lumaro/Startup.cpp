@@ -1,12 +1,12 @@
-#include "Startup.h"
+#include "lumaro/Startup.h"
 
-#include "Application.h"
-#include "Connection.h"
-#include "Captions.h"
-#include "MailPreviewLink.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "frmMain.h"
+#include "lumaro/Captions.h"
+#include "lumaro/MailPreviewLink.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
 
 #include <exception>
 #include <memory>

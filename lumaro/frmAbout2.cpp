@@ -1,4 +1,4 @@
-#include "frmAbout2.h"
+#include "lumaro/frmAbout2.h"
 
 #include <QLabel>
 #include <QPushButton>

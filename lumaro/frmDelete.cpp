@@ -1,12 +1,12 @@
-#include "frmDelete.h"
+#include "lumaro/frmDelete.h"
 
-#include "AddressStore.h"
-#include "Connection.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "Timers.h"
-#include "frmMain.h"
+#include "addressbook/AddressStore.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Timers.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,13 +1,13 @@
-#include "frmDispField.h"
+#include "lumaro/frmDispField.h"
 
-#include "ButtonRow.h"
-#include "Connection.h"
-#include "Error.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "basSqlField.h"
-#include "frmMain.h"
+#include "addressbook/basSqlField.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "frmEntrySupport.h"
+#include "lumaro/frmEntrySupport.h"
 
-#include "ButtonRow.h"
-#include "Dialogs.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

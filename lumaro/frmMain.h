@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "AddressList.h"
-#include "TreeView.h"
+#include "lumaro/AddressList.h"
+#include "platform/tree/TreeView.h"
 
 class QAction;
 class QLabel;

@@ -1,7 +1,7 @@
 // The mail account command: the account library's tree window, modal, on base.mdb.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "lm_accountdlg.h"
+#include "lm_accountdlg/lm_accountdlg.h"
 
 void frmMain::mnuEnvMailAccount_Click() {
     QString connStr = base.ConnectionString;

@@ -1,13 +1,13 @@
 // The settings, password, about and help commands of the main window.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "Shell.h"
-#include "frmAbout2.h"
-#include "frmSetPassword.h"
-#include "frmSetenv.h"
+#include "lumaro/frmAbout2.h"
+#include "lumaro/frmSetPassword.h"
+#include "lumaro/frmSetenv.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Settings.h"
+#include "platform/forms/Shell.h"
 
 #include <QUrl>
 

@@ -1,13 +1,13 @@
 // The content library command: the library opens modeless over the hidden main window and shows it
 // again when it closes.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Connection.h"
-#include "ProgramState.h"
-#include "SelectionSql.h"
-#include "basCommon.h"
-#include "basSqlSetenv.h"
-#include "lm_contentedit.h"
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSetenv.h"
+#include "lm_contentedit/lm_contentedit.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

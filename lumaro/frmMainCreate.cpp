@@ -1,15 +1,15 @@
 // The create command: a new book, or new fields for an existing one, through the creation wizard.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "BookDatabase.h"
-#include "Connection.h"
-#include "DatabasePassword.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "ProgramFolder.h"
-#include "basCommon.h"
-#include "makeDB.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/DatabasePassword.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/makeDB.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <exception>
 

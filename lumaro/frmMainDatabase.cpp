@@ -1,21 +1,21 @@
 // Opening and closing books, the caption, and which commands each state enables.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "BookDatabase.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "Error.h"
-#include "MessageBox.h"
-#include "PendingResults.h"
-#include "ProgramState.h"
-#include "ProgramFolder.h"
-#include "basCommon.h"
-#include "basSqlSetenv.h"
-#include "frmPassword.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSetenv.h"
+#include "lm_dispatch/PendingResults.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmPassword.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 using namespace Qt::StringLiterals;
 

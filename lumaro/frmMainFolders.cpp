@@ -1,10 +1,10 @@
 // The folder and condition commands: folderClass does the work, the tree follows.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Connection.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "folderClass.h"
+#include "lm_condedit/folderClass.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
 
 #include <exception>
 

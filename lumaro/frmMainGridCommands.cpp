@@ -1,9 +1,9 @@
 // The search and column choice commands of the main window.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Dialogs.h"
-#include "frmDispField.h"
-#include "frmSearch.h"
+#include "lumaro/frmDispField.h"
+#include "lumaro/frmSearch.h"
+#include "platform/forms/Dialogs.h"
 
 void frmMain::mnuEditSearch_Click() {
     frmSearch& search = frmSearch::instance(lvListView);

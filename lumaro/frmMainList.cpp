@@ -1,16 +1,16 @@
 // The address grid of the main window: binding, column layout from FIELD, sorting, marks, re-query.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "SelectionSql.h"
-#include "Cp932.h"
-#include "Timers.h"
-#include "basCommon.h"
-#include "basSqlField.h"
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlField.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Timers.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/Cp932.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 // The menu bar and the toolbar of the main window, with their captions, keys and tool tips.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "MessageBox.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QAction>
 #include <QMenuBar>

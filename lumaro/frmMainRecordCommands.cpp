@@ -1,11 +1,11 @@
 // The add, update and delete record commands of the main window.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Dialogs.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "frmDelete.h"
-#include "frmEntryRecord.h"
+#include "lumaro/frmDelete.h"
+#include "lumaro/frmEntryRecord.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 using namespace Qt::StringLiterals;
 

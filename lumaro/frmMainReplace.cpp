@@ -1,6 +1,6 @@
 // The substitution command: the substitution list opens modally on the open book.
-#include "frmMain.h"
-#include "lm_substedit.h"
+#include "lm_substedit/lm_substedit.h"
+#include "lumaro/frmMain.h"
 
 void frmMain::mnuContentMakeReplace_Click() {
     replaceClass substitutions;

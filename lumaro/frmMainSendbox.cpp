@@ -1,8 +1,8 @@
 // The send box command: the job list, modal, over the main window.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Dialogs.h"
-#include "frmSendbox.h"
+#include "lumaro/frmSendbox.h"
+#include "platform/forms/Dialogs.h"
 
 void frmMain::mnuSendBox_Click() {
     frmSendbox box;

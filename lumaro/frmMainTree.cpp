@@ -1,12 +1,12 @@
 // The folder and condition tree of the main window: building it, choosing a node, moving nodes.
-#include "frmMain.h"
+#include "lumaro/frmMain.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "SelectionSql.h"
-#include "TreeDragDrop.h"
+#include "addressbook/SelectionSql.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/TreeDragDrop.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "frmPassword.h"
+#include "lumaro/frmPassword.h"
 
-#include "BookPassword.h"
-#include "ButtonRow.h"
-#include "MessageBox.h"
+#include "addressbook/BookPassword.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

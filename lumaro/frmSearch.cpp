@@ -1,6 +1,6 @@
-#include "frmSearch.h"
+#include "lumaro/frmSearch.h"
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QCheckBox>
 #include <QEvent>

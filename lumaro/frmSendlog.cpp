@@ -1,14 +1,14 @@
-#include "frmSendlog.h"
+#include "lumaro/frmSendlog.h"
 
-#include "Connection.h"
-#include "Dialogs.h"
-#include "FlexGrid.h"
-#include "GridRows.h"
-#include "Named.h"
-#include "ProgramState.h"
-#include "SendResultText.h"
-#include "basCommon.h"
-#include "basSqlSendlog.h"
+#include "addressbook/SendResultText.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lumaro/GridRows.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Named.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

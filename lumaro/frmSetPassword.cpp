@@ -1,13 +1,13 @@
-#include "frmSetPassword.h"
+#include "lumaro/frmSetPassword.h"
 
-#include "BookDatabase.h"
-#include "BookPassword.h"
-#include "ButtonRow.h"
-#include "Connection.h"
-#include "Error.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "basCommon.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/BookPassword.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

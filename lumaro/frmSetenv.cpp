@@ -1,11 +1,11 @@
-#include "frmSetenv.h"
+#include "lumaro/frmSetenv.h"
 
-#include "ButtonRow.h"
-#include "Connection.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "basCommon.h"
-#include "basSqlSetenv.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSetenv.h"
+#include "lumaro/ProgramState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/ButtonRow.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

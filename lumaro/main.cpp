@@ -1,6 +1,6 @@
 // The program's entry.
-#include "Application.h"
-#include "Startup.h"
+#include "lumaro/Startup.h"
+#include "platform/forms/Application.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
-#include "CondGridColumns.h"
+#include "windowparts/CondGridColumns.h"
 
-#include "ConditionChecks.h"
-#include "DateText.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "Number.h"
-#include "RowChecks.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Number.h"
+#include "windowparts/ConditionChecks.h"
+#include "windowparts/RowChecks.h"
 
 using namespace Qt::StringLiterals;
 

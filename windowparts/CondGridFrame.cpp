@@ -1,9 +1,9 @@
-#include "CondGridFrame.h"
+#include "windowparts/CondGridFrame.h"
 
-#include "Connection.h"
-#include "FlexGrid.h"
-#include "Named.h"
-#include "SubstFailure.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Named.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/SubstFailure.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "ConditionChecks.h"
+#include "windowparts/ConditionChecks.h"
 
-#include "MessageBox.h"
+#include "platform/forms/MessageBox.h"
 
 using namespace Qt::StringLiterals;
 

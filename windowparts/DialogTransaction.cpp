@@ -1,7 +1,7 @@
-#include "DialogTransaction.h"
+#include "windowparts/DialogTransaction.h"
 
-#include "Connection.h"
-#include "ReportFailure.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/ReportFailure.h"
 
 DialogTransaction::DialogTransaction(db::Connection& c) : c_(c) {
     c_.beginTrans();

@@ -1,6 +1,6 @@
-#include "NameBox.h"
+#include "windowparts/NameBox.h"
 
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <QDialog>
 #include <QGridLayout>

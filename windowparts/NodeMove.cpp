@@ -1,9 +1,9 @@
-#include "NodeMove.h"
+#include "windowparts/NodeMove.h"
 
-#include "Connection.h"
-#include "MessageBox.h"
-#include "ReportFailure.h"
-#include "TreeWindow.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QStyle>
 #include <QWidget>

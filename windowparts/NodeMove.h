@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeDragDrop.h"
+#include "windowparts/TreeDragDrop.h"
 
 namespace db {
 class Connection;

@@ -1,8 +1,8 @@
-#include "RowChecks.h"
+#include "windowparts/RowChecks.h"
 
-#include "DateText.h"
-#include "MessageBox.h"
-#include "Number.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Number.h"
 
 #include <QDate>
 

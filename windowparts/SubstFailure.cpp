@@ -1,8 +1,8 @@
-#include "SubstFailure.h"
+#include "windowparts/SubstFailure.h"
 
-#include "MessageBox.h"
-#include "ReportFailure.h"
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
 
 namespace substedit {
 

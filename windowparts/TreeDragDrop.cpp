@@ -1,6 +1,6 @@
-#include "TreeDragDrop.h"
+#include "windowparts/TreeDragDrop.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 

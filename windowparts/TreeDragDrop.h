@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DragTracker.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TreeWindow.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QStyle>
@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "KeyPreview.h"
-#include "TreeView.h"
-#include "Twips.h"
+#include "platform/forms/KeyPreview.h"
+#include "platform/forms/Twips.h"
+#include "platform/tree/TreeView.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "AddressStore.h"
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Error.h"
+#include "addressbook/AddressStore.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Whether a file is a book, looked at without changing it, and the book password kept in its hashed form.
-#include "BookDatabase.h"
-#include "BookFixture.h"
-#include "BookPassword.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "Error.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/BookPassword.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
 
 #include <sqlite3.h>
 

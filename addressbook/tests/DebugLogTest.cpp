@@ -1,5 +1,5 @@
-#include "DebugLog.h"
-#include "FifoTrap.h"
+#include "addressbook/DebugLog.h"
+#include "platform/files/testing/FifoTrap.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Connection.h"
-#include "ProgramFiles.h"
-#include "Schema.h"
-#include "TableBuilder.h"
-#include "basCommon.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/Schema.h"
+#include "lm_dbbuild/TableBuilder.h"
+#include "platform/db/Connection.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Error.h"
-#include "SelectionSql.h"
+#include "addressbook/SelectionSql.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "DebugLog.h"
-#include "Error.h"
-#include "basSqlSendbox.h"
-#include "basSqlSendlog.h"
+#include "addressbook/DebugLog.h"
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

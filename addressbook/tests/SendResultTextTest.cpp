@@ -1,4 +1,4 @@
-#include "SendResultText.h"
+#include "addressbook/SendResultText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Two processes adding to one book, as two users of one shared book do: every address gets a number
 // of its own.
-#include "AddressStore.h"
-#include "BookFixture.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "basCommon.h"
+#include "addressbook/AddressStore.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Error.h"
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "Error.h"
-#include "basCommon.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
 
 #include <QSettings>
 #include <QStandardPaths>

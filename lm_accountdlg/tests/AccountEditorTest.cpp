@@ -1,9 +1,9 @@
-#include "WindowFixture.h"
+#include "lm_accountdlg/tests/WindowFixture.h"
 
-#include "AccountSecret.h"
-#include "FileCipher.h"
-#include "InputMethod.h"
-#include "basSqlAccount.h"
+#include "addressbook/AccountSecret.h"
+#include "addressbook/basSqlAccount.h"
+#include "platform/forms/InputMethod.h"
+#include "platform/secrets/FileCipher.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

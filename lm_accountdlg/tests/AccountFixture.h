@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AccountStore.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "ProgramFiles.h"
-#include "basCommon.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "lm_accountdlg/AccountStore.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>

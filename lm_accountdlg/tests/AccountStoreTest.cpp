@@ -1,7 +1,7 @@
-#include "AccountFixture.h"
-#include "AccountSecret.h"
-#include "SecretStore.h"
-#include "basSqlAccount.h"
+#include "addressbook/AccountSecret.h"
+#include "addressbook/basSqlAccount.h"
+#include "lm_accountdlg/tests/AccountFixture.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
+#include "lm_accountdlg/tests/WindowFixture.h"
 
-#include "DragTracker.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AccountAdd.h"
-#include "AccountBrowse.h"
-#include "AccountFixture.h"
-#include "FolderAdd.h"
-#include "lm_accountdlg.h"
+#include "lm_accountdlg/AccountAdd.h"
+#include "lm_accountdlg/AccountBrowse.h"
+#include "lm_accountdlg/FolderAdd.h"
+#include "lm_accountdlg/lm_accountdlg.h"
+#include "lm_accountdlg/tests/AccountFixture.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "cond.h"
-#include "folderClass.h"
+#include "lm_condedit/cond.h"
+#include "lm_condedit/folderClass.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "CondFixture.h"
+#include "lm_condedit/tests/CondFixture.h"
 
-#include "Error.h"
+#include "platform/db/Error.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "Error.h"
-#include "FolderRows.h"
-#include "MessageBox.h"
-#include "folderClass.h"
+#include "lm_condedit/FolderRows.h"
+#include "lm_condedit/folderClass.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "CondFixture.h"
+#include "lm_condedit/tests/CondFixture.h"
 
-#include "DateText.h"
+#include "platform/text/DateText.h"
 
 #include <QCoreApplication>
 #include <QDate>

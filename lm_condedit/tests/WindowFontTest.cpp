@@ -1,4 +1,4 @@
-#include "CondFixture.h"
+#include "lm_condedit/tests/CondFixture.h"
 
 #include <QGlyphRun>
 #include <QRawFont>

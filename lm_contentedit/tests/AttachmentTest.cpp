@@ -1,6 +1,6 @@
-#include "EditorFixture.h"
-#include "FlexGrid.h"
-#include "importfile.h"
+#include "lm_contentedit/importfile.h"
+#include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "lm_contentedit/tests/LibraryFixture.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,5 +1,5 @@
-#include "ContentFixture.h"
-#include "ProgramFolder.h"
+#include "lm_contentedit/tests/ContentFixture.h"
+#include "platform/forms/ProgramFolder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "ContentFiles.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
+#include "lm_contentedit/ContentFiles.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ContentFixture.h"
-#include "ContentStore.h"
-#include "Error.h"
+#include "lm_contentedit/ContentStore.h"
+#include "lm_contentedit/tests/ContentFixture.h"
+#include "platform/db/Error.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "LibraryFixture.h"
-#include "Error.h"
-#include "MailPreview.h"
-#include "DragTracker.h"
-#include "content.h"
-#include "contenttext.h"
-#include "lm_contentedit.h"
+#include "lm_contentedit/MailPreview.h"
+#include "lm_contentedit/content.h"
+#include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/lm_contentedit.h"
+#include "lm_contentedit/tests/LibraryFixture.h"
+#include "platform/db/Error.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QAction>
 #include <QTest>

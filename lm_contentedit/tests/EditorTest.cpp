@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
-#include "Cp932.h"
+#include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "platform/text/Cp932.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ContentFixture.h"
-#include "content.h"
-#include "lm_contentedit.h"
+#include "lm_contentedit/content.h"
+#include "lm_contentedit/lm_contentedit.h"
+#include "lm_contentedit/tests/ContentFixture.h"
 
 #include <QAction>
 #include <QCoreApplication>

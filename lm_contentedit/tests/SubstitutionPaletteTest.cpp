@@ -1,7 +1,7 @@
-#include "EditorFixture.h"
-#include "ReplaceRows.h"
-#include "TreeView.h"
-#include "contentreplace.h"
+#include "lm_contentedit/contentreplace.h"
+#include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/tree/TreeView.h"
 
 #include <QScreen>
 

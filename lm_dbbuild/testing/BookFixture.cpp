@@ -1,6 +1,6 @@
-#include "BookFixture.h"
+#include "lm_dbbuild/testing/BookFixture.h"
 
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableBuilder.h"
+#include "lm_dbbuild/TableBuilder.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "CodeSets.h"
-#include "Schema.h"
+#include "lm_dbbuild/CodeSets.h"
+#include "lm_dbbuild/Schema.h"
 
 #include <gtest/gtest.h>
 

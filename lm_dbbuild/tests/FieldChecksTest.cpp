@@ -1,4 +1,4 @@
-#include "FieldChecks.h"
+#include "lm_dbbuild/FieldChecks.h"
 
 #include <gtest/gtest.h>
 

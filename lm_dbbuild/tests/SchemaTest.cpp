@@ -1,6 +1,6 @@
-#include "BookFixture.h"
-#include "Catalog.h"
-#include "Connection.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

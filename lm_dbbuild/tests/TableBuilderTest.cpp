@@ -1,8 +1,8 @@
-#include "BookFixture.h"
-#include "Catalog.h"
-#include "Connection.h"
-#include "Error.h"
-#include "TableBuilder.h"
+#include "lm_dbbuild/TableBuilder.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
-#include "AccountBrowse.h"
-#include "TemplateDialogs.h"
-#include "TemplateStore.h"
-#include "TreeWindow.h"
-#include "Twips.h"
-#include "WizardFixture.h"
+#include "lm_dbbuild/TemplateDialogs.h"
+#include "lm_dbbuild/TemplateEditor.h"
+#include "lm_dbbuild/TemplateStore.h"
+#include "lm_dbbuild/tests/WizardFixture.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/TreeWindow.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "TemplateBase.h"
-#include "TemplateStore.h"
+#include "lm_dbbuild/TemplateStore.h"
+#include "lm_dbbuild/tests/TemplateBase.h"
 
 using namespace Qt::StringLiterals;
 namespace ts = templatestore;

@@ -1,5 +1,5 @@
-#include "TemplateBase.h"
-#include "TemplateTree.h"
+#include "lm_dbbuild/TemplateTree.h"
+#include "lm_dbbuild/tests/TemplateBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Dialogs.h"
-#include "FlexGrid.h"
-#include "MessageBox.h"
-#include "TemplateBase.h"
-#include "TreeView.h"
-#include "lm_dbbuildForm.h"
-#include "makeDB.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
+#include "lm_dbbuild/makeDB.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_dbbuild/tests/TemplateBase.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/tree/TreeView.h"
 
 #include <QApplication>
 #include <QComboBox>

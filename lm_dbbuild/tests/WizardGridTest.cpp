@@ -1,6 +1,6 @@
-#include "WizardFixture.h"
+#include "lm_dbbuild/tests/WizardFixture.h"
 
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <QClipboard>
 #include <QStyle>

@@ -1,5 +1,5 @@
-#include "Catalog.h"
-#include "WizardFixture.h"
+#include "lm_dbbuild/tests/WizardFixture.h"
+#include "platform/db/Catalog.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 // Runs one mail job to its end, unattended: lm_mailrun_child <book> <base connection> <job number>.
-#include "MessageBox.h"
-#include "lm_dispatch.h"
+#include "lm_dispatch/lm_dispatch.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
-#include "MailRunJob.h"
+#include "lm_dispatch/testing/MailRunJob.h"
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "MailPeer.h"
-#include "ProgramFiles.h"
-#include "basCommon.h"
-#include "basSqlSendbox.h"
-#include "basSqlSendlog.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "frmExecutingMail.h"
+#include "lm_dispatch/frmExecutingMail.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "MailPeer.h"
-#include "MailRunJob.h"
+#include "lm_dispatch/testing/MailRunJob.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MailFixture.h"
+#include "lm_dispatch/tests/MailFixture.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "ProgramFiles.h"
-#include "SendingWindows.h"
-#include "basCommon.h"
-#include "lm_dispatch.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_dispatch/SendingWindows.h"
+#include "lm_dispatch/lm_dispatch.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DateValue.h"
-#include "DebugLog.h"
-#include "JobFixture.h"
+#include "addressbook/DebugLog.h"
+#include "lm_dispatch/tests/JobFixture.h"
+#include "platform/db/DateValue.h"
 
 #include <QDateTime>
 #include <QFile>

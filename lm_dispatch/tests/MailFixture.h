@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "MailPeer.h"
-#include "MessageBox.h"
-#include "ProgramFiles.h"
-#include "SendOneMail.h"
-#include "SmtpSession.h"
-#include "basCommon.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_dispatch/SendOneMail.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/mail/SmtpSession.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "JobFixture.h"
-#include "AccountSecret.h"
-#include "MailPeer.h"
-#include "MailRunJob.h"
-#include "MailRunWindow.h"
-#include "frmExecutingMail.h"
-#include "frmPasswd.h"
+#include "addressbook/AccountSecret.h"
+#include "lm_dispatch/frmExecutingMail.h"
+#include "lm_dispatch/frmPasswd.h"
+#include "lm_dispatch/testing/MailRunJob.h"
+#include "lm_dispatch/testing/MailRunWindow.h"
+#include "lm_dispatch/tests/JobFixture.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "MailRunFixture.h"
-#include "PendingResults.h"
+#include "lm_dispatch/PendingResults.h"
+#include "lm_dispatch/tests/MailRunFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "MailRunFixture.h"
-#include "FileCipher.h"
-#include "PopLoginPolicy.h"
-#include "Settings.h"
+#include "lm_dispatch/PopLoginPolicy.h"
+#include "lm_dispatch/tests/MailRunFixture.h"
+#include "platform/forms/Settings.h"
+#include "platform/secrets/FileCipher.h"
 
 #include <QScopeGuard>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "basSenderTools.h"
+#include "lm_dispatch/basSenderTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Error.h"
-#include "JobFixture.h"
-#include "SendTargetSql.h"
+#include "lm_dispatch/SendTargetSql.h"
+#include "lm_dispatch/tests/JobFixture.h"
+#include "platform/db/Error.h"
 
 namespace {
 

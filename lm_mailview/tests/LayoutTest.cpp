@@ -1,6 +1,6 @@
-#include "PreviewFixture.h"
+#include "lm_mailview/tests/PreviewFixture.h"
 
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "FlexGrid.h"
-#include "LocalBrowser.h"
-#include "MessageBox.h"
-#include "lm_mailview.h"
-#include "lm_mailviewFrom.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_mailview/LocalBrowser.h"
+#include "lm_mailview/lm_mailview.h"
+#include "lm_mailview/lm_mailviewFrom.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

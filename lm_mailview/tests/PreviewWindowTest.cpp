@@ -1,6 +1,6 @@
-#include "PreviewFixture.h"
+#include "lm_mailview/tests/PreviewFixture.h"
 
-#include "Error.h"
+#include "platform/db/Error.h"
 
 #include <QCoreApplication>
 #include <QDir>

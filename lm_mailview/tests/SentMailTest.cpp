@@ -1,13 +1,13 @@
 // The preview shows what the mail run sends: each address's content merged by the send's merge and
 // assembled into its message, captured by the SMTP test peer and read back by a mail parser.
-#include "PreviewFixture.h"
+#include "lm_mailview/tests/PreviewFixture.h"
 
-#include "MailPeer.h"
-#include "ProgramFiles.h"
-#include "SendOneMail.h"
-#include "SmtpSession.h"
-#include "basCommon.h"
-#include "lm_merge.h"
+#include "addressbook/ProgramFiles.h"
+#include "addressbook/basCommon.h"
+#include "lm_dispatch/SendOneMail.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/mail/SmtpSession.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

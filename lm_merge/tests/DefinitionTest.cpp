@@ -1,7 +1,7 @@
 #include <QFile>
 
-#include "Cp932.h"
-#include "MergeFixture.h"
+#include "lm_merge/tests/MergeFixture.h"
+#include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
 

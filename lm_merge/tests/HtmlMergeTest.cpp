@@ -2,8 +2,8 @@
 // character, while the author's own HTML (the content, a definition's fixed text, file and paths) stays.
 #include <QFile>
 
-#include "Cp932.h"
-#include "MergeFixture.h"
+#include "lm_merge/tests/MergeFixture.h"
+#include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "KeywordScan.h"
+#include "lm_merge/KeywordScan.h"
 
 using namespace Qt::StringLiterals;
 

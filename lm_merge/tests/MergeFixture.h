@@ -4,11 +4,11 @@
 
 #include <QTemporaryDir>
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "MessageBox.h"
-#include "ReplaceRows.h"
-#include "lm_merge.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_merge/lm_merge.h"
+#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
 
 // A book with the sample fields (姓 名 メール 誕生日 年齢 DM 備考) and three addresses:
 // 1 fully filled, 2 with every field Null, 3 with other values. Definitions are written as rows.

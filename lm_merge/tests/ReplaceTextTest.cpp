@@ -1,7 +1,7 @@
-#include "Error.h"
+#include "platform/db/Error.h"
 
 #include <QTimer>
-#include "MergeFixture.h"
+#include "lm_merge/tests/MergeFixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Splitter.h"
+#include "lm_projects/splitter/Splitter.h"
 
 void SplitterState::splitter_init(QWidget* window, QWidget* firstPane, QWidget* splitterBar, QWidget* secondPane) {
     form = window;

@@ -1,9 +1,9 @@
-#include "ReplaceStore.h"
+#include "lm_substedit/model/ReplaceStore.h"
 
-#include "Connection.h"
-#include "Error.h"
-#include "ReplaceCodes.h"
-#include "SeqNo.h"
+#include "addressbook/SeqNo.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "EditorFixture.h"
-#include "FlexGrid.h"
-#include "r_cond_editor.h"
-#include "r_yesno_cond.h"
+#include "lm_substedit/r_cond_editor.h"
+#include "lm_substedit/r_yesno_cond.h"
+#include "lm_substedit/tests/SubstEditorFixture.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QLabel>
 

@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
-#include "set_value.h"
+#include "lm_substedit/set_value.h"
+#include "lm_substedit/tests/SubstEditorFixture.h"
 
 #include <QLineEdit>
 

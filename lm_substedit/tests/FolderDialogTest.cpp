@@ -1,4 +1,4 @@
-#include "ListFixture.h"
+#include "lm_substedit/tests/ListFixture.h"
 
 namespace {
 

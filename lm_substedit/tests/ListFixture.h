@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "lm_substedit.h"
-#include "MessageBox.h"
-#include "replaceForm.h"
-#include "ReplaceRows.h"
-#include "TreeView.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_substedit/lm_substedit.h"
+#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "lm_substedit/replaceForm.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/tree/TreeView.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "DragTracker.h"
-#include "Error.h"
-#include "ListFixture.h"
+#include "lm_substedit/tests/ListFixture.h"
+#include "platform/db/Error.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QLabel>
 #include <QToolBar>

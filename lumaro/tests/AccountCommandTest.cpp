@@ -1,5 +1,5 @@
-#include "AccountBrowse.h"
-#include "MainWindowFixture.h"
+#include "lm_accountdlg/AccountBrowse.h"
+#include "lumaro/tests/MainWindowFixture.h"
 
 #include <QAction>
 

@@ -1,10 +1,10 @@
-#include "MailPreview.h"
-#include "MailPreviewLink.h"
-#include "MainWindowFixture.h"
-#include "SelectionSql.h"
-#include "basCommon.h"
-#include "content.h"
-#include "lm_mailviewFrom.h"
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basCommon.h"
+#include "lm_contentedit/MailPreview.h"
+#include "lm_contentedit/content.h"
+#include "lm_mailview/lm_mailviewFrom.h"
+#include "lumaro/MailPreviewLink.h"
+#include "lumaro/tests/MainWindowFixture.h"
 
 #include <QTest>
 #include <QPushButton>

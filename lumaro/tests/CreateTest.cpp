@@ -1,11 +1,11 @@
-#include "BookDatabase.h"
-#include "DatabasePassword.h"
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "ProgramFolder.h"
-#include "TreeView.h"
-#include "basCommon.h"
-#include "lm_dbbuildForm.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/DatabasePassword.h"
+#include "addressbook/basCommon.h"
+#include "lm_dbbuild/lm_dbbuildForm.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/forms/ProgramFolder.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/tree/TreeView.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Books and condition sets that fail while the list is shown: one message, and a window that goes on.
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "basCommon.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "MainWindowFixture.h"
-#include "FlexGrid.h"
-#include "Settings.h"
-#include "Twips.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/forms/Settings.h"
+#include "platform/forms/Twips.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QFileInfo>

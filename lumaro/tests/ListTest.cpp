@@ -1,10 +1,10 @@
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "SelectionSql.h"
-#include "Timers.h"
-#include "basCommon.h"
-#include "frmDispField.h"
-#include "frmSearch.h"
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/frmDispField.h"
+#include "lumaro/frmSearch.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/forms/Timers.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QCoreApplication>

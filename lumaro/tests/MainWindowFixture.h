@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "Captions.h"
-#include "ProgramState.h"
-#include "Shell.h"
-#include "frmMain.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lumaro/Captions.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Shell.h"
 
 #include <QDialog>
 #include <QSettings>

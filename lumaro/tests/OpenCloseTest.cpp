@@ -1,8 +1,8 @@
-#include "BookDatabase.h"
-#include "BookPassword.h"
-#include "MainWindowFixture.h"
-#include "Catalog.h"
-#include "basCommon.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/BookPassword.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/db/Catalog.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "basCommon.h"
-#include "frmDelete.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/frmDelete.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "basCommon.h"
-#include "MainWindowFixture.h"
-#include "replaceForm.h"
+#include "addressbook/basCommon.h"
+#include "lm_substedit/replaceForm.h"
+#include "lumaro/tests/MainWindowFixture.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MainWindowFixture.h"
-#include "SendingWindows.h"
-#include "basCommon.h"
+#include "addressbook/basCommon.h"
+#include "lm_dispatch/SendingWindows.h"
+#include "lumaro/tests/MainWindowFixture.h"
 
 #include <QStringList>
 #include <QTest>

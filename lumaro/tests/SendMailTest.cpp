@@ -1,13 +1,13 @@
-#include "FlexGrid.h"
-#include "Iso2022Jp.h"
-#include "MailPeer.h"
-#include "MailPreview.h"
-#include "MailRunJob.h"
-#include "MailRunWindow.h"
-#include "SelectionSql.h"
-#include "SendMailFixture.h"
-#include "TreeView.h"
-#include "frmSendMail.h"
+#include "addressbook/SelectionSql.h"
+#include "lm_contentedit/MailPreview.h"
+#include "lm_dispatch/testing/MailRunJob.h"
+#include "lm_dispatch/testing/MailRunWindow.h"
+#include "lumaro/frmSendMail.h"
+#include "lumaro/tests/SendMailFixture.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/mail/testing/MailPeer.h"
+#include "platform/text/Iso2022Jp.h"
+#include "platform/tree/TreeView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "SendMailFixture.h"
-#include "SendTrees.h"
-#include "TreeView.h"
+#include "lumaro/SendTrees.h"
+#include "lumaro/tests/SendMailFixture.h"
+#include "platform/tree/TreeView.h"
 
 #include <QTreeWidgetItemIterator>
 

@@ -1,6 +1,6 @@
-#include "BookDatabase.h"
-#include "MainWindowFixture.h"
-#include "basCommon.h"
+#include "addressbook/BookDatabase.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/tests/MainWindowFixture.h"
 
 #include <QAction>
 #include <QLineEdit>

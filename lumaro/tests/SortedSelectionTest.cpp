@@ -1,10 +1,10 @@
 // Marking, deleting and paging selections of a sorted grid give the rows the grid listed when it read
 // every page with LIMIT/OFFSET: the same rows in the same order, with the same values and marks.
-#include "AddressList.h"
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "basCommon.h"
-#include "frmDelete.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/AddressList.h"
+#include "lumaro/frmDelete.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QSet>

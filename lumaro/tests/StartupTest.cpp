@@ -1,10 +1,10 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "MessageBox.h"
-#include "ProgramState.h"
-#include "OtherInstance.h"
-#include "Startup.h"
-#include "frmMain.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/Startup.h"
+#include "lumaro/frmMain.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/testing/OtherInstance.h"
 
 #include <QAction>
 #include <QDir>

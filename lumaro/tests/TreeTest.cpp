@@ -1,9 +1,9 @@
-#include "Catalog.h"
-#include "FlexGrid.h"
-#include "MainWindowFixture.h"
-#include "TreeDragDrop.h"
-#include "SelectionSql.h"
-#include "basCommon.h"
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basCommon.h"
+#include "lumaro/tests/MainWindowFixture.h"
+#include "platform/db/Catalog.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/TreeDragDrop.h"
 
 #include <QAction>
 #include <QLineEdit>

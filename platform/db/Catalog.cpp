@@ -1,9 +1,9 @@
-#include "Catalog.h"
+#include "platform/db/Catalog.h"
 
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "Error.h"
-#include "Session.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
+#include "platform/db/Session.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetTypes.h"
+#include "platform/db/JetTypes.h"
 
 #include <QList>
 #include <QString>

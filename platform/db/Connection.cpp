@@ -1,8 +1,8 @@
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
-#include "ConnectionString.h"
-#include "Error.h"
-#include "Session.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
+#include "platform/db/Session.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recordset.h"
+#include "platform/db/Recordset.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "ConnectionString.h"
+#include "platform/db/ConnectionString.h"
 
-#include "Error.h"
+#include "platform/db/Error.h"
 
 namespace db {
 namespace {

@@ -1,6 +1,6 @@
-#include "DateValue.h"
+#include "platform/db/DateValue.h"
 
-#include "DateText.h"
+#include "platform/text/DateText.h"
 
 namespace db {
 

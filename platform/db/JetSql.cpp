@@ -1,9 +1,9 @@
-#include "JetSql.h"
+#include "platform/db/JetSql.h"
 
-#include "DateValue.h"
-#include "Error.h"
-#include "JetTypes.h"
-#include "ReservedWords.h"
+#include "platform/db/DateValue.h"
+#include "platform/db/Error.h"
+#include "platform/db/JetTypes.h"
+#include "platform/db/ReservedWords.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "JetTypes.h"
+#include "platform/db/JetTypes.h"
 
 #include <QStringList>
 

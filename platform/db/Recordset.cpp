@@ -1,7 +1,7 @@
-#include "Recordset.h"
+#include "platform/db/Recordset.h"
 
-#include "Error.h"
-#include "Session.h"
+#include "platform/db/Error.h"
+#include "platform/db/Session.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "ReservedWords.h"
+#include "platform/db/ReservedWords.h"
 
 #include <sqlite3.h>
 

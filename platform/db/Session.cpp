@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "platform/db/Session.h"
 
-#include "DateValue.h"
-#include "Error.h"
-#include "JetSql.h"
+#include "platform/db/DateValue.h"
+#include "platform/db/Error.h"
+#include "platform/db/JetSql.h"
 
 #include <sqlite3.h>
 

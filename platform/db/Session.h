@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
-#include "Recordset.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 #include <QHash>
 #include <QString>

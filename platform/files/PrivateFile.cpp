@@ -1,4 +1,4 @@
-#include "PrivateFile.h"
+#include "platform/files/PrivateFile.h"
 
 #include <QFile>
 

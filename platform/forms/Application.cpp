@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "platform/forms/Application.h"
 
 #include <QApplication>
 #include <QCoreApplication>

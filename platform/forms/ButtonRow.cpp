@@ -1,4 +1,4 @@
-#include "ButtonRow.h"
+#include "platform/forms/ButtonRow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

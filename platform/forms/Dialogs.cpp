@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "platform/forms/Dialogs.h"
 
-#include "FileFilter.h"
-#include "ScriptHooks.h"
+#include "platform/forms/FileFilter.h"
+#include "platform/forms/ScriptHooks.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "FileFilter.h"
+#include "platform/forms/FileFilter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "InputMethod.h"
+#include "platform/forms/InputMethod.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "KeyPreview.h"
+#include "platform/forms/KeyPreview.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "platform/forms/MessageBox.h"
 
-#include "ScriptHooks.h"
+#include "platform/forms/ScriptHooks.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

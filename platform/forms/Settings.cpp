@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "platform/forms/Settings.h"
 
 #include <QRegularExpression>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "Shell.h"
+#include "platform/forms/Shell.h"
 
-#include "ScriptHooks.h"
+#include "platform/forms/ScriptHooks.h"
 
 #include <QDesktopServices>
 

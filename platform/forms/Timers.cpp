@@ -1,4 +1,4 @@
-#include "Timers.h"
+#include "platform/forms/Timers.h"
 
 #include <climits>
 #include <cmath>

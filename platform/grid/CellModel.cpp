@@ -1,4 +1,4 @@
-#include "CellModel.h"
+#include "platform/grid/CellModel.h"
 
 #include <algorithm>
 

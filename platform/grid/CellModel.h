@@ -1,7 +1,7 @@
 #pragma once
 
 // Inside the grid: the cells of the unbound kind. Columns are logical indexes here.
-#include "GridModel.h"
+#include "platform/grid/GridModel.h"
 
 #include <QColor>
 #include <QStringList>

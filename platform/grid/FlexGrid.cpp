@@ -1,10 +1,10 @@
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
-#include "CellModel.h"
-#include "GridDelegate.h"
-#include "GridHeader.h"
-#include "SourceModel.h"
-#include "Twips.h"
+#include "platform/forms/Twips.h"
+#include "platform/grid/CellModel.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeader.h"
+#include "platform/grid/SourceModel.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSource.h"
+#include "platform/grid/DataSource.h"
 
 #include <QColor>
 #include <QList>

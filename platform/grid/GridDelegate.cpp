@@ -1,7 +1,7 @@
-#include "GridDelegate.h"
+#include "platform/grid/GridDelegate.h"
 
-#include "FlexGrid.h"
-#include "GridModel.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/GridModel.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "GridHeader.h"
+#include "platform/grid/GridHeader.h"
 
 #include <QPainter>
 #include <QStyleOptionHeaderV2>

@@ -1,4 +1,4 @@
-#include "GridModel.h"
+#include "platform/grid/GridModel.h"
 
 namespace grid {
 

@@ -1,4 +1,4 @@
-#include "SourceModel.h"
+#include "platform/grid/SourceModel.h"
 
 #include <algorithm>
 #include <exception>

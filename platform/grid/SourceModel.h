@@ -1,8 +1,8 @@
 #pragma once
 
 // Inside the grid: the bound kind, a window on a DataSource that asks only for the cells Qt draws.
-#include "DataSource.h"
-#include "GridModel.h"
+#include "platform/grid/DataSource.h"
+#include "platform/grid/GridModel.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "Credentials.h"
+#include "platform/mail/Credentials.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

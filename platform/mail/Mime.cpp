@@ -1,6 +1,6 @@
-#include "Mime.h"
+#include "platform/mail/Mime.h"
 
-#include "Iso2022Jp.h"
+#include "platform/text/Iso2022Jp.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

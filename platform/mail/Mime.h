@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "ErrorNumbers.h"
+#include "platform/mail/ErrorNumbers.h"
+#include "platform/mail/MailError.h"
 
 #include <QByteArray>
 #include <QDateTime>

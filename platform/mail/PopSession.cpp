@@ -1,6 +1,6 @@
-#include "PopSession.h"
+#include "platform/mail/PopSession.h"
 
-#include "Error.h"
+#include "platform/mail/MailError.h"
 
 #include <curl/curl.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Credentials.h"
-#include "Error.h"
-#include "Session.h"
+#include "platform/mail/Credentials.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/MailSession.h"
 
 #include <QString>
 

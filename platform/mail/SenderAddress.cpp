@@ -1,7 +1,7 @@
-#include "SenderAddress.h"
+#include "platform/mail/SenderAddress.h"
 
-#include "Error.h"
-#include "Mime.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/Mime.h"
 
 using namespace Qt::StringLiterals;
 

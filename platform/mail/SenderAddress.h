@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "platform/mail/MailError.h"
 
 #include <QString>
 

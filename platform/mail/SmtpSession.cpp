@@ -1,6 +1,6 @@
-#include "SmtpSession.h"
+#include "platform/mail/SmtpSession.h"
 
-#include "Error.h"
+#include "platform/mail/MailError.h"
 
 #include <curl/curl.h>
 

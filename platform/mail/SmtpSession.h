@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Session.h"
+#include "platform/mail/MailSession.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Trace.h"
+#include "platform/mail/Trace.h"
 
 #include <utility>
 

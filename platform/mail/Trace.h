@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateFile.h"
+#include "platform/files/PrivateFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "Transport.h"
+#include "platform/mail/Transport.h"
 
-#include "Error.h"
+#include "platform/mail/MailError.h"
 
 #include <QFile>
 #include <QRegularExpression>

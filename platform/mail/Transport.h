@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ErrorNumbers.h"
-#include "Trace.h"
+#include "platform/mail/ErrorNumbers.h"
+#include "platform/mail/Trace.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

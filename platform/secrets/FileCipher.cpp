@@ -1,7 +1,7 @@
-#include "FileCipher.h"
+#include "platform/secrets/FileCipher.h"
 
-#include "PrivateFile.h"
-#include "SecretStore.h"
+#include "platform/files/PrivateFile.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Keychain.h"
+#include "platform/secrets/Keychain.h"
 
 #include <QEventLoop>
 #include <QTimer>

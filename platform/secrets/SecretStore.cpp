@@ -1,7 +1,7 @@
-#include "SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
-#include "FileCipher.h"
-#include "Keychain.h"
+#include "platform/secrets/FileCipher.h"
+#include "platform/secrets/Keychain.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
-#include "IcuConverter.h"
+#include "platform/text/IcuConverter.h"
 
 namespace text {
 namespace {

@@ -1,4 +1,4 @@
-#include "HtmlText.h"
+#include "platform/text/HtmlText.h"
 
 using namespace Qt::StringLiterals;
 

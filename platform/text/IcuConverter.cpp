@@ -1,4 +1,4 @@
-#include "IcuConverter.h"
+#include "platform/text/IcuConverter.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "Iso2022Jp.h"
+#include "platform/text/Iso2022Jp.h"
 
-#include "IcuConverter.h"
+#include "platform/text/IcuConverter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeView.h"
+#include "platform/tree/TreeView.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "TreeView.h"
+#include "platform/tree/TreeView.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>

@@ -1,5 +1,5 @@
-#include "CondGridColumns.h"
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/CondGridColumns.h"
 
 #include <QDate>
 

@@ -1,5 +1,5 @@
-#include "CondGridFrame.h"
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
+#include "windowparts/CondGridFrame.h"
 
 #include <QDialog>
 #include <QLabel>

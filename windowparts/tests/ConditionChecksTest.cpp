@@ -1,5 +1,5 @@
-#include "ConditionChecks.h"
-#include "MessageBox.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/ConditionChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MessageBox.h"
-#include "RowChecks.h"
+#include "platform/forms/MessageBox.h"
+#include "windowparts/RowChecks.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

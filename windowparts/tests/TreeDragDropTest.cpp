@@ -1,6 +1,6 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "TreeDragDrop.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "windowparts/TreeDragDrop.h"
 
 #include <QMouseEvent>
 #include <QTest>

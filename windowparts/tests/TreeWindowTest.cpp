@@ -1,9 +1,9 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "MessageBox.h"
-#include "NodeMove.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Twips.h"
+#include "windowparts/NodeMove.h"
+#include "windowparts/TreeWindow.h"
 
 #include <QAction>
 #include <QTest>

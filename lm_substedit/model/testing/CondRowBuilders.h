@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReplaceStore.h"
+#include "lm_substedit/model/ReplaceStore.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "ReplaceCodes.h"
+#include "lm_substedit/model/ReplaceCodes.h"
 
 #include <gtest/gtest.h>
 

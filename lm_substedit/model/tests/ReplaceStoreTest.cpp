@@ -1,9 +1,9 @@
-#include "BookFixture.h"
-#include "Connection.h"
-#include "Error.h"
-#include "ReplaceCodes.h"
-#include "ReplaceRows.h"
-#include "ReplaceStore.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_substedit/model/ReplaceCodes.h"
+#include "lm_substedit/model/ReplaceStore.h"
+#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

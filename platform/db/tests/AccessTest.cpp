@@ -1,7 +1,7 @@
 // Opening files: what is refused stays byte for byte as it was, read-only connections refuse writes
 // with their reason, new files are private, and one call runs one statement.
-#include "Error.h"
-#include "TempDatabase.h"
+#include "platform/db/Error.h"
+#include "platform/db/tests/TempDatabase.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "TempDatabase.h"
+#include "platform/db/Error.h"
+#include "platform/db/tests/TempDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ConnectionString.h"
-#include "Error.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "TempDatabase.h"
+#include "platform/db/Error.h"
+#include "platform/db/tests/TempDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "JetSql.h"
+#include "platform/db/Error.h"
+#include "platform/db/JetSql.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Catalog.h"
-#include "Connection.h"
-#include "ConnectionString.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "FifoTrap.h"
+#include "platform/files/testing/FifoTrap.h"
 
 #include <QFile>
 

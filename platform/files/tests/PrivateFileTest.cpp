@@ -1,5 +1,5 @@
-#include "FifoTrap.h"
-#include "PrivateFile.h"
+#include "platform/files/PrivateFile.h"
+#include "platform/files/testing/FifoTrap.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // main() for test executables that need widgets: one QApplication for the whole run
 // (the offscreen platform, as CTest sets QT_QPA_PLATFORM).
-#include "Application.h"
+#include "platform/forms/Application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OtherInstance.h"
+#include "platform/forms/testing/OtherInstance.h"
 
 #include <QCoreApplication>
 #include <QLockFile>

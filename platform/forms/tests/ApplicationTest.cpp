@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "OtherInstance.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/testing/OtherInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "platform/forms/Dialogs.h"
 
-#include "FileFilter.h"
-#include "ModalHelpers.h"
+#include "platform/forms/FileFilter.h"
+#include "platform/forms/tests/ModalHelpers.h"
 
 #include <QDialog>
 #include <QDir>

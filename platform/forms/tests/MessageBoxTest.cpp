@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "platform/forms/MessageBox.h"
 
-#include "ModalHelpers.h"
+#include "platform/forms/tests/ModalHelpers.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

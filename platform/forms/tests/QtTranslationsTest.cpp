@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "MessageBox.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
 
-#include "ModalHelpers.h"
+#include "platform/forms/tests/ModalHelpers.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "platform/forms/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StringTable.h"
+#include "platform/forms/StringTable.h"
 
 #include <gtest/gtest.h>
 

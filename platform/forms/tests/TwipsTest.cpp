@@ -1,4 +1,4 @@
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <gtest/gtest.h>
 

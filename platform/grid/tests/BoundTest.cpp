@@ -1,4 +1,4 @@
-#include "GridFixture.h"
+#include "platform/grid/tests/GridFixture.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
-#include "GridFixture.h"
+#include "platform/grid/tests/GridFixture.h"
 
-#include "Twips.h"
+#include "platform/forms/Twips.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
 #include <QHash>

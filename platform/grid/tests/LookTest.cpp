@@ -1,5 +1,5 @@
-#include "GridFixture.h"
-#include "GridHeader.h"
+#include "platform/grid/GridHeader.h"
+#include "platform/grid/tests/GridFixture.h"
 
 #include <QFont>
 #include <QFontMetrics>

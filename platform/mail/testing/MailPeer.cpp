@@ -1,4 +1,4 @@
-#include "MailPeer.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "TestCertificate.h"
+#include "platform/mail/testing/TestCertificate.h"
 
 #include <QDir>
 #include <QProcess>

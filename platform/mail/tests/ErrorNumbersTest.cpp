@@ -1,4 +1,4 @@
-#include "ErrorNumbers.h"
+#include "platform/mail/ErrorNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "IcuConverter.h"
-#include "Iso2022Jp.h"
-#include "Mime.h"
+#include "platform/mail/Mime.h"
+#include "platform/text/IcuConverter.h"
+#include "platform/text/Iso2022Jp.h"
 
 #include <gtest/gtest.h>
 

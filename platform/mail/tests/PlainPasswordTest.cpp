@@ -1,7 +1,7 @@
-#include "Credentials.h"
-#include "PopSession.h"
-#include "SessionFixture.h"
-#include "TestCertificate.h"
+#include "platform/mail/Credentials.h"
+#include "platform/mail/PopSession.h"
+#include "platform/mail/testing/TestCertificate.h"
+#include "platform/mail/tests/SessionFixture.h"
 
 using namespace mail;
 using namespace mail::testing;

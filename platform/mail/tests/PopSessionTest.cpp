@@ -1,5 +1,5 @@
-#include "PopSession.h"
-#include "SessionFixture.h"
+#include "platform/mail/PopSession.h"
+#include "platform/mail/tests/SessionFixture.h"
 
 #include <QElapsedTimer>
 

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "SenderAddress.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/SenderAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MailPeer.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/testing/MailPeer.h"
 
 #include <gtest/gtest.h>
 

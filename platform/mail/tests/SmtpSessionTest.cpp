@@ -1,5 +1,5 @@
-#include "SessionFixture.h"
-#include "SmtpSession.h"
+#include "platform/mail/SmtpSession.h"
+#include "platform/mail/tests/SessionFixture.h"
 
 #include <QElapsedTimer>
 

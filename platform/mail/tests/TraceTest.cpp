@@ -1,8 +1,8 @@
-#include "FifoTrap.h"
-#include "PopSession.h"
-#include "SessionFixture.h"
-#include "SmtpSession.h"
-#include "Trace.h"
+#include "platform/files/testing/FifoTrap.h"
+#include "platform/mail/PopSession.h"
+#include "platform/mail/SmtpSession.h"
+#include "platform/mail/Trace.h"
+#include "platform/mail/tests/SessionFixture.h"
 
 #include <QDir>
 

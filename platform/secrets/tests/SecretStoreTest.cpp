@@ -1,5 +1,5 @@
-#include "FileCipher.h"
-#include "SecretStore.h"
+#include "platform/secrets/FileCipher.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

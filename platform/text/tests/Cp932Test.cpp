@@ -1,4 +1,4 @@
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HtmlText.h"
+#include "platform/text/HtmlText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Iso2022Jp.h"
+#include "platform/text/Iso2022Jp.h"
 
 #include <gtest/gtest.h>
 

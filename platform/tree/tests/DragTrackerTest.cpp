@@ -1,4 +1,4 @@
-#include "DragTracker.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QPointer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "SmallTree.h"
+#include "platform/tree/tests/SmallTree.h"
 
 #include <QScrollBar>
 #include <QTest>

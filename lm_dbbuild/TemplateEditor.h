@@ -4,8 +4,8 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
-#include "Connection.h"
-#include "lm_dbbuild_export.h"
+#include "lm_dbbuild/lm_dbbuild_export.h"
+#include "platform/db/Connection.h"
 
 namespace tree {
 class DragTracker;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "address_add.h"
-#include "ListFixture.h"
-#include "replace_create.h"
+#include "lm_substedit/address_add.h"
+#include "lm_substedit/replace_create.h"
+#include "lm_substedit/tests/ListFixture.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "Transport.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/Transport.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LibraryFixture.h"
-#include "contentaddress.h"
-#include "contenttext.h"
+#include "lm_contentedit/contentaddress.h"
+#include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/tests/LibraryFixture.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

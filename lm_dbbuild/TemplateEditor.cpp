@@ -1,6 +1,6 @@
-#include "AccountBrowse.h"
+#include "lm_dbbuild/TemplateEditor.h"
 
-#include "DragTracker.h"
+#include "platform/tree/DragTracker.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,14 +10,14 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "Dialogs.h"
-#include "MessageBox.h"
-#include "TemplateDialogs.h"
-#include "TemplateStore.h"
-#include "TemplateTree.h"
-#include "TreeView.h"
-#include "TreeWindow.h"
-#include "Twips.h"
+#include "lm_dbbuild/TemplateDialogs.h"
+#include "lm_dbbuild/TemplateStore.h"
+#include "lm_dbbuild/TemplateTree.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Twips.h"
+#include "platform/tree/TreeView.h"
+#include "windowparts/TreeWindow.h"
 
 using namespace Qt::StringLiterals;
 
