@@ -160,16 +160,17 @@ void AccountAdd::onOk() {
                                   faxNumberEdit->text(),     address1Edit->text(),
                                   address2Edit->text(),      handyEdit->text()};
     const accountstore::Password password{passwordTyped_, passwordEdit->text()};
-    const QString mode = browser_.basAU;
-    const QString key = browser_.basNodeKey;
+    using Mode = AccountBrowse::Mode;
+    const Mode mode = browser_.mode;
+    const QString key = browser_.selectedKey;
     try {
         const int parent = browser_.newAccountParent();
-        if (mode == u"5"_s || mode == u"9"_s) {
-            const int no = accountstore::insertAccount(browser_.basTable, parent, a, password,
-                                                       mode == u"9"_s ? key.toInt() : 0);
+        if (mode == Mode::NewAccount || mode == Mode::CopyAccount) {
+            const int no = accountstore::insertAccount(browser_.conn, parent, a, password,
+                                                       mode == Mode::CopyAccount ? key.toInt() : 0);
             browser_.addAccountNode(QString::number(parent), no, a.name);
-        } else if (mode == u"6"_s) {
-            accountstore::updateAccount(browser_.basTable, key.toInt(), a, password);
+        } else if (mode == Mode::UpdateAccount) {
+            accountstore::updateAccount(browser_.conn, key.toInt(), a, password);
             if (tree::Node* n = browser_.accountTree->node(key)) tree::TreeView::setText(n, a.name);
         }
     } catch (const std::exception& e) {

@@ -58,13 +58,13 @@ void FolderAdd::onOk() {
         forms::msgBox(this, u"正確な文字を入力してください。"_s);
         return;
     }
-    const QString key = browser_.basNodeKey;
+    const QString key = browser_.selectedKey;
     try {
-        if (browser_.basAU == u"1"_s) {
-            const int no = accountstore::insertFolder(browser_.basTable, key.toInt(), name);
+        if (browser_.mode == AccountBrowse::Mode::NewFolder) {
+            const int no = accountstore::insertFolder(browser_.conn, key.toInt(), name);
             browser_.addFolderNode(key, no, name);
-        } else if (browser_.basAU == u"2"_s) {
-            accountstore::rename(browser_.basTable, key.toInt(), name);
+        } else if (browser_.mode == AccountBrowse::Mode::RenameFolder) {
+            accountstore::rename(browser_.conn, key.toInt(), name);
             if (tree::Node* n = browser_.accountTree->node(key)) tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {

@@ -70,7 +70,7 @@ void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& 
         if (QAction* a = toolButton(bar, keys.at(i))) a->setEnabled(pattern.at(i) == u'1');
 }
 
-void Init_ToolBar(const QToolBar* bar, const QStringList& keys) {
+void disableCommands(const QToolBar* bar, const QStringList& keys) {
     for (const QString& key : keys)
         if (QAction* a = toolButton(bar, key)) a->setEnabled(false);
 }
