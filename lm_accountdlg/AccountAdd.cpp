@@ -8,6 +8,7 @@
 #include "FolderAdd.h"
 #include "InputMethod.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "ReportFailure.h"
 #include "SenderAddress.h"
 
@@ -41,10 +42,8 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     setWindowTitle(u"アカウント追加"_s);
     auto* layout = new QGridLayout(this);
     auto* top = new QGridLayout;
-    mailFrame = new QGroupBox(u"メール情報"_s, this);
-    mailFrame->setObjectName(u"mailFrame"_s);
-    faxFrame = new QGroupBox(u"FAX情報"_s, this);
-    faxFrame->setObjectName(u"faxFrame"_s);
+    mailFrame = forms::named(new QGroupBox(u"メール情報"_s, this), u"mailFrame"_s);
+    faxFrame = forms::named(new QGroupBox(u"FAX情報"_s, this), u"faxFrame"_s);
     auto* mail = new QGridLayout(mailFrame);
     auto* fax = new QGridLayout(faxFrame);
 
@@ -74,8 +73,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
         {&address2Edit, u"address2Edit", u"住所2", fax, 0, Ime::On},
     };
     for (const auto& b : boxes) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromUtf16(b.name));
+        auto* box = forms::named(new QLineEdit(this), QString::fromUtf16(b.name));
         if (b.maxLength > 0) box->setMaxLength(b.maxLength);
         if (b.ime != Ime::Untouched) forms::setImeOpen(box, b.ime == Ime::On);
         const int row = b.grid->rowCount();
@@ -90,15 +88,12 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     passwordEdit->setEchoMode(QLineEdit::Password);
     connect(passwordEdit, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
 
-    signatureButton = new QPushButton(u"署名作成(&S)"_s, this);
-    signatureButton->setObjectName(u"signatureButton"_s);
+    signatureButton = forms::named(new QPushButton(u"署名作成(&S)"_s, this), u"signatureButton"_s);
     signatureButton->setAutoDefault(false);
     mail->addWidget(signatureButton, mail->rowCount(), 1, Qt::AlignRight);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;
-    okButton->setObjectName(u"okButton"_s);
     cancelButton = buttons.cancel;
-    cancelButton->setObjectName(u"cancelButton"_s);
     cancelButton->setAutoDefault(false);
 
     layout->addLayout(top, 0, 0, 1, 2);

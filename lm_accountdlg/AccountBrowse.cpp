@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FolderAdd.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "NodeMove.h"
 #include "ReportFailure.h"
 #include "TreeWindow.h"
@@ -39,8 +40,7 @@ AccountBrowse::AccountBrowse() {
     setSizeGripEnabled(true);
     buildToolBar();
 
-    accountTree = new tree::TreeView(this);
-    accountTree->setObjectName(u"accountTree"_s);
+    accountTree = forms::named(new tree::TreeView(this), u"accountTree"_s);
     accountTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_ComputerIcon));
     accountTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
     accountTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -77,8 +77,8 @@ void AccountBrowse::buildToolBar() {
         {u"del", u"deleteAccountButton", u"削除", QStyle::SP_TrashIcon, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    toolBar = treewindow::makeToolBar(this, buttons,
-                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* AccountBrowse::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
@@ -88,21 +88,11 @@ Sign& AccountBrowse::sign() {
     return *sign_;
 }
 
-void AccountBrowse::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
-    }
+void AccountBrowse::enableButtons(const QString& pattern) {
+    treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
 }
 
-void AccountBrowse::setButtons(const QString& pattern) {
-    const QStringList& keys = treewindow::commandKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (QAction* a = button(keys.at(i))) a->setEnabled(pattern.at(i) == u'1');
-}
-
-void AccountBrowse::enableRootCommands() { setButtons(u"1001000"_s); }
+void AccountBrowse::enableRootCommands() { enableButtons(u"1001000"_s); }
 
 void AccountBrowse::disableCommands() { treewindow::disableCommands(toolBar); }
 
@@ -166,8 +156,8 @@ void AccountBrowse::nodeClick(tree::Node* n) {
     if (!n) return;
     selectedKey = tree::TreeView::key(n);
     if (selectedKey == kRootKey) enableRootCommands();
-    else if (tree::TreeView::value(n) != kFolderValue) setButtons(u"0000111"_s);
-    else setButtons(u"1111000"_s);
+    else if (tree::TreeView::value(n) != kFolderValue) enableButtons(u"0000111"_s);
+    else enableButtons(u"1111000"_s);
 }
 
 void AccountBrowse::onLabelEdited(tree::Node* n, const QString& newText, bool* cancel) {

@@ -72,8 +72,7 @@ private:
     void InitAccountTree();
     void LoadAccountChildren(int parent);
     void onLabelEdited(tree::Node* n, const QString& newText, bool* cancel);
-    void guarded(const std::function<void()>& command);
-    void setButtons(const QString& pattern);  // one character a command button, in toolbar order
+    void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
 
     void openFolderDialog(Mode folderMode, const QString& caption);
     void openEditor(Mode editorMode, const QString& caption);

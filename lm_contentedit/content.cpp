@@ -87,13 +87,11 @@ void content::buildToolBar() {
         {u"preview", u"previewButton", u"プレビュ", QStyle::SP_FileDialogListView, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    toolBar = treewindow::makeToolBar(this, buttons,
-                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* content::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
-
-void content::guarded(const std::function<void()>& command) { forms::runReported(this, command); }
 
 void content::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, kCommandKeys, pattern);
@@ -169,7 +167,7 @@ void content::nodeClick(tree::Node* n) {
         enableButtons(u"110000000"_s);
         return;
     }
-    guarded([&] {
+    forms::runReported(this, [&] {
         const std::optional<contentstore::Node> row = contentstore::node(conn, selectedKey.toInt());
         if (!row) {
             tree_type = u"0"_s;

@@ -63,8 +63,6 @@ private:
     void load_tree(int parent);
     void setLook(tree::Node* n, const QColor& color);
     void enableButtons(const QString& pattern);  // one character a button, in toolbar order
-    // Runs a command of the window; a failure is shown and the window stays usable.
-    void guarded(const std::function<void()>& command);
 
     void newFolder();
     void newItem();

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "MailPreview.h"
 #include "MessageBox.h"
+#include "ReportFailure.h"
 #include "contentbox.h"
 #include "contentdel.h"
 #include "contentfolder.h"
@@ -86,7 +87,7 @@ void content::deleteNode() {
             forms::execModal(&dialog);
         } else if (tree_type == u"F"_s &&
                    forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) == forms::Answer::Ok) {
-            guarded([&] {
+            forms::runReported(this, [&] {
                 contentstore::deleteTree(conn, selectedKey.toInt());
                 contentTree->removeNode(contentTree->node(selectedKey));
             });

@@ -1,5 +1,6 @@
 #include "contentaddress.h"
 
+#include "KeywordScan.h"
 #include "Named.h"
 #include "Palettes.h"
 #include "ReportFailure.h"
@@ -64,5 +65,5 @@ bool contentaddress::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void contentaddress::insertCurrent() {
-    if (const QListWidgetItem* item = fieldList->currentItem()) palettes::InsertKeyword(u"{{"_s + item->text() + u"}}"_s);
+    if (const QListWidgetItem* item = fieldList->currentItem()) palettes::InsertKeyword(keywordToken(item->text()));
 }

@@ -1,6 +1,7 @@
 #include "contentreplace.h"
 
 #include "ContentEditors.h"
+#include "KeywordScan.h"
 #include "MessageBox.h"
 #include "Named.h"
 #include "Palettes.h"
@@ -69,7 +70,7 @@ void contentreplace::load() {
 }
 
 void contentreplace::nodeClick(const QString& key, const QString& text) {
-    const QString keyword = u"{{"_s + text + u"}}"_s;
+    const QString keyword = keywordToken(text);
     if (text == kRootText) return;
     try {
         ReplaceStore store(library_.conn);

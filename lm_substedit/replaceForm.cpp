@@ -2,6 +2,7 @@
 #include "replaceForm.h"
 
 #include "MessageBox.h"
+#include "Named.h"
 #include "NodeMove.h"
 #include "ReplaceCodes.h"
 #include "SubstFailure.h"
@@ -37,8 +38,7 @@ replaceForm::replaceForm() {
     definitionTree->setImage(u"cond3"_s, style()->standardIcon(QStyle::SP_MediaPlay));
     connect(definitionTree, &tree::TreeView::nodeClicked, this, &replaceForm::nodeClick);
 
-    commentLabel = new QLabel(this);
-    commentLabel->setObjectName(u"commentLabel"_s);
+    commentLabel = forms::named(new QLabel(this), u"commentLabel"_s);
     commentLabel->setWordWrap(true);
     commentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     commentLabel->setFrameShape(QFrame::Panel);
