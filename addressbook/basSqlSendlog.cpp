@@ -2,6 +2,7 @@
 
 #include "addressbook/DebugLog.h"
 #include "platform/db/Connection.h"
+#include "platform/mail/ErrorNumbers.h"
 
 #include <QStringList>
 
@@ -79,7 +80,7 @@ bool UpdateSendLogFaxStatus2(db::Connection& c, int sendboxNo, int addressNo, co
 
 bool UpdateSendlogMailStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
                              QString& detailCode) {
-    if (detailCode.isEmpty()) detailCode = u"12021"_s;
+    if (detailCode.isEmpty()) detailCode = QString::number(mail::errors::BadAddress);
     const db::Params values{status, u"0"_s, detailCode, sendboxNo, addressNo};
     debuglog::WriteDebugLog(QStringList{u"------------------------------------"_s,
                                         u"sql="_s + debuglog::StatementText(kStatusByAddress, values),

@@ -36,7 +36,7 @@ bool UpdateSendLogFaxStatus(db::Connection& c, int sendboxNo, int requestNo, con
                             const QString& detailCode);
 bool UpdateSendLogFaxStatus2(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
                              const QString& detailCode);
-// A mail result: the row may always be sent again; an empty code becomes "12021" (in detailCode too).
+// A mail result: the row may always be sent again; an empty code becomes "12021" (BadAddress; in detailCode too).
 // Writes five debug lines. Always true.
 bool UpdateSendlogMailStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
                              QString& detailCode);

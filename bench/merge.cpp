@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_merge/KeywordScan.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cp932.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
              rs.moveNext()) {
             QList<std::pair<QString, QString>> v;
             for (int i = 0; i < kIds.size(); ++i)
-                v.emplace_back(u"{{"_s + kFields[i] + u"}}"_s, rs.text(kIds[i]));
+                v.emplace_back(keywordToken(kFields[i]), rs.text(kIds[i]));
             v.emplace_back(u"{{敬称}}"_s, rs.text(u"YAKU"_s).contains(u'長') ? u"様"_s : u"殿"_s);
             v.emplace_back(u"{{世代}}"_s,
                            rs.value(u"AGE"_s).toDouble() >= 40 ? u"ベテランの皆様へ"_s : u"若手の皆様へ"_s);

@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/InputMethod.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/mail/Credentials.h"
 #include "platform/mail/SenderAddress.h"
@@ -41,10 +42,8 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     setWindowTitle(u"アカウント追加"_s);
     auto* layout = new QGridLayout(this);
     auto* top = new QGridLayout;
-    mailFrame = new QGroupBox(u"メール情報"_s, this);
-    mailFrame->setObjectName(u"mailFrame"_s);
-    faxFrame = new QGroupBox(u"FAX情報"_s, this);
-    faxFrame->setObjectName(u"faxFrame"_s);
+    mailFrame = forms::named(new QGroupBox(u"メール情報"_s, this), u"mailFrame"_s);
+    faxFrame = forms::named(new QGroupBox(u"FAX情報"_s, this), u"faxFrame"_s);
     auto* mail = new QGridLayout(mailFrame);
     auto* fax = new QGridLayout(faxFrame);
 
@@ -74,8 +73,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
         {&address2Edit, u"address2Edit", u"住所2", fax, 0, Ime::On},
     };
     for (const auto& b : boxes) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromUtf16(b.name));
+        auto* box = forms::named(new QLineEdit(this), QString::fromUtf16(b.name));
         if (b.maxLength > 0) box->setMaxLength(b.maxLength);
         if (b.ime != Ime::Untouched) forms::setImeOpen(box, b.ime == Ime::On);
         const int row = b.grid->rowCount();
@@ -90,15 +88,12 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
     passwordEdit->setEchoMode(QLineEdit::Password);
     connect(passwordEdit, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
 
-    signatureButton = new QPushButton(u"署名作成(&S)"_s, this);
-    signatureButton->setObjectName(u"signatureButton"_s);
+    signatureButton = forms::named(new QPushButton(u"署名作成(&S)"_s, this), u"signatureButton"_s);
     signatureButton->setAutoDefault(false);
     mail->addWidget(signatureButton, mail->rowCount(), 1, Qt::AlignRight);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;
-    okButton->setObjectName(u"okButton"_s);
     cancelButton = buttons.cancel;
-    cancelButton->setObjectName(u"cancelButton"_s);
     cancelButton->setAutoDefault(false);
 
     layout->addLayout(top, 0, 0, 1, 2);
@@ -160,16 +155,17 @@ void AccountAdd::onOk() {
                                   faxNumberEdit->text(),     address1Edit->text(),
                                   address2Edit->text(),      handyEdit->text()};
     const accountstore::Password password{passwordTyped_, passwordEdit->text()};
-    const QString mode = browser_.basAU;
-    const QString key = browser_.basNodeKey;
+    using Mode = AccountBrowse::Mode;
+    const Mode mode = browser_.mode;
+    const QString key = browser_.selectedKey;
     try {
         const int parent = browser_.newAccountParent();
-        if (mode == u"5"_s || mode == u"9"_s) {
-            const int no = accountstore::insertAccount(browser_.basTable, parent, a, password,
-                                                       mode == u"9"_s ? key.toInt() : 0);
+        if (mode == Mode::NewAccount || mode == Mode::CopyAccount) {
+            const int no = accountstore::insertAccount(browser_.conn, parent, a, password,
+                                                       mode == Mode::CopyAccount ? key.toInt() : 0);
             browser_.addAccountNode(QString::number(parent), no, a.name);
-        } else if (mode == u"6"_s) {
-            accountstore::updateAccount(browser_.basTable, key.toInt(), a, password);
+        } else if (mode == Mode::UpdateAccount) {
+            accountstore::updateAccount(browser_.conn, key.toInt(), a, password);
             if (tree::Node* n = browser_.accountTree->node(key)) tree::TreeView::setText(n, a.name);
         }
     } catch (const std::exception& e) {

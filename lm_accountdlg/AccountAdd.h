@@ -12,7 +12,7 @@ namespace accountdlg {
 
 class AccountBrowse;
 
-// The account editor: a new account, an update or a copy, by the tree window's basAU, which also sets
+// The account editor: a new account, an update or a copy, by the tree window's mode, which also sets
 // the caption. It starts with empty boxes; the tree window fills them for an update or copy. The stored
 // password is never shown: the box stays empty (a placeholder says one is kept) and a password is written
 // only when one is typed.

@@ -5,6 +5,7 @@
 #include "lm_accountdlg/FolderAdd.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
 #include "windowparts/NodeMove.h"
@@ -39,8 +40,7 @@ AccountBrowse::AccountBrowse() {
     setSizeGripEnabled(true);
     buildToolBar();
 
-    accountTree = new tree::TreeView(this);
-    accountTree->setObjectName(u"accountTree"_s);
+    accountTree = forms::named(new tree::TreeView(this), u"accountTree"_s);
     accountTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_ComputerIcon));
     accountTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
     accountTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -48,7 +48,7 @@ AccountBrowse::AccountBrowse() {
     accountTree->installEventFilter(this);
     connect(accountTree, &tree::TreeView::nodeClicked, this, &AccountBrowse::nodeClick);
     connect(accountTree, &tree::TreeView::labelEdited, this, &AccountBrowse::onLabelEdited);
-    drag_ = treewindow::attachNodeMoves(this, accountTree, basTable, {u"ACCOUNT"_s, u"P_ACCOUNT_NO"_s, u"ACCOUNT_NO"_s});
+    drag_ = treewindow::attachNodeMoves(this, accountTree, conn, {u"ACCOUNT"_s, u"P_ACCOUNT_NO"_s, u"ACCOUNT_NO"_s});
     treewindow::installKeyRule(this, accountTree);
     resize(forms::twipsToPixels(6000), forms::twipsToPixels(6000));
     openWindow() = this;
@@ -59,11 +59,11 @@ AccountBrowse::~AccountBrowse() = default;
 AccountBrowse* AccountBrowse::current() { return openWindow(); }
 
 void AccountBrowse::showAccountForm(const QString& connStr) {
-    basconnStr = connStr;
+    connectionString = connStr;
     InitAccountTree();
-    enableAllButton();
+    disableCommands();
     forms::execModal(this);
-    basTable.close();
+    conn.close();
 }
 
 void AccountBrowse::buildToolBar() {
@@ -77,8 +77,8 @@ void AccountBrowse::buildToolBar() {
         {u"del", u"deleteAccountButton", u"削除", QStyle::SP_TrashIcon, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    toolBar = treewindow::makeToolBar(this, buttons,
-                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* AccountBrowse::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
@@ -88,42 +88,32 @@ Sign& AccountBrowse::sign() {
     return *sign_;
 }
 
-void AccountBrowse::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        forms::reportFailure(this, e);
-    }
+void AccountBrowse::enableButtons(const QString& pattern) {
+    treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
 }
 
-void AccountBrowse::setButtons(const QString& pattern) {
-    const QStringList& keys = treewindow::commandKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (QAction* a = button(keys.at(i))) a->setEnabled(pattern.at(i) == u'1');
-}
+void AccountBrowse::enableRootCommands() { enableButtons(u"1001000"_s); }
 
-void AccountBrowse::enableButton() { setButtons(u"1001000"_s); }
-
-void AccountBrowse::enableAllButton() { treewindow::Init_ToolBar(toolBar); }
+void AccountBrowse::disableCommands() { treewindow::disableCommands(toolBar); }
 
 void AccountBrowse::InitAccountTree() {
     try {
-        basTable.open(basconnStr);
+        conn.open(connectionString);
     } catch (const std::exception&) {
         // Nothing to show but the root; each command then reports the closed connection.
     }
     accountTree->setUpdatesEnabled(false);
     accountTree->clearNodes();
-    atNode = treewindow::addRootNode(accountTree, u"ｱｶｳﾝﾄ"_s, u"root"_s, u"root"_s);
-    tree::Node* root = atNode;
-    if (basTable.isOpen()) LoadAccountChildren(0);
+    addedNode = treewindow::addRootNode(accountTree, u"ｱｶｳﾝﾄ"_s, u"root"_s, u"root"_s);
+    tree::Node* root = addedNode;
+    if (conn.isOpen()) LoadAccountChildren(0);
     accountTree->setUpdatesEnabled(true);
     accountTree->setFirstVisible(root);
 }
 
 void AccountBrowse::LoadAccountChildren(int parent) {
     try {
-        for (const accountstore::Node& row : accountstore::children(basTable, parent)) {
+        for (const accountstore::Node& row : accountstore::children(conn, parent)) {
             const QString parentKey = QString::number(row.parent);
             tree::Node* n = nullptr;
             if (row.kind == u"F"_s) n = addFolderNode(parentKey, row.no, row.name);
@@ -145,7 +135,7 @@ tree::Node* AccountBrowse::addFolderNode(const QString& parentKey, int no, const
     tree::TreeView::setValue(n, kFolderValue);
     accountTree->setLook(n, 10, false, treewindow::kNodeColor);
     up->setExpanded(true);
-    atNode = n;
+    addedNode = n;
     return n;
 }
 
@@ -158,22 +148,22 @@ tree::Node* AccountBrowse::addAccountNode(const QString& parentKey, int no, cons
     tree::TreeView::setValue(n, QString::number(no));
     accountTree->setLook(n, 10, false, kAccountColor);
     up->setExpanded(true);
-    atNode = n;
+    addedNode = n;
     return n;
 }
 
 void AccountBrowse::nodeClick(tree::Node* n) {
     if (!n) return;
-    basNodeKey = tree::TreeView::key(n);
-    if (basNodeKey == kRootKey) enableButton();
-    else if (tree::TreeView::value(n) != kFolderValue) setButtons(u"0000111"_s);
-    else setButtons(u"1111000"_s);
+    selectedKey = tree::TreeView::key(n);
+    if (selectedKey == kRootKey) enableRootCommands();
+    else if (tree::TreeView::value(n) != kFolderValue) enableButtons(u"0000111"_s);
+    else enableButtons(u"1111000"_s);
 }
 
 void AccountBrowse::onLabelEdited(tree::Node* n, const QString& newText, bool* cancel) {
     try {
         // The root has no row: its new text lasts until the window opens again.
-        accountstore::rename(basTable, tree::TreeView::key(n).toInt(), newText);
+        accountstore::rename(conn, tree::TreeView::key(n).toInt(), newText);
     } catch (const std::exception& e) {
         *cancel = true;
         forms::reportFailure(this, e);

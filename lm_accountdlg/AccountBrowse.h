@@ -33,12 +33,15 @@ public:
     // Keeps connStr and shows the window modally; returns when it has closed.
     void showAccountForm(const QString& connStr);
 
-    db::Connection basTable;                        // the window's connection to base.mdb
-    std::optional<accountstore::Account> basCopyRs; // the account read for update or copy
-    tree::Node* atNode = nullptr;                   // the node added last
-    QString basNodeKey;                             // the node clicked last ("0" the root; "" none)
-    QString basAU;  // the mode of the dialogs: "1" new folder, "2" rename folder, "5" new, "6" update, "9" copy account
-    QString basconnStr;
+    // The command that opened the folder dialog or the account editor.
+    enum class Mode { None, NewFolder, RenameFolder, NewAccount, UpdateAccount, CopyAccount };
+
+    db::Connection conn;                                   // the window's connection to base.mdb
+    std::optional<accountstore::Account> selectedAccount;  // read for update or copy
+    tree::Node* addedNode = nullptr;
+    QString selectedKey;  // the node clicked last ("0" the root; "" none)
+    Mode mode = Mode::None;
+    QString connectionString;
 
     tree::TreeView* accountTree = nullptr;
     QToolBar* toolBar = nullptr;
@@ -46,14 +49,14 @@ public:
 
     Sign& sign();  // the signature window, kept (hidden) until this window goes
 
-    void enableButton();     // the root's buttons
-    void enableAllButton();  // every command button off; close stays
+    void enableRootCommands();  // the root's buttons
+    void disableCommands();     // every command button off; close stays
     void DeleteChild(const QString& P_ID);
     void FillAccountEditor(AccountAdd& editor);
     // The parent of a new account: the folder clicked, the root, or the folder of the account clicked.
     int newAccountParent();
 
-    // The nodes the dialogs add under the node of parentKey, made atNode with their parent expanded.
+    // The nodes the dialogs add under the node of parentKey, made addedNode with their parent expanded.
     tree::Node* addFolderNode(const QString& parentKey, int no, const QString& name);
     tree::Node* addAccountNode(const QString& parentKey, int no, const QString& name);
 
@@ -69,11 +72,10 @@ private:
     void InitAccountTree();
     void LoadAccountChildren(int parent);
     void onLabelEdited(tree::Node* n, const QString& newText, bool* cancel);
-    void guarded(const std::function<void()>& command);
-    void setButtons(const QString& pattern);  // one character a command button, in toolbar order
+    void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
 
-    void openFolderDialog(const QString& mode, const QString& caption);
-    void openEditor(const QString& mode, const QString& caption);
+    void openFolderDialog(Mode folderMode, const QString& caption);
+    void openEditor(Mode editorMode, const QString& caption);
     void deleteNode();
 
     TreeDragDrop* drag_ = nullptr;

@@ -15,35 +15,35 @@ using namespace Qt::StringLiterals;
 namespace accountdlg {
 
 void AccountBrowse::buttonClick(const QString& key) {
-    if (key == u"addf"_s) openFolderDialog(u"1"_s, u"アカウントフォルダの追加"_s);
-    else if (key == u"updatef"_s) openFolderDialog(u"2"_s, u"アカウントフォルダの修正"_s);
+    if (key == u"addf"_s) openFolderDialog(Mode::NewFolder, u"アカウントフォルダの追加"_s);
+    else if (key == u"updatef"_s) openFolderDialog(Mode::RenameFolder, u"アカウントフォルダの修正"_s);
     else if (key == u"delf"_s) deleteNode();
-    else if (key == u"add"_s) openEditor(u"5"_s, u"アカウント追加"_s);
-    else if (key == u"update"_s) openEditor(u"6"_s, u"アカウント修正"_s);
-    else if (key == u"copy"_s) openEditor(u"9"_s, u"アカウント複写"_s);
+    else if (key == u"add"_s) openEditor(Mode::NewAccount, u"アカウント追加"_s);
+    else if (key == u"update"_s) openEditor(Mode::UpdateAccount, u"アカウント修正"_s);
+    else if (key == u"copy"_s) openEditor(Mode::CopyAccount, u"アカウント複写"_s);
     else if (key == u"del"_s) deleteNode();
     else if (key == u"close"_s) reject();
 }
 
-void AccountBrowse::openFolderDialog(const QString& mode, const QString& caption) {
-    basAU = mode;
+void AccountBrowse::openFolderDialog(Mode folderMode, const QString& caption) {
+    mode = folderMode;
     FolderAdd dialog(*this);
     dialog.setWindowTitle(caption);
-    if (mode == u"2"_s) {
-        if (tree::Node* n = accountTree->node(basNodeKey)) dialog.nameEdit->setText(tree::TreeView::text(n));
+    if (mode == Mode::RenameFolder) {
+        if (tree::Node* n = accountTree->node(selectedKey)) dialog.nameEdit->setText(tree::TreeView::text(n));
     }
     forms::execModal(&dialog);
 }
 
-void AccountBrowse::openEditor(const QString& mode, const QString& caption) {
-    basAU = mode;
+void AccountBrowse::openEditor(Mode editorMode, const QString& caption) {
+    mode = editorMode;
     AccountAdd editor(*this);
-    if (mode == u"5"_s) {
+    if (mode == Mode::NewAccount) {
         editor.smtpPortEdit->setText(u"25"_s);
         editor.popPortEdit->setText(u"110"_s);
         sign().signatureEdit->clear();
     } else {
-        basCopyRs = accountstore::account(basTable, basNodeKey.toInt());
+        selectedAccount = accountstore::account(conn, selectedKey.toInt());
         FillAccountEditor(editor);
     }
     editor.setWindowTitle(caption);
@@ -51,8 +51,8 @@ void AccountBrowse::openEditor(const QString& mode, const QString& caption) {
 }
 
 void AccountBrowse::FillAccountEditor(AccountAdd& editor) {
-    if (!basCopyRs) return;
-    const accountstore::Account& a = *basCopyRs;
+    if (!selectedAccount) return;
+    const accountstore::Account& a = *selectedAccount;
     const std::pair<const QString&, QLineEdit*> boxes[] = {
         {a.name, editor.accountNameEdit},     {a.sender, editor.senderNameEdit},
         {a.mailAddress, editor.senderAddressEdit}, {a.smtpHost, editor.smtpHostEdit},
@@ -69,24 +69,24 @@ void AccountBrowse::FillAccountEditor(AccountAdd& editor) {
 }
 
 int AccountBrowse::newAccountParent() {
-    if (basNodeKey == u"0"_s) return 0;
-    tree::Node* n = accountTree->node(basNodeKey);
+    if (selectedKey == u"0"_s) return 0;
+    tree::Node* n = accountTree->node(selectedKey);
     tree::Node* up = n ? tree::TreeView::parentNode(n) : nullptr;
     int parent = up ? tree::TreeView::key(up).toInt() : 0;
-    if (accountstore::kindOf(basTable, basNodeKey.toInt()) == u"F"_s) parent = basNodeKey.toInt();
+    if (accountstore::kindOf(conn, selectedKey.toInt()) == u"F"_s) parent = selectedKey.toInt();
     return parent;
 }
 
-void AccountBrowse::DeleteChild(const QString& P_ID) { accountstore::deleteTree(basTable, P_ID.toInt()); }
+void AccountBrowse::DeleteChild(const QString& P_ID) { accountstore::deleteTree(conn, P_ID.toInt()); }
 
 void AccountBrowse::deleteNode() {
     if (forms::msgBox(this, u"削除してもよろしいですか。"_s, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
     // A folder goes with every row below it; an account has none.
-    DeleteChild(basNodeKey);
+    DeleteChild(selectedKey);
     drag_->reset();
-    accountTree->removeNode(accountTree->node(basNodeKey));
-    basNodeKey.clear();
-    enableAllButton();
+    accountTree->removeNode(accountTree->node(selectedKey));
+    selectedKey.clear();
+    disableCommands();
 }
 
 }  // namespace accountdlg

@@ -4,6 +4,7 @@
 #include "lm_accountdlg/AccountStore.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
 #include "windowparts/TreeWindow.h"
@@ -30,16 +31,13 @@ FolderAdd::FolderAdd(AccountBrowse& browser) : QDialog(&browser), browser_(brows
     setWindowTitle(u"アカウントフォルダの作成"_s);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u"フォルダ名"_s, this), 0, 0);
-    nameEdit = new QLineEdit(this);
-    nameEdit->setObjectName(u"nameEdit"_s);
+    nameEdit = forms::named(new QLineEdit(this), u"nameEdit"_s);
     nameEdit->setMaxLength(accountstore::kMaxName);
     grid->addWidget(nameEdit, 0, 1);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;
-    okButton->setObjectName(u"okButton"_s);
     okButton->setText(u"OK"_s);
     cancelButton = buttons.cancel;
-    cancelButton->setObjectName(u"cancelButton"_s);
     cancelButton->setText(u"ｷｬﾝｾﾙ"_s);
     cancelButton->setAutoDefault(false);
     grid->addLayout(buttons.row, 1, 0, 1, 2);
@@ -58,13 +56,13 @@ void FolderAdd::onOk() {
         forms::msgBox(this, u"正確な文字を入力してください。"_s);
         return;
     }
-    const QString key = browser_.basNodeKey;
+    const QString key = browser_.selectedKey;
     try {
-        if (browser_.basAU == u"1"_s) {
-            const int no = accountstore::insertFolder(browser_.basTable, key.toInt(), name);
+        if (browser_.mode == AccountBrowse::Mode::NewFolder) {
+            const int no = accountstore::insertFolder(browser_.conn, key.toInt(), name);
             browser_.addFolderNode(key, no, name);
-        } else if (browser_.basAU == u"2"_s) {
-            accountstore::rename(browser_.basTable, key.toInt(), name);
+        } else if (browser_.mode == AccountBrowse::Mode::RenameFolder) {
+            accountstore::rename(browser_.conn, key.toInt(), name);
             if (tree::Node* n = browser_.accountTree->node(key)) tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {
@@ -78,15 +76,12 @@ void FolderAdd::onOk() {
 Sign::Sign(QWidget* parent) : QDialog(parent) {
     setObjectName(u"Sign"_s);
     setWindowTitle(u"署名作成"_s);
-    signatureEdit = new QPlainTextEdit(this);
-    signatureEdit->setObjectName(u"signatureEdit"_s);
+    signatureEdit = forms::named(new QPlainTextEdit(this), u"signatureEdit"_s);
     signatureEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     signatureEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     signatureEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    okButton = new QPushButton(u"OK(&O)"_s, this);
-    okButton->setObjectName(u"okButton"_s);
-    cancelButton = new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
+    okButton = forms::named(new QPushButton(u"OK(&O)"_s, this), u"okButton"_s);
+    cancelButton = forms::named(new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, this), u"cancelButton"_s);
     setTabOrder(okButton, cancelButton);
     resize(forms::twipsToPixels(6000), forms::twipsToPixels(4000));
     setFixedSize(size());

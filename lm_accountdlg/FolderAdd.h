@@ -12,7 +12,8 @@ namespace accountdlg {
 
 class AccountBrowse;
 
-// The account folder dialog: a new folder under the node clicked (basAU "1") or its new name ("2").
+// The account folder dialog: a new folder under the node clicked (mode NewFolder) or its new name
+// (RenameFolder).
 // Single quotes are taken out of the name as it changes.
 class LM_ACCOUNTDLG_EXPORT FolderAdd : public QDialog {
     Q_OBJECT

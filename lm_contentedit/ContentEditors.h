@@ -6,12 +6,12 @@ class QWidget;
 class content;
 
 // The editors of an item's parts, one entry each. An editor hides the library while it is open and, when
-// it closes, shows it again and rebuilds it (init_form, init_tree).
+// it closes, shows it again and rebuilds it (init_form, disableCommands).
 namespace contenteditors {
 
-void openText(content& library);  // basAU "7": the text editor
-void openHtml(content& library);  // basAU "8": the HTML text (the choice of the page editor comes with it)
-void openWord(content& library);  // basAU "9": the item's Word document with the Word tool window
+void openText(content& library);  // mode Text: the text editor
+void openHtml(content& library);  // mode Html: the HTML text (the choice of the page editor comes with it)
+void openWord(content& library);  // mode Word: the item's Word document with the Word tool window
 
 // The substitution keyword palette, shown modeless beside the field palette; the palettes close it with
 // close().

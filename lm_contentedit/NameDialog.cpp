@@ -24,9 +24,9 @@ NameDialog::NameDialog(content& library, const QString& objectName, const QStrin
     cancelButton = box.cancelButton;
     connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
 
-    if (library_.basAU == u"4"_s) {
+    if (library_.mode == content::Mode::Rename) {
         try {
-            if (const auto row = contentstore::node(library_.conn, library_.basNodeKey.toInt())) storedName_ = row->name;
+            if (const auto row = contentstore::node(library_.conn, library_.selectedKey.toInt())) storedName_ = row->name;
         } catch (const std::exception& e) {
             forms::reportFailure(this, e);
         }

@@ -45,13 +45,14 @@ void RaisePalettes() {
 void InsertKeyword(const QString& keyword) {
     const content* library = content::current();
     if (!library) return;
-    const QString& mode = library->basAU;
+    using Mode = content::Mode;
+    const Mode mode = library->mode;
     try {
-        if (mode == u"9"_s) {
+        if (mode == Mode::Word) {
             contenteditors::typeIntoWord(keyword);
-        } else if (mode == u"7"_s || mode == u"8"_s) {
+        } else if (mode == Mode::Text || mode == Mode::Html) {
             if (contenttext* editor = contenttext::current()) editor->textEdit->insertPlainText(keyword);
-        } else if (mode == u"10"_s) {
+        } else if (mode == Mode::PageEditor) {
             contenteditors::insertIntoPageEditor(keyword);
         }
     } catch (...) {

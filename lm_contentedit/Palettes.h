@@ -17,9 +17,9 @@ LM_CONTENTEDIT_EXPORT void unloadPalettes();
 // Brings the palettes to the top of the window order, the substitution palette last, without moving them.
 LM_CONTENTEDIT_EXPORT void RaisePalettes();
 
-// Puts a keyword into the editor that the library's mode names: "7" and "8" the text editor, at its caret
-// in place of its selection; "9" the Word document; "10" the page editor. Any other mode, no editor or a
-// failure inserts nothing, and nothing is shown. The focus stays where it is.
+// Puts a keyword into the editor that the library's mode names: Text and Html the text editor, at its
+// caret in place of its selection; Word the Word document; PageEditor the page editor. Any other mode, no
+// editor or a failure inserts nothing, and nothing is shown. The focus stays where it is.
 LM_CONTENTEDIT_EXPORT void InsertKeyword(const QString& keyword);
 
 }  // namespace palettes

@@ -87,30 +87,28 @@ void content::buildToolBar() {
         {u"preview", u"previewButton", u"プレビュ", QStyle::SP_FileDialogListView, true},
         {u"close", u"closeButton", u"閉じる", QStyle::SP_DialogCloseButton, false},
     };
-    toolBar = treewindow::makeToolBar(this, buttons,
-                                      [this](const QString& key) { guarded([&] { buttonClick(key); }); });
+    toolBar = treewindow::makeToolBar(
+        this, buttons, [this](const QString& key) { forms::runReported(this, [&] { buttonClick(key); }); });
 }
 
 QAction* content::button(const QString& key) const { return treewindow::toolButton(toolBar, key); }
-
-void content::guarded(const std::function<void()>& command) { forms::runReported(this, command); }
 
 void content::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, kCommandKeys, pattern);
 }
 
-void content::init_tree() { treewindow::Init_ToolBar(toolBar, kCommandKeys); }
+void content::disableCommands() { treewindow::disableCommands(toolBar, kCommandKeys); }
 
 void content::init_form() {
-    init_tree();
+    disableCommands();
     button(u"folder"_s)->setEnabled(true);
-    basNodeKey = kRootKey;
+    selectedKey = kRootKey;
     drag_->reset();
-    tmpNode = nullptr;
+    clickedNode = nullptr;
     contentTree->setUpdatesEnabled(false);
     contentTree->clearNodes();
-    atNode = treewindow::addRootNode(contentTree, u"コンテンツ書庫"_s, u"root"_s, u"root"_s);
-    tree::Node* root = atNode;
+    addedNode = treewindow::addRootNode(contentTree, u"コンテンツ書庫"_s, u"root"_s, u"root"_s);
+    tree::Node* root = addedNode;
     load_tree(0);
     contentTree->setUpdatesEnabled(true);
     contentTree->setFirstVisible(root);
@@ -146,7 +144,7 @@ tree::Node* content::addFolderNode(const QString& parentKey, int folderNo, const
     tree::TreeView::setValue(n, kFolderValue);
     setLook(n, kNodeColor);
     if (up) up->setExpanded(true);
-    atNode = n;
+    addedNode = n;
     return n;
 }
 
@@ -156,21 +154,21 @@ tree::Node* content::addItemNode(const QString& parentKey, int folderNo, const Q
     if (!n) return nullptr;
     setLook(n, kNodeColor);
     if (up) up->setExpanded(true);
-    atNode = n;
+    addedNode = n;
     return n;
 }
 
 void content::nodeClick(tree::Node* n) {
     if (!n) return;
-    basNodeKey = tree::TreeView::key(n);
-    tmpNode = n;
-    if (basNodeKey == kRootKey) {
+    selectedKey = tree::TreeView::key(n);
+    clickedNode = n;
+    if (selectedKey == kRootKey) {
         tree_type = u"0"_s;
         enableButtons(u"110000000"_s);
         return;
     }
-    guarded([&] {
-        const std::optional<contentstore::Node> row = contentstore::node(conn, basNodeKey.toInt());
+    forms::runReported(this, [&] {
+        const std::optional<contentstore::Node> row = contentstore::node(conn, selectedKey.toInt());
         if (!row) {
             tree_type = u"0"_s;
             return;

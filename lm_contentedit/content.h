@@ -24,25 +24,27 @@ public:
                          QWidget* owner);
     static content* current();  // the open library window, or nullptr
 
+    // The command that opened the window the library shows now; the palettes insert by it.
+    enum class Mode { None, NewFolder, NewItem, Rename, Delete, Text, Html, Word, PageEditor };
+
     db::Connection conn;           // the library's one connection
-    QString basNodeKey = QStringLiteral("0");  // the selected node: "0" the root, else its C_FOLDER_NO
-    QString basAU;                 // the command that opened a window: "1" new folder, "3" new item, "4" rename,
-                                   // "5" delete, "7" text, "8" HTML, "9" Word
+    QString selectedKey = QStringLiteral("0");  // the selected node: "0" the root, else its C_FOLDER_NO
+    Mode mode = Mode::None;
     QString tree_type;             // the selected node's kind: "0" root, "F" folder, "C" item
     int f_content_no = 0;          // the selected node's CONTENT_NO
     QString connect_db_string;
     QString content_sql_string;    // the addresses chosen in the main window, for the preview
     QString CgiAddress;            // the questionnaire address, for the page editor
     QPointer<QWidget> thisHandle;  // the caller's window
-    tree::Node* atNode = nullptr;  // the node added last
-    tree::Node* tmpNode = nullptr; // the node clicked last
+    tree::Node* addedNode = nullptr;
+    tree::Node* clickedNode = nullptr;
 
     tree::TreeView* contentTree = nullptr;
     QToolBar* toolBar = nullptr;
     QAction* button(const QString& key) const;  // by its key: folder add update copy del text html doc preview close
 
-    void init_tree();  // disables every command button but close
-    void init_form();  // rebuilds the tree; only folder and close stay enabled
+    void disableCommands();  // every command button off but close
+    void init_form();        // rebuilds the tree; only folder and close stay enabled
 
     // The nodes the dialogs add: a folder (value "0") or an item (no value) under the node of parentKey.
     tree::Node* addFolderNode(const QString& parentKey, int folderNo, const QString& name);
@@ -61,8 +63,6 @@ private:
     void load_tree(int parent);
     void setLook(tree::Node* n, const QColor& color);
     void enableButtons(const QString& pattern);  // one character a button, in toolbar order
-    // Runs a command of the window; a failure is shown and the window stays usable.
-    void guarded(const std::function<void()>& command);
 
     void newFolder();
     void newItem();

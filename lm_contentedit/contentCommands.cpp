@@ -9,6 +9,7 @@
 #include "lm_contentedit/contentfolder.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,13 +20,13 @@ void content::buttonClick(const QString& key) {
     else if (key == u"copy"_s) copyItem();
     else if (key == u"del"_s) deleteNode();
     else if (key == u"text"_s) {
-        basAU = u"7"_s;
+        mode = Mode::Text;
         contenteditors::openText(*this);
     } else if (key == u"html"_s) {
-        basAU = u"8"_s;
+        mode = Mode::Html;
         contenteditors::openHtml(*this);
     } else if (key == u"doc"_s) {
-        basAU = u"9"_s;
+        mode = Mode::Word;
         contenteditors::openWord(*this);
     } else if (key == u"preview"_s) {
         preview();
@@ -35,21 +36,21 @@ void content::buttonClick(const QString& key) {
 }
 
 void content::newFolder() {
-    basAU = u"1"_s;
+    mode = Mode::NewFolder;
     contentfolder dialog(*this);
     forms::execModal(&dialog);
-    init_tree();
+    disableCommands();
 }
 
 void content::newItem() {
-    basAU = u"3"_s;
+    mode = Mode::NewItem;
     contentbox dialog(*this);
     forms::execModal(&dialog);
-    init_tree();
+    disableCommands();
 }
 
 void content::renameNode() {
-    basAU = u"4"_s;
+    mode = Mode::Rename;
     if (tree_type == u"C"_s) {
         contentbox dialog(*this);
         dialog.setWindowTitle(u"コンテンツBOX名の変更"_s);
@@ -59,16 +60,16 @@ void content::renameNode() {
         dialog.setWindowTitle(u"コンテンツフォルダの変更"_s);
         forms::execModal(&dialog);
     }
-    init_tree();
+    disableCommands();
 }
 
 void content::copyItem() {
     try {
-        const contentstore::Item copy = contentstore::copyItem(conn, basNodeKey.toInt());
+        const contentstore::Item copy = contentstore::copyItem(conn, selectedKey.toInt());
         const std::optional<contentstore::Node> row = contentstore::node(conn, copy.folderNo);
         if (!row) return;
         const QString label =
-            tmpNode ? tree::TreeView::text(tmpNode) : row->name + contentstore::kindSuffix(conn, copy.contentNo);
+            clickedNode ? tree::TreeView::text(clickedNode) : row->name + contentstore::kindSuffix(conn, copy.contentNo);
         addItemNode(QString::number(row->parentNo), copy.folderNo, label);
     } catch (const std::exception& e) {
         // The copy's own message, under the library's name; nothing of the copy was kept.
@@ -77,23 +78,23 @@ void content::copyItem() {
 }
 
 void content::deleteNode() {
-    basAU = u"5"_s;
+    mode = Mode::Delete;
     const bool holdsNodes = contentTree->topLevelItemCount() > 1 ||
                             (contentTree->topLevelItemCount() == 1 && contentTree->topLevelItem(0)->childCount() > 0);
-    if (holdsNodes && basNodeKey != u"0"_s) {
+    if (holdsNodes && selectedKey != u"0"_s) {
         if (tree_type == u"C"_s) {
             contentdel dialog(*this);
             forms::execModal(&dialog);
         } else if (tree_type == u"F"_s &&
                    forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) == forms::Answer::Ok) {
-            guarded([&] {
-                contentstore::deleteTree(conn, basNodeKey.toInt());
-                contentTree->removeNode(contentTree->node(basNodeKey));
+            forms::runReported(this, [&] {
+                contentstore::deleteTree(conn, selectedKey.toInt());
+                contentTree->removeNode(contentTree->node(selectedKey));
             });
         }
     }
     init_form();
-    init_tree();
+    disableCommands();
 }
 
 void content::preview() {

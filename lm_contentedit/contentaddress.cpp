@@ -2,6 +2,7 @@
 
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
+#include "lm_merge/KeywordScan.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
@@ -64,5 +65,5 @@ bool contentaddress::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void contentaddress::insertCurrent() {
-    if (const QListWidgetItem* item = fieldList->currentItem()) palettes::InsertKeyword(u"{{"_s + item->text() + u"}}"_s);
+    if (const QListWidgetItem* item = fieldList->currentItem()) palettes::InsertKeyword(keywordToken(item->text()));
 }

@@ -2,8 +2,8 @@
 
 #include "lm_contentedit/NameDialog.h"
 
-// The content item dialog: a new item under the selected node (basAU "3"), or the selected item's new
-// name (basAU "4"), which keeps its label's kind suffix.
+// The content item dialog: a new item under the selected node (mode NewItem), or the selected item's new
+// name (mode Rename), which keeps its label's kind suffix.
 class contentbox : public NameDialog {
     Q_OBJECT
 public:

@@ -68,7 +68,7 @@ void contentdel::onPartsChosen() {
 
 void contentdel::onOk() {
     try {
-        const int key = library_.basNodeKey.toInt();
+        const int key = library_.selectedKey.toInt();
         if (wholeItemOption->isChecked()) {
             if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) == forms::Answer::Ok)
                 contentstore::deleteTree(library_.conn, key);

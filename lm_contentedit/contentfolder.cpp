@@ -13,12 +13,12 @@ void contentfolder::onOk() {
     const QString name = checkedName(u"コンテンツフォルダ名が必須です。"_s, u"コンテンツフォルダが文字列長すぎます"_s);
     if (name.isEmpty()) return;
     try {
-        if (library_.basAU == u"1"_s) {
-            const int no = contentstore::createFolder(library_.conn, library_.basNodeKey.toInt(), name);
-            library_.addFolderNode(library_.basNodeKey, no, name);
-        } else if (library_.basAU == u"4"_s) {
-            contentstore::rename(library_.conn, library_.basNodeKey.toInt(), name);
-            if (tree::Node* n = library_.contentTree->node(library_.basNodeKey)) tree::TreeView::setText(n, name);
+        if (library_.mode == content::Mode::NewFolder) {
+            const int no = contentstore::createFolder(library_.conn, library_.selectedKey.toInt(), name);
+            library_.addFolderNode(library_.selectedKey, no, name);
+        } else if (library_.mode == content::Mode::Rename) {
+            contentstore::rename(library_.conn, library_.selectedKey.toInt(), name);
+            if (tree::Node* n = library_.contentTree->node(library_.selectedKey)) tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {
         forms::reportFailure(this, e);

@@ -2,8 +2,8 @@
 
 #include "lm_contentedit/NameDialog.h"
 
-// The content folder dialog: a new folder under the selected node (basAU "1"), or the selected folder's
-// new name (basAU "4").
+// The content folder dialog: a new folder under the selected node (mode NewFolder), or the selected folder's
+// new name (mode Rename).
 class contentfolder : public NameDialog {
     Q_OBJECT
 public:

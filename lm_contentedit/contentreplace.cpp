@@ -3,6 +3,7 @@
 #include "lm_contentedit/ContentEditors.h"
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
+#include "lm_merge/KeywordScan.h"
 #include "lm_substedit/model/ReplaceCodes.h"
 #include "lm_substedit/model/ReplaceStore.h"
 #include "platform/forms/MessageBox.h"
@@ -69,16 +70,17 @@ void contentreplace::load() {
 }
 
 void contentreplace::nodeClick(const QString& key, const QString& text) {
-    const QString keyword = u"{{"_s + text + u"}}"_s;
+    const QString keyword = keywordToken(text);
     if (text == kRootText) return;
     try {
         ReplaceStore store(library_.conn);
         const std::optional<ReplaceEntry> row = store.entry(key.toInt());
         if (!row || row->kind != replacecodes::kDefinition) return;
-        const QString& mode = library_.basAU;
-        if (mode == u"9"_s || mode == u"7"_s || mode == u"8"_s) {
+        using Mode = content::Mode;
+        const Mode mode = library_.mode;
+        if (mode == Mode::Word || mode == Mode::Text || mode == Mode::Html) {
             palettes::InsertKeyword(keyword);
-        } else if (mode == u"10"_s) {
+        } else if (mode == Mode::PageEditor) {
             const QString image = replacecodes::definitionImage(store.resultTypes(row->replaceNo));
             if (image == u"cond2"_s)
                 contenteditors::insertImageIntoPageEditor(keyword);

@@ -77,7 +77,7 @@ contenttext::contenttext(content& library) : library_(&library) {
 }
 
 void contenttext::load(content& library) {
-    htmlMode_ = library.basAU == u"8"_s;
+    htmlMode_ = library.mode == content::Mode::Html;
     const auto part = htmlMode_ ? contentstore::TextPart::Html : contentstore::TextPart::Text;
     // A missing row opens empty; ＯＫ then says that it cannot be stored.
     const QString stored = contentstore::textOf(library.conn, library.f_content_no, part).value_or(QString());
@@ -171,7 +171,7 @@ void contenttext::closeEvent(QCloseEvent* event) {
         }
         library->show();
         library->init_form();
-        library->init_tree();
+        library->disableCommands();
     }
     palettes::unloadPalettes();
     QWidget::closeEvent(event);

@@ -10,8 +10,8 @@ class QPlainTextEdit;
 class QToolBar;
 class content;
 
-// The text and HTML editor: one part of the selected item, its text (mode "7") or its HTML text written as
-// tags (mode "8"), with the library's mode deciding which. Everything it and its attachment list write
+// The text and HTML editor: one part of the selected item, its text (mode Text) or its HTML text written as
+// tags (mode Html), with the library's mode deciding which. Everything it and its attachment list write
 // is one transaction on the library's connection, begun when it opens, committed by ＯＫ and rolled back
 // when it closes any other way. It hides the library while open, with the keyword palettes beside it.
 class LM_CONTENTEDIT_EXPORT contenttext : public QWidget {

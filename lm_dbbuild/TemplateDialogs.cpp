@@ -11,10 +11,12 @@
 
 #include "lm_dbbuild/CodeSets.h"
 #include "lm_dbbuild/TemplateEditor.h"
+#include "lm_dbbuild/TemplateEditor.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/InputMethod.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/tree/TreeView.h"
 
 using namespace Qt::StringLiterals;
@@ -32,13 +34,6 @@ void filterApostrophes(QLineEdit* box) {
     });
 }
 
-template <typename Input>
-Input* input(QWidget* parent, const QString& name) {
-    auto* w = new Input(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 bool isIdChar(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
@@ -50,16 +45,16 @@ AccountAdd::AccountAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QGroupBox(u"項目"_s, this);
     auto* form = new QFormLayout(frame);
-    idEdit = input<QLineEdit>(frame, u"idEdit"_s);
+    idEdit = forms::named(new QLineEdit(frame), u"idEdit"_s);
     idEdit->setMaxLength(31);
     idEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    nameEdit = input<QLineEdit>(frame, u"nameEdit"_s);
+    nameEdit = forms::named(new QLineEdit(frame), u"nameEdit"_s);
     nameEdit->setMaxLength(31);
-    attributeCombo = input<QComboBox>(frame, u"attributeCombo"_s);
-    sizeEdit = input<QLineEdit>(frame, u"sizeEdit"_s);
+    attributeCombo = forms::named(new QComboBox(frame), u"attributeCombo"_s);
+    sizeEdit = forms::named(new QLineEdit(frame), u"sizeEdit"_s);
     sizeEdit->setMaxLength(3);
     sizeEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    imeCombo = input<QComboBox>(frame, u"imeCombo"_s);
+    imeCombo = forms::named(new QComboBox(frame), u"imeCombo"_s);
     form->addRow(u"項目ID"_s, idEdit);
     form->addRow(u"項目名"_s, nameEdit);
     form->addRow(u"属性"_s, attributeCombo);
@@ -213,7 +208,7 @@ FolderAdd::FolderAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) 
     setObjectName(u"FolderAdd"_s);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    nameEdit = input<QLineEdit>(this, u"nameEdit"_s);
+    nameEdit = forms::named(new QLineEdit(this), u"nameEdit"_s);
     nameEdit->setMaxLength(30);
     form->addRow(u"フォルダ名"_s, nameEdit);
     layout->addLayout(form);

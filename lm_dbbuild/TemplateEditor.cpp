@@ -1,5 +1,6 @@
 #include "lm_dbbuild/TemplateEditor.h"
 
+#include "platform/forms/Named.h"
 #include "platform/tree/DragTracker.h"
 
 #include <QAction>
@@ -38,8 +39,7 @@ void AccountBrowse::showAccountForm(QWidget* owner, const QString& conn) {
 AccountBrowse::AccountBrowse(const QString& conn, QWidget* parent) : QDialog(parent), connStr_(conn) {
     setObjectName(u"AccountBrowse"_s);
     setWindowTitle(u"項目一覧"_s);
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(u"toolBar"_s);
+    toolBar = forms::named(new QToolBar(this), u"toolBar"_s);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const struct {
         int index;
@@ -58,14 +58,14 @@ AccountBrowse::AccountBrowse(const QString& conn, QWidget* parent) : QDialog(par
     };
     for (const auto& b : buttons) {
         if (b.index == 5 || b.index == 9 || b.index == 11) toolBar->addSeparator();
-        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
+        QAction* a = forms::named(
+            toolBar->addAction(style()->standardIcon(b.picture), QString::fromUtf16(b.caption)),
+            QString::fromUtf16(b.name));
         toolButtons[b.index] = a;
         connect(a, &QAction::triggered, this, [this, i = b.index] { onToolButton(i); });
     }
 
-    templateTree = new tree::TreeView(this);
-    templateTree->setObjectName(u"templateTree"_s);
+    templateTree = forms::named(new tree::TreeView(this), u"templateTree"_s);
     templateTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
     templateTree->setImage(u"open"_s, style()->standardIcon(QStyle::SP_DirOpenIcon));
     templateTree->setImage(u"f1"_s, style()->standardIcon(QStyle::SP_FileIcon));

@@ -4,7 +4,9 @@
 #include "lm_dbbuild/FieldChecks.h"
 #include "lm_dbbuild/FieldGrid.h"
 #include "lm_dbbuild/TemplateEditor.h"
+#include "lm_dbbuild/TemplateEditor.h"
 #include "platform/forms/KeyPreview.h"
+#include "platform/forms/Named.h"
 #include "platform/tree/TreeView.h"
 
 #include <QFile>
@@ -31,8 +33,7 @@ public:
 };
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    auto* b = forms::named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);  // Enter belongs to the grid's editor, never to OK
     return b;
 }
@@ -52,19 +53,17 @@ lm_dbbuildForm::lm_dbbuildForm()
       CurrentFieldId(builder_.CurrentFieldId) {
     setObjectName(u"lm_dbbuildForm"_s);
     setWindowTitle(u"データベース作成ウイザード"_s);
-    introPanel = new QFrame(this);
-    introPanel->setObjectName(u"introPanel"_s);
+    introPanel = forms::named(new QFrame(this), u"introPanel"_s);
     introPanel->setFrameShape(QFrame::Panel);
     introPanel->setFrameShadow(QFrame::Sunken);
-    introLabel = new QLabel(u"データベース項目を作成します。主な項目は右のリストにあります。「<< 使用」ボタンを用いることで簡単に使用"
-                            u"することができます。また、左側のリストに直接設定することも可能です。"_s,
-                            introPanel);
-    introLabel->setObjectName(u"introLabel"_s);
+    introLabel = forms::named(
+        new QLabel(u"データベース項目を作成します。主な項目は右のリストにあります。「<< 使用」ボタンを用いることで簡単に使用"
+                   u"することができます。また、左側のリストに直接設定することも可能です。"_s,
+                   introPanel),
+        u"introLabel"_s);
     introLabel->setWordWrap(true);
-    fieldGrid = new FieldGrid(this);
-    fieldGrid->setObjectName(u"fieldGrid"_s);
-    templateTree = new tree::TreeView(this);
-    templateTree->setObjectName(u"templateTree"_s);
+    fieldGrid = forms::named(new FieldGrid(this), u"fieldGrid"_s);
+    templateTree = forms::named(new tree::TreeView(this), u"templateTree"_s);
     useTemplatesButton = button(this, u"useTemplatesButton"_s, u"<< 使用(&A)"_s);
     removeRowsButton = button(this, u"removeRowsButton"_s, u"削除(&R) >>"_s);
     upButton = button(this, u"upButton"_s, u"上へ(&U)"_s);

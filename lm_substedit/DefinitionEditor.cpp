@@ -10,7 +10,7 @@ void open(replaceForm& list) {
     replace_create editor(list);
     // An editor without its definition would write to whatever numbers the list last held.
     if (editor.loaded()) forms::execModal(&editor);
-    list.Init_ToolBar();
+    list.disableCommands();
 }
 
 }  // namespace definitioneditor

@@ -44,7 +44,7 @@ void address_add::onOk() {
         replaceForm& list = editor_.list;
         const std::optional<ReplaceField> field = list.store.fieldByName(fieldCombo->currentText());
         if (!field) return;
-        list.store.addFieldTest(list.f_replace_no, list.f_replace_m_no, list.basNodeKey.toInt(), field->id);
+        list.store.addFieldTest(list.f_replace_no, list.f_replace_m_no, list.selectedKey.toInt(), field->id);
         editor_.f_attr = field->attr;
         editor_.init_tree();
         accept();

@@ -21,7 +21,8 @@ replaceFolder::replaceFolder(replaceForm& list) : QDialog(&list), list_(list) {
     cancelButton = box.cancelButton;
     connect(okButton, &QPushButton::clicked, this, &replaceFolder::onOk);
 
-    if (list_.basAU.toInt() == 2 && list_.tmpNode) nameEdit->setText(tree::TreeView::text(list_.tmpNode));
+    if (list_.mode == replaceForm::Mode::RenameFolder && list_.clickedNode)
+        nameEdit->setText(tree::TreeView::text(list_.clickedNode));
 }
 
 void replaceFolder::onOk() {
@@ -36,14 +37,13 @@ void replaceFolder::onOk() {
         return;
     }
     try {
-        const int mode = list_.basAU.toInt();
-        if (mode == 1) {
-            const int no = list_.store.createFolder(list_.basNodeKey.toInt(), name);
-            list_.addFolderNode(list_.basNodeKey, no, name);
-        } else if (mode == 2) {
+        if (list_.mode == replaceForm::Mode::NewFolder) {
+            const int no = list_.store.createFolder(list_.selectedKey.toInt(), name);
+            list_.addFolderNode(list_.selectedKey, no, name);
+        } else if (list_.mode == replaceForm::Mode::RenameFolder) {
             // The row first: a rename that fails leaves the caption as stored.
-            list_.store.renameFolder(list_.basNodeKey.toInt(), name);
-            if (tree::Node* n = list_.definitionTree->node(list_.basNodeKey))
+            list_.store.renameFolder(list_.selectedKey.toInt(), name);
+            if (tree::Node* n = list_.definitionTree->node(list_.selectedKey))
                 tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {

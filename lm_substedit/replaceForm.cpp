@@ -3,6 +3,7 @@
 
 #include "lm_substedit/model/ReplaceCodes.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 #include "windowparts/NodeMove.h"
 #include "windowparts/SubstFailure.h"
@@ -37,8 +38,7 @@ replaceForm::replaceForm() {
     definitionTree->setImage(u"cond3"_s, style()->standardIcon(QStyle::SP_MediaPlay));
     connect(definitionTree, &tree::TreeView::nodeClicked, this, &replaceForm::nodeClick);
 
-    commentLabel = new QLabel(this);
-    commentLabel->setObjectName(u"commentLabel"_s);
+    commentLabel = forms::named(new QLabel(this), u"commentLabel"_s);
     commentLabel->setWordWrap(true);
     commentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     commentLabel->setFrameShape(QFrame::Panel);
@@ -69,22 +69,22 @@ void replaceForm::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
 }
 
-void replaceForm::Init_ToolBar() { treewindow::Init_ToolBar(toolBar); }
+void replaceForm::disableCommands() { treewindow::disableCommands(toolBar); }
 
 void replaceForm::init_form() {
-    Init_ToolBar();
-    basNodeKey = kRootKey;
-    tmpNode = nullptr;
+    disableCommands();
+    selectedKey = kRootKey;
+    clickedNode = nullptr;
     drag_->reset();
     commentLabel->clear();
     definitionTree->setUpdatesEnabled(false);
     definitionTree->clearNodes();
-    atNode = treewindow::addRootNode(definitionTree, u"条件設定"_s, u"root"_s);
-    tree::Node* root = atNode;
+    addedNode = treewindow::addRootNode(definitionTree, u"条件設定"_s, u"root"_s);
+    tree::Node* root = addedNode;
     load_tree(0);
     definitionTree->setUpdatesEnabled(true);
     definitionTree->setFirstVisible(root);
-    atNode = root;
+    addedNode = root;
 }
 
 void replaceForm::load_tree(int parent) {
@@ -119,7 +119,7 @@ tree::Node* replaceForm::addFolderNode(const QString& parentKey, int replaceNo, 
     row.kind = replacecodes::kFolder;
     row.title = name;
     tree::Node* n = addNode(row);
-    if (n) atNode = n;
+    if (n) addedNode = n;
     return n;
 }
 
@@ -129,15 +129,15 @@ void replaceForm::setLook(tree::Node* n, const QColor& color) {
 
 void replaceForm::nodeClick(tree::Node* n) {
     if (!n) return;
-    basNodeKey = tree::TreeView::key(n);
-    tmpNode = n;
+    selectedKey = tree::TreeView::key(n);
+    clickedNode = n;
     commentLabel->clear();
-    if (basNodeKey == kRootKey) {
+    if (selectedKey == kRootKey) {
         enableButtons(u"1001000"_s);
         return;
     }
     substedit::runReported(this, [&] {
-        const std::optional<ReplaceEntry> row = store.entry(basNodeKey.toInt());
+        const std::optional<ReplaceEntry> row = store.entry(selectedKey.toInt());
         if (!row) return;
         commentLabel->setText(row->comment);
         if (row->kind == replacecodes::kFolder)

@@ -22,16 +22,18 @@ class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
     replaceForm();
     ~replaceForm() override;
 
+    // The command that opened the folder dialog or the definition editor.
+    enum class Mode { None, NewFolder, RenameFolder, NewDefinition, EditDefinition, CopyDefinition };
+
     db::Connection conn;                       // the library's one connection
     ReplaceStore store{conn};                  // the substitution tables on it
-    QString basNodeKey = QStringLiteral("0");  // the selected node: "0" the root, else its REPLACE_NO
-    QString basAU;  // the command that opened a window: "1" new folder, "2" rename folder, "5" new
-                    // definition, "6" edit definition, "8" copy definition
+    QString selectedKey = QStringLiteral("0");  // the selected node: "0" the root, else its REPLACE_NO
+    Mode mode = Mode::None;
     int f_replace_no = 0;    // the definition handed to the editor
     int f_replace_m_no = 0;  // the top-node number of that definition
     QString connect_db_string;
-    tree::Node* atNode = nullptr;   // the root after a load; the node added last
-    tree::Node* tmpNode = nullptr;  // the node clicked last
+    tree::Node* addedNode = nullptr;  // the root after a load
+    tree::Node* clickedNode = nullptr;
 
     QToolBar* toolBar = nullptr;
     tree::TreeView* definitionTree = nullptr;
@@ -39,12 +41,12 @@ class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
     // A toolbar button by its key: addf updatef delf add update copy del close.
     QAction* button(const QString& key) const;
 
-    void Init_ToolBar();  // every command button off but close
-    void init_form();     // rebuilds the tree from the book; every command button off
+    void disableCommands();  // every command button off but close
+    void init_form();        // rebuilds the tree from the book; every command button off
     // Deletes the row of P_ID (a REPLACE_NO as text) with every row below it and their decision trees,
     // in one transaction. Throws db::Error and leaves every row when a statement fails.
     void DeleteChild(const QString& P_ID);
-    // The node of a new folder under the node of parentKey; it becomes atNode.
+    // The node of a new folder under the node of parentKey; it becomes addedNode.
     tree::Node* addFolderNode(const QString& parentKey, int replaceNo, const QString& name);
 
     void nodeClick(tree::Node* n);
@@ -60,9 +62,9 @@ class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
     void setLook(tree::Node* n, const QColor& color);
     void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
 
-    void folderDialog(const QString& mode, const QString& caption);
+    void folderDialog(Mode folderMode, const QString& caption);
     void newDefinition();
-    void openDefinition(const QString& mode);
+    void openDefinition(Mode definitionMode);
     void deleteSelected();
 
     TreeDragDrop* drag_ = nullptr;

@@ -12,32 +12,32 @@ using namespace Qt::StringLiterals;
 
 void replaceForm::buttonClick(const QString& key) {
     if (key == u"addf"_s)
-        folderDialog(u"1"_s, QString());
+        folderDialog(Mode::NewFolder, QString());
     else if (key == u"updatef"_s)
-        folderDialog(u"2"_s, u"置換フォルダの修正"_s);
+        folderDialog(Mode::RenameFolder, u"置換フォルダの修正"_s);
     else if (key == u"delf"_s || key == u"del"_s)
         deleteSelected();
     else if (key == u"add"_s)
         newDefinition();
     else if (key == u"update"_s)
-        openDefinition(u"6"_s);
+        openDefinition(Mode::EditDefinition);
     else if (key == u"copy"_s)
-        openDefinition(u"8"_s);
+        openDefinition(Mode::CopyDefinition);
     else if (key == u"close"_s)
         accept();
 }
 
-void replaceForm::folderDialog(const QString& mode, const QString& caption) {
-    basAU = mode;
+void replaceForm::folderDialog(Mode folderMode, const QString& caption) {
+    mode = folderMode;
     replaceFolder dialog(*this);
     if (!caption.isEmpty()) dialog.setWindowTitle(caption);
     forms::execModal(&dialog);
-    Init_ToolBar();
+    disableCommands();
 }
 
 void replaceForm::newDefinition() {
-    basAU = u"5"_s;
-    const ReplaceStore::NewDefinition d = store.createDefinition(basNodeKey.toInt());
+    mode = Mode::NewDefinition;
+    const ReplaceStore::NewDefinition d = store.createDefinition(selectedKey.toInt());
     f_replace_m_no = d.topNodeNo;
     f_replace_no = d.replaceNo;
     definitioneditor::open(*this);
@@ -45,12 +45,12 @@ void replaceForm::newDefinition() {
     init_form();
 }
 
-void replaceForm::openDefinition(const QString& mode) {
-    basAU = mode;
-    const std::optional<ReplaceEntry> row = store.entry(basNodeKey.toInt());
+void replaceForm::openDefinition(Mode definitionMode) {
+    mode = definitionMode;
+    const std::optional<ReplaceEntry> row = store.entry(selectedKey.toInt());
     if (!row) return;
     // A copy is made by the editor from the source's tree; it sets both numbers to the copy's.
-    if (mode != u"8"_s) f_replace_no = row->replaceNo;
+    if (mode != Mode::CopyDefinition) f_replace_no = row->replaceNo;
     f_replace_m_no = row->topNodeNo;
     definitioneditor::open(*this);
     init_form();
@@ -60,17 +60,17 @@ void replaceForm::deleteSelected() {
     if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) == forms::Answer::Ok) {
         try {
             // The rows go first and all at once: a failure leaves the rows and the tree as they were.
-            DeleteChild(basNodeKey);
+            DeleteChild(selectedKey);
         } catch (...) {
-            Init_ToolBar();
+            disableCommands();
             throw;
         }
         drag_->reset();  // the dragged node may be among those that go
-        definitionTree->removeNode(definitionTree->node(basNodeKey));
-        tmpNode = nullptr;
+        definitionTree->removeNode(definitionTree->node(selectedKey));
+        clickedNode = nullptr;
         commentLabel->clear();
     }
-    Init_ToolBar();
+    disableCommands();
 }
 
 void replaceForm::DeleteChild(const QString& P_ID) { store.deleteTree(P_ID.toInt()); }

@@ -86,22 +86,22 @@ void replace_create::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, commandKeys(), pattern);
 }
 
-void replace_create::Init_ToolBar() { treewindow::Init_ToolBar(toolBar, commandKeys()); }
+void replace_create::disableCommands() { treewindow::disableCommands(toolBar, commandKeys()); }
 
 void replace_create::load() {
-    Init_ToolBar();
-    const int mode = list.basAU.toInt();
-    if (mode == 6) {
-        up_replace_no = list.basNodeKey.toInt();
+    disableCommands();
+    using Mode = replaceForm::Mode;
+    if (list.mode == Mode::EditDefinition) {
+        up_replace_no = list.selectedKey.toInt();
         if (const std::optional<ReplaceEntry> row = list.store.entry(up_replace_no)) {
             titleEdit->setText(row->title);
             commentEdit->setText(row->comment);
         }
-    } else if (mode == 5) {
+    } else if (list.mode == Mode::NewDefinition) {
         button(u"cond_val_set"_s)->setEnabled(true);
         up_replace_no = list.f_replace_no;
-    } else if (mode == 8) {
-        const int source = list.basNodeKey.toInt();
+    } else if (list.mode == Mode::CopyDefinition) {
+        const int source = list.selectedKey.toInt();
         const ReplaceStore::NewDefinition copy = list.store.copyDefinition(source);
         up_replace_no = copy.replaceNo;
         list.f_replace_no = copy.replaceNo;
@@ -116,15 +116,15 @@ void replace_create::load() {
 }
 
 void replace_create::init_tree() {
-    list.basNodeKey = kRootKey;
-    list.tmpNode = nullptr;
+    list.selectedKey = kRootKey;
+    list.clickedNode = nullptr;
     definitionTree->setUpdatesEnabled(false);
     definitionTree->clearNodes();
     tree::Node* root = definitionTree->addNode(nullptr, kRootKey, u"置換条件"_s, u"root"_s);
     definitionTree->setLook(root, 10, false, kRootColor);
-    list.atNode = root;
+    list.addedNode = root;
     try {
-        for (const ReplaceNode& row : list.store.nodes(list.f_replace_no)) initone(row);
+        for (const ReplaceNode& row : list.store.nodes(list.f_replace_no)) addDecisionNode(row);
     } catch (...) {
         definitionTree->setUpdatesEnabled(true);
         throw;
@@ -133,11 +133,11 @@ void replace_create::init_tree() {
 }
 
 void replace_create::afterDialog() {
-    Init_ToolBar();
+    disableCommands();
     substedit::runReported(this, [this] { init_tree(); });
 }
 
-tree::Node* replace_create::initone(const ReplaceNode& row) {
+tree::Node* replace_create::addDecisionNode(const ReplaceNode& row) {
     using namespace replacecodes;
     QString caption, image = u"cond"_s, expandedImage;
     if (row.useType == kFieldTest) {
@@ -160,7 +160,7 @@ tree::Node* replace_create::initone(const ReplaceNode& row) {
     tree::TreeView::setValue(n, row.useType + row.branchKind);
     definitionTree->setLook(n, 10, false, kNodeColor);
     if (up) up->setExpanded(true);
-    list.atNode = n;
+    list.addedNode = n;
     return n;
 }
 
@@ -172,15 +172,15 @@ QString replace_create::conditionCaption(const ReplaceNode& row) {
 
 void replace_create::nodeClick(tree::Node* n) {
     if (!n) return;
-    list.basNodeKey = tree::TreeView::key(n);
-    list.tmpNode = n;
-    if (list.basNodeKey == kRootKey) {
+    list.selectedKey = tree::TreeView::key(n);
+    list.clickedNode = n;
+    if (list.selectedKey == kRootKey) {
         enableButtons(n->childCount() == 0 ? u"1010"_s : u"0000"_s);
         return;
     }
     substedit::runReported(this, [&] {
         using namespace replacecodes;
-        const std::optional<ReplaceNode> row = list.store.node(list.basNodeKey.toInt());
+        const std::optional<ReplaceNode> row = list.store.node(list.selectedKey.toInt());
         if (!row) return;
         const bool hasChild = !list.store.childNodes(row->nodeNo).isEmpty();
         if (row->useType == kFieldTest)

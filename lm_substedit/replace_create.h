@@ -12,8 +12,8 @@ class QToolBar;
 class replaceForm;
 
 // The definition editor "置換の設定": one substitution definition's keyword, remark and decision tree
-// of field tests, branches and result values. Opened modally by the substitution list in its mode basAU
-// ("5" new, "6" stored, "8" copy) on the list's f_replace_no and f_replace_m_no. Its public members are
+// of field tests, branches and result values. Opened modally by the substitution list in its mode
+// (new, stored or copied definition) on the list's f_replace_no and f_replace_m_no. Its public members are
 // the state its dialogs read and write.
 class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     Q_OBJECT
@@ -21,7 +21,7 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     explicit replace_create(replaceForm& list);
     ~replace_create() override;
 
-    replaceForm& list;  // the library's state: conn, store, basNodeKey, basAU, f_replace_no …
+    replaceForm& list;  // the library's state: conn, store, selectedKey, mode, f_replace_no …
 
     int up_replace_no = 0;     // the definition whose title and remark are edited
     QString f_attr;            // ATTR of the field of the selected field test
@@ -39,9 +39,9 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     // A toolbar button by its key: addr_set cond_set cond_val_set del_set exit.
     QAction* button(const QString& key) const;
 
-    void Init_ToolBar();  // every command button off but close
-    void init_tree();     // rebuilds the tree from the book; the root selected for the commands
-    void afterDialog();   // a condition or value dialog's close: the toolbar reset and the tree rebuilt
+    void disableCommands();  // every command button off but close
+    void init_tree();        // rebuilds the tree from the book; the root selected for the commands
+    void afterDialog();      // a condition or value dialog's close: the toolbar reset and the tree rebuilt
     void nodeClick(tree::Node* n);
     void buttonClick(const QString& key);
 
@@ -51,8 +51,8 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     void cond_val_set();  // the result value of the selected node
     void del_set();       // deletes the selected node with everything below it
     void exit();          // checks and saves the title and remark, then closes
-    // The otherwise branch "以外" under the selected field test; it becomes the list's atNode.
-    void ins_yiwai();
+    // The otherwise branch "以外" under the selected field test; it becomes the list's addedNode.
+    void addOtherwiseBranch();
     // The new ordinary branch on f_replace_cond_no under the selected field test, with the otherwise branch
     // when it is the test's first; with onlyOne (a yes/no test) none once the test has its two branches.
     void addConditionBranch(bool onlyOne);
@@ -62,7 +62,7 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
   private:
     void buildToolBar();
     void load();
-    tree::Node* initone(const ReplaceNode& row);
+    tree::Node* addDecisionNode(const ReplaceNode& row);
     QString conditionCaption(const ReplaceNode& row);
     void enableButtons(const QString& pattern);  // one character a command button, in toolbar order
     void refuseTitle(const QString& message);

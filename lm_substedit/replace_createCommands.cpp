@@ -32,7 +32,7 @@ void replace_create::buttonClick(const QString& key) {
 void replace_create::addr_set() {
     address_add dialog(*this);
     forms::execModal(&dialog);
-    Init_ToolBar();
+    disableCommands();
 }
 
 void replace_create::cond_val_set() {
@@ -42,18 +42,18 @@ void replace_create::cond_val_set() {
 
 void replace_create::cond_set() {
     using namespace replacecodes;
-    if (list.basNodeKey == u"0"_s || !list.tmpNode) return;
-    const std::optional<ReplaceNode> row = list.store.node(list.basNodeKey.toInt());
+    if (list.selectedKey == u"0"_s || !list.clickedNode) return;
+    const std::optional<ReplaceNode> row = list.store.node(list.selectedKey.toInt());
     if (!row || row->replaceNo != list.f_replace_no) return;
     int firstSet = 0;
     if (row->useType == kBranch) {
         f_cond_value = 1;
         f_replace_cond_no = row->condSetNo;
-        const tree::Node* test = tree::TreeView::parentNode(list.tmpNode);
+        const tree::Node* test = tree::TreeView::parentNode(list.clickedNode);
         f_fieldname = test ? tree::TreeView::text(test) : QString();
     } else {
         f_cond_value = 0;
-        f_fieldname = tree::TreeView::text(list.tmpNode);
+        f_fieldname = tree::TreeView::text(list.clickedNode);
         f_replace_cond_no = list.store.peekCondSetNo();
         // Ordinary branches come first, so a yes/no test always finds the set of its first branch.
         const QList<ReplaceNode> branches = list.store.childNodes(row->nodeNo);
@@ -95,18 +95,18 @@ void replace_create::openConditionDialog() {
 
 void replace_create::del_set() {
     using namespace replacecodes;
-    if (list.basNodeKey == u"0"_s) {
-        Init_ToolBar();
+    if (list.selectedKey == u"0"_s) {
+        disableCommands();
         return;
     }
     if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::OkCancel) != forms::Answer::Ok) return;
-    const int key = list.basNodeKey.toInt();
+    const int key = list.selectedKey.toInt();
     const std::optional<ReplaceNode> row = list.store.node(key);
     if (row && row->replaceNo == list.f_replace_no) {
         QList<int> going{key};
         if (row->useType == kBranch && row->branchKind == kOtherwiseBranch) {
             forms::msgBox(this, u"条件あるときは以外条件が削除出来ません"_s);
-            Init_ToolBar();
+            disableCommands();
             return;
         }
         if (row->useType == kBranch) {
@@ -120,33 +120,33 @@ void replace_create::del_set() {
             try {
                 list.store.deleteNodes(list.f_replace_no, going);
             } catch (...) {
-                Init_ToolBar();
+                disableCommands();
                 throw;
             }
             for (const int no : going) definitionTree->removeNode(definitionTree->node(QString::number(no)));
-            list.tmpNode = nullptr;
+            list.clickedNode = nullptr;
         }
     }
-    Init_ToolBar();
+    disableCommands();
 }
 
-void replace_create::ins_yiwai() {
-    const int no = list.store.addOtherwiseBranch(list.f_replace_no, list.basNodeKey.toInt());
-    tree::Node* up = definitionTree->node(list.basNodeKey);
+void replace_create::addOtherwiseBranch() {
+    const int no = list.store.addOtherwiseBranch(list.f_replace_no, list.selectedKey.toInt());
+    tree::Node* up = definitionTree->node(list.selectedKey);
     tree::Node* n = definitionTree->addNode(up, QString::number(no), u"以外"_s, u"cond"_s);
     if (!n) return;
     tree::TreeView::setValue(n, replacecodes::kBranch + replacecodes::kOtherwiseBranch);
     definitionTree->setLook(n, 10, false, QColor(0, 0, 255));
-    list.atNode = n;
+    list.addedNode = n;
     if (up) up->setExpanded(true);
 }
 
 void replace_create::addConditionBranch(bool onlyOne) {
-    const int testNo = list.basNodeKey.toInt();
+    const int testNo = list.selectedKey.toInt();
     const qsizetype branches = list.store.childNodes(testNo).size();
     if (onlyOne && branches > 1) return;
     list.store.addBranch(list.f_replace_no, testNo, f_replace_cond_no);
-    if (branches == 0) ins_yiwai();
+    if (branches == 0) addOtherwiseBranch();
 }
 
 void replace_create::refuseTitle(const QString& message) {
@@ -167,7 +167,8 @@ void replace_create::exit() {
     if (list.store.isFieldName(title)) return refuseTitle(u"アドレス帳と同じ名称は設定できません。"_s);
     // A new definition or a copy is compared with every definition, its own row (" " or the source's
     // title) included; a stored one keeps its title unchecked.
-    if ((list.basAU == u"5"_s || list.basAU == u"8"_s) && list.store.titleTaken(title, 0))
+    if ((list.mode == replaceForm::Mode::NewDefinition || list.mode == replaceForm::Mode::CopyDefinition) &&
+        list.store.titleTaken(title, 0))
         return refuseTitle(u"そのタイトルはすでに使用されています。"_s);
     if (commentEdit->text().isEmpty()) commentEdit->setText(u" "_s);
     list.store.saveDefinition(up_replace_no, title, commentEdit->text());

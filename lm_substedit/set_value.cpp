@@ -94,8 +94,8 @@ void set_value::load() {
     replaceForm& list = editor_.list;
     for (const ReplaceField& f : list.store.fields()) fieldCombo->addItem(f.name, f.id);
     fieldCombo->setCurrentIndex(-1);
-    const std::optional<ReplaceNode> row = list.store.node(list.basNodeKey.toInt());
-    if (!row || list.basNodeKey == u"0"_s || row->replaceNo != list.f_replace_no ||
+    const std::optional<ReplaceNode> row = list.store.node(list.selectedKey.toInt());
+    if (!row || list.selectedKey == u"0"_s || row->replaceNo != list.f_replace_no ||
         row->useType != replacecodes::kResult) {
         editor_.r_value = 0;
         kindOptions[0]->setChecked(true);
@@ -161,9 +161,9 @@ void set_value::onOk() {
         }
         const QString type = kindTypes().at(k);
         if (editor_.r_value == 1)
-            list.store.changeResult(list.f_replace_no, list.basNodeKey.toInt(), type, titleEdit->text(), value);
+            list.store.changeResult(list.f_replace_no, list.selectedKey.toInt(), type, titleEdit->text(), value);
         else
-            list.store.addResult(list.f_replace_no, list.f_replace_m_no, list.basNodeKey.toInt(), type,
+            list.store.addResult(list.f_replace_no, list.f_replace_m_no, list.selectedKey.toInt(), type,
                                  titleEdit->text(), value);
     } catch (const std::exception& e) {
         substedit::reportFailure(this, e);

@@ -1,5 +1,7 @@
 #include "lumaro/frmAbout2.h"
 
+#include "platform/forms/Named.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,8 +12,7 @@ frmAbout2::frmAbout2(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmAbout2"_s);
     setWindowTitle(u"バージョン情報"_s);
     auto* layout = new QVBoxLayout(this);
-    auto* name = new QLabel(u"Lumaro"_s, this);
-    name->setObjectName(u"lblName"_s);
+    auto* name = forms::named(new QLabel(u"Lumaro"_s, this), u"lblName"_s);
     QFont big = font();
     big.setPointSizeF(26.25);
     big.setBold(true);
@@ -20,8 +21,7 @@ frmAbout2::frmAbout2(QWidget* parent) : QDialog(parent) {
     const QString lines[] = {u"Version 1.01"_s, u"2004-09-08 Build"_s,
                              u"Copyright (C) 2004-2026 Lumaro Project. All rights reserved."_s};
     for (const QString& line : lines) layout->addWidget(new QLabel(line, this));
-    okButton = new QPushButton(u"OK(&O)"_s, this);
-    okButton->setObjectName(u"okButton"_s);
+    okButton = forms::named(new QPushButton(u"OK(&O)"_s, this), u"okButton"_s);
     okButton->setDefault(true);
     layout->addWidget(okButton, 0, Qt::AlignRight);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -19,8 +20,7 @@ using namespace Qt::StringLiterals;
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmDelete"_s);
     setWindowTitle(u"削除中..."_s);
-    progressBar = new QProgressBar(this);
-    progressBar->setObjectName(u"progressBar"_s);
+    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(progressBar);
     resize(320, 60);
@@ -31,8 +31,7 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     progressBar->setRange(0, static_cast<int>(addresses_.size()));
     progressBar->setValue(0);
 
-    startTimer = new forms::OneShotTimer(this);
-    startTimer->setObjectName(u"startTimer"_s);
+    startTimer = forms::named(new forms::OneShotTimer(this), u"startTimer"_s);
     startTimer->setInterval(500);
     connect(startTimer, &forms::OneShotTimer::timeout, this, &frmDelete::run);
     startTimer->setEnabled(true);

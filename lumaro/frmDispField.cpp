@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QGridLayout>
@@ -26,14 +27,11 @@ constexpr int kFirstFieldColumn = 2;  // in the main grid
 frmDispField::frmDispField(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmDispField"_s);
     setWindowTitle(u"表示項目選択"_s);
-    fieldGrid = new grid::FlexGrid(this);
-    fieldGrid->setObjectName(u"fieldGrid"_s);
+    fieldGrid = forms::named(new grid::FlexGrid(this), u"fieldGrid"_s);
     fieldGrid->setMultiRowSelection(true);
     fieldGrid->horizontalHeader()->hide();
-    upButton = new QPushButton(u"上へ(&U)"_s, this);
-    upButton->setObjectName(u"upButton"_s);
-    downButton = new QPushButton(u"下へ(&D)"_s, this);
-    downButton->setObjectName(u"downButton"_s);
+    upButton = forms::named(new QPushButton(u"上へ(&U)"_s, this), u"upButton"_s);
+    downButton = forms::named(new QPushButton(u"下へ(&D)"_s, this), u"downButton"_s);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;
     cancelButton = buttons.cancel;

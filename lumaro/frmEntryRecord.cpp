@@ -12,6 +12,7 @@
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QHeaderView>
@@ -28,14 +29,12 @@ constexpr qsizetype kDefaultTextSize = 255;
 
 frmEntryRecord::frmEntryRecord(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmEntryRecord"_s);
-    entryGrid = new grid::FlexGrid(this);
-    entryGrid->setObjectName(u"entryGrid"_s);
+    entryGrid = forms::named(new grid::FlexGrid(this), u"entryGrid"_s);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;
     cancelButton = buttons.cancel;
     okButton->setDefault(false);  // Enter belongs to the grid's editor
-    continueButton = new QPushButton(u"継続入力(&A)"_s, this);
-    continueButton->setObjectName(u"continueButton"_s);
+    continueButton = forms::named(new QPushButton(u"継続入力(&A)"_s, this), u"continueButton"_s);
     continueButton->setEnabled(false);
     buttons.row->insertWidget(1, continueButton);
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Named.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,8 +13,7 @@ using namespace Qt::StringLiterals;
 frmEntrySupport::frmEntrySupport(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmEntrySupport"_s);
     setWindowTitle(u"テキスト入力支援"_s);
-    memoEdit = new QPlainTextEdit(this);
-    memoEdit->setObjectName(u"memoEdit"_s);
+    memoEdit = forms::named(new QPlainTextEdit(this), u"memoEdit"_s);
     memoEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;

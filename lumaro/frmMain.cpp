@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/forms/KeyPreview.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/ScreenFit.h"
 #include "platform/forms/Settings.h"
 #include "platform/forms/Timers.h"
@@ -52,10 +53,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     buildPanes();
     buildStatusBar();
-    TimerForEntry = new forms::OneShotTimer(this);
-    TimerForEntry->setObjectName(u"TimerForEntry"_s);
-    TimerForTree = new forms::OneShotTimer(this);
-    TimerForTree->setObjectName(u"TimerForTree"_s);
+    TimerForEntry = forms::named(new forms::OneShotTimer(this), u"TimerForEntry"_s);
+    TimerForTree = forms::named(new forms::OneShotTimer(this), u"TimerForTree"_s);
     setMinimumSize(px(kMinimumSize), px(kMinimumSize));
 
     addCommand(u"mnuFileOpenDatabase"_s, [this] { mnuFileOpenDatabase_Click(); });
@@ -95,22 +94,18 @@ frmMain::~frmMain() { lvListView->setDataSource(nullptr); }
 void frmMain::addCommand(const QString& name, std::function<void()> handler) { commands_.insert(name, std::move(handler)); }
 
 void frmMain::buildPanes() {
-    auto* body = new QWidget(this);
-    body->setObjectName(u"body"_s);
+    auto* body = forms::named(new QWidget(this), u"body"_s);
     setCentralWidget(body);
 
-    picTitles = new QWidget(body);
-    picTitles->setObjectName(u"picTitles"_s);
+    picTitles = forms::named(new QWidget(body), u"picTitles"_s);
     for (int i = 0; i < 2; ++i) {
-        lblTitle[i] = new QLabel(picTitles);
-        lblTitle[i]->setObjectName(u"lblTitle%1"_s.arg(i));
+        lblTitle[i] = forms::named(new QLabel(picTitles), u"lblTitle%1"_s.arg(i));
         lblTitle[i]->setProperty("Tag", i == 0 ? u"1043"_s : u"1044"_s);
         lblTitle[i]->setFrameShape(QFrame::Panel);
         lblTitle[i]->setFrameShadow(QFrame::Sunken);
     }
 
-    tvTreeView = new tree::TreeView(body);
-    tvTreeView->setObjectName(u"tvTreeView"_s);
+    tvTreeView = forms::named(new tree::TreeView(body), u"tvTreeView"_s);
     tvTreeView->setIndentation(px(250));
     tvTreeView->setImage(u"all"_s, style()->standardIcon(QStyle::SP_ComputerIcon));
     tvTreeView->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
@@ -121,16 +116,13 @@ void frmMain::buildPanes() {
         runGuarded([&] { MoveNode(dragged, target); });
     });
 
-    imgSplitter = new QWidget(body);
-    imgSplitter->setObjectName(u"imgSplitter"_s);
+    imgSplitter = forms::named(new QWidget(body), u"imgSplitter"_s);
     imgSplitter->setCursor(Qt::SplitHCursor);
     imgSplitter->installEventFilter(this);
 
-    lvListView = new grid::FlexGrid(body);
-    lvListView->setObjectName(u"lvListView"_s);
+    lvListView = forms::named(new grid::FlexGrid(body), u"lvListView"_s);
 
-    picSplitter = new QWidget(body);
-    picSplitter->setObjectName(u"picSplitter"_s);
+    picSplitter = forms::named(new QWidget(body), u"picSplitter"_s);
     picSplitter->setAutoFillBackground(true);
     picSplitter->setPalette(QPalette(QColor(128, 128, 128)));
     picSplitter->hide();
@@ -138,12 +130,9 @@ void frmMain::buildPanes() {
 
 void frmMain::buildStatusBar() {
     statusBar()->setObjectName(u"sbStatusBar"_s);
-    auto* status = new QLabel(u"ｽﾃｰﾀｽ"_s);
-    status->setObjectName(u"sbStatusBar_Status"_s);
-    auto* date = new QLabel;
-    date->setObjectName(u"sbStatusBar_Date"_s);
-    auto* time = new QLabel;
-    time->setObjectName(u"sbStatusBar_Time"_s);
+    auto* status = forms::named(new QLabel(u"ｽﾃｰﾀｽ"_s), u"sbStatusBar_Status"_s);
+    auto* date = forms::named(new QLabel, u"sbStatusBar_Date"_s);
+    auto* time = forms::named(new QLabel, u"sbStatusBar_Time"_s);
     statusBar()->addWidget(status, 1);
     statusBar()->addPermanentWidget(date);
     statusBar()->addPermanentWidget(time);

@@ -2,6 +2,7 @@
 #include "lumaro/frmMain.h"
 
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -112,16 +113,14 @@ QString str(const char16_t* s) { return QString::fromUtf16(s); }
 
 void frmMain::buildMenus() {
     for (const Menu& m : kMenus) {
-        QMenu* menu = menuBar()->addMenu(str(m.caption));
-        menu->setObjectName(str(m.name));
+        QMenu* menu = forms::named(menuBar()->addMenu(str(m.caption)), str(m.name));
         for (const Item& item : m.items) {
             if (!item.name) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* a = menu->addAction(str(item.caption));
             const QString name = str(item.name);
-            a->setObjectName(name);
+            QAction* a = forms::named(menu->addAction(str(item.caption)), name);
             menuItems_.insert(name, a);
             connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
         }
@@ -129,8 +128,7 @@ void frmMain::buildMenus() {
 }
 
 void frmMain::buildToolbar() {
-    tbToolBar = addToolBar(u"tbToolBar"_s);
-    tbToolBar->setObjectName(u"tbToolBar"_s);
+    tbToolBar = forms::named(addToolBar(u"tbToolBar"_s), u"tbToolBar"_s);
     tbToolBar->setMovable(false);
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const Button& b : kButtons) {
@@ -139,8 +137,8 @@ void frmMain::buildToolbar() {
             continue;
         }
         const QString key = str(b.key);
-        QAction* a = tbToolBar->addAction(style()->standardIcon(b.icon), str(b.caption));
-        a->setObjectName(u"tbToolBar_"_s + key);
+        QAction* a = forms::named(tbToolBar->addAction(style()->standardIcon(b.icon), str(b.caption)),
+                                  u"tbToolBar_"_s + key);
         a->setToolTip(str(b.toolTip));
         a->setProperty("Key", key);
         toolButtons_.insert(key, a);

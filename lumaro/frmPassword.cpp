@@ -3,6 +3,7 @@
 #include "addressbook/BookPassword.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,10 +15,8 @@ using namespace Qt::StringLiterals;
 frmPassword::frmPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmPassword"_s);
     setWindowTitle(u"パスワード入力"_s);
-    passwordLabel = new QLabel(u"パスワード"_s, this);
-    passwordLabel->setObjectName(u"passwordLabel"_s);
-    passwordEdit = new QLineEdit(this);
-    passwordEdit->setObjectName(u"passwordEdit"_s);
+    passwordLabel = forms::named(new QLabel(u"パスワード"_s, this), u"passwordLabel"_s);
+    passwordEdit = forms::named(new QLineEdit(this), u"passwordEdit"_s);
     passwordEdit->setEchoMode(QLineEdit::Password);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;

@@ -1,5 +1,6 @@
 #include "lumaro/frmSearch.h"
 
+#include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QCheckBox>
@@ -29,18 +30,13 @@ frmSearch::frmSearch(grid::FlexGrid* list) : QWidget(nullptr, Qt::Window), list_
     setObjectName(u"frmSearch"_s);
     setWindowTitle(u"簡易検索"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    keywordEdit = new QLineEdit(this);
-    keywordEdit->setObjectName(u"keywordEdit"_s);
-    fromTopCheck = new QCheckBox(u"先頭から検索"_s, this);
-    fromTopCheck->setObjectName(u"fromTopCheck"_s);
-    markFoundCheck = new QCheckBox(u"検索ﾚｺｰﾄﾞにﾏｰｸをつける"_s, this);
-    markFoundCheck->setObjectName(u"markFoundCheck"_s);
+    keywordEdit = forms::named(new QLineEdit(this), u"keywordEdit"_s);
+    fromTopCheck = forms::named(new QCheckBox(u"先頭から検索"_s, this), u"fromTopCheck"_s);
+    markFoundCheck = forms::named(new QCheckBox(u"検索ﾚｺｰﾄﾞにﾏｰｸをつける"_s, this), u"markFoundCheck"_s);
     markFoundCheck->setEnabled(false);
-    findNextButton = new QPushButton(u"次を検索(&N)"_s, this);
-    findNextButton->setObjectName(u"findNextButton"_s);
+    findNextButton = forms::named(new QPushButton(u"次を検索(&N)"_s, this), u"findNextButton"_s);
     findNextButton->setDefault(true);
-    stopButton = new QPushButton(u"中止(&S)"_s, this);
-    stopButton->setObjectName(u"stopButton"_s);
+    stopButton = forms::named(new QPushButton(u"中止(&S)"_s, this), u"stopButton"_s);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(u"ｷｰﾜｰﾄﾞ"_s, this), 0, 0);

@@ -86,8 +86,7 @@ void frmSendMail::buildControls() {
                    {u"send"_s, u"sendButton"_s, u"送信"_s, QStyle::SP_ArrowRight, &frmSendMail::onSend},
                    {u"cancel"_s, u"cancelButton"_s, u"ｷｬﾝｾﾙ"_s, QStyle::SP_DialogCancelButton, &frmSendMail::onCancel}};
     for (const auto& b : buttons) {
-        QAction* a = toolBar->addAction(style()->standardIcon(b.picture), b.caption);
-        a->setObjectName(b.name);
+        QAction* a = forms::named(toolBar->addAction(style()->standardIcon(b.picture), b.caption), b.name);
         a->setProperty("Key", b.key);
         connect(a, &QAction::triggered, this, [this, h = b.handler] { forms::runReported(this, [&] { (this->*h)(); }); });
     }

@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -19,8 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLineEdit* passwordBox(QWidget* parent, const QString& name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    auto* box = forms::named(new QLineEdit(parent), name);
     box->setEchoMode(QLineEdit::Password);
     return box;
 }
@@ -30,12 +30,9 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name) {
 frmSetPassword::frmSetPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSetPassword"_s);
     setWindowTitle(u"パスワードの設定"_s);
-    oldPasswordLabel = new QLabel(u"旧パスワード"_s, this);
-    newPasswordLabel = new QLabel(u"新パスワード"_s, this);
-    confirmLabel = new QLabel(u"新パスワードの確認"_s, this);
-    oldPasswordLabel->setObjectName(u"oldPasswordLabel"_s);
-    newPasswordLabel->setObjectName(u"newPasswordLabel"_s);
-    confirmLabel->setObjectName(u"confirmLabel"_s);
+    oldPasswordLabel = forms::named(new QLabel(u"旧パスワード"_s, this), u"oldPasswordLabel"_s);
+    newPasswordLabel = forms::named(new QLabel(u"新パスワード"_s, this), u"newPasswordLabel"_s);
+    confirmLabel = forms::named(new QLabel(u"新パスワードの確認"_s, this), u"confirmLabel"_s);
     oldPasswordEdit = passwordBox(this, u"oldPasswordEdit"_s);
     newPasswordEdit = passwordBox(this, u"newPasswordEdit"_s);
     confirmEdit = passwordBox(this, u"confirmEdit"_s);

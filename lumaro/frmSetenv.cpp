@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,23 +15,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLineEdit* box(QWidget* parent, const QString& name) {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(name);
-    return b;
-}
-
-}  // namespace
-
 frmSetenv::frmSetenv(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSetenv"_s);
     setWindowTitle(u"環境設定"_s);
-    userIdEdit = box(this, u"userIdEdit"_s);
-    questionnaireSiteEdit = box(this, u"questionnaireSiteEdit"_s);
-    returnAddressEdit = box(this, u"returnAddressEdit"_s);
-    faxOutsideLineEdit = box(this, u"faxOutsideLineEdit"_s);
+    userIdEdit = forms::named(new QLineEdit(this), u"userIdEdit"_s);
+    questionnaireSiteEdit = forms::named(new QLineEdit(this), u"questionnaireSiteEdit"_s);
+    returnAddressEdit = forms::named(new QLineEdit(this), u"returnAddressEdit"_s);
+    faxOutsideLineEdit = forms::named(new QLineEdit(this), u"faxOutsideLineEdit"_s);
     faxOutsideLineEdit->setMaximumWidth(120);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;

@@ -1,5 +1,6 @@
 #include "windowparts/NameBox.h"
 
+#include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 
 #include <QDialog>
@@ -16,17 +17,13 @@ namespace treewindow {
 NameBox buildNameBox(QDialog* dialog, const QString& label, int widthTwips, int heightTwips) {
     NameBox box{};
     auto* grid = new QGridLayout(dialog);
-    box.nameLabel = new QLabel(label, dialog);
-    box.nameLabel->setObjectName(u"nameLabel"_s);
-    box.nameEdit = new QLineEdit(dialog);
-    box.nameEdit->setObjectName(u"nameEdit"_s);
+    box.nameLabel = forms::named(new QLabel(label, dialog), u"nameLabel"_s);
+    box.nameEdit = forms::named(new QLineEdit(dialog), u"nameEdit"_s);
     grid->addWidget(box.nameLabel, 0, 0);
     grid->addWidget(box.nameEdit, 0, 1);
-    box.okButton = new QPushButton(u"OK"_s, dialog);
-    box.okButton->setObjectName(u"okButton"_s);
+    box.okButton = forms::named(new QPushButton(u"OK"_s, dialog), u"okButton"_s);
     box.okButton->setDefault(true);
-    box.cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, dialog);
-    box.cancelButton->setObjectName(u"cancelButton"_s);
+    box.cancelButton = forms::named(new QPushButton(u"ｷｬﾝｾﾙ"_s, dialog), u"cancelButton"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(box.okButton);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "windowparts/TreeWindow.h"
 
@@ -36,8 +37,7 @@ TreeDragDrop* attachNodeMoves(QWidget* window, tree::TreeView* tree, db::Connect
 
 tree::TreeView* makeTree(QWidget* window, const QString& objectName, db::Connection& c,
                          const treedrag::TreeTable& table, TreeDragDrop** drag) {
-    auto* t = new tree::TreeView(window);
-    t->setObjectName(objectName);
+    auto* t = forms::named(new tree::TreeView(window), objectName);
     t->setImage(u"root"_s, window->style()->standardIcon(QStyle::SP_DirHomeIcon));
     t->setImage(u"close"_s, window->style()->standardIcon(QStyle::SP_DirClosedIcon));
     t->setImage(u"open"_s, window->style()->standardIcon(QStyle::SP_DirOpenIcon));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/forms/KeyPreview.h"
+#include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 #include "platform/tree/TreeView.h"
 
@@ -45,13 +46,13 @@ const QStringList& commandKeys() {
 
 QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
                       const std::function<void(const QString&)>& onClick) {
-    auto* bar = new QToolBar(window);
-    bar->setObjectName(u"toolBar"_s);
+    auto* bar = forms::named(new QToolBar(window), u"toolBar"_s);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const ToolButton& b : buttons) {
         const QString key = QString::fromUtf16(b.key);
-        QAction* a = bar->addAction(window->style()->standardIcon(b.picture), QString::fromUtf16(b.caption));
-        a->setObjectName(QString::fromUtf16(b.name));
+        QAction* a = forms::named(
+            bar->addAction(window->style()->standardIcon(b.picture), QString::fromUtf16(b.caption)),
+            QString::fromUtf16(b.name));
         a->setProperty("Key", key);
         QObject::connect(a, &QAction::triggered, window, [onClick, key] { onClick(key); });
         if (b.separatorAfter) bar->addSeparator();
@@ -70,7 +71,7 @@ void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& 
         if (QAction* a = toolButton(bar, keys.at(i))) a->setEnabled(pattern.at(i) == u'1');
 }
 
-void Init_ToolBar(const QToolBar* bar, const QStringList& keys) {
+void disableCommands(const QToolBar* bar, const QStringList& keys) {
     for (const QString& key : keys)
         if (QAction* a = toolButton(bar, key)) a->setEnabled(false);
 }

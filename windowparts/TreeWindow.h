@@ -66,6 +66,6 @@ void enableButtons(const QToolBar* bar, const QStringList& keys, const QString& 
 const QStringList& commandKeys();
 // Disables the toolbar's buttons with those keys (a key without a button is passed over); the node
 // click enables them again.
-void Init_ToolBar(const QToolBar* bar, const QStringList& keys = commandKeys());
+void disableCommands(const QToolBar* bar, const QStringList& keys = commandKeys());
 
 }  // namespace treewindow

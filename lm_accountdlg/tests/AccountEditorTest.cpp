@@ -160,7 +160,7 @@ TEST_F(EditorTest, ANewAccountGoesIntoTheFolderClickedWithItsPasswordKeptApart) 
         EXPECT_EQ(tree::TreeView::parentNode(node(b, no)), node(b, folder));
         EXPECT_EQ(tree::TreeView::text(node(b, no)), u"O'Hara"_s);
         EXPECT_EQ(node(b, no)->foreground(0).color(), QColor(0, 80, 0));
-        EXPECT_EQ(b.basNodeKey, QString::number(folder));  // the selection stays
+        EXPECT_EQ(b.selectedKey, QString::number(folder));  // the selection stays
         EXPECT_EQ(enabled(b), u"11110001"_s);
         b.reject();
     });

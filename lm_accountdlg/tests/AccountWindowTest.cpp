@@ -11,14 +11,14 @@ TEST_F(WindowTest, AnEmptyTableShowsTheRootAlone) {
     browse([&](AccountBrowse& b) {
         ran = true;
         EXPECT_EQ(b.windowTitle(), u"アカウント一覧"_s);
-        EXPECT_EQ(b.basconnStr, base);
-        EXPECT_TRUE(b.basTable.isOpen());
+        EXPECT_EQ(b.connectionString, base);
+        EXPECT_TRUE(b.conn.isOpen());
         EXPECT_EQ(shape(b), u"0:ｱｶｳﾝﾄ"_s);
         EXPECT_EQ(node(b, 0)->foreground(0).color(), QColor(200, 160, 50));
         EXPECT_EQ(enabled(b), u"00000001"_s);
         click(b, 0);
         EXPECT_EQ(enabled(b), u"10010001"_s);
-        EXPECT_EQ(b.basNodeKey, u"0"_s);
+        EXPECT_EQ(b.selectedKey, u"0"_s);
         press(b, u"close"_s);
         EXPECT_FALSE(b.isVisible());
     });
@@ -50,7 +50,7 @@ TEST_F(WindowTest, TheTreeShowsRowsUnderTheirParentsInNumberOrder) {
         for (const auto& k : clicks) {
             click(b, k.key);
             EXPECT_EQ(enabled(b), QString::fromUtf16(k.buttons)) << k.key;
-            EXPECT_EQ(b.basNodeKey, QString::number(k.key));
+            EXPECT_EQ(b.selectedKey, QString::number(k.key));
         }
         b.reject();
     });
@@ -78,7 +78,7 @@ TEST_F(WindowTest, NewAndRenamedFolders) {
         EXPECT_EQ(column(head, u"SENDER"_s), u"<null>"_s);
         ASSERT_NE(node(b, head), nullptr);
         EXPECT_EQ(node(b, head)->foreground(0).color(), QColor(0, 0, 255));
-        EXPECT_EQ(b.atNode, node(b, head));
+        EXPECT_EQ(b.addedNode, node(b, head));
         EXPECT_EQ(enabled(b), u"10010001"_s);  // the buttons stay as they were
 
         // A folder inside a folder, then renamed; a name with "%2" is stored as typed.
@@ -128,7 +128,7 @@ TEST_F(WindowTest, DeletingAccountsAndFolders) {
         press(b, u"del"_s);
         EXPECT_EQ(node(b, a), nullptr);
         EXPECT_EQ(enabled(b), u"00000001"_s);
-        EXPECT_EQ(b.basNodeKey, QString());
+        EXPECT_EQ(b.selectedKey, QString());
 
         click(b, f);
         press(b, u"delf"_s);
@@ -179,7 +179,7 @@ TEST_F(WindowTest, RenamingInPlaceStoresTheTextAsTyped) {
         EXPECT_EQ(column(a, u"NAME"_s), u"O'Neil %2"_s);
         Q_EMIT b.accountTree->labelEdited(node(b, 0), u"root"_s, &cancel);  // no row: nothing stored
         EXPECT_FALSE(cancel);
-        b.basTable.close();  // a failing statement is shown and the old text kept
+        b.conn.close();  // a failing statement is shown and the old text kept
         Q_EMIT b.accountTree->labelEdited(node(b, a), u"x"_s, &cancel);
         EXPECT_TRUE(cancel);
         EXPECT_EQ(messages.shown().size(), 1);

@@ -40,7 +40,7 @@ TEST_F(NameDialogTest, CreatingFoldersAndItems) {
     press(u"folder"_s);
     EXPECT_EQ(seen.caption, u"コンテンツフォルダの作成"_s);
     EXPECT_EQ(seen.label, u"フォルダ名"_s);
-    EXPECT_EQ(content::current()->basAU, u"1"_s);
+    EXPECT_EQ(content::current()->mode, content::Mode::NewFolder);
     EXPECT_EQ(enabled(), u"0000000001"_s);
 
     click(u"3"_s);

@@ -54,7 +54,7 @@ TEST_F(WindowTest, TheTreeShowsFoldersAndItemsWithTheirKinds) {
     EXPECT_EQ(node(u"5"_s)->foreground(0).color(), QColor(0, 0, 255));
     EXPECT_TRUE(node(u"4"_s)->isExpanded());
     EXPECT_EQ(enabled(), u"1000000001"_s);
-    EXPECT_EQ(content::current()->basNodeKey, u"0"_s);
+    EXPECT_EQ(content::current()->selectedKey, u"0"_s);
 
     const struct {
         const char16_t* key;
@@ -65,7 +65,7 @@ TEST_F(WindowTest, TheTreeShowsFoldersAndItemsWithTheirKinds) {
         click(QString::fromUtf16(k.key));
         EXPECT_EQ(enabled(), QString::fromUtf16(k.buttons));
         EXPECT_EQ(content::current()->tree_type, QString::fromUtf16(k.type));
-        EXPECT_EQ(content::current()->basNodeKey, QString::fromUtf16(k.key));
+        EXPECT_EQ(content::current()->selectedKey, QString::fromUtf16(k.key));
     }
     EXPECT_EQ(content::current()->f_content_no, 7);
 }
@@ -204,9 +204,11 @@ TEST_F(WindowTest, TheEditorCommandsSetTheirMode) {
     addItem(1, 0, u"A"_s, 12);
     openLibrary();
     click(u"1"_s);
-    for (const auto& [key, mode] : {std::pair{u"text"_s, u"7"_s}, {u"html"_s, u"8"_s}, {u"doc"_s, u"9"_s}}) {
+    using Mode = content::Mode;
+    for (const auto& [key, mode] :
+         {std::pair{u"text"_s, Mode::Text}, {u"html"_s, Mode::Html}, {u"doc"_s, Mode::Word}}) {
         press(key);
-        EXPECT_EQ(content::current()->basAU, mode);
+        EXPECT_EQ(content::current()->mode, mode);
         if (contenttext* editor = contenttext::current()) editor->close();  // the library comes back
         click(u"1"_s);
     }

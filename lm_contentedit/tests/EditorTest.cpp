@@ -254,10 +254,12 @@ TEST_F(PaletteTest, NamesAreInsertedAsTheyStand) {
 TEST_F(PaletteTest, ModesWithoutAnEditorTakeNothing) {
     addItem(2, 0, u"案内"_s, 7);
     openEditor(u"2"_s);
-    for (const char16_t* mode : {u"1", u"9", u"10", u""}) {
-        content::current()->basAU = QString::fromUtf16(mode);
+    using LibraryMode = content::Mode;
+    for (const LibraryMode mode :
+         {LibraryMode::NewFolder, LibraryMode::Word, LibraryMode::PageEditor, LibraryMode::None}) {
+        content::current()->mode = mode;
         doubleClick(u"氏名"_s);
-        EXPECT_EQ(contenttext::current()->text(), QString()) << QString::fromUtf16(mode).toStdString();
+        EXPECT_EQ(contenttext::current()->text(), QString()) << static_cast<int>(mode);
     }
 }
 

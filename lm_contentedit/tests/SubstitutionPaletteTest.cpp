@@ -93,7 +93,7 @@ TEST_F(SubstitutionPaletteTest, ThePageEditorRefusesMixedResults) {
     definitions();
     addItem(2, 0, u"案内"_s, 7);
     openEditor(u"2"_s);
-    content::current()->basAU = u"10"_s;
+    content::current()->mode = content::Mode::PageEditor;
     for (const char16_t* key : {u"2", u"4", u"6"}) clickNode(QString::fromUtf16(key));
     EXPECT_TRUE(messages.texts().isEmpty());
     clickNode(u"3"_s);

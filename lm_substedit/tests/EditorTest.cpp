@@ -52,7 +52,7 @@ TEST_F(SampleTest, AStoredDefinitionShowsItsTreeWithCaptionsAndPictures) {
                       QString::fromUtf16(i.image));
         EXPECT_EQ(e.definitionTree->node(u"0"_s)->foreground(0).color(), QColor(200, 160, 50));
         EXPECT_EQ(e.definitionTree->node(u"21"_s)->foreground(0).color(), QColor(0, 0, 255));
-        EXPECT_EQ(e.list.basNodeKey, u"0"_s);
+        EXPECT_EQ(e.list.selectedKey, u"0"_s);
         EXPECT_EQ(enabled(e), u"00001"_s);
     });
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -75,7 +75,7 @@ TEST_F(SampleTest, TheButtonsFollowTheKindOfTheNodeClicked) {
         };
         for (const auto& k : clicks) {
             click(e, QString::fromUtf16(k.key));
-            EXPECT_EQ(e.list.basNodeKey, QString::fromUtf16(k.key));
+            EXPECT_EQ(e.list.selectedKey, QString::fromUtf16(k.key));
             EXPECT_EQ(enabled(e), QString::fromUtf16(k.buttons)) << QString::fromUtf16(k.key).toStdString();
         }
     });
@@ -197,10 +197,10 @@ TEST_F(SampleTest, TheOtherwiseBranchIsAddedUnderTheFieldTest) {
     c.execute(u"UPDATE REPLACE_M SET P_REPLACE_M_NO = 13 WHERE REPLACE_M_NO = 30"_s);
     withStored(1, [&](replace_create& e) {
         click(e, u"30"_s);
-        e.ins_yiwai();
-        EXPECT_EQ(tree::TreeView::text(e.list.atNode), u"以外"_s);
-        EXPECT_EQ(tree::TreeView::key(e.list.atNode), u"31"_s);
-        EXPECT_EQ(tree::TreeView::parentNode(e.list.atNode), e.definitionTree->node(u"30"_s));
+        e.addOtherwiseBranch();
+        EXPECT_EQ(tree::TreeView::text(e.list.addedNode), u"以外"_s);
+        EXPECT_EQ(tree::TreeView::key(e.list.addedNode), u"31"_s);
+        EXPECT_EQ(tree::TreeView::parentNode(e.list.addedNode), e.definitionTree->node(u"30"_s));
     });
     EXPECT_TRUE(nodeRows(1).endsWith(u"30<13:FNAME2/ 31<30:C1/"_s)) << nodeRows(1).toStdString();
     EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 31);

@@ -9,10 +9,10 @@ TEST_F(ListTest, NewFoldersUnderTheRootAndUnderAFolder) {
         folderDialog(u"案内"_s, true, nullptr, &caption);
         press(w, u"addf"_s);
         EXPECT_EQ(caption, u"置換フォルダの作成"_s);
-        EXPECT_EQ(w.basAU, u"1"_s);
+        EXPECT_EQ(w.mode, replaceForm::Mode::NewFolder);
         tree::Node* n = w.definitionTree->node(u"1"_s);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(w.atNode, n);
+        EXPECT_EQ(w.addedNode, n);
         EXPECT_EQ(tree::TreeView::image(n), u"close"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
 
@@ -47,7 +47,7 @@ TEST_F(ListTest, RenamingAFolderStartsFromItsNameAndCancelKeepsIt) {
         click(w, u"1"_s);
         folderDialog(u"新"_s);
         press(w, u"updatef"_s);
-        EXPECT_EQ(w.basAU, u"2"_s);
+        EXPECT_EQ(w.mode, replaceForm::Mode::RenameFolder);
         EXPECT_EQ(shape(w), u"0:条件設定(0)[1:新(0)[2:K(2)]]"_s);
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });

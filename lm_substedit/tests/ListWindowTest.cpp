@@ -35,8 +35,8 @@ TEST_F(ListTest, TheListShowsFoldersAndDefinitionsWithTheirPictures) {
         EXPECT_EQ(w.definitionTree->node(u"0"_s)->foreground(0).color(), QColor(200, 160, 50));
         EXPECT_EQ(w.definitionTree->node(u"5"_s)->foreground(0).color(), QColor(0, 0, 255));
         EXPECT_TRUE(w.definitionTree->node(u"4"_s)->isExpanded());
-        EXPECT_EQ(w.basNodeKey, u"0"_s);
-        EXPECT_EQ(w.atNode, w.definitionTree->node(u"0"_s));
+        EXPECT_EQ(w.selectedKey, u"0"_s);
+        EXPECT_EQ(w.addedNode, w.definitionTree->node(u"0"_s));
         EXPECT_EQ(enabled(w), u"00000001"_s);
     });
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -61,10 +61,10 @@ TEST_F(ListTest, AClickEnablesTheCommandsOfItsKindAndShowsTheRemark) {
         } clicks[] = {{u"2", u"00001111", u"備考です"}, {u"1", u"11110001", u""}, {u"0", u"10010001", u""}};
         for (const auto& k : clicks) {
             click(w, QString::fromUtf16(k.key));
-            EXPECT_EQ(w.basNodeKey, QString::fromUtf16(k.key));
+            EXPECT_EQ(w.selectedKey, QString::fromUtf16(k.key));
             EXPECT_EQ(enabled(w), QString::fromUtf16(k.buttons)) << QString::fromUtf16(k.key).toStdString();
             EXPECT_EQ(w.commentLabel->text(), QString::fromUtf16(k.remark));
-            EXPECT_EQ(w.tmpNode, w.definitionTree->node(QString::fromUtf16(k.key)));
+            EXPECT_EQ(w.clickedNode, w.definitionTree->node(QString::fromUtf16(k.key)));
         }
     });
 }
@@ -74,7 +74,7 @@ TEST_F(ListTest, DefinitionsCreatedOneAfterTheOtherGetDistinctNumbers) {
     withList([&](replaceForm& w) {
         click(w, u"1"_s);
         press(w, u"add"_s);
-        EXPECT_EQ(w.basAU, u"5"_s);
+        EXPECT_EQ(w.mode, replaceForm::Mode::NewDefinition);
         EXPECT_EQ(w.f_replace_no, 2);
         EXPECT_EQ(w.f_replace_m_no, 1);
         click(w, u"0"_s);
@@ -97,13 +97,13 @@ TEST_F(ListTest, EditAndCopyHandTheDefinitionToTheEditor) {
         w.f_replace_no = 77;
         click(w, u"4"_s);
         press(w, u"copy"_s);
-        EXPECT_EQ(w.basAU, u"8"_s);
+        EXPECT_EQ(w.mode, replaceForm::Mode::CopyDefinition);
         // The editor's load makes the copy and hands over its numbers.
         EXPECT_EQ(w.f_replace_no, 5);
         EXPECT_EQ(w.f_replace_m_no, 1);
         click(w, u"4"_s);
         press(w, u"update"_s);
-        EXPECT_EQ(w.basAU, u"6"_s);
+        EXPECT_EQ(w.mode, replaceForm::Mode::EditDefinition);
         EXPECT_EQ(w.f_replace_no, 4);
         EXPECT_EQ(w.f_replace_m_no, 9);
     });

@@ -16,7 +16,7 @@ TEST_F(MainWindowTest, TheAccountCommandShowsTheAccountsOfTheBaseDatabase) {
         auto* b = qobject_cast<accountdlg::AccountBrowse*>(d);
         ASSERT_NE(b, nullptr);
         shown = true;
-        EXPECT_EQ(b->basconnStr, window->base.ConnectionString);
+        EXPECT_EQ(b->connectionString, window->base.ConnectionString);
         EXPECT_EQ(tree::TreeView::text(b->accountTree->node(u"1"_s)), u"メイン"_s);
         b->button(u"close"_s)->trigger();
     });

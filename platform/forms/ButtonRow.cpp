@@ -1,5 +1,7 @@
 #include "platform/forms/ButtonRow.h"
 
+#include "platform/forms/Named.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,10 +11,9 @@ using namespace Qt::StringLiterals;
 namespace forms {
 
 OkCancelRow makeOkCancelRow(QDialog* dialog) {
-    OkCancelRow r{new QPushButton(u"OK(&O)"_s, dialog), new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog), new QHBoxLayout};
-    r.ok->setObjectName(u"okButton"_s);
+    OkCancelRow r{named(new QPushButton(u"OK(&O)"_s, dialog), u"okButton"_s),
+                  named(new QPushButton(u"ｷｬﾝｾﾙ(&C)"_s, dialog), u"cancelButton"_s), new QHBoxLayout};
     r.ok->setDefault(true);
-    r.cancel->setObjectName(u"cancelButton"_s);
     r.row->addStretch();
     r.row->addWidget(r.ok);
     r.row->addWidget(r.cancel);

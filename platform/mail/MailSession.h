@@ -16,7 +16,6 @@ public:
     // Protocol trace into the file ("smtp_debug.txt", "pop_debug.txt" in the program folder); false when
     // it cannot be written.
     bool setTrace(const QString& path) { return transport_.trace().open(path); }
-    void setTls(Tls tls) { transport_.setTls(tls); }
     // CA certificates (PEM) to check servers against in place of the system's; empty: the system's.
     void setCaFile(const QString& path) { transport_.setCaFile(path); }
     // How long to wait for each reply (and for the connection), in milliseconds; default 10000.

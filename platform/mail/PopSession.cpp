@@ -43,8 +43,7 @@ void PopSession::login(const QString& host, const QString& user, const QString& 
     } catch (const Error& e) {
         transport_.stop();
         // Only the policy asked for TLS: say how a host may be allowed without it.
-        if (e.number() == errors::TlsUnavailable && !plainAllowed && transport_.tls() == Tls::WhenOffered
-            && !transport_.upgradeRefused())
+        if (e.number() == errors::TlsUnavailable && !plainAllowed && !transport_.upgradeRefused())
             throw Error(e.number(), plainRefusal(host, policy_.source), true);
         throw;
     }

@@ -19,7 +19,6 @@ public:
     void connect(const QString& host, int port = 0);
     // After a connection-level failure: a new connection to the same server, same settings.
     void reconnect();
-    bool isConnected() const { return connected_; }
 
     // Sends one message as given (CR LF lines; dot-stuffing is done here) to the envelope recipients.
     // A refused sender, recipient or message leaves the session usable; a connection-level failure

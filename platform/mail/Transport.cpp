@@ -113,7 +113,7 @@ void Transport::start(const QString& host, int port, Tls atLeast) {
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, closeSocketCallback);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
-    const bool required = tls_ == Tls::Required || atLeast == Tls::Required;
+    const bool required = atLeast == Tls::Required;
     curl_easy_setopt(c, CURLOPT_USE_SSL, required ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

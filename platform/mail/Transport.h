@@ -33,14 +33,12 @@ public:
     ~Transport();
 
     Trace& trace() { return trace_; }
-    void setTls(Tls tls) { tls_ = tls; }
-    Tls tls() const { return tls_; }
     void setCaFile(const QString& path) { caFile_ = path; }
     void setReplyTimeout(int ms);
     int replyTimeout() const { return replyTimeoutMs_; }
 
-    // A fresh handle for host and port (0: the protocol's default port), encrypted as setTls says or, with
-    // Tls::Required here, in any case. Throws Error (11001) for a host that is no host name or address, so
+    // A fresh handle for host and port (0: the protocol's default port), encrypted when the server offers
+    // TLS or, with Tls::Required, in any case. Throws Error (11001) for a host that is no host name or address, so
     // nothing but the host can reach the URL.
     void start(const QString& host, int port, Tls atLeast = Tls::WhenOffered);
     // Ends the connection (QUIT when it is still open) and the handle.
@@ -73,7 +71,6 @@ private:
     Protocol protocol_;
     void* curl_ = nullptr;
     Trace trace_;
-    Tls tls_ = Tls::WhenOffered;
     QString caFile_;
     int replyTimeoutMs_ = 10000;
     QByteArray url_;

@@ -151,12 +151,12 @@ TEST(TreeWindow, ClipboardKeysDoNotReachTheTree) {
 TEST(TreeWindow, InitToolBarDisablesTheCommandButtonsByKey) {
     QToolBar bar;
     for (const QString& key : {u"addf"_s, u"add"_s, u"del"_s, u"close"_s, u"text"_s}) bar.addAction(key)->setProperty("Key", key);
-    treewindow::Init_ToolBar(&bar);
+    treewindow::disableCommands(&bar);
     QStringList enabled;
     for (QAction* a : bar.actions())
         if (a->isEnabled()) enabled << a->property("Key").toString();
     EXPECT_EQ(enabled, (QStringList{u"close"_s, u"text"_s}));
-    treewindow::Init_ToolBar(&bar, {u"text"_s});
+    treewindow::disableCommands(&bar, {u"text"_s});
     EXPECT_FALSE(bar.actions().last()->isEnabled());
     EXPECT_TRUE(bar.actions()[3]->isEnabled());
 }

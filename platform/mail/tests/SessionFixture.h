@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/db/Error.h"
 #include "platform/mail/MailError.h"
+#include "platform/mail/SmtpSession.h"
 #include "platform/mail/testing/MailPeer.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,14 @@ inline Error failureOf(const std::function<void()>& operation) {
         return e;
     }
     return Error(0, QString(), false);
+}
+
+// The session holds no connection: a send fails at once with 10057, before anything is sent.
+inline bool isUnconnected(SmtpSession& session) {
+    const QByteArray message = "Subject: x\r\n\r\nbody\r\n";
+    const Error e = failureOf(
+        [&] { session.send(message, QStringLiteral("s@example.jp"), {QStringLiteral("t@example.jp")}); });
+    return e.number() == errors::NotConnected;
 }
 
 // A port on 127.0.0.1 where nothing listens.

@@ -77,7 +77,6 @@ TEST_F(SmtpSessionTest, RefusedMessagesCarryTheirNumberAndTheSessionGoesOn) {
         EXPECT_EQ(e.number(), c.number) << c.sender << " " << c.recipient;
         EXPECT_FALSE(e.connectionLost()) << c.recipient;
         EXPECT_TRUE(e.description().contains(u"Scripted fault"_s)) << e.description().toStdString();
-        EXPECT_TRUE(session.isConnected());
         ASSERT_NO_THROW(session.send(plainMessage(++sent), u"sender@example.jp"_s, {u"to@example.jp"_s}));
     }
     EXPECT_EQ(peer.message(sent), plainMessage(sent));
@@ -91,7 +90,6 @@ TEST_F(SmtpSessionTest, ADroppedConnectionIsLostUntilReconnected) {
     });
     EXPECT_TRUE(dropped.number() == 10057 || dropped.number() == 10054) << dropped.number();
     EXPECT_TRUE(dropped.connectionLost());
-    EXPECT_FALSE(session.isConnected());
 
     const Error notConnected = failureOf([&] {
         session.send(plainMessage(1), u"sender@example.jp"_s, {u"to@example.jp"_s});
@@ -174,7 +172,7 @@ TEST_F(SmtpSessionTest, ARefusedConnectionIs10061) {
     const Error e = failureOf([&] { session.connect(kHost, closedPort()); });
     EXPECT_EQ(e.number(), 10061);
     EXPECT_TRUE(e.connectionLost());
-    EXPECT_FALSE(session.isConnected());
+    EXPECT_TRUE(isUnconnected(session));
 }
 
 // Nothing but a host reaches the URL, and nothing but an address reaches MAIL FROM / RCPT TO.
@@ -217,7 +215,6 @@ TEST_F(SmtpSessionTest, EnvelopeAddressesThatCouldAddCommandsAreRefused) {
 TEST_F(SmtpSessionTest, CloseIsHarmlessWhenNotConnected) {
     session.close();
     session.close();
-    EXPECT_FALSE(session.isConnected());
     const Error e = failureOf([&] { session.send(plainMessage(1), u"s@example.jp"_s, {u"t@example.jp"_s}); });
     EXPECT_EQ(e.number(), 10057);
 }

@@ -76,7 +76,7 @@ TEST_F(TlsTest, ABadCertificateIsRefused) {
         smtp.setCaFile(c.trusted);
         const Error e = failureOf([&] { smtp.connect(kHost, smtpPeer.port()); });
         EXPECT_EQ(e.number(), 12020) << c.what << " " << e.description().toStdString();
-        EXPECT_FALSE(smtp.isConnected());
+        EXPECT_TRUE(isUnconnected(smtp));
 
         MailPeer popPeer(MailPeer::Kind::Pop3, tlsOptions(c.served));
         ASSERT_PEER(popPeer);
@@ -87,30 +87,6 @@ TEST_F(TlsTest, ABadCertificateIsRefused) {
         for (const QJsonObject& e2 : popPeer.events())
             EXPECT_NE(e2.value(u"command"_s).toString(), u"PASS"_s) << c.what;
     }
-}
-
-TEST_F(TlsTest, RequiredTlsFailsAgainstAPlainServer) {
-    MailPeer smtpPeer(MailPeer::Kind::Smtp);
-    MailPeer popPeer(MailPeer::Kind::Pop3);
-    ASSERT_PEER(smtpPeer);
-    ASSERT_PEER(popPeer);
-    SmtpSession smtp;
-    smtp.setTls(Tls::Required);
-    EXPECT_EQ(failureOf([&] { smtp.connect(kHost, smtpPeer.port()); }).number(), 12022);
-    PopSession pop;
-    pop.setTls(Tls::Required);
-    EXPECT_EQ(failureOf([&] { pop.login(kHost, u"user"_s, u"secret"_s, popPeer.port()); }).number(), 12022);
-    for (const QJsonObject& e : popPeer.events()) EXPECT_NE(e.value(u"command"_s).toString(), u"PASS"_s);
-}
-
-TEST_F(TlsTest, RequiredTlsWorksWhenOffered) {
-    MailPeer peer(MailPeer::Kind::Smtp, tlsOptions(server));
-    ASSERT_PEER(peer);
-    SmtpSession smtp;
-    smtp.setTls(Tls::Required);
-    smtp.setCaFile(server.certFile);
-    ASSERT_NO_THROW(smtp.connect(kHost, peer.port()));
-    EXPECT_NO_THROW(smtp.send("Subject: x\r\n\r\nbody\r\n", u"from@example.jp"_s, {u"to@example.jp"_s}));
 }
 
 // A server (or a man in the middle) that offers STLS and then refuses it gets nothing more in clear, even
@@ -144,7 +120,7 @@ TEST_F(TlsTest, SmtpNeverFallsBackToClearAfterARefusedStartTls) {
     SmtpSession smtp;
     const Error e = failureOf([&] { smtp.connect(kHost, peer.port()); });
     EXPECT_EQ(e.number(), 12022);
-    EXPECT_FALSE(smtp.isConnected());
+    EXPECT_TRUE(isUnconnected(smtp));
     QStringList commands;
     for (const QJsonObject& ev : eventsNamed(peer, u"event"_s, u"command"_s))
         commands << ev.value(u"command"_s).toString();
