@@ -1,5 +1,5 @@
-// Mail run throughput: a job of N addresses (default 10,000) with a 2 KB merged text, run headless by the
-// real run window (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside libcurl sending the same
+// Mail run throughput: a job of N addresses (default 10,000) with a 2 KB merged text, run without a window
+// by MailRun (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside libcurl sending the same
 // number of prebuilt messages of the same size over one connection to the same sink.
 #include "lm_dispatch/testing/MailRunJob.h"
 

@@ -10,25 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Job {
-    QString method;
-    int content_no, account_no, cond_no;
-    QString title, use_content;
-    int select_mode;
-    QString address_type;
-};
-
 // Prepares the job; its number, or 0 when nothing was written.
-int prepareJob(const Job& job) {
-    frmReadySend ready;
-    ready.method = job.method;
-    ready.content_no = job.content_no;
-    ready.account_no = job.account_no;
-    ready.cond_no = job.cond_no;
-    ready.subject = job.title;
-    ready.use_content = job.use_content;
-    ready.select_mode = job.select_mode;
-    ready.address_type = job.address_type;
+int prepareJob(const SendJob& job) {
+    frmReadySend ready(job);
     try {
         if (!ready.prepare()) return 0;
     } catch (const std::exception& e) {

@@ -20,12 +20,6 @@ mailmessage::Questionnaire readQuestionnaire(db::Connection& base) {
     return {basCommon::GetFieldText(rows, u"USERID"_s), basCommon::GetFieldText(rows, u"RETURN_URL"_s)};
 }
 
-bool fail(int number, const QString& description, QString& lastDetailCode, QWidget* parent) {
-    lastDetailCode = QString::number(number);
-    forms::msgBox(parent, description);
-    return false;
-}
-
 }  // namespace
 
 // Our own failures already say what went wrong in Japanese; libcurl's words are not for the user.
@@ -63,14 +57,21 @@ void TransmitOneMail(MailLinks& links, const mailmessage::Built& built) {
     }
 }
 
-bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
+Failure CurrentFailure() {
     try {
         throw;
     } catch (const mail::Error& e) {
-        return fail(e.number(), FailureText(e), lastDetailCode, parent);
+        return {e.number(), FailureText(e)};
     } catch (const std::exception& e) {
-        return fail(mail::errors::GeneralError, QString::fromUtf8(e.what()), lastDetailCode, parent);
+        return {mail::errors::GeneralError, QString::fromUtf8(e.what())};
     }
+}
+
+bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
+    const Failure failure = CurrentFailure();
+    lastDetailCode = QString::number(failure.number);
+    forms::msgBox(parent, failure.text);
+    return false;
 }
 
 bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode, QWidget* parent) {

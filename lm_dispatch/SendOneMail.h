@@ -42,6 +42,12 @@ LM_DISPATCH_EXPORT void TransmitOneMail(MailLinks& links, const mailmessage::Bui
 // What a failure thrown by those leaves: its number in lastDetailCode and a message box over parent.
 // Always false. Call from inside a catch block.
 LM_DISPATCH_EXPORT bool ReportFailure(QString& lastDetailCode, QWidget* parent);
+// The number and the text to show of the failure being handled. Call from inside a catch block.
+struct Failure {
+    int number;
+    QString text;
+};
+LM_DISPATCH_EXPORT Failure CurrentFailure();
 
 // What the user is shown for a mail failure: for a failed exchange with the server the Japanese text of its
 // number, then the server's own line when it refused; otherwise its description.

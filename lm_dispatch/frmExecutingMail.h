@@ -6,11 +6,9 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
-class Courier;
+class MailRun;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,19 +16,10 @@ class ReplaceText;
 namespace forms {
 class OneShotTimer;
 }
-namespace mail {
-class Session;
-class SmtpSession;
-}
-namespace basSenderTools {
-struct MailLinks;
-}
 
-// The mail run of one job: loads the job, its content and account, then (1000 ms later) logs in to POP
-// when the account has a POP host, connects to SMTP and sends the rows still to be sent one by one,
-// writing each row's result as soon as it is known. While a message travels (on a thread of its own) the
-// next row is merged and built; it leaves only once the row before it is recorded. Closes itself when the
-// run ends.
+// The window of the mail run of one job (MailRun): when shown it has the run read the job, and 1000 ms
+// later runs it, showing its steps and progress, asking for a missing POP login and showing its message
+// boxes; the stop button stops it. Closes itself when the run ends.
 class LM_DISPATCH_EXPORT frmExecutingMail : public QDialog {
     Q_OBJECT
 public:
@@ -50,25 +39,14 @@ public:
     forms::OneShotTimer* runTimer;
 
 private:
-    struct RunState;
-    struct LogRow;
-    struct PreparedRow;
-    void initProc();
     void run();
-    // False when the login failed; failure is then the text to show.
-    bool popLogin(QString& failure);
-    void travel(Courier& courier, mail::Session& session, std::function<void()> exchange);
-    void waitForCourier(Courier& courier, mail::Session& session);
-    std::vector<LogRow> rowsToSend();
-    void sendRows(mail::SmtpSession& smtp);
-    PreparedRow prepareRow(const LogRow& logRow, basSenderTools::MailLinks& links);
-    bool recordResult(int addressNo, const QString& status);
+    void stopRun();
     void showProgress(int counted, const QString& toName);
-    void finish(bool recount);
+    void showStatus(const QString& text);
     void showEvent(QShowEvent* event) override;
 
-    std::unique_ptr<RunState> state_;
-    bool stopRequest_ = false;
+    std::unique_ptr<MailRun> run_;
     bool started_ = false;
     QElapsedTimer shownAt_;  // when the name and the bar were last brought up to date
+    QString beforeStatus_;   // what the label showed before the run's last step text
 };

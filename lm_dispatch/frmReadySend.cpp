@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-frmReadySend::frmReadySend(QWidget* parent) : QDialog(parent) {
+frmReadySend::frmReadySend(const SendJob& job, QWidget* parent) : QDialog(parent), SendJob(job) {
     setObjectName(u"frmReadySend"_s);
     setWindowTitle(u"送信の準備をしています..."_s);
     progressBar = new QProgressBar(this);

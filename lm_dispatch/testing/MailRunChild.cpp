@@ -1,19 +1,32 @@
-// Runs one mail job to its end, unattended: lm_mailrun_child <book> <base connection> <job number>.
-#include "lm_dispatch/lm_dispatch.h"
-#include "platform/forms/MessageBox.h"
+// Runs one mail job to its end by the run itself, without a window:
+// lm_mailrun_child <book> <base connection> <job number>. Its message texts go to stderr.
+#include "lm_dispatch/MailRun.h"
+#include "lm_dispatch/PendingResults.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4) return 2;
-    forms::ScriptedMessages boxes;  // nobody to click them: each is answered OK
-    Connect k;
-    k.SetConnectionString(args[1]);
-    k.SetBaseConnectionString(args[2]);
-    if (!k.OpenDb()) return 3;
-    const bool ran = Mail().retry(args[3].toInt());
-    k.CloseDb();
-    return ran ? 0 : 1;
+    db::Connection book;
+    db::Connection base;
+    try {
+        book.open(args[1]);
+        // As Connect.OpenDb: results an earlier run could not write go in before anything is sent again.
+        pendingresults::Apply(book);
+        base.open(args[2]);
+    } catch (const db::Error&) {
+        return 3;
+    }
+    MailRun::Callbacks unattended;
+    unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    MailRun run(book, base, args[1], args[3].toInt(), std::move(unattended));
+    run.load();
+    run.run();
+    return 0;
 }

@@ -1,0 +1,429 @@
+#include "lm_dispatch/MailRun.h"
+
+#include "addressbook/AccountSecret.h"
+#include "addressbook/DebugLog.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlAccount.h"
+#include "addressbook/basSqlContent.h"
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/Courier.h"
+#include "lm_dispatch/PendingResults.h"
+#include "lm_dispatch/PopLoginPolicy.h"
+#include "lm_dispatch/SendOneMail.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/mail/ErrorNumbers.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/PopSession.h"
+#include "platform/mail/SenderAddress.h"
+#include "platform/mail/SmtpSession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNoServer = u"メールサーバへ接続出来ませんでした"_s;
+const QString kWaitingForBook =
+    u"データベースが他で使用中のため送信結果を書き込めません。書き込めるまで待っています（中止で保存して終了）"_s;
+const QString kResultsKept = u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"_s;
+constexpr int kReplyTimeoutMs = 10000;
+// A stop waits this long for a message in flight to end by itself before it is cut off.
+constexpr qint64 kStopGraceMs = 500;
+// The result write waits this long for another program's lock before the window is served again.
+constexpr int kWriteWaitMs = 200;
+constexpr int kBusyTimeoutMs = 5000;
+// How long the run waits on the courier before it serves events again.
+constexpr auto kCourierPoll = std::chrono::milliseconds(20);
+
+QString traceFile(const QString& name) { return QFileInfo(debuglog::DebugLogPath()).dir().filePath(name); }
+
+// The general date-and-time text of now, without "/", ":" and blanks.
+QString runStamp() {
+    QString s = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    s.remove(u'/').remove(u':').remove(u' ');
+    return s;
+}
+
+}  // namespace
+
+// What load() reads.
+struct MailRun::Job {
+    int contentNo = 0;
+    int accountNo = 0;
+    QString subject;
+    QString textContent;
+    QString htmlContent;
+    int attachNo = 0;
+    int rowCount = 0;
+    QString smtpHost;
+    std::optional<int> smtpPort;
+    QString sender;
+    QString mailAddress;
+    QString popHost;
+    std::optional<int> popPort;
+    QString userId;
+    QString password;
+    QString textSig;
+    bool usePop = false;
+    QString stamp;
+    QString secretError;  // why the stored POP password could not be read
+};
+
+// One log row to send, as read at the start of the run.
+struct MailRun::LogRow {
+    int addressNo = 0;
+    QString toName;
+    QString toAddress;
+};
+
+// One log row, merged and built, waiting for its turn.
+struct MailRun::PreparedRow {
+    int addressNo = 0;
+    QString toName;
+    QString detailCode;                       // its result when it is not sent
+    std::optional<mailmessage::Built> built;  // the message to send
+    std::exception_ptr buildError;            // shown and recorded in its turn
+};
+
+MailRun::MailRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
+                 Callbacks callbacks)
+    : book_(book),
+      base_(base),
+      bookConnString_(bookConnString),
+      sendboxNo_(sendboxNo),
+      callbacks_(std::move(callbacks)),
+      job_(std::make_unique<Job>()) {}
+
+MailRun::~MailRun() = default;
+
+int MailRun::rowCount() const { return job_->rowCount; }
+
+void MailRun::serve(int maxMs) {
+    if (callbacks_.serve) callbacks_.serve(maxMs);
+}
+
+void MailRun::show(const QString& text) {
+    if (callbacks_.status) callbacks_.status(text);
+}
+
+void MailRun::tell(const QString& text) {
+    if (callbacks_.message) callbacks_.message(text);
+}
+
+// Every step that fails leaves its values empty.
+void MailRun::load() {
+    Job& s = *job_;
+    s = Job();
+    if (!book_.isOpen()) return;
+    try {
+        db::Recordset job;
+        if (basSqlSendbox::OpenSendbox(book_, job, sendboxNo_)) {
+            s.contentNo = basCommon::GetFieldText(job, u"CONTENT_NO"_s).toInt();
+            s.accountNo = basCommon::GetFieldText(job, u"ACCOUNT_NO"_s).toInt();
+            s.subject = basCommon::GetFieldText(job, u"SUBJECT"_s);
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset content;
+        if (basSqlContent::OpenContent(book_, content, s.contentNo)) {
+            s.textContent = basCommon::GetFieldText(content, u"TEXT_CONTENT"_s);
+            s.htmlContent = basCommon::GetFieldText(content, u"HTML_CONTENT"_s);
+            s.attachNo = basCommon::GetFieldText(content, u"ATTACH_NO"_s).toInt();
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset rows;
+        s.rowCount = basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset account;
+        if (basSqlAccount::OpenAccount(base_, account, s.accountNo)) {
+            s.smtpHost = basCommon::GetFieldText(account, u"SMTP_HOST"_s);
+            s.smtpPort = basSqlAccount::SmtpPort(account);
+            s.sender = basCommon::GetFieldText(account, u"SENDER"_s);
+            s.mailAddress = basCommon::GetFieldText(account, u"MAIL_ADDRESS"_s);
+            s.popHost = basCommon::GetFieldText(account, u"POP_HOST"_s);
+            s.popPort = basSqlAccount::PopPort(account);
+            s.userId = basCommon::GetFieldText(account, u"USERID"_s);
+            s.textSig = basCommon::GetFieldText(account, u"TEXT_SIG"_s);
+            try {
+                s.password = accountsecret::Password(account);
+            } catch (const std::exception& e) {
+                // A key file refused (others may read it, a link): the login says why, naming it.
+                s.secretError = QString::fromUtf8(e.what());
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    s.usePop = !s.popHost.isEmpty();
+}
+
+bool MailRun::popLogin(QString& failure) {
+    Job& s = *job_;
+    failure = kNoServer;
+    if (!s.secretError.isEmpty()) {
+        failure += u'\n' + s.secretError;
+        return false;
+    }
+    try {
+        if (!s.popPort) return false;
+        Login login{s.userId, s.password};
+        // What is typed serves this login only; the account keeps its values.
+        if ((login.user.isEmpty() || login.password.isEmpty()) && callbacks_.askLogin) login = callbacks_.askLogin(login);
+        mail::PopSession pop;
+        pop.setTrace(traceFile(u"pop_debug.txt"_s));
+        pop.setPlainPasswordPolicy(poplogin::plainPasswordPolicy());
+        Courier courier;
+        travel(courier, pop, [&] {
+            pop.login(s.popHost, login.user, login.password, *s.popPort);
+            pop.logout();
+        });
+        return true;
+    } catch (const mail::Error& e) {
+        // Why, under the general line: a refusal of ours says which setting or value to change.
+        const QString why = basSenderTools::FailureText(e);
+        if (!why.isEmpty()) failure += u'\n' + why;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Runs the exchange on the courier while events are served; a stop cuts it off once it has had a moment
+// to end by itself.
+void MailRun::travel(Courier& courier, mail::Session& session, std::function<void()> exchange) {
+    courier.start(std::move(exchange));
+    waitForCourier(courier, session);
+}
+
+void MailRun::waitForCourier(Courier& courier, mail::Session& session) {
+    QElapsedTimer sinceStop;
+    bool cut = false;
+    while (!courier.waitFor(kCourierPoll)) {
+        serve(static_cast<int>(kCourierPoll.count()));
+        if (!stopRequest_ || cut) continue;
+        if (!sinceStop.isValid()) sinceStop.start();
+        if (sinceStop.elapsed() >= kStopGraceMs) {
+            session.abort();
+            cut = true;
+        }
+    }
+}
+
+void MailRun::run() {
+    Job& s = *job_;
+    s.stamp = runStamp();
+    // One sender for every message: a list or a malformed address fails the run before any login.
+    try {
+        mail::checkSenderAddress(s.mailAddress);
+    } catch (const mail::Error& e) {
+        tell(e.description());
+        finish(true);
+        return;
+    }
+    QString popFailure;
+    if (s.usePop && !popLogin(popFailure)) {
+        if (stopRequest_) {
+            finish(false);
+            return;
+        }
+        tell(popFailure);
+        finish(true);
+        return;
+    }
+    show(u"%1へ接続しています"_s.arg(s.smtpHost));
+    // Every way out of here closes the session with it.
+    mail::SmtpSession smtp;
+    try {
+        if (!s.smtpPort) {
+            tell(kNoServer);
+            finish(true);
+            return;
+        }
+        smtp.setTrace(traceFile(u"smtp_debug.txt"_s));
+        smtp.setReplyTimeout(kReplyTimeoutMs);
+        Courier courier;
+        travel(courier, smtp, [&] { smtp.connect(s.smtpHost, *s.smtpPort); });
+    } catch (const std::exception&) {
+        if (stopRequest_) {
+            finish(false);
+            return;
+        }
+        tell(kNoServer);
+        finish(true);
+        return;
+    }
+    try {
+        sendRows(smtp);
+    } catch (const std::exception& e) {
+        smtp.close();
+        tell(QString::fromUtf8(e.what()));
+        finish(true);
+        return;
+    }
+    smtp.close();
+    finish(!stopRequest_);
+}
+
+MailRun::PreparedRow MailRun::prepareRow(const LogRow& logRow, basSenderTools::MailLinks& links) {
+    const Job& s = *job_;
+    PreparedRow row;
+    row.addressNo = logRow.addressNo;
+    mailmessage::OneMail m;
+    m.stamp = s.stamp;
+    m.senderName = s.sender;
+    m.senderAddress = s.mailAddress;
+    m.subject = s.subject;
+    m.toName = logRow.toName;
+    m.toAddress = logRow.toAddress;
+    m.contentHtml = s.htmlContent;
+    m.attachNo = s.attachNo;
+    m.textSig = s.textSig;
+    row.toName = m.toName;
+
+    bool mergeFailed = false;
+    if (!s.textContent.isEmpty() || !s.htmlContent.isEmpty()) {
+        std::unique_ptr<ReplaceText>& merger = *merger_;
+        if (!merger) merger = std::make_unique<ReplaceText>();
+        if (!s.textContent.isEmpty()) {
+            m.text = merger->lm_merge_Text(bookConnString_, row.addressNo, s.textContent);
+            mergeFailed = merger->mergeFailed();
+        }
+        if (!s.htmlContent.isEmpty()) {
+            m.html = merger->lm_merge_Html(bookConnString_, row.addressNo, s.htmlContent);
+            mergeFailed = mergeFailed || merger->mergeFailed();
+        }
+    }
+    if (mergeFailed) {
+        // A merge that failed is not sent: its row fails with the general error number.
+        row.detailCode = QString::number(mail::errors::GeneralError);
+    } else if (m.toAddress.isEmpty()) {
+        row.detailCode = QString::number(mail::errors::BadAddress);
+    } else {
+        try {
+            row.built = basSenderTools::BuildOneMail(links, m);
+        } catch (const std::exception&) {
+            row.buildError = std::current_exception();
+        }
+    }
+    return row;
+}
+
+// The rows are read at once: a read left open for the whole run would keep the book's snapshot and could
+// keep the results from being written after another program wrote to it.
+std::vector<MailRun::LogRow> MailRun::rowsToSend() {
+    std::vector<LogRow> out;
+    db::Recordset rows;
+    basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
+    for (; !rows.eof(); rows.moveNext())
+        out.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(), basCommon::GetFieldText(rows, u"TO_NAME"_s),
+                       basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+    return out;
+}
+
+void MailRun::sendRows(mail::SmtpSession& smtp) {
+    const std::vector<LogRow> logRows = rowsToSend();
+    const int total = static_cast<int>(logRows.size());
+    basSenderTools::MailLinks links{book_, base_, smtp};
+    links.mayReconnect = true;
+    // Gone before links: its destructor waits for a message still travelling.
+    Courier courier;
+    if (logRows.empty()) return;
+    serve();
+    std::optional<PreparedRow> row = prepareRow(logRows.front(), links);
+    for (size_t counted = 1; row; ++counted) {
+        if (callbacks_.progress) callbacks_.progress(static_cast<int>(counted), total, row->toName);
+        if (row->built)
+            courier.start([&links, &built = *row->built] { basSenderTools::TransmitOneMail(links, built); });
+
+        // The next row meanwhile; what fails there waits until this row's result is recorded.
+        std::optional<PreparedRow> next;
+        std::exception_ptr nextError;
+        try {
+            serve();
+            if (counted < logRows.size() && !stopRequest_) next = prepareRow(logRows[counted], links);
+        } catch (...) {
+            nextError = std::current_exception();
+        }
+
+        bool sent = false;
+        bool cutOff = false;
+        QString code = row->detailCode;
+        try {
+            if (row->built) waitForCourier(courier, smtp);
+            if (row->buildError) std::rethrow_exception(row->buildError);
+            sent = row->built.has_value();
+            if (sent) code = u"0"_s;
+        } catch (const std::exception& e) {
+            // Cut off by the stop: the row stays unsent and goes with the next retry.
+            const auto* failed = dynamic_cast<const mail::Error*>(&e);
+            cutOff = stopRequest_ && failed && failed->number() == mail::errors::Aborted;
+            if (!cutOff) {
+                const basSenderTools::Failure failure = basSenderTools::CurrentFailure();
+                code = QString::number(failure.number);
+                tell(failure.text);
+            }
+        }
+        lastDetailCode_ = code;
+        // Written (and committed) before the next message leaves, so a crash loses no recorded result.
+        if (!cutOff && !recordResult(row->addressNo, sent ? u"0"_s : u"1"_s)) return;
+        if (stopRequest_) return;
+        if (nextError) std::rethrow_exception(nextError);
+        row = std::move(next);
+    }
+}
+
+// The row's result, waiting (events served, stop possible) while another program holds the book. When it
+// cannot be written, it is kept for the book's next opening; false then, and the run ends.
+bool MailRun::recordResult(int addressNo, const QString& status) {
+    bool waited = false;
+    for (;;) {
+        try {
+            book_.setBusyTimeout(kWriteWaitMs);
+            basSqlSendlog::UpdateSendlogMailStatus(book_, sendboxNo_, addressNo, status, lastDetailCode_);
+            book_.setBusyTimeout(kBusyTimeoutMs);
+            if (waited) show(QString());
+            return true;
+        } catch (const db::Error& e) {
+            book_.setBusyTimeout(kBusyTimeoutMs);
+            if (e.cause() == db::Error::Cause::Locked && !stopRequest_) {
+                if (!waited) show(kWaitingForBook);
+                waited = true;
+                serve(kWriteWaitMs);
+                continue;
+            }
+            const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, lastDetailCode_);
+            tell(kept ? kResultsKept : e.message());
+            stopRequest_ = true;  // nothing more leaves before its result can be written
+            return false;
+        }
+    }
+}
+
+// A stopped run leaves ERR_COUNT as it was.
+void MailRun::finish(bool recount) {
+    if (recount && book_.isOpen()) {
+        try {
+            basSqlSendbox::UpdateSendboxErrCount(book_, sendboxNo_);
+        } catch (const std::exception& e) {
+            tell(QString::fromUtf8(e.what()));
+        }
+    }
+    merger_->reset();
+}

@@ -1,0 +1,121 @@
+#include "lm_dispatch/MailRun.h"
+#include "lm_dispatch/tests/MailRunFixture.h"
+
+#include <thread>
+
+// The run itself, without its window, on connections of its own (the library's are closed): what it
+// shows and asks goes through its callbacks only, each row's progress included.
+class MailRunHeadlessTest : public MailRunFixture {
+public:
+    struct Seen {
+        QStringList progress;  // "counted/total name"
+        QStringList status;
+        QStringList messages;
+        QList<MailRun::Login> asked;
+        int served = 0;
+    };
+    // Prepared by the library, which is then closed.
+    int prepareJob() {
+        sendingwindows::setRunner([](const QString&, int) {});
+        EXPECT_TRUE(Connect().OpenDb());
+        EXPECT_TRUE(mailJob(0, 0));
+        Connect().CloseDb();
+        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    }
+    MailRun::Callbacks recording(Seen& seen) {
+        MailRun::Callbacks r;
+        r.progress = [&seen](int counted, int total, const QString& name) {
+            seen.progress << u"%1/%2 %3"_s.arg(counted).arg(total).arg(name);
+        };
+        r.status = [&seen](const QString& text) { seen.status << text; };
+        r.message = [&seen](const QString& text) { seen.messages << text; };
+        r.serve = [&seen](int) { ++seen.served; };
+        return r;
+    }
+    QString toName(int address) {
+        return c.scalar(u"SELECT TO_NAME FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {address}).toString();
+    }
+};
+
+TEST_F(MailRunHeadlessTest, EachRowIsReportedAndFailuresComeAsMessages) {
+    content(u"{{メール1}}"_s, QVariant());
+    addAddress(1, u"山田"_s, u"太郎"_s, u"taro@example.jp"_s, false);
+    addAddress(2, u"無"_s, u"住所"_s, QVariant(), false);
+    addAddress(3, u"拒"_s, u"否"_s, u"fail-rcpt-550@example.jp"_s, false);
+    const int job = prepareJob();
+    Seen seen;
+    MailRun run(c, base, book, job, recording(seen));
+    run.load();
+    EXPECT_EQ(run.rowCount(), 3);
+    run.run();
+    EXPECT_EQ(seen.progress, (QStringList{u"1/3 "_s + toName(1), u"2/3 "_s + toName(2), u"3/3 "_s + toName(3)}));
+    EXPECT_EQ(seen.status, QStringList{u"127.0.0.1へ接続しています"_s});
+    EXPECT_EQ(seen.messages, QStringList{u"メールアドレスの指定が正しくありません\n550 Scripted fault 550"_s});
+    EXPECT_GT(seen.served, 0);
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_EQ(status(job, 2), u"1/12021"_s);
+    EXPECT_EQ(status(job, 3), u"1/"_s + run.lastDetailCode());
+    EXPECT_EQ(errCount(job), 2);
+    EXPECT_EQ(received(), QStringList{u"taro@example.jp"_s});
+    // Nothing of its own on the screen: no message box, no window but the preparation's.
+    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_EQ(dialogs.modalsShown(), 1);
+}
+
+// The account stores the user only: the callback gets the stored values and its answer logs in; without
+// one the stored values are tried and the refusal comes as a message.
+TEST_F(MailRunHeadlessTest, AMissingPopLoginIsAskedForThroughItsCallback) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answered" : "no callback");
+        ASSERT_NO_FATAL_FAILURE(popJob());
+        const int job = prepareJob();
+        Seen seen;
+        MailRun::Callbacks callbacks = recording(seen);
+        if (answers)
+            callbacks.askLogin = [&seen](const MailRun::Login& stored) {
+                seen.asked << stored;
+                return MailRun::Login{stored.user, u"pw"_s};
+            };
+        MailRun run(c, base, book, job, std::move(callbacks));
+        run.load();
+        run.run();
+        if (answers) {
+            ASSERT_EQ(seen.asked.size(), 1);
+            EXPECT_EQ(seen.asked[0].user, u"taro"_s);
+            EXPECT_EQ(seen.asked[0].password, u""_s);
+            EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'\n').toStdString();
+            EXPECT_EQ(status(job, 1), u"0/0"_s);
+        } else {
+            ASSERT_EQ(seen.messages.size(), 1);
+            EXPECT_TRUE(seen.messages[0].startsWith(u"メールサーバへ接続出来ませんでした\n"_s)) << seen.messages[0].toStdString();
+            EXPECT_EQ(status(job, 1), u"9/"_s);
+        }
+        c.execute(u"DELETE FROM ADDRESS"_s);
+        c.execute(u"DELETE FROM ADDRESS_INFO"_s);
+    }
+    EXPECT_EQ(received().size(), 1);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// stop() from another thread, here while the second row starts: that row still goes, the rest stay unsent
+// and the job's error count is left as it was.
+TEST_F(MailRunHeadlessTest, AStopFromAnotherThreadEndsAfterTheRowInProgress) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 5; ++no) addAddress(no, u"a"_s, u"b"_s, u"a%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    c.execute(u"UPDATE SENDBOX SET ERR_COUNT = 99 WHERE SENDBOX_NO = ?"_s, {job});
+    Seen seen;
+    MailRun::Callbacks callbacks = recording(seen);
+    MailRun* running = nullptr;
+    callbacks.progress = [&running](int counted, int, const QString&) {
+        if (counted == 2) std::thread([running] { running->stop(); }).join();
+    };
+    MailRun run(c, base, book, job, std::move(callbacks));
+    running = &run;
+    run.load();
+    run.run();
+    EXPECT_TRUE(run.stopRequested());
+    EXPECT_EQ(received(), (QStringList{u"a1@example.jp"_s, u"a2@example.jp"_s}));
+    for (int no = 1; no <= 5; ++no) EXPECT_EQ(status(job, no), no <= 2 ? u"0/0"_s : u"9/"_s) << no;
+    EXPECT_EQ(errCount(job), 99);
+}
