@@ -2,18 +2,24 @@
 // by MailRun (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside libcurl sending the same
 // number of prebuilt messages of the same size over one connection to the same sink.
 #include "lm_dispatch/testing/MailRunJob.h"
+#include "platform/db/Connection.h"
 
 #include <curl/curl.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <unistd.h>
 
@@ -21,6 +27,7 @@ namespace {
 
 constexpr int kTextBytes = 2048;
 constexpr double kGoalRatio = 0.5;
+constexpr int kWalGoalMb = 20;
 
 int freePort() {
     QTcpServer probe;
@@ -98,11 +105,23 @@ int main(int argc, char** argv) {
     }
 
     MailRunJob job(n, port, kTextBytes);
+    const QString wal = db::Connection(job.book()).dataSource() + QStringLiteral("-wal");
+    // The book's write-ahead log, sampled while the run goes: it must not grow with the job.
+    std::atomic<bool> running{true};
+    qint64 peakWal = 0;
+    std::thread sampler([&] {
+        while (running) {
+            peakWal = std::max(peakWal, QFileInfo(wal).size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     QElapsedTimer t;
     t.start();
     QString error;
     const bool ran = job.runChild(std::nullopt, &error);
     const double runSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    running = false;
+    sampler.join();
     int sent = 0;
     for (const QString& s : job.statuses()) sent += s == QStringLiteral("0");
     const double baseSeconds = baseline(port, n);
@@ -117,6 +136,8 @@ int main(int argc, char** argv) {
     const double baseRate = n / baseSeconds;
     std::printf("mail run: %d mails in %.2f s, %.0f mails/s (process start and job load included)\n", n, runSeconds, runRate);
     std::printf("libcurl:  %d mails in %.2f s, %.0f mails/s\n", n, baseSeconds, baseRate);
+    std::printf("book -wal peak during the run: %.1f MB (goal under %d MB)\n", static_cast<double>(peakWal) / 1e6,
+                kWalGoalMb);
     std::printf("ratio run/baseline: %.2f (goal at least %.1f)\n", runRate / baseRate, kGoalRatio);
     return 0;
 }
