@@ -20,6 +20,7 @@ public:
     MailRunJob(int addresses, int port, int textBytes = 200, int firstNo = 1);
 
     int job() const { return job_; }
+    const QString& book() const { return book_; }  // the book's connection string
     // Runs the job in a process of its own (lm_mailrun_child). With killAfterMs it is killed (SIGKILL) that
     // long after it started, unless it ended first; true when it ran to its end with exit code 0.
     bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
