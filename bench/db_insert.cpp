@@ -1,6 +1,7 @@
 // Inserting addresses in one transaction, through platform/db and through the sqlite3 C API on the
 // very same schema, so that the difference between the two times is what the layer costs.
 #include "bench/RawSqlite.h"
+#include "bench/TimeLimit.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
@@ -280,6 +281,7 @@ bool parseCount(const char* text, int* count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_db_insert", 120);
     int count = kDefaultCount;
     if (argc > 2 || (argc == 2 && !parseCount(argv[1], &count))) {
         std::fprintf(stderr, "usage: %s [addresses, 1..%ld, default %d]\n", argv[0], kMaxCount, kDefaultCount);

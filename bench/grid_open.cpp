@@ -2,6 +2,7 @@
 // and a scroll to the end; prints the resident memory after each, for N and for N / 10, so that
 // memory can be seen not to grow with the book.
 #include "bench/BenchBook.h"
+#include "bench/TimeLimit.h"
 #include "lumaro/frmMain.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -43,6 +44,7 @@ void run(frmMain& window, const QString& path, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_grid_open", 300);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;

@@ -4,6 +4,7 @@
 // a click on the name header (count and first page), deleting 10,000 selected rows.
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
+#include "bench/TimeLimit.h"
 #include "lumaro/frmMain.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -106,6 +107,7 @@ void print(const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_grid_ops", 300);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
     QApplication app(argc, argv);

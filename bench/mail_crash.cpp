@@ -3,6 +3,7 @@
 // message at the test SMTP server and the rows not "0" received at most one message per kill; a run to the
 // end sends every address, and a job that ended makes way for a new one until every kill met a running
 // job. Exits non-zero when something did not hold.
+#include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
 #include "platform/mail/testing/MailPeer.h"
 
@@ -12,6 +13,7 @@
 #include <random>
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_mail_crash", 600);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int addresses = args.size() > 1 ? args[1].toInt() : 1000;

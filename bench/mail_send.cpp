@@ -1,8 +1,11 @@
 // Mail run throughput: a job of N addresses (default 10,000) with a 2 KB merged text, run without a window
-// by MailRun (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside libcurl sending the same
-// number of prebuilt messages of the same size over one connection to the same sink.
+// by MailRun (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside two baselines sending to the
+// same sink: libcurl with the same number of prebuilt messages of the same size over one connection, and
+// a plain Python script (python_mail_baseline.py) doing the job from the book. The three take turns over
+// several rounds, the senders pinned to the same CPUs and the sink to one of its own; the median ratios count.
+#include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
-#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include <curl/curl.h>
 
@@ -19,14 +22,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kTextBytes = 2048;
-constexpr double kGoalRatio = 0.5;
+constexpr double kGoalCurl = 0.5;
+constexpr double kGoalPython = 3.0;
+constexpr int kSenderLimitMs = 120000;  // one sender's turn in a round
 constexpr int kWalGoalMb = 20;
 
 int freePort() {
@@ -59,6 +67,7 @@ double baseline(int port, int n) {
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, "<sales@example.jp>");
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
     QElapsedTimer t;
     t.start();
     for (int i = 1; i <= n; ++i) {
@@ -80,12 +89,66 @@ double baseline(int port, int n) {
     return seconds;
 }
 
+// Seconds for the Python script to send the job from its book; negative on a failure.
+double python(const MailRunJob& job, int port) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer t;
+    t.start();
+    script.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(LM_PYTHON_MAIL_BASELINE), db::ConnectionString::parse(job.book()).dataSource(),
+                  QString::number(job.job()), QString::number(port), QStringLiteral("sales@example.jp")});
+    if (!script.waitForFinished(kSenderLimitMs)) {
+        std::fprintf(stderr, "python: %s\n", qPrintable(script.errorString()));
+        script.kill();
+        script.waitForFinished(5000);
+        return -1;
+    }
+    const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0 ? seconds : -1;
+}
+
+int sentRows(const MailRunJob& job) {
+    int sent = 0;
+    for (const QString& s : job.statuses()) sent += s == QStringLiteral("0");
+    return sent;
+}
+
+// The CPUs this process may use: the last one for the sink, up to two before it for the senders.
+bool pinnedSets(cpu_set_t* senders, cpu_set_t* sink, QString* shown) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    std::vector<size_t> cpus;
+    for (size_t c = 0; c < static_cast<size_t>(CPU_SETSIZE); ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    if (cpus.size() < 2) return false;
+    CPU_ZERO(senders);
+    CPU_ZERO(sink);
+    CPU_SET(cpus.back(), sink);
+    const size_t first = cpus.size() >= 3 ? cpus.size() - 3 : 0;
+    for (size_t i = first; i + 1 < cpus.size(); ++i) {
+        CPU_SET(cpus[i], senders);
+        *shown += (shown->isEmpty() ? QString() : QStringLiteral(",")) + QString::number(cpus[i]);
+    }
+    *shown += QStringLiteral(" (sink on %1)").arg(cpus.back());
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_mail_send", 900);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int n = args.size() > 1 ? args[1].toInt() : 10000;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    if (n < 1 || rounds < 1) return 2;
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     const int port = freePort();
@@ -104,40 +167,61 @@ int main(int argc, char** argv) {
         QThread::msleep(100);
     }
 
-    MailRunJob job(n, port, kTextBytes);
-    const QString wal = db::Connection(job.book()).dataSource() + QStringLiteral("-wal");
-    // The book's write-ahead log, sampled while the run goes: it must not grow with the job.
-    std::atomic<bool> running{true};
-    qint64 peakWal = 0;
-    std::thread sampler([&] {
-        while (running) {
-            peakWal = std::max(peakWal, QFileInfo(wal).size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    const bool ran = job.runChild(std::nullopt, &error);
-    const double runSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    running = false;
-    sampler.join();
-    int sent = 0;
-    for (const QString& s : job.statuses()) sent += s == QStringLiteral("0");
-    const double baseSeconds = baseline(port, n);
+    // Pinned: where the scheduler puts a sender beside the sink, its rate swings several-fold.
+    cpu_set_t senders, sinkCpu;
+    QString cpus;
+    if (!pinnedSets(&senders, &sinkCpu, &cpus) || sched_setaffinity(static_cast<pid_t>(sink.processId()), sizeof sinkCpu, &sinkCpu) != 0 ||
+        sched_setaffinity(0, sizeof senders, &senders) != 0)
+        cpus = QStringLiteral("not pinned (fewer than two CPUs, or refused)");
+    std::printf("%d mails per sender, %d rounds; senders on CPUs %s\n", n, rounds, qPrintable(cpus));
 
+    std::vector<double> toCurl, toPython;
+    qint64 peakWal = 0;
+    bool failed = false;
+    for (int round = 0; round < rounds && !failed; ++round) {
+        MailRunJob run(n, port, kTextBytes), script(n, port, kTextBytes);  // built outside the timings
+        double runSeconds = -1, curlSeconds = -1, pythonSeconds = -1;
+        QString error;
+        const auto sendRun = [&] {
+            // The book's write-ahead log, sampled while the run goes: it must not grow with the job.
+            const QString wal = db::ConnectionString::parse(run.book()).dataSource() + QStringLiteral("-wal");
+            std::atomic<bool> running{true};
+            std::thread sampler([&] {
+                while (running) {
+                    peakWal = std::max(peakWal, QFileInfo(wal).size());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+            QElapsedTimer t;
+            t.start();
+            if (run.runChild(kSenderLimitMs, &error)) runSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            running = false;
+            sampler.join();
+        };
+        const auto sendCurl = [&] { curlSeconds = baseline(port, n); };
+        const auto sendPython = [&] { pythonSeconds = python(script, port); };
+        const std::function<void()> order[] = {sendRun, sendCurl, sendPython};
+        for (int k = 0; k < 3; ++k) order[(round + k) % 3]();  // each goes first in turn
+        const int runSent = sentRows(run), pythonSent = sentRows(script);
+        if (runSeconds < 0 || curlSeconds < 0 || pythonSeconds < 0 || runSent != n || pythonSent != n) {
+            std::fprintf(stderr, "round %d failed: run %s, %d of %d rows sent; libcurl %s; python %d rows sent\n",
+                         round + 1, qPrintable(error), runSent, n, curlSeconds < 0 ? "failed" : "ok", pythonSent);
+            failed = true;
+            break;
+        }
+        std::printf("  round %d: run %.0f mails/s (%.2f s), libcurl %.0f mails/s, python %.0f mails/s\n", round + 1,
+                    n / runSeconds, runSeconds, n / curlSeconds, n / pythonSeconds);
+        std::fflush(stdout);
+        toCurl.push_back(curlSeconds / runSeconds);
+        toPython.push_back(pythonSeconds / runSeconds);
+    }
     sink.kill();
     sink.waitForFinished(5000);
-    if (!ran || sent != n || baseSeconds < 0) {
-        std::fprintf(stderr, "run failed (%s), %d of %d rows sent\n", qPrintable(error), sent, n);
-        return 1;
-    }
-    const double runRate = n / runSeconds;
-    const double baseRate = n / baseSeconds;
-    std::printf("mail run: %d mails in %.2f s, %.0f mails/s (process start and job load included)\n", n, runSeconds, runRate);
-    std::printf("libcurl:  %d mails in %.2f s, %.0f mails/s\n", n, baseSeconds, baseRate);
-    std::printf("book -wal peak during the run: %.1f MB (goal under %d MB)\n", static_cast<double>(peakWal) / 1e6,
-                kWalGoalMb);
-    std::printf("ratio run/baseline: %.2f (goal at least %.1f)\n", runRate / baseRate, kGoalRatio);
+    if (failed) return 1;
+    const double curl = median(toCurl), py = median(toPython);
+    std::printf("(the run's time includes its process start and job load, the script's its interpreter start)\n");
+    std::printf("median ratio run/libcurl: %.2f (goal at least %.1f: %s)\n", curl, kGoalCurl, curl >= kGoalCurl ? "met" : "NOT met");
+    std::printf("median ratio run/python:  %.2f (goal at least %.1f: %s)\n", py, kGoalPython, py >= kGoalPython ? "met" : "NOT met");
+    std::printf("book -wal peak during the runs: %.1f MB (goal under %d MB)\n", static_cast<double>(peakWal) / 1e6, kWalGoalMb);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/TimeLimit.h"
 #include "lm_dbbuild/testing/BookFixture.h"
 #include "lm_merge/KeywordScan.h"
 #include "lm_merge/lm_merge.h"
@@ -79,6 +80,7 @@ QString content() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_merge", 120);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;

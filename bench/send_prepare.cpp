@@ -4,7 +4,10 @@
 #include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
+#include "bench/TimeLimit.h"
+#include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/lm_dispatch.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,6 +96,7 @@ int logRows(sqlite3* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_send_prepare", 300);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMARO_TIMER_SCALE", "0");  // the preparation's 3000 ms wait is not what is measured
     QApplication app(argc, argv);
@@ -107,6 +111,10 @@ int main(int argc, char** argv) {
         if (!QFile::copy(path, rawPath)) return 3;
         const rawsqlite::DbHandle raw = rawsqlite::open(rawPath);
         const rawsqlite::DbHandle check = rawsqlite::open(path);
+
+        // The job is prepared, not sent: no sending window, and a box (a failure) is answered, not waited on.
+        sendingwindows::setRunner([](const QString&, int) {});
+        const forms::ScriptedMessages boxes;
 
         Connect connect;
         connect.SetConnectionString(basCommon::MakeConnectString(path));
@@ -128,6 +136,10 @@ int main(int argc, char** argv) {
             } else {
                 runRaw();
                 runProgram();
+            }
+            if (!boxes.shown().isEmpty()) {
+                std::printf("round %d: the preparation showed: %s\n", round, qPrintable(boxes.texts().join(u" / "_s)));
+                return 1;
             }
             if (!made || logRows(check.get()) != count || logRows(raw.get()) != count) {
                 std::printf("round %d: wrong rows (program %d, raw %d)\n", round, logRows(check.get()), logRows(raw.get()));
