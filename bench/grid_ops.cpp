@@ -1,7 +1,7 @@
-// The address grid's heavy commands on a book of N addresses (default 100,000), in the main window
-// (offscreen), each beside the sqlite3 C API doing the same rows on a copy of the same book:
-// marking 10,000 selected rows near the end, jumping to the last page of a grid sorted by name,
-// a click on the name header (count and first page), deleting 10,000 selected rows.
+// The address grid's heavy commands on books of 100,000 and 1,000,000 addresses (or one size given),
+// in the main window (offscreen), each beside the sqlite3 C API doing the same rows on a copy of the
+// same book: marking 10,000 selected rows near the end, a click on the name header (count and first
+// page), jumping to the last page of a grid sorted by name, deleting 10,000 selected rows.
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
 #include "bench/TimeLimit.h"
@@ -16,10 +16,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +32,10 @@ using benchbook::timed;
 
 constexpr int kSelected = 10000;
 constexpr int kRounds = 3;
-constexpr double kGoalSeconds = 0.3;
+constexpr double kGoalSeconds = 0.3;  // up to kGoalSecondsUpTo addresses
+constexpr int kGoalSecondsUpTo = 100000;
 constexpr double kGoalRatio = 3.0;
+constexpr double kClickGoalRatio = 1.5;
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 
@@ -94,33 +99,48 @@ private:
 
 struct Result {
     const char* what;
+    double goalRatio = kGoalRatio;
     double program = std::numeric_limits<double>::max();
     double raw = std::numeric_limits<double>::max();
 };
 
-void print(const Result& r) {
-    const double ratio = r.program / r.raw;
-    std::printf("%-44s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program, r.raw, ratio,
-                r.program < kGoalSeconds && ratio < kGoalRatio ? "goal met" : "GOAL MISSED");
+struct BookRun {
+    int count = 0;
+    double build = 0;
+    std::vector<Result> results;
+    double oldWay = 0;
+    bool ok = false;  // the grid and the copy hold the addresses they should afterwards
+};
+
+bool met(const BookRun& run, const Result& r) {
+    return r.program / r.raw <= r.goalRatio && (run.count > kGoalSecondsUpTo || r.program < kGoalSeconds);
 }
 
-}  // namespace
+void print(const BookRun& run) {
+    std::printf("\n%d addresses (book built in %.1f s), best of %d rounds (the delete: one round)\n", run.count,
+                run.build, kRounds);
+    for (const Result& r : run.results)
+        std::printf("%-44s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program, r.raw, r.program / r.raw,
+                    met(run, r) ? "goal met" : "GOAL MISSED");
+    std::printf("for comparison, the last page read the old way (LIMIT 200 OFFSET %d): %.3f s raw\n", run.count - 200,
+                run.oldWay);
+}
 
-int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_grid_ops", 300);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    if (count < 2 * kSelected) return 2;
+BookRun runBook(int count) {
+    BookRun run;
+    run.count = count;
     QTemporaryDir dir;
     qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
     std::printf("building a book of %d addresses...\n", count);
-    const QString path = benchbook::makeBook(dir, count);
+    std::fflush(stdout);
+    QString path;
+    run.build = timed([&] { path = benchbook::makeBook(dir, count); });
     const QString rawPath = dir.filePath(u"raw.lmdb"_s);
-    if (!QFile::copy(path, rawPath)) return 3;
+    if (!QFile::copy(path, rawPath)) {
+        std::printf("could not copy the book\n");
+        return run;
+    }
     Raw raw(rawPath);
-
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
     window->OpenDatabase(path);
     settle(*window);
@@ -143,7 +163,7 @@ int main(int argc, char** argv) {
         }));
     }
 
-    Result click{"click the name header (count, first page)"};
+    Result click{"click the name header (count, first page)", kClickGoalRatio};
     for (int round = 0; round < kRounds; ++round) {
         click.program = std::min(click.program, timed([&] {
             grid->beforeSort(nameColumn, nullptr);
@@ -188,14 +208,47 @@ int main(int argc, char** argv) {
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);
 
-    std::printf("%d addresses, best of %d rounds (the delete: one round)\n", count, kRounds);
-    for (const Result& r : {mark, click, last, remove}) print(r);
-    std::printf("for comparison, the last page read the old way (LIMIT 200 OFFSET %d): %.3f s raw\n", count - 200, oldWay);
-    std::printf("goal: each under %.1f s and within %.0fx of raw\n", kGoalSeconds, kGoalRatio);
+    run.results = {mark, click, last, remove};
+    run.oldWay = oldWay;
     benchbook::release(window);
-    if (left != count - kSelected || rawLeft != count - kSelected) {
-        std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
-        return 1;
+    run.ok = left == count - kSelected && rawLeft == count - kSelected;
+    if (!run.ok) std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchlimit::start("lm_bench_grid_ops", 300);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
+    QApplication app(argc, argv);
+    const std::vector<int> sizes =
+        argc > 1 ? std::vector<int>{QByteArray(argv[1]).toInt()} : std::vector<int>{100000, 1000000};
+    for (int count : sizes)
+        if (count < 2 * kSelected) {
+            std::fprintf(stderr, "a book needs at least %d addresses\n", 2 * kSelected);
+            return 2;
+        }
+    std::vector<BookRun> runs;
+    for (int count : sizes) {
+        runs.push_back(runBook(count));
+        print(runs.back());
+        std::fflush(stdout);
     }
-    return 0;
+    std::printf("\nratios (program / raw)\n%-44s", "");
+    for (const BookRun& run : runs) std::printf("  %9d", run.count);
+    std::printf("\n");
+    for (size_t i = 0; i < 4; ++i) {
+        if (runs.front().results.size() <= i) break;
+        std::printf("%-44s", runs.front().results[i].what);
+        for (const BookRun& run : runs)
+            if (i < run.results.size()) std::printf("  %9.2f", run.results[i].program / run.results[i].raw);
+        std::printf("\n");
+    }
+    std::printf("goal: the header click within %.1fx of raw, the others within %.0fx, each under %.1f s up to %d "
+                "addresses\n",
+                kClickGoalRatio, kGoalRatio, kGoalSeconds, kGoalSecondsUpTo);
+    const bool ok = std::all_of(runs.begin(), runs.end(), [](const BookRun& run) { return run.ok; });
+    return ok ? 0 : 1;
 }

@@ -142,6 +142,8 @@ void frmMain::sortByColumn(int col) {
     }
     db.RecordSource = sql;
     RefreshList();
+    // The rows at the old position mean nothing in the new order; the first page is also the cheap one.
+    lvListView->scrollToTop();
 }
 
 void frmMain::listSelectionChanged() {

@@ -190,6 +190,20 @@ TEST_F(SortedSelectionTest, UnsortedRowsWrittenOutOfNumberOrderMarkTheirOwnAddre
     EXPECT_EQ(listedRows(), pagedRows());
 }
 
+// The rows at the old scroll position mean nothing in the new order, and the first page costs far less
+// to read than one further down.
+TEST_F(SortedSelectionTest, AHeaderClickShowsTheFirstRowsOfTheNewOrder) {
+    for (int clicks : {0, 1, 2}) {
+        list(Case{"", 0, u"NAME1", clicks, 0, 0});
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+        ASSERT_GT(grid->rowAt(0), 0) << clicks;
+        grid->beforeSort(grid->colIndex(u"AGE"_s), nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->rowAt(0), 0) << clicks;
+    }
+}
+
 TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
     {
         db::Connection c(basCommon::MakeConnectString(path));
