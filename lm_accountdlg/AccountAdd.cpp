@@ -12,13 +12,17 @@
 #include "platform/mail/Credentials.h"
 #include "platform/mail/SenderAddress.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +31,13 @@ namespace {
 
 enum class Ime { On, Off, Untouched };
 
-// A port box passes digits, Enter and Backspace; keys that type nothing (arrows, Tab, Delete) are no input.
+// A port box takes digits only. Editing keys (Delete, Backspace, arrows, Enter, Tab) type a control character
+// or nothing, and shortcuts (Ctrl+A, Ctrl+Z) type nothing: they pass. A paste passes when it brings only digits.
 bool portKeyPasses(const QKeyEvent* key) {
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return true;
-    const QChar c = text.at(0);
-    return (c >= u'0' && c <= u'9') || c == u'\r' || c == u'\b';
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (key->matches(QKeySequence::Paste)) return std::ranges::all_of(QGuiApplication::clipboard()->text(), digit);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    return std::ranges::all_of(key->text(), [&](QChar c) { return digit(c) || !c.isPrint(); });
 }
 
 }  // namespace

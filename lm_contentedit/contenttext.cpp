@@ -59,7 +59,6 @@ contenttext::contenttext(content& library) : library_(&library) {
     setFont(QFont(u"VL Gothic"_s, 9));
     toolBar = named(new QToolBar(this), u"toolBar"_s);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setFixedHeight(forms::twipsToPixels(treewindow::kBandTwips));
     const auto add = [this](const QString& name, const QString& caption, QStyle::StandardPixmap picture) {
         return named(toolBar->addAction(style()->standardIcon(picture), caption), name);
     };

@@ -7,12 +7,18 @@
 
 #include <QColor>
 #include <QHash>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace basCommon {
 
 namespace {
+
+constexpr int kMaxTreeWidth = 420;  // pixels
 
 struct Images {
     QString root, open, closed, item;
@@ -41,6 +47,13 @@ void fill(tree::TreeView& tree, const QString& rootText, const Rows& rows, const
         parent->setExpanded(true);
     }
     tree.setUpdatesEnabled(true);
+    // Names show whole: the column takes the widest name (scrolling sideways past it), and the tree asks
+    // for the room its names need, within reason.
+    tree.header()->setStretchLastSection(false);
+    tree.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree.resizeColumnToContents(0);
+    const int needed = tree.columnWidth(0) + 2 * tree.frameWidth() + tree.verticalScrollBar()->sizeHint().width();
+    tree.setMinimumWidth(std::min(needed, kMaxTreeWidth));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 const QString kAllAddresses = u"SELECT * FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 constexpr int kMarkColumn = 1;
 constexpr int kFirstFieldColumn = 2;
+constexpr int kMaxFittedTwips = 4500;
 
 }  // namespace
 
@@ -40,8 +43,8 @@ void frmMain::InitList() {
     }
     lvListView->setCheckColumn(kMarkColumn, true);
     lvListView->setColHidden(0, true);
-    LoadColumnWidths();
     SetList();
+    LoadColumnWidths();
     lvListView->afterUserResize = [this](int col) {
         basSqlField::UpdateFieldColSize(*program::AddrConn, lvListView->colKey(col), lvListView->colWidth(col));
     };
@@ -87,8 +90,12 @@ void frmMain::LoadColumnWidths() {
         for (; !fields.eof(); fields.moveNext()) {
             const int col = lvListView->colIndex(fields.text(u"FIELD_ID"_s));
             const QVariant width = fields.value(u"COLSIZE"_s);
-            if (col >= 0) lvListView->setColWidth(col, width.isNull() ? 1000 : width.toInt());
+            if (col < 0) continue;
+            // A width the user never set fits the caption and the first page's values, within reason.
+            lvListView->setColWidth(col, width.isNull() ? std::min(lvListView->fittingColWidth(col), kMaxFittedTwips)
+                                                        : width.toInt());
         }
+        lvListView->setColWidth(kMarkColumn, lvListView->fittingColWidth(kMarkColumn));
     } catch (const std::exception&) {
         // The columns keep the widths they have.
     }

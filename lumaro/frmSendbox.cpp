@@ -19,11 +19,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 enum Column { SendboxNo, ContentNo, AccountNo, UseContent, Type, Subject, ContentName, Date, AllCount, ErrCount };
+constexpr int kWidths[] = {3100, 300, 300, 300, 600, 2800, 2800, 1300, 1000, 1000};  // twips, by column
+constexpr int kMaxFittedTwips = 4500;
 
 QString contentName(db::Connection& c, int contentNo) {
     db::Recordset rows;
@@ -88,9 +92,8 @@ void frmSendbox::LoadSendbox() {
     jobGrid->setCols(10);
     jobGrid->setHeaders({QString(), QString(), QString(), QString(), u"ﾀｲﾌﾟ"_s, u"ｻﾌﾞｼﾞｪｸﾄ"_s, u"ｺﾝﾃﾝﾂ"_s,
                          u"送信日時"_s, u"総件数"_s, u"ｴﾗｰ"_s});
-    const int widths[] = {3100, 300, 300, 300, 600, 2800, 2800, 1300, 1000, 1000};
     for (int c = 0; c < 10; ++c) {
-        jobGrid->setColWidth(c, widths[c]);
+        jobGrid->setColWidth(c, kWidths[c]);
         jobGrid->setColEditable(c, false);
     }
     for (int c = SendboxNo; c <= UseContent; ++c) jobGrid->setColHidden(c, true);
@@ -110,6 +113,9 @@ void frmSendbox::LoadSendbox() {
         if (errors.toDouble() >= 1)
             for (int col = 0; col < jobGrid->cols(); ++col) jobGrid->setCellForeColor(row, col, QColor(255, 0, 0));
     }
+    // The shown columns widen to their caption and the first jobs' texts, so that dates and names show whole.
+    for (int col = Type; col <= ErrCount; ++col)
+        jobGrid->setColWidth(col, std::max(kWidths[col], std::min(jobGrid->fittingColWidth(col), kMaxFittedTwips)));
 }
 
 void frmSendbox::updateButtons() {

@@ -85,7 +85,7 @@ TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
     });
 }
 
-TEST_F(EditorTest, ThePortBoxesTakeDigitsOnly) {
+TEST_F(EditorTest, ThePortBoxesTakeDigitsAndEditingKeys) {
     browse([&](AccountBrowse& b) {
         click(b, 0);
         then<AccountAdd>([&](AccountAdd& e) {
@@ -105,6 +105,40 @@ TEST_F(EditorTest, ThePortBoxesTakeDigitsOnly) {
                 QTest::keyClick(box, Qt::Key_Left);  // types nothing: no message
                 EXPECT_EQ(box->text(), before);
                 EXPECT_EQ(messages.texts().size(), 2);
+
+                // Editing keys and a paste of digits work; a pasted non-digit is refused and changes nothing.
+                messages.clear();
+                box->setText(u"25"_s);
+                QTest::keyClick(box, Qt::Key_Home);
+                QTest::keyClick(box, Qt::Key_Delete, Qt::NoModifier);
+                EXPECT_EQ(box->text(), u"5"_s);
+                // The window system gives Delete and Ctrl+A the control characters they stand for.
+                box->setText(u"25"_s);
+                QTest::keyClick(box, Qt::Key_Home);
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QChar(0x7f), Qt::NoModifier);
+                EXPECT_EQ(box->text(), u"5"_s);
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_A, QChar(0x01), Qt::ControlModifier);
+                EXPECT_EQ(box->selectedText(), u"5"_s);
+                QTest::keyClick(box, Qt::Key_End);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                EXPECT_EQ(box->text(), QString());
+                box->setText(u"110"_s);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                EXPECT_EQ(box->selectedText(), u"110"_s);
+                QGuiApplication::clipboard()->setText(u"587"_s);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(box->text(), u"587"_s);
+                QTest::keyClick(box, Qt::Key_Left);
+                QTest::keyClick(box, Qt::Key_Right);
+                EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+                for (const QString& bad : {u"58a"_s, u" 587"_s, u"５８７"_s}) {
+                    messages.clear();
+                    QGuiApplication::clipboard()->setText(bad);
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                    EXPECT_EQ(messages.texts(), QStringList{u"数字を入力してください。"_s}) << bad.toStdString();
+                    EXPECT_EQ(box->text(), u"587"_s) << bad.toStdString();
+                }
             }
             e.cancelButton->click();
         });

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -172,6 +174,32 @@ TEST_F(EditorTest, TextKeepsEveryCharacter) {
     addItem(2, 0, u"案内"_s, 7, {stored});
     contenttext* e = openEditor(u"2"_s);
     EXPECT_EQ(e->text(), stored);
+}
+
+// Whatever the font size, the band shows each button's picture with its caption under it, and the text
+// starts below the band.
+TEST_F(EditorTest, TheBandFitsPicturesAndCaptionsAtAnyFontSize) {
+    addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    for (const int pointSize : {9, 12, 16}) {
+        QFont f = e->font();
+        f.setPointSize(pointSize);
+        e->setFont(f);
+        e->resize(e->width() + 1, e->height());  // lays the window out again
+        QCoreApplication::processEvents();
+        int checked = 0;
+        for (QToolButton* b : e->toolBar->findChildren<QToolButton*>()) {
+            if (!b->defaultAction()) continue;
+            const QFontMetrics metrics(b->font());
+            EXPECT_GE(e->toolBar->height(), b->sizeHint().height()) << b->text().toStdString() << " " << pointSize;
+            EXPECT_GE(b->height(), b->iconSize().height() + metrics.height())
+                << b->text().toStdString() << " " << pointSize;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+        EXPECT_GE(e->textEdit->y(), e->toolBar->geometry().bottom()) << pointSize;
+    }
 }
 
 // --- The field keyword palette

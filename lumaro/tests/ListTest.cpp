@@ -4,14 +4,17 @@
 #include "lumaro/frmSearch.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/Timers.h"
+#include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,7 @@ namespace {
 // over 30 (three of them).
 class ListTest : public MainWindowTest {
 protected:
+    const QString kLongName = u"長谷川部長代理東日本営業本部第一営業部課"_s;  // 20 characters
     void SetUp() override {
         MainWindowTest::SetUp();
         path = makeBook(u"list.lmdb"_s);
@@ -40,6 +44,7 @@ protected:
                 c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s,
                           {p.no});
             }
+            c.execute(u"UPDATE ADDRESS SET NAME2 = ?, BIRTH = '2026/12/14' WHERE ADDRESS_NO = 2"_s, {kLongName});
             c.execute(u"UPDATE FIELD SET HIDDEN = TRUE WHERE FIELD_ID = 'MAIL1'"_s);
             c.execute(u"UPDATE FIELD SET COLSIZE = 2400 WHERE FIELD_ID = 'NAME1'"_s);
             c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '30代以上', 9)"_s);
@@ -85,10 +90,29 @@ TEST_F(ListTest, ColumnsFollowTheFieldTable) {
     EXPECT_EQ(grid->colKey(4), u"MAIL1"_s);  // in its place, hidden
     EXPECT_TRUE(grid->colHidden(4));
     EXPECT_EQ(grid->headerText(2), u"姓"_s);
-    // Widths pass through whole pixels.
+    // A stored width is kept (through whole pixels).
     EXPECT_NEAR(grid->colWidth(grid->colIndex(u"NAME1"_s)), 2400, 15);
-    EXPECT_NEAR(grid->colWidth(grid->colIndex(u"NAME2"_s)), 1000, 15);
     EXPECT_EQ(column(u"NAME1"_s).front(), u"佐藤"_s);
+}
+
+// Columns without a stored width open showing their caption and the first page's values; the tick column
+// is narrow.
+TEST_F(ListTest, ColumnsOpenWideEnoughForTheirCaptionsAndValues) {
+    ASSERT_EQ(kLongName.size(), 20);
+    const QFontMetrics body(grid->font());
+    const QFontMetrics head(grid->horizontalHeader()->font());
+    const auto shown = [&](const QString& key) { return forms::twipsToPixels(grid->colWidth(grid->colIndex(key))); };
+    for (const QString& key : shownKeys()) {
+        if (key != u"NAME1"_s) {
+            EXPECT_GE(shown(key), head.horizontalAdvance(grid->headerText(grid->colIndex(key)))) << key.toStdString();
+        }
+    }
+    EXPECT_GE(shown(u"NAME2"_s), body.horizontalAdvance(kLongName));
+    for (const QString& key : shownKeys())
+        for (int row = 0; key != u"NAME1"_s && row < grid->rows(); ++row)
+            EXPECT_GE(shown(key), body.horizontalAdvance(grid->textMatrix(row, grid->colIndex(key)))) << key.toStdString();
+    EXPECT_GE(shown(u"MARK"_s), grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid));
+    EXPECT_LE(shown(u"MARK"_s), std::max(head.horizontalAdvance(grid->headerText(grid->colIndex(u"MARK"_s))), 24) + 24);
 }
 
 TEST_F(ListTest, HeaderClicksSortAscendingThenDescending) {

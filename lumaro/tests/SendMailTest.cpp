@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,29 @@ TEST_F(SendMailDialogTest, ItOpensWithTheTreesAtTheirRootsAndNothingChosen) {
         f->button(u"cancel"_s)->trigger();
     }));
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// A content name of usual length shows whole in the content tree, in the font its node is drawn with.
+TEST_F(SendMailDialogTest, ContentNamesShowWhole) {
+    const QString longName = u"二〇二六年度冬季特別ご案内状第一営業部版"_s;
+    ASSERT_EQ(longName.size(), 20);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        addFolder(c, 4, 1, longName, 11);
+    }
+    EXPECT_TRUE(withDialog([&](frmSendMail* f) {
+        tree::TreeView* t = f->contentTree;
+        for (const QString& key : {u"2"_s, u"4"_s}) {
+            tree::Node* n = t->node(key);
+            ASSERT_NE(n, nullptr);
+            const QRect shown = t->visualItemRect(n);
+            const int text = QFontMetrics(n->font(0)).horizontalAdvance(tree::TreeView::text(n));
+            EXPECT_GE(shown.width(), t->iconSize().width() + text) << key.toStdString();
+            // and without scrolling sideways
+            EXPECT_LE(shown.left() + t->iconSize().width() + text, t->viewport()->width()) << key.toStdString();
+        }
+        f->button(u"cancel"_s)->trigger();
+    }));
 }
 
 TEST_F(SendMailDialogTest, ChoosingNodesShowsTheMailContentAndTheAccountDetails) {

@@ -13,6 +13,8 @@
 #include "platform/text/Iso2022Jp.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
@@ -137,6 +139,23 @@ TEST_F(SendboxTest, ListsEveryJobWithItsTextsAndColours) {
     EXPECT_TRUE(box.deleteButton->isEnabled());
     select(box, {});
     EXPECT_FALSE(box.retryButton->isEnabled());
+}
+
+// The shown columns are wide enough for their captions and the jobs' texts, the send date and time included.
+TEST_F(SendboxTest, ColumnsShowTheirCaptionsAndTextsWhole) {
+    frmSendbox box;
+    grid::FlexGrid& g = *box.jobGrid;
+    ASSERT_GE(g.textMatrix(rowOf(g, mailJob), 7).size(), 19) << g.textMatrix(rowOf(g, mailJob), 7).toStdString();
+    const QFontMetrics body(g.font());
+    const QFontMetrics head(g.horizontalHeader()->font());
+    for (int c = 4; c < g.cols(); ++c) {
+        const int width = g.horizontalHeader()->sectionSize(c);
+        EXPECT_GE(width, head.horizontalAdvance(g.headerText(c))) << c;
+        for (int r = 0; r < g.rows(); ++r) {
+            const QString shown = g.model()->index(r, c).data().toString();  // the label, not the code behind it
+            EXPECT_GE(width, body.horizontalAdvance(shown)) << c << ' ' << r;
+        }
+    }
 }
 
 TEST_F(SendboxTest, RetrySendsOnlyTheFailedAndUnsentRowsOfTheFirstSelectedJob) {

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -378,6 +379,24 @@ void FlexGrid::setColWidth(int col, int twips) {
     const Quiet guard(d->quiet);
     horizontalHeader()->resizeSection(l, pixels);
     if (l < d->columns->size() && pixels > 0) (*d->columns)[l].lastWidth = pixels;  // no signal while hidden
+}
+
+int FlexGrid::fittingColWidth(int col, int sampleRows) const {
+    const int l = d->logical(col);
+    if (l < 0) return 0;
+    // The margins a cell's text keeps on either side, as the item delegate draws it.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    int pixels = horizontalHeader()->sectionSizeHint(l);
+    if (l < d->columns->size() && d->columns->at(l).check) {
+        pixels = std::max(pixels, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 2 * margin);
+    } else {
+        const QFontMetrics metrics(font());
+        const int rowCount = std::min(rows(), sampleRows);
+        for (int r = 0; r < rowCount; ++r)
+            pixels = std::max(pixels, metrics.horizontalAdvance(d->model->index(r, l).data().toString()) + margin +
+                                          2 * kCellPadding);
+    }
+    return static_cast<int>(std::ceil(forms::pixelsToTwips(pixels)));
 }
 
 void FlexGrid::setColComboList(int col, const QString& list) {

@@ -68,6 +68,9 @@ public:
     void setColPosition(int col, int to);
     int colWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
+    // The width (twips) that shows the column's caption and the texts of its first sampleRows rows whole,
+    // (as shown: labels of code lists), or its tick box for a tick column, in the grid's fonts.
+    int fittingColWidth(int col, int sampleRows = 50) const;
     // Code/label lists: the cell stores the code and shows the label; list "#1;部分一致|#2;先頭一致".
     void setColComboList(int col, const QString& list);
     void setColEditable(int col, bool editable);

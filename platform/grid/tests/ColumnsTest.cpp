@@ -89,6 +89,37 @@ TEST_F(Columns, AHiddenColumnStaysHiddenWhereverItMoves) {
     EXPECT_FALSE(g.colHidden(7));
 }
 
+// A fitted width shows the caption and the longest sampled text whole, in the grid's own fonts; a tick
+// column needs only its caption and tick box; rows past the sample do not count.
+TEST_F(Columns, FittingWidthsShowCaptionsAndTexts) {
+    g.setHeaderText(0, u"送信日時と長い見出しの列"_s);
+    g.addItem(u"x\t2026/12/14 17:03:10\t株式会社ルマロ東日本営業本部第一営業部長\tD"_s);
+    g.addItem(u"y\tz\tC\tこの行は見本の外にあってとても長い文字列です"_s);
+    g.setCheckColumn(3, false);
+    for (const int pointSize : {9, 16}) {
+        SCOPED_TRACE(pointSize);
+        QFont f = g.font();
+        f.setPointSize(pointSize);
+        g.setFont(f);
+        g.horizontalHeader()->setFont(f);
+        const QFontMetrics metrics(f);
+        const auto fitted = [&](int col, int sample = 50) {
+            g.setColWidth(col, g.fittingColWidth(col, sample));
+            return g.horizontalHeader()->sectionSize(col);
+        };
+        EXPECT_GE(fitted(0), metrics.horizontalAdvance(g.headerText(0)));
+        EXPECT_GE(fitted(1), metrics.horizontalAdvance(u"2026/12/14 17:03:10"_s));
+        EXPECT_GE(fitted(2), metrics.horizontalAdvance(u"株式会社ルマロ東日本営業本部第一営業部長"_s));
+        EXPECT_LT(fitted(3, 2), metrics.horizontalAdvance(u"この行は見本の外にあってとても長い文字列です"_s));
+    }
+    g.setHeaderText(3, u"✓"_s);
+    g.setCheckColumn(3, true);
+    const int tick = g.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &g);
+    g.setColWidth(3, g.fittingColWidth(3));
+    EXPECT_GE(g.horizontalHeader()->sectionSize(3), tick);
+    EXPECT_LT(g.horizontalHeader()->sectionSize(3), g.horizontalHeader()->defaultSectionSize());
+}
+
 TEST_F(Columns, WidthsInTwipsRoundTripAtWholePixels) {
     for (const int pixels : {0, 1, 37, 96, 150, 400}) {
         const int twips = static_cast<int>(std::lround(forms::pixelsToTwips(pixels)));
