@@ -10,20 +10,47 @@
 using namespace Qt::StringLiterals;
 
 namespace debuglog {
+namespace {
+
+// The log a KeepOpen holds open, and how many hold it.
+files::PrivateFile& keptLog() {
+    static files::PrivateFile log;
+    return log;
+}
+int keepers = 0;
+
+bool openLog(files::PrivateFile& log) {
+    try {
+        // Not through a link nor into a FIFO someone put in its place; the log is its owner's alone.
+        return log.open(DebugLogPath(), files::PrivateFile::Use::Append);
+    } catch (const std::runtime_error&) {  // no program folder: nowhere to log
+        return false;
+    }
+}
+
+}  // namespace
+
+KeepOpen::KeepOpen() {
+    if (keepers++ == 0) openLog(keptLog());
+}
+
+KeepOpen::~KeepOpen() {
+    if (--keepers == 0) keptLog().close();
+}
 
 QString DebugLogPath() { return QDir(forms::programFolder()).filePath(u"debuglog.txt"_s); }
 
 void WriteDebugLog(const QString& text) { WriteDebugLog(QStringList{text}); }
 
 void WriteDebugLog(const QStringList& lines) {
-    try {
-        QByteArray bytes;
-        for (const QString& text : lines) bytes += text.toUtf8() + "\r\n";
-        // Not through a link nor into a FIFO someone put in its place; the log is its owner's alone.
-        files::PrivateFile log;
-        if (log.open(DebugLogPath(), files::PrivateFile::Use::Append)) log.write(bytes);
-    } catch (const std::runtime_error&) {  // no program folder: nowhere to log
+    QByteArray bytes;
+    for (const QString& text : lines) bytes += text.toUtf8() + "\r\n";
+    if (keepers > 0) {
+        if (keptLog().isOpen()) keptLog().write(bytes);
+        return;
     }
+    files::PrivateFile log;
+    if (openLog(log)) log.write(bytes);
 }
 
 QString StatementText(const QString& sql, const QVariantList& values) {

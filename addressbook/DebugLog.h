@@ -18,4 +18,14 @@ QString StatementText(const QString& sql, const QVariantList& values);
 // The log's path.
 QString DebugLogPath();
 
+// While one lives, the log stays open (checked once) and each line is still written at once (no
+// buffer): a run that logs every row spares an open and a close per row. Not for several threads.
+class KeepOpen {
+public:
+    KeepOpen();
+    ~KeepOpen();
+    KeepOpen(const KeepOpen&) = delete;
+    KeepOpen& operator=(const KeepOpen&) = delete;
+};
+
 }  // namespace debuglog

@@ -229,6 +229,8 @@ void MailRun::waitForCourier(Courier& courier, mail::Session& session) {
 void MailRun::run() {
     Job& s = *job_;
     s.stamp = runStamp();
+    // Every row logs a few lines: the log is opened once for the run, each row still written at once.
+    const debuglog::KeepOpen keepLog;
     // One sender for every message: a list or a malformed address fails the run before any login.
     try {
         mail::checkSenderAddress(s.mailAddress);

@@ -17,6 +17,8 @@ class AddressValues {
 
     // Forgets the row read before (the next value reads the address again).
     void setAddress(int addressNo);
+    // The address whose row is read (or to be read).
+    int address() const { return addressNo_; }
     // The column's value as text: "" for Null and for an address that does not exist. A name that is no
     // column of ADDRESS throws db::Error.
     QString text(const QString& fieldId);

@@ -49,7 +49,9 @@ bool MergeEngine::begin(const QString& connectionString, int addressNo) {
         failed_ = true;  // the preview shows the text as it is
         return false;
     }
-    values_->setAddress(addressNo);
+    // A send merges the text and then the HTML of one address in a row: the address is read once for
+    // both. The preview reads it afresh every time, as the user may just have changed it.
+    if (mode_ == Mode::Preview || values_->address() != addressNo) values_->setAddress(addressNo);
     return true;
 }
 

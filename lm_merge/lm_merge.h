@@ -24,8 +24,9 @@ LM_MERGE_EXPORT QList<KeywordEntry>& keywordTable();
 
 // The text path both classes share. Merges the {{keyword}} of a text for one address of a book: field
 // names give the address's value, substitution definition titles the value their decision tree chooses.
-// One object keeps its connection, prepared statements and keyword look-ups for its lifetime (one run);
-// every call reads the address afresh.
+// One object keeps its connection, prepared statements and keyword look-ups for its lifetime (one run).
+// ReplaceText reads an address once for consecutive merges of that address (the parts of one message);
+// Email_preview reads it afresh at every call.
 class LM_MERGE_EXPORT KeywordMerge {
   public:
     KeywordMerge(const KeywordMerge&) = delete;

@@ -37,6 +37,29 @@ TEST_F(DebugLogTest, ALogOpenToOthersIsMadeTheOwnersAloneAndKeepsItsLines) {
     EXPECT_EQ(old.readAll(), "earlier\r\nfrmReadySend start\r\n");
 }
 
+// Kept open for a run: every line is in the file as soon as it is written (nothing waits in a buffer for
+// a crash to lose), through nested keepers, and the log is opened anew once the last one is gone.
+TEST_F(DebugLogTest, AKeptLogHasEachLineAtOnce) {
+    const auto content = [this] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        const debuglog::KeepOpen run;
+        debuglog::WriteDebugLog(u"row 1"_s);
+        EXPECT_EQ(content(), "row 1\r\n");
+        {
+            const debuglog::KeepOpen inner;
+            debuglog::WriteDebugLog(QStringList{u"row 2"_s, u"row 3"_s});
+        }
+        EXPECT_EQ(content(), "row 1\r\nrow 2\r\nrow 3\r\n");
+        EXPECT_EQ(modeOf(path), 0600);
+    }
+    QFile::remove(path);
+    debuglog::WriteDebugLog(u"after"_s);
+    EXPECT_EQ(content(), "after\r\n");
+}
+
 // Whether anyone listens on it or not, a FIFO in the log's place gets nothing and keeps nobody waiting.
 TEST_F(DebugLogTest, AFifoInItsPlaceNeitherBlocksNorGetsTheLines) {
     for (const bool listened : {false, true}) {

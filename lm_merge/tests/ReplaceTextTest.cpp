@@ -142,3 +142,17 @@ TEST_F(MergeFixture, TheSendLetsTheEventLoopRunWhileItMergesThePreviewDoesNot) {
 }
 
 }  // namespace
+
+// The parts of one message are merged from one reading of the address; the next address, and every
+// preview, reads afresh (a preview follows what the user just changed).
+TEST_F(MergeFixture, TheSendReadsAnAddressOnceForTheParts) {
+    using namespace Qt::StringLiterals;
+    Email_preview shown;
+    EXPECT_EQ(merge(1, u"{{姓}}"_s), u"山田"_s);
+    EXPECT_EQ(shown.lm_merge_Text(book, 1, u"{{姓}}"_s), u"山田"_s);
+    c.execute(u"UPDATE ADDRESS SET NAME1 = '髙橋' WHERE ADDRESS_NO = 1"_s);
+    EXPECT_EQ(send.lm_merge_Html(book, 1, u"<p>{{姓}}</p>"_s), u"<p>山田</p>"_s);
+    EXPECT_EQ(shown.lm_merge_Text(book, 1, u"{{姓}}"_s), u"髙橋"_s);
+    EXPECT_EQ(merge(3, u"{{姓}}"_s), u"佐藤"_s);
+    EXPECT_EQ(merge(1, u"{{姓}}"_s), u"髙橋"_s);
+}
