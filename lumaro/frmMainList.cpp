@@ -34,6 +34,9 @@ void frmMain::InitList() {
     SelectedCond = 0;
     list_.setRecordSource(db.RecordSource);
     list_.refresh();
+    // A book opened over the one shown starts from the source's own columns, not the headers and order
+    // the last one was given (its columns are found by their field ids).
+    lvListView->setDataSource(nullptr);
     lvListView->setDataSource(&list_);
     lvListView->setColHidden(kMarkColumn, false);
     sortMemo_.clear();

@@ -283,3 +283,12 @@ TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
 }
 
 }  // namespace
+
+// Opening the book again lists it as the first time: columns found by their field ids, saved widths kept.
+TEST_F(ListTest, ReopeningTheBookKeepsColumnKeysAndSavedWidths) {
+    window->OpenDatabase(path);
+    grid = window->lvListView;
+    ASSERT_GE(grid->colIndex(u"NAME1"_s), 0);
+    EXPECT_NEAR(grid->colWidth(grid->colIndex(u"NAME1"_s)), 2400, 15);
+    EXPECT_GE(grid->colIndex(u"NAME2"_s), 0);
+}
