@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,13 @@ QString runStamp() {
 
 }  // namespace
 
+// One log row to send, as read at the start of the run.
+struct MailRun::LogRow {
+    int addressNo = 0;
+    QString toName;
+    QString toAddress;
+};
+
 // What load() reads.
 struct MailRun::Job {
     int contentNo = 0;
@@ -67,7 +75,7 @@ struct MailRun::Job {
     QString textContent;
     QString htmlContent;
     int attachNo = 0;
-    int rowCount = 0;
+    std::vector<LogRow> rows;  // the rows still to be sent, read once for the count and the run
     QString smtpHost;
     std::optional<int> smtpPort;
     QString sender;
@@ -80,13 +88,6 @@ struct MailRun::Job {
     bool usePop = false;
     QString stamp;
     QString secretError;  // why the stored POP password could not be read
-};
-
-// One log row to send, as read at the start of the run.
-struct MailRun::LogRow {
-    int addressNo = 0;
-    QString toName;
-    QString toAddress;
 };
 
 // One log row, merged and built, waiting for its turn.
@@ -109,7 +110,7 @@ MailRun::MailRun(db::Connection& book, db::Connection& base, const QString& book
 
 MailRun::~MailRun() = default;
 
-int MailRun::rowCount() const { return job_->rowCount; }
+int MailRun::rowCount() const { return static_cast<int>(job_->rows.size()); }
 
 void MailRun::serve(int maxMs) {
     if (callbacks_.serve) callbacks_.serve(maxMs);
@@ -147,8 +148,7 @@ void MailRun::load() {
     } catch (const std::exception&) {
     }
     try {
-        db::Recordset rows;
-        s.rowCount = basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
+        s.rows = rowsToSend();
     } catch (const std::exception&) {
     }
     try {
@@ -327,8 +327,8 @@ MailRun::PreparedRow MailRun::prepareRow(const LogRow& logRow, basSenderTools::M
     return row;
 }
 
-// The rows are read at once: a read left open for the whole run would keep the book's snapshot and could
-// keep the results from being written after another program wrote to it.
+// The rows are read at once when the job is loaded: a read left open for the whole run would keep the
+// book's snapshot and let its write-ahead log grow with every result.
 std::vector<MailRun::LogRow> MailRun::rowsToSend() {
     std::vector<LogRow> out;
     db::Recordset rows;
@@ -340,8 +340,11 @@ std::vector<MailRun::LogRow> MailRun::rowsToSend() {
 }
 
 void MailRun::sendRows(mail::SmtpSession& smtp) {
-    const std::vector<LogRow> logRows = rowsToSend();
+    const std::vector<LogRow>& logRows = job_->rows;
     const int total = static_cast<int>(logRows.size());
+    // A result write waits for another program's lock in short steps, serving events between them.
+    book_.setBusyTimeout(kWriteWaitMs);
+    const auto restoreBusyTimeout = qScopeGuard([this] { book_.setBusyTimeout(kBusyTimeoutMs); });
     basSenderTools::MailLinks links{book_, base_, smtp};
     links.mayReconnect = true;
     // Gone before links: its destructor waits for a message still travelling.
@@ -397,13 +400,10 @@ bool MailRun::recordResult(int addressNo, const QString& status) {
     bool waited = false;
     for (;;) {
         try {
-            book_.setBusyTimeout(kWriteWaitMs);
             basSqlSendlog::UpdateSendlogMailStatus(book_, sendboxNo_, addressNo, status, lastDetailCode_);
-            book_.setBusyTimeout(kBusyTimeoutMs);
             if (waited) show(QString());
             return true;
         } catch (const db::Error& e) {
-            book_.setBusyTimeout(kBusyTimeoutMs);
             if (e.cause() == db::Error::Cause::Locked && !stopRequest_) {
                 if (!waited) show(kWaitingForBook);
                 waited = true;
