@@ -71,8 +71,9 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDa
         throw mail::Error(mail::errors::GeneralError,
                           u"HTMLの画像が多すぎます（%1個まで）"_s.arg(kMaxImages), false);
     QStringList ids;  // digits@domain, a valid msg-id; "cid:" takes it as it stands
+    const QString domain = idDomain(m);
     for (qsizetype i = 0; i < paths.size(); ++i)
-        ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + idDomain(m);
+        ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + domain;
     html = basSenderTools::ReplaceImageSources(html, paths, ids);
 
     Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},

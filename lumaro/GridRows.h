@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+// The widest a list column opens to fit its texts: a long memo must not push the rest out of view.
+constexpr int kMaxFittedTwips = 4500;
+
 // The light-green, read-only job list grid of the send box and the send log.
 inline grid::FlexGrid* makeJobListGrid(QWidget* parent, const QString& name) {
     auto* g = forms::named(new grid::FlexGrid(parent), name);

@@ -4,6 +4,7 @@
 #include "addressbook/SelectionSql.h"
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlField.h"
+#include "lumaro/GridRows.h"
 #include "lumaro/ProgramState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -23,7 +24,6 @@ namespace {
 const QString kAllAddresses = u"SELECT * FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 constexpr int kMarkColumn = 1;
 constexpr int kFirstFieldColumn = 2;
-constexpr int kMaxFittedTwips = 4500;
 
 }  // namespace
 
@@ -34,10 +34,10 @@ void frmMain::InitList() {
     SelectedCond = 0;
     list_.setRecordSource(db.RecordSource);
     list_.refresh();
+    lvListView->setDataSource(&list_);
     // A book opened over the one shown starts from the source's own columns, not the headers and order
     // the last one was given (its columns are found by their field ids).
-    lvListView->setDataSource(nullptr);
-    lvListView->setDataSource(&list_);
+    lvListView->resetColumns();
     lvListView->setColHidden(kMarkColumn, false);
     sortMemo_.clear();
     for (int col = 0; col < lvListView->cols(); ++col) {
@@ -95,7 +95,7 @@ void frmMain::LoadColumnWidths() {
             const QVariant width = fields.value(u"COLSIZE"_s);
             if (col < 0) continue;
             // A width the user never set fits the caption and the first page's values, within reason.
-            lvListView->setColWidth(col, width.isNull() ? std::min(lvListView->fittingColWidth(col), kMaxFittedTwips)
+            lvListView->setColWidth(col, width.isNull() ? lvListView->fittingColWidth(col, 50, kMaxFittedTwips)
                                                         : width.toInt());
         }
         lvListView->setColWidth(kMarkColumn, lvListView->fittingColWidth(kMarkColumn));

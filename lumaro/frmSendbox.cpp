@@ -27,7 +27,6 @@ namespace {
 
 enum Column { SendboxNo, ContentNo, AccountNo, UseContent, Type, Subject, ContentName, Date, AllCount, ErrCount };
 constexpr int kWidths[] = {3100, 300, 300, 300, 600, 2800, 2800, 1300, 1000, 1000};  // twips, by column
-constexpr int kMaxFittedTwips = 4500;
 
 QString contentName(db::Connection& c, int contentNo) {
     db::Recordset rows;
@@ -115,7 +114,7 @@ void frmSendbox::LoadSendbox() {
     }
     // The shown columns widen to their caption and the first jobs' texts, so that dates and names show whole.
     for (int col = Type; col <= ErrCount; ++col)
-        jobGrid->setColWidth(col, std::max(kWidths[col], std::min(jobGrid->fittingColWidth(col), kMaxFittedTwips)));
+        jobGrid->setColWidth(col, std::max(kWidths[col], jobGrid->fittingColWidth(col, 50, kMaxFittedTwips)));
 }
 
 void frmSendbox::updateButtons() {

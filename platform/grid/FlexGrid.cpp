@@ -210,6 +210,12 @@ void FlexGrid::changeEvent(QEvent* event) {
 
 void FlexGrid::setDataSource(DataSource* source) { d->bind(source); }
 
+void FlexGrid::resetColumns() {
+    DataSource* source = dataSource();
+    d->bind(nullptr);  // no columns: the next binding lays them out afresh
+    d->bind(source);
+}
+
 DataSource* FlexGrid::dataSource() const { return d->unbound() ? nullptr : d->bound->source(); }
 
 void FlexGrid::refresh() {
@@ -381,7 +387,7 @@ void FlexGrid::setColWidth(int col, int twips) {
     if (l < d->columns->size() && pixels > 0) (*d->columns)[l].lastWidth = pixels;  // no signal while hidden
 }
 
-int FlexGrid::fittingColWidth(int col, int sampleRows) const {
+int FlexGrid::fittingColWidth(int col, int sampleRows, int maxTwips) const {
     const int l = d->logical(col);
     if (l < 0) return 0;
     // The margins a cell's text keeps on either side, as the item delegate draws it.
@@ -396,7 +402,7 @@ int FlexGrid::fittingColWidth(int col, int sampleRows) const {
             pixels = std::max(pixels, metrics.horizontalAdvance(d->model->index(r, l).data().toString()) + margin +
                                           2 * kCellPadding);
     }
-    return static_cast<int>(std::ceil(forms::pixelsToTwips(pixels)));
+    return std::min(static_cast<int>(std::ceil(forms::pixelsToTwips(pixels))), maxTwips);
 }
 
 void FlexGrid::setColComboList(int col, const QString& list) {

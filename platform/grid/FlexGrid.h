@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 // The grid control the windows use, in two kinds:
@@ -69,8 +70,11 @@ public:
     int colWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
     // The width (twips) that shows the column's caption and the texts of its first sampleRows rows whole,
-    // (as shown: labels of code lists), or its tick box for a tick column, in the grid's fonts.
-    int fittingColWidth(int col, int sampleRows = 50) const;
+    // (as shown: labels of code lists), or its tick box for a tick column, in the grid's fonts; at most
+    // maxTwips.
+    int fittingColWidth(int col, int sampleRows = 50, int maxTwips = std::numeric_limits<int>::max()) const;
+    // Drops the columns' captions, order, widths and hidden state: they start again from the data source.
+    void resetColumns();
     // Code/label lists: the cell stores the code and shows the label; list "#1;部分一致|#2;先頭一致".
     void setColComboList(int col, const QString& list);
     void setColEditable(int col, bool editable);
