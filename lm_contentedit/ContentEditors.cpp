@@ -15,8 +15,7 @@ void openWord(content&) {}
 
 QWidget* showSubstitutionPalette(content& library) {
     auto* palette = new contentreplace(library);
-    palette->show();
-    palette->placeAtRightEdge(10 + palette->frameGeometry().height());
+    palette->showAtRightEdge(10, true);
     return palette;
 }
 

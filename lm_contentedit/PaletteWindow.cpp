@@ -1,7 +1,9 @@
 #include "lm_contentedit/PaletteWindow.h"
 
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,16 +14,29 @@ PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, 
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(caption);
     setFont(QFont(u"VL Gothic"_s, 9));
     setFixedSize(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
 }
 
-void PaletteWindow::placeAtRightEdge(int top) {
+void PaletteWindow::showAtRightEdge(int top, bool belowOwnHeight) {
+    // The frame is known only once the window manager has framed the window: until then the editor's
+    // frame (the window in use) is the best guess, and the window is placed again when its own is known.
+    QMargins guess;
+    if (const QWidget* active = QApplication::activeWindow(); active && active != this) guess = forms::frameMargins(active);
+    placeFrame(guess, top, belowOwnHeight);
+    show();
+    if (const QMargins known = forms::frameMargins(this); !known.isNull() && known != guess)
+        placeFrame(known, top, belowOwnHeight);
+}
+
+void PaletteWindow::placeFrame(const QMargins& frame, int top, bool belowOwnHeight) {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect area = s->geometry();
-    move(area.x() + area.width() - frameGeometry().width(), area.y() + top);
+    const QSize outer = size().grownBy(frame);
+    move(area.x() + area.width() - outer.width(), area.y() + top + (belowOwnHeight ? outer.height() : 0));
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {

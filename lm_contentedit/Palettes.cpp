@@ -18,10 +18,9 @@ QPointer<QWidget>& substitutionPalette() {
     return palette;
 }
 
+// Raised only: typing stays in the editor that opened the palettes.
 void raiseWindow(QWidget* w) {
-    if (!w) return;
-    w->raise();
-    w->activateWindow();
+    if (w) w->raise();
 }
 
 }  // namespace

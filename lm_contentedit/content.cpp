@@ -7,6 +7,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "windowparts/NodeMove.h"
 #include "windowparts/TreeWindow.h"
 
@@ -54,7 +55,7 @@ content* content::open(const QString& connectionString, const QString& sqlString
     w->CgiAddress = cgiAddress;
     openWindow() = w;
     w->init_form();
-    w->show();
+    forms::showWindow(w, owner);
     return w;
 }
 
@@ -197,6 +198,6 @@ void content::closeEvent(QCloseEvent* event) {
     conn.close();
     palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.
-    if (thisHandle) thisHandle->show();
+    if (thisHandle) forms::showWindow(thisHandle, nullptr);
     QWidget::closeEvent(event);
 }

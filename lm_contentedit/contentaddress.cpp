@@ -27,8 +27,7 @@ contentaddress* contentaddress::open(content& library) {
     if (contentaddress* p = openPalette()) return p;
     auto* p = new contentaddress(library);
     openPalette() = p;
-    p->show();
-    p->placeAtRightEdge(10);
+    p->showAtRightEdge(10);
     return p;
 }
 

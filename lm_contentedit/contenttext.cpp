@@ -9,6 +9,7 @@
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/text/Cp932.h"
 #include "windowparts/TreeWindow.h"
 
@@ -46,8 +47,11 @@ contenttext* contenttext::open(content& library) {
     }
     openEditor() = e;
     library.hide();
-    e->show();
+    forms::showWindow(e, &library);
     palettes::showPalettes(library);
+    // The palettes stand beside the editor; typing goes to the editor.
+    e->activateWindow();
+    e->textEdit->setFocus();
     return e;
 }
 
@@ -168,7 +172,7 @@ void contenttext::closeEvent(QCloseEvent* event) {
             }
             inTransaction_ = false;
         }
-        library->show();
+        forms::showWindow(library, nullptr);  // where it was before the editor
         library->init_form();
         library->disableCommands();
     }

@@ -130,6 +130,9 @@ void frmEntryRecord::fitValueColumn() {
 void frmEntryRecord::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     fitValueColumn();  // the grid has its size only now
+    // Typing goes straight into the first value.
+    entryGrid->setFocus(Qt::OtherFocusReason);
+    entryGrid->setCurrentCell(0, kValue);
 }
 
 void frmEntryRecord::resizeEvent(QResizeEvent* event) {

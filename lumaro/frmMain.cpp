@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -173,14 +175,22 @@ void frmMain::Load(const QString& commandLine) {
 
 void frmMain::restorePosition() {
     double v[4];
+    bool anyStored = false;
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = forms::getSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(kPosition[i].key)).toDouble(&ok);
         if (!ok) v[i] = kPosition[i].fallback;  // missing or not a number
+        anyStored = anyStored || ok;
+    }
+    QRect place(px(v[0]), px(v[1]), px(v[2]), px(v[3]));
+    if (!anyStored) {
+        // First start: the designed size is too narrow for the toolbar at today's font sizes; widened to
+        // show it whole, in the middle of the screen rather than in its corner.
+        place.setWidth(std::max(place.width(), tbToolBar->sizeHint().width()));
+        place.moveCenter(forms::availableScreenArea(place).center());
     }
     // Stored on another screen or at another scaling, it may no longer fit on this one.
-    const QRect stored(px(v[0]), px(v[1]), px(v[2]), px(v[3]));
-    setGeometry(forms::keepOnScreen(stored, forms::availableScreenArea(stored), minimumSize()));
+    setGeometry(forms::keepOnScreen(place, forms::availableScreenArea(place), minimumSize()));
 }
 
 void frmMain::savePosition() {

@@ -4,12 +4,11 @@
 #include "lumaro/frmDispField.h"
 #include "lumaro/frmSearch.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/WindowPlacement.h"
 
 void frmMain::mnuEditSearch_Click() {
     frmSearch& search = frmSearch::instance(lvListView);
-    search.show();
-    search.raise();
-    search.activateWindow();
+    forms::showWindow(&search, this);
 }
 
 void frmMain::mnuEnvDispField_Click() {

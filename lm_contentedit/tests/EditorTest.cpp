@@ -317,3 +317,53 @@ TEST_F(PaletteTest, TheEndOfTheSessionClosesThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+QWidget* topLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+TEST_F(PaletteTest, TheEditorOpensActiveWithThePalettesBesideIt) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* editor = openEditor(u"2"_s);
+    ASSERT_NE(editor, nullptr);
+    // Typed at once, the text goes into the editor, not into a palette.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; }));
+    EXPECT_EQ(QApplication::focusWidget(), editorText());
+    QTest::keyClick(QApplication::focusWidget(), 'a');
+    EXPECT_EQ(editorText()->toPlainText(), u"a"_s);
+
+    // Both palettes by their frames: the field palette 10 pixels below the top, the substitution one
+    // its own height lower, both against the right edge.
+    QWidget* substitution = topLevel(u"contentreplace"_s);
+    ASSERT_NE(substitution, nullptr);
+    const QRect screen = palette()->screen()->geometry();
+    EXPECT_EQ(palette()->frameGeometry().topRight(), QPoint(screen.right(), screen.top() + 10));
+    EXPECT_EQ(substitution->frameGeometry().topRight(),
+              QPoint(screen.right(), screen.top() + 10 + substitution->frameGeometry().height()));
+}
+
+TEST_F(EditorTest, TheLibraryComesBackWhereItWasAfterTheEditor) {
+    caller.setGeometry(120, 140, 400, 300);
+    addItem(2, 0, u"案内"_s, 7);
+    content* library = openLibrary();
+    // Opened over the window that opened it (hidden for the while).
+    EXPECT_LE((library->frameGeometry().center() - caller.frameGeometry().center()).manhattanLength(), 2);
+    library->move(30, 40);  // moved by the user
+    const QRect before = library->frameGeometry();
+
+    contenttext* editor = openEditor(u"2"_s);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_LE((editor->frameGeometry().center() - before.center()).manhattanLength(), 2);
+    editor->close();
+    closed();
+    ASSERT_TRUE(library->isVisible());
+    EXPECT_EQ(library->frameGeometry(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == library; }));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/forms/Settings.h"
 #include "platform/secrets/FileCipher.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QSettings>
 
@@ -113,6 +114,21 @@ TEST_F(MailRunTest, NoServerFailsTheRunAndChangesNoRow) {
     const int job = runJob();
     EXPECT_EQ(messages.texts(), QStringList{u"メールサーバへ接続出来ませんでした"_s});
     EXPECT_EQ(status(job, 1), u"9/"_s);
+}
+
+// The run's windows close after its message; the window the user started from is active again (the
+// window system leaves none active otherwise, and keys go nowhere until a click).
+TEST_F(MailRunTest, AfterTheRunsMessageTheStartingWindowIsActive) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, u"a@example.jp"_s, false);
+    base.execute(u"UPDATE ACCOUNT SET SMTP_PORT = '1'"_s);
+    QWidget start;
+    start.show();
+    start.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &start; }));
+    runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"メールサーバへ接続出来ませんでした"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &start; }));
 }
 
 // A list where one sender address belongs: the run says so and sends nothing, before any login.

@@ -25,7 +25,21 @@ int px(double twips) { return forms::twipsToPixels(twips); }
 using FrameTest = MainWindowTest;
 
 TEST_F(FrameTest, FirstStart) {
-    EXPECT_EQ(window->geometry(), QRect(px(1000), px(1000), px(6500), px(6500)));
+    // The designed size, widened so that the whole toolbar shows (as far as the screen allows), in the
+    // middle of the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int toolbarWidth = window->tbToolBar->sizeHint().width();
+    EXPECT_GT(toolbarWidth, px(6500));
+    EXPECT_EQ(window->width(), std::min(toolbarWidth, area.width()));
+    EXPECT_EQ(window->height(), px(6500));
+    EXPECT_TRUE(area.contains(window->geometry()));
+    EXPECT_LE(std::abs(window->geometry().center().y() - area.center().y()), 1);
+    if (window->width() < area.width()) {
+        EXPECT_LE(std::abs(window->geometry().center().x() - area.center().x()), 1);
+        const auto* more = window->tbToolBar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        ASSERT_TRUE(more);
+        EXPECT_FALSE(more->isVisible()) << "the toolbar's last buttons are behind its extension button";
+    }
     EXPECT_EQ(window->splitterPosition(), 2640);
     EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
     EXPECT_EQ(window->lblTitle[0]->text(), u" ﾂﾘｰ ﾋﾞｭｰ:"_s);

@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -80,6 +81,28 @@ TEST_F(RecordTest, TheAddWindowListsEveryField) {
     EXPECT_EQ(names, (QStringList{u"名前"_s, u"送付"_s, u"日付"_s, u"数"_s, u"メモ"_s}));
     EXPECT_TRUE(boxUnticked);
     EXPECT_EQ(addresses(), 0);  // closed without OK
+}
+
+TEST_F(RecordTest, TheAddWindowOpensOverTheMainWindowReadyForTyping) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+    QPoint centre;
+    bool focused = false;
+    dialogs.onModal([&](QDialog* d) {
+        centre = d->frameGeometry().center();
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
+        focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == fg; });
+        // No click, no Tab: the keys go into the first value's cell.
+        for (const char key : {'T', 'a', 'r', 'o'}) QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fg->editWindow(); }));  // stored on the editor's next turn
+        d->findChild<QPushButton*>(u"okButton"_s)->click();
+    });
+    window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+    EXPECT_TRUE(focused);
+    EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(stored(1), u"False|Taro|False|<null>|<null>|"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
 }
 
 TEST_F(RecordTest, TheValueColumnFillsTheWindowAndFitsItsValues) {

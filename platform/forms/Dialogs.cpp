@@ -2,6 +2,7 @@
 
 #include "platform/forms/FileFilter.h"
 #include "platform/forms/ScriptHooks.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QDialog>
 #include <QDir>
@@ -78,7 +79,9 @@ bool getText(QWidget* parent, const QString& title, const QString& label, QStrin
     return true;
 }
 
-int execModal(QDialog* dialog) {
+namespace {
+
+int runModal(QDialog* dialog) {
     DialogsState* script = Hooks::active();
     if (!script) return dialog->exec();
 
@@ -98,6 +101,20 @@ int execModal(QDialog* dialog) {
     dialog->reject();
     if (guard && dialog->isVisible()) dialog->hide();
     return QDialog::Rejected;
+}
+
+}  // namespace
+
+int execModal(QDialog* dialog) {
+    const QPointer<QWidget> owner = dialog->parentWidget() ? dialog->parentWidget()->window() : currentOwner();
+    placeWindow(dialog, owner);
+    int result = QDialog::Rejected;
+    {
+        ModalScope scope(dialog);
+        result = runModal(dialog);
+    }
+    returnActivation(owner);
+    return result;
 }
 
 ScriptedDialogs::ScriptedDialogs() { Hooks::push(this); }

@@ -27,7 +27,9 @@ QString getExistingDirectory(QWidget* parent, const QString& title, const QStrin
 // A one-line input box; false when cancelled.
 bool getText(QWidget* parent, const QString& title, const QString& label, QString* text);
 
-// Shows a window modally and returns its result (QDialog::Accepted or Rejected). Tests take over
+// Shows a window modally and returns its result (QDialog::Accepted or Rejected). It opens placed as
+// WindowPlacement.h says (its owner: its parent's window, else the current owner), and the owner is
+// active again once it closes. Tests take over
 // with ScriptedDialogs: the window is shown without a modal loop, handed to the script, and its
 // result read when the script returns (a window the script left open is rejected and hidden).
 int execModal(QDialog* dialog);

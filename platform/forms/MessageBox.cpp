@@ -1,9 +1,13 @@
 #include "platform/forms/MessageBox.h"
 
 #include "platform/forms/ScriptHooks.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSpacerItem>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +37,19 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A box only closes: no minimise or maximise button, and wide enough that the window manager shows
+// the whole title beside its icon and close button (Qt sizes a short message's box narrower).
+void shapeAsMessage(QMessageBox& box) {
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QFontMetrics metrics(box.font());
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 Answer msgBox(QWidget* parent, const QString& text, Buttons buttons, Icon icon) {
@@ -42,7 +59,9 @@ Answer msgBox(QWidget* parent, const QString& text, Buttons buttons, Icon icon) 
 Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Icon icon) {
     if (MessagesState* script = Hooks::active()) return scriptedAnswer(*script, title, text, buttons, icon);
 
-    QMessageBox box(parent);
+    // A box opened without a parent belongs to the window the user is in.
+    const QPointer<QWidget> owner = parent ? parent->window() : currentOwner();
+    QMessageBox box(owner);
     box.setWindowTitle(title);
     // Messages quote user data ("<" in an address must not turn them into markup).
     box.setTextFormat(Qt::PlainText);
@@ -62,7 +81,12 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
-    box.exec();
+    shapeAsMessage(box);
+    {
+        ModalScope scope(&box);
+        box.exec();
+    }
+    returnActivation(owner);
 
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return Answer::Ok;

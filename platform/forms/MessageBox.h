@@ -11,8 +11,9 @@ enum class Buttons { Ok, YesNo, OkCancel };
 enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 
-// Every message box of the program: title "Lumaro", modal to parent. Returns the button pressed
-// (closing the box counts as Cancel, or No for Yes/No).
+// Every message box of the program: title "Lumaro", modal to parent (without one, to the current owner,
+// WindowPlacement.h), which is active again once the box closes. Returns the button pressed (closing the
+// box counts as Cancel, or No for Yes/No).
 Answer msgBox(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 // The same under another title (a component library that names its own boxes).
 Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, Buttons buttons = Buttons::Ok,

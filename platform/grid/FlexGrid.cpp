@@ -462,6 +462,14 @@ void FlexGrid::selectRow(int r) {
     scrollTo(index);
 }
 
+void FlexGrid::setCurrentCell(int r, int col) {
+    const int l = d->logical(col);
+    if (!d->hasRow(r) || l < 0) return;
+    const QModelIndex index = d->model->index(r, l);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
 void FlexGrid::selectRange(int row1, int /*col1*/, int row2, int /*col2*/) {
     if (!d->hasRow(row1) || !d->hasRow(row2) || cols() == 0) return;
     const QModelIndex current = d->model->index(row1, currentColumn(this));

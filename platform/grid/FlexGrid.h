@@ -84,6 +84,7 @@ public:
     QList<int> selectedRows() const;  // in ascending order
     int row() const;                   // the current row, -1 for none
     void selectRow(int row);           // as a click on it: current and the only selection
+    void setCurrentCell(int row, int col);  // as a click on the cell: where typing goes
     void selectRange(int row1, int col1, int row2, int col2);
 
     // The in-cell editor while a cell is edited: the widget, its caret position and its text.

@@ -1,0 +1,111 @@
+#include "platform/forms/WindowPlacement.h"
+
+#include "platform/forms/ScreenFit.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QList>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+namespace forms {
+namespace {
+
+constexpr char kPlaced[] = "forms_placed";
+
+QList<QPointer<QWidget>>& modalStack() {
+    static QList<QPointer<QWidget>> stack;
+    return stack;
+}
+
+// Activation arrives from the window system later; until it has, the window last handed activation
+// is the one in use.
+QPointer<QWidget>& activationPending() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QWidget* innermostModal() {
+    const QList<QPointer<QWidget>>& stack = modalStack();
+    for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+        QWidget* window = stack[i].data();
+        if (window && window->isVisible()) return window;
+    }
+    return QApplication::activeModalWidget();
+}
+
+// Before a window has been framed, the owner's frame is the best guess (none without an owner).
+QMargins guessedFrame(const QWidget* window, const QWidget* owner) {
+    const QMargins own = frameMargins(window);
+    if (!own.isNull() || !owner) return own;
+    return frameMargins(owner);
+}
+
+}  // namespace
+
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+QWidget* currentOwner() {
+    if (QWidget* modal = innermostModal()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* pending = activationPending().data();
+    return pending && pending->isVisible() ? pending : nullptr;
+}
+
+void placeWindow(QWidget* window, QWidget* owner) {
+    if (!window || !window->isWindow() || window->isVisible()) return;
+    if (owner) owner = owner->window();
+    // An owner hidden while its window is open (as the main window behind the content library) still
+    // has its place; one never shown has none.
+    if (owner == window || (owner && !owner->testAttribute(Qt::WA_WState_Created))) owner = nullptr;
+
+    const bool first = !window->property(kPlaced).toBool();
+    window->setProperty(kPlaced, true);
+    window->ensurePolished();
+    if (first && !window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+
+    const QMargins margins = guessedFrame(window, owner);
+    QRect frame(window->pos(), window->size().grownBy(margins));  // pos() is the frame's for a window
+    if (first && !window->testAttribute(Qt::WA_Moved)) {
+        QRect around;
+        if (owner) around = owner->frameGeometry();
+        else if (const QScreen* screen = QGuiApplication::primaryScreen()) around = screen->availableGeometry();
+        if (around.isValid()) frame.moveCenter(around.center());
+    }
+    const QRect fitted = keepOnScreen(frame, availableScreenArea(frame), window->minimumSize().grownBy(margins));
+    if (fitted.size() != frame.size()) window->resize(fitted.size().shrunkBy(margins));
+    window->move(fitted.topLeft());  // also tells the window manager the position is ours
+}
+
+void showWindow(QWidget* window, QWidget* owner) {
+    placeWindow(window, owner);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void returnActivation(QWidget* owner) {
+    if (owner) owner = owner->window();
+    if (!owner || !owner->isVisible()) owner = innermostModal();
+    if (!owner) return;
+    activationPending() = owner;
+    owner->activateWindow();
+}
+
+ModalScope::ModalScope(QWidget* window) : window_(window) { modalStack().append(window); }
+
+ModalScope::~ModalScope() {
+    QList<QPointer<QWidget>>& stack = modalStack();
+    for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+        if (stack[i] == window_ || !stack[i]) stack.removeAt(i);
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMargins>
+
+class QWidget;
+
+// Where windows open and who is active once they close. A window opened without a position of its own
+// opens centred on the window it belongs to; shown again, it comes back where it was; on the screen in
+// both cases.
+namespace forms {
+
+// The window a window opened now belongs to: the innermost modal window open, else the active window;
+// nullptr when there is none.
+QWidget* currentOwner();
+
+// The window manager's frame around a window's client area; none until the window has been framed.
+QMargins frameMargins(const QWidget* window);
+
+// Places a top-level window before it shows. The first time: centred on owner (an owner hidden for the
+// while counts; without one, on the primary screen) unless the window was given a position; after that:
+// where it last was. Either way the whole frame is kept on the available screen area, narrowed if it
+// must be.
+void placeWindow(QWidget* window, QWidget* owner);
+
+// placeWindow, then show, raise and activate.
+void showWindow(QWidget* window, QWidget* owner);
+
+// The window system leaves no window active when an active one closes: the owner gets activation back
+// (when it is still shown; else the innermost modal window open).
+void returnActivation(QWidget* owner);
+
+// Marks window as the innermost modal window while it lives on the stack (execModal and message boxes).
+class ModalScope {
+public:
+    explicit ModalScope(QWidget* window);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace forms

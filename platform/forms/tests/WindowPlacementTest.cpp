@@ -1,0 +1,153 @@
+#include "platform/forms/WindowPlacement.h"
+
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/tests/ModalHelpers.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// A shown window that new windows belong to, active as a window the user works in.
+std::unique_ptr<QWidget> shownOwner(const QRect& geometry) {
+    auto owner = std::make_unique<QWidget>();
+    owner->setGeometry(geometry);
+    owner->show();
+    owner->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == owner.get(); }));
+    return owner;
+}
+
+std::unique_ptr<QDialog> dialogOfSize(int width, int height) {
+    auto dialog = std::make_unique<QDialog>();
+    dialog->resize(width, height);
+    return dialog;
+}
+
+TEST(WindowPlacement, AModalWindowOpensCentredOnTheWindowThatOpenedIt) {
+    const auto owner = shownOwner(QRect(60, 80, 500, 400));
+    const auto dialog = dialogOfSize(200, 100);
+    forms::ScriptedDialogs dialogs;
+    QPoint centre;
+    dialogs.onModal([&](QDialog* d) { centre = d->frameGeometry().center(); });
+    forms::execModal(dialog.get());
+    EXPECT_LE((centre - owner->frameGeometry().center()).manhattanLength(), 2);
+}
+
+TEST(WindowPlacement, AWindowCentredOnAnOwnerAtTheEdgeStaysOnTheScreen) {
+    const QRect area = screenArea();
+    const auto owner = shownOwner(QRect(area.right() - 150, area.bottom() - 120, 200, 150));
+    const auto dialog = dialogOfSize(300, 200);
+    forms::placeWindow(dialog.get(), owner.get());
+    dialog->show();
+    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
+    dialog->hide();
+}
+
+TEST(WindowPlacement, AWindowLargerThanTheScreenIsNarrowedOntoIt) {
+    const QRect area = screenArea();
+    const auto owner = shownOwner(QRect(100, 100, 300, 300));
+    const auto window = dialogOfSize(area.width() * 2, area.height() + 50);
+    forms::placeWindow(window.get(), owner.get());
+    window->show();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->hide();
+}
+
+TEST(WindowPlacement, AWindowShownAgainComesBackWhereItWasKeptOnTheScreen) {
+    const QRect area = screenArea();
+    const auto owner = shownOwner(QRect(100, 100, 300, 300));
+    const auto window = dialogOfSize(200, 150);
+    forms::showWindow(window.get(), owner.get());
+    window->move(area.left() + 40, area.top() + 30);  // moved by the user
+    const QRect before = window->frameGeometry();
+    window->hide();
+    forms::showWindow(window.get(), owner.get());  // not centred again
+    EXPECT_EQ(window->frameGeometry(), before);
+
+    window->move(area.right() - 50, area.bottom() - 40);  // half off the screen (another screen went away)
+    window->hide();
+    forms::showWindow(window.get(), owner.get());
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    EXPECT_EQ(window->size(), QSize(200, 150));
+    window->hide();
+}
+
+TEST(WindowPlacement, AWindowGivenAPositionKeepsIt) {
+    const auto owner = shownOwner(QRect(300, 300, 300, 300));
+    const auto window = dialogOfSize(120, 90);
+    window->move(20, 30);
+    forms::showWindow(window.get(), owner.get());
+    EXPECT_EQ(window->pos(), QPoint(20, 30));
+    window->hide();
+}
+
+TEST(WindowPlacement, AnOwnerHiddenForTheWhileStillPlacesTheWindow) {
+    const auto owner = shownOwner(QRect(50, 60, 400, 300));
+    const QPoint ownerCentre = owner->frameGeometry().center();
+    owner->hide();
+    const auto window = dialogOfSize(100, 80);
+    forms::showWindow(window.get(), owner.get());
+    EXPECT_LE((window->frameGeometry().center() - ownerCentre).manhattanLength(), 2);
+    window->hide();
+}
+
+TEST(WindowPlacement, TheOwnerIsActiveAgainAfterAModalWindowCloses) {
+    const auto owner = shownOwner(QRect(100, 100, 400, 300));
+    const auto outer = dialogOfSize(300, 200);
+    const auto inner = dialogOfSize(100, 60);
+    forms::ScriptedDialogs dialogs;
+    QPoint innerCentre, outerCentre;
+    bool outerActiveAfterInner = false;
+    dialogs.onModal([&](QDialog* d) {
+        outerCentre = d->frameGeometry().center();
+        forms::execModal(inner.get());  // opened from inside the first: it belongs to it
+        outerActiveAfterInner = QTest::qWaitFor([&] { return QApplication::activeWindow() == d; });
+        d->accept();
+    });
+    dialogs.onModal([&](QDialog* d) {
+        innerCentre = d->frameGeometry().center();
+        d->accept();
+    });
+    EXPECT_EQ(forms::execModal(outer.get()), QDialog::Accepted);
+    EXPECT_LE((innerCentre - outerCentre).manhattanLength(), 2);
+    EXPECT_TRUE(outerActiveAfterInner);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == owner.get(); }));
+}
+
+TEST(WindowPlacement, AMessageBoxOnlyClosesShowsItsTitleAndGivesActivationBack) {
+    const auto owner = shownOwner(QRect(100, 100, 400, 300));
+    for (const QString& title : {u"Lumaro"_s, u"lm_condedit"_s}) {
+        Qt::WindowFlags flags;
+        int width = 0;
+        QWidget* boxOwner = nullptr;
+        whenModalShows<QMessageBox>([&](QMessageBox* box) {
+            flags = box->windowFlags();
+            width = box->width();
+            boxOwner = box->parentWidget();
+            box->accept();
+        });
+        forms::titledMsgBox(nullptr, title, u"設定完了！"_s);
+        EXPECT_EQ(boxOwner, owner.get()) << title.toStdString();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);  // else the window manager adds every button
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_GE(width, metrics.horizontalAdvance(title) + 4 * metrics.height()) << title.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == owner.get(); }));
+    }
+}
+
+}  // namespace
