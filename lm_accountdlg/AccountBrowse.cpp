@@ -94,7 +94,10 @@ void AccountBrowse::enableButtons(const QString& pattern) {
 
 void AccountBrowse::enableRootCommands() { enableButtons(u"1001000"_s); }
 
-void AccountBrowse::disableCommands() { treewindow::disableCommands(toolBar); }
+void AccountBrowse::disableCommands() {
+    treewindow::disableCommands(toolBar);
+    accountTree->selectNode(nullptr);
+}
 
 void AccountBrowse::InitAccountTree() {
     try {

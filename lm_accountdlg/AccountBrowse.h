@@ -50,7 +50,7 @@ public:
     Sign& sign();  // the signature window, kept (hidden) until this window goes
 
     void enableRootCommands();  // the root's buttons
-    void disableCommands();     // every command button off; close stays
+    void disableCommands();     // every command button off (close stays), no node shown selected
     void DeleteChild(const QString& P_ID);
     void FillAccountEditor(AccountAdd& editor);
     // The parent of a new account: the folder clicked, the root, or the folder of the account clicked.

@@ -98,7 +98,10 @@ void content::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, kCommandKeys, pattern);
 }
 
-void content::disableCommands() { treewindow::disableCommands(toolBar, kCommandKeys); }
+void content::disableCommands() {
+    treewindow::disableCommands(toolBar, kCommandKeys);
+    contentTree->selectNode(nullptr);
+}
 
 void content::init_form() {
     disableCommands();

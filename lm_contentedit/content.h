@@ -43,7 +43,7 @@ public:
     QToolBar* toolBar = nullptr;
     QAction* button(const QString& key) const;  // by its key: folder add update copy del text html doc preview close
 
-    void disableCommands();  // every command button off but close
+    void disableCommands();  // every command button off but close, and no node shown selected
     void init_form();        // rebuilds the tree; only folder and close stay enabled
 
     // The nodes the dialogs add: a folder (value "0") or an item (no value) under the node of parentKey.

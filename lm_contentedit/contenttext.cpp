@@ -8,6 +8,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
+#include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/text/Cp932.h"
@@ -71,7 +72,9 @@ contenttext::contenttext(content& library) : library_(&library) {
     toolBar->addSeparator();
     okButton = add(u"okButton"_s, u"ＯＫ"_s, QStyle::SP_DialogOkButton);
     cancelButton = add(u"cancelButton"_s, u"ｷｬﾝｾﾙ"_s, QStyle::SP_DialogCancelButton);
+    forms::reachByKeyboard(toolBar);
     textEdit = named(new QPlainTextEdit(this), u"textEdit"_s);
+    textEdit->setTabChangesFocus(true);  // Tab goes on to the toolbar, as in the other windows
     connect(importButton, &QAction::triggered, this, &contenttext::onImport);
     connect(attachButton, &QAction::triggered, this, &contenttext::onAttach);
     connect(okButton, &QAction::triggered, this, &contenttext::onOk);

@@ -16,6 +16,7 @@
 #include "lm_dbbuild/TemplateTree.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 #include "platform/tree/TreeView.h"
 #include "windowparts/TreeWindow.h"
@@ -64,6 +65,7 @@ AccountBrowse::AccountBrowse(const QString& conn, QWidget* parent) : QDialog(par
         toolButtons[b.index] = a;
         connect(a, &QAction::triggered, this, [this, i = b.index] { onToolButton(i); });
     }
+    forms::reachByKeyboard(toolBar);
 
     templateTree = forms::named(new tree::TreeView(this), u"templateTree"_s);
     templateTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));

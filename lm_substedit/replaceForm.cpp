@@ -69,7 +69,10 @@ void replaceForm::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, treewindow::commandKeys(), pattern);
 }
 
-void replaceForm::disableCommands() { treewindow::disableCommands(toolBar); }
+void replaceForm::disableCommands() {
+    treewindow::disableCommands(toolBar);
+    definitionTree->selectNode(nullptr);
+}
 
 void replaceForm::init_form() {
     disableCommands();

@@ -41,7 +41,7 @@ class LM_SUBSTEDIT_EXPORT replaceForm : public QDialog {
     // A toolbar button by its key: addf updatef delf add update copy del close.
     QAction* button(const QString& key) const;
 
-    void disableCommands();  // every command button off but close
+    void disableCommands();  // every command button off but close, and no node shown selected
     void init_form();        // rebuilds the tree from the book; every command button off
     // Deletes the row of P_ID (a REPLACE_NO as text) with every row below it and their decision trees,
     // in one transaction. Throws db::Error and leaves every row when a statement fails.

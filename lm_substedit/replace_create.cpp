@@ -86,7 +86,10 @@ void replace_create::enableButtons(const QString& pattern) {
     treewindow::enableButtons(toolBar, commandKeys(), pattern);
 }
 
-void replace_create::disableCommands() { treewindow::disableCommands(toolBar, commandKeys()); }
+void replace_create::disableCommands() {
+    treewindow::disableCommands(toolBar, commandKeys());
+    definitionTree->selectNode(nullptr);
+}
 
 void replace_create::load() {
     disableCommands();

@@ -39,7 +39,7 @@ class LM_SUBSTEDIT_EXPORT replace_create : public QDialog {
     // A toolbar button by its key: addr_set cond_set cond_val_set del_set exit.
     QAction* button(const QString& key) const;
 
-    void disableCommands();  // every command button off but close
+    void disableCommands();  // every command button off but close, and no node shown selected
     void init_tree();        // rebuilds the tree from the book; the root selected for the commands
     void afterDialog();      // a condition or value dialog's close: the toolbar reset and the tree rebuilt
     void nodeClick(tree::Node* n);

@@ -3,6 +3,7 @@
 
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/ToolBarKeys.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -145,6 +146,7 @@ void frmMain::buildToolbar() {
         buttonCommands_.insert(key, str(b.runs));
         connect(a, &QAction::triggered, this, [this, key] { toolbarClick(key); });
     }
+    forms::reachByKeyboard(tbToolBar);
 }
 
 void frmMain::toolbarClick(const QString& key) { runCommand(buttonCommands_.value(key)); }

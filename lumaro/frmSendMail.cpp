@@ -16,6 +16,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
+#include "platform/forms/ToolBarKeys.h"
 #include "platform/tree/TreeView.h"
 
 #include <QAction>
@@ -90,6 +91,7 @@ void frmSendMail::buildControls() {
         a->setProperty("Key", b.key);
         connect(a, &QAction::triggered, this, [this, h = b.handler] { forms::runReported(this, [&] { (this->*h)(); }); });
     }
+    forms::reachByKeyboard(toolBar);
 
     contentTree = forms::named(new tree::TreeView(this), u"contentTree"_s);
     accountTree = forms::named(new tree::TreeView(this), u"accountTree"_s);

@@ -9,6 +9,7 @@
 
 #include "platform/forms/KeyPreview.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 #include "platform/tree/TreeView.h"
 
@@ -57,6 +58,7 @@ QToolBar* makeToolBar(QWidget* window, std::span<const ToolButton> buttons,
         QObject::connect(a, &QAction::triggered, window, [onClick, key] { onClick(key); });
         if (b.separatorAfter) bar->addSeparator();
     }
+    forms::reachByKeyboard(bar);
     return bar;
 }
 

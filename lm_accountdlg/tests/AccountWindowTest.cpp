@@ -1,8 +1,11 @@
 #include "lm_accountdlg/tests/WindowFixture.h"
 
+#include "platform/forms/testing/KeyboardRound.h"
 #include "platform/tree/DragTracker.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -24,6 +27,26 @@ TEST_F(WindowTest, AnEmptyTableShowsTheRootAlone) {
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(AccountBrowse::current(), nullptr);
+}
+
+TEST_F(WindowTest, OpensWithNoRowChosenAndTheToolbarWithinTabReach) {
+    const int sales = addRow(0, u"F"_s, u"営業"_s);
+    browse([&](AccountBrowse& b) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+        EXPECT_EQ(QApplication::focusWidget(), b.accountTree);
+        EXPECT_TRUE(formstesting::showsNothingChosen(b.accountTree));
+        EXPECT_EQ(enabled(b), u"00000001"_s);
+        QWidget* close = b.toolBar->widgetForAction(b.button(u"close"_s));
+        EXPECT_EQ(formstesting::tabRound(b.accountTree), QList<QWidget*>{close});  // the commands are off
+
+        click(b, sales);
+        EXPECT_EQ(b.accountTree->selectedNode(), node(b, sales));
+        EXPECT_EQ(enabled(b), u"11110001"_s);
+        EXPECT_EQ(formstesting::tabRound(b.accountTree).size(), 5);
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(b.isVisible());
+    });
 }
 
 TEST_F(WindowTest, TheTreeShowsRowsUnderTheirParentsInNumberOrder) {

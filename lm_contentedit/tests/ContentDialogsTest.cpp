@@ -1,11 +1,14 @@
 #include "lm_contentedit/tests/LibraryFixture.h"
+#include "platform/forms/testing/KeyboardRound.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 
 namespace {
 
@@ -59,6 +62,29 @@ TEST_F(NameDialogTest, CreatingFoldersAndItems) {
     EXPECT_EQ(column(6, u"CREATE_DATE"_s).toString(), QDate::currentDate().toString(u"yyyy/MM/dd"_s));
     EXPECT_TRUE(column(6, u"TEXT_CONTENT"_s).isNull());
     EXPECT_EQ(enabled(), u"0000000001"_s);
+}
+
+TEST_F(NameDialogTest, AfterACreateTheTreeShowsNothingChosenAsItsButtonsSay) {
+    addFolder(1, 0, u"F"_s);
+    content* w = openLibrary();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::focusWidget(), w->contentTree);
+    EXPECT_TRUE(formstesting::showsNothingChosen(w->contentTree));
+    const auto buttonOf = [w](const QString& key) { return w->toolBar->widgetForAction(w->button(key)); };
+    EXPECT_EQ(formstesting::tabRound(w->contentTree), (QList<QWidget*>{buttonOf(u"folder"_s), buttonOf(u"close"_s)}));
+
+    click(u"1"_s);
+    answer(u"G"_s);
+    buttonOf(u"folder"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttonOf(u"folder"_s), Qt::Key_Return);  // the keyboard creates as a click does
+    EXPECT_EQ(seen.caption, u"コンテンツフォルダの作成"_s);
+    EXPECT_EQ(shape(), u"0:コンテンツ書庫(0)[1:F(0)[2:G(0)]]"_s);
+    EXPECT_EQ(enabled(), u"0000000001"_s);
+    EXPECT_TRUE(formstesting::showsNothingChosen(w->contentTree));
+
+    click(u"2"_s);
+    EXPECT_EQ(w->contentTree->selectedNode(), node(u"2"_s));
+    EXPECT_EQ(enabled(), u"1110100001"_s);
 }
 
 TEST_F(NameDialogTest, NameChecks) {

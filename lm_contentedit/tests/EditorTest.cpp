@@ -1,4 +1,5 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "platform/forms/testing/KeyboardRound.h"
 #include "platform/text/Cp932.h"
 
 #include <QAction>
@@ -107,6 +108,25 @@ TEST_F(EditorTest, AnEmptyTextIsRefusedAndBlanksAreSaved) {
     e->okButton->trigger();
     closed();
     EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u" \n "_s);
+}
+
+TEST_F(EditorTest, TabLeadsFromTheTextToTheToolbarWhoseOkSavesByEnter) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    e->activateWindow();  // the palettes opened after it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    e->textEdit->setFocus();
+    e->textEdit->setPlainText(u"本文"_s);
+    QList<QWidget*> round = formstesting::tabRound(e->textEdit);
+    QList<QWidget*> buttons;
+    for (QAction* a : {e->importButton, e->attachButton, e->okButton, e->cancelButton})
+        buttons << e->toolBar->widgetForAction(a);
+    EXPECT_EQ(round, buttons);
+    EXPECT_EQ(e->text(), u"本文"_s);  // no tab was typed
+    buttons.at(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons.at(2), Qt::Key_Enter, Qt::KeypadModifier);
+    closed();
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"本文"_s);
 }
 
 TEST_F(EditorTest, AnItemWhoseRowIsGoneIsNotClosedAsSaved) {

@@ -1,7 +1,9 @@
 #include "lm_substedit/tests/ListFixture.h"
 #include "platform/db/Error.h"
+#include "platform/forms/testing/KeyboardRound.h"
 #include "platform/tree/DragTracker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QToolBar>
 
@@ -214,6 +216,62 @@ TEST_F(ListTest, CloseEndsTheCallAndABookThatCannotBeOpenedFailsIt) {
     klass.CONNECT_STRING = u"Data Source="_s + dir.filePath(u"missing/none.lmdb"_s);
     EXPECT_THROW(klass.replace_show(), db::Error);
     EXPECT_EQ(dialogs.modalsShown(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar buttons of those keys, as Tab reaches them.
+QList<QWidget*> buttonsOf(const replaceForm& w, const QStringList& keys) {
+    QList<QWidget*> out;
+    for (const QString& key : keys) out << w.toolBar->widgetForAction(w.button(key));
+    return out;
+}
+
+TEST_F(ListTest, OpensWithNoRowChosenAndAClickChoosesAsBefore) {
+    tables.addRow(1, 0, u"F"_s, u"F"_s);
+    withList([&](replaceForm& w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_EQ(QApplication::focusWidget(), w.definitionTree);
+        EXPECT_TRUE(formstesting::showsNothingChosen(w.definitionTree));
+        EXPECT_EQ(enabled(w), u"00000001"_s);
+        click(w, u"1"_s);
+        EXPECT_EQ(w.definitionTree->selectedNode(), w.definitionTree->node(u"1"_s));
+        EXPECT_EQ(enabled(w), u"11110001"_s);
+    });
+}
+
+TEST_F(ListTest, TheToolbarIsWithinTabReachAndEnterOrSpaceRunsItsCommands) {
+    tables.addRow(1, 0, u"F"_s, u"F"_s);
+    withList([&](replaceForm& w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_EQ(formstesting::tabRound(w.definitionTree), buttonsOf(w, {u"close"_s}));  // the others are off
+        click(w, u"1"_s);
+        EXPECT_EQ(formstesting::tabRound(w.definitionTree),
+                  buttonsOf(w, {u"addf"_s, u"updatef"_s, u"delf"_s, u"add"_s, u"close"_s}));
+
+        // Enter on 修正 opens the folder dialog; after it the list shows nothing chosen, as its buttons say.
+        QString shownName;
+        folderDialog(u"G"_s, true, &shownName);
+        QWidget* rename = buttonsOf(w, {u"updatef"_s}).first();
+        rename->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rename, Qt::Key_Return);
+        EXPECT_EQ(shownName, u"F"_s);
+        EXPECT_EQ(tree::TreeView::text(w.definitionTree->node(u"1"_s)), u"G"_s);
+        EXPECT_EQ(enabled(w), u"00000001"_s);
+        EXPECT_TRUE(formstesting::showsNothingChosen(w.definitionTree));
+
+        // Space on 削除 asks first; cancelled, nothing goes.
+        click(w, u"1"_s);
+        messages.answer(forms::Answer::Cancel);
+        QWidget* del = buttonsOf(w, {u"delf"_s}).first();
+        del->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(del, Qt::Key_Space);
+        EXPECT_EQ(messages.texts(), QStringList{u"削除してもよろしいですか"_s});
+        EXPECT_NE(w.definitionTree->node(u"1"_s), nullptr);
+    });
 }
 
 }  // namespace

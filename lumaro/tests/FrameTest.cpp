@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -223,6 +224,30 @@ TEST_F(FrameTest, ClipboardKeysNeverReachTheTree) {
     ASSERT_EQ(QApplication::focusWidget(), window->lvListView);
     QTest::keyClick(window->lvListView, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(grid.keys, 1);
+}
+
+TEST_F(FrameTest, ToolbarButtonsAnswerTheKeyboardAndAClickLeavesTheListItsKeys) {
+    QApplication::setActiveWindow(window.get());
+    QWidget* open = window->tbToolBar->widgetForAction(window->toolButton(u"Open"_s));
+    QWidget* search = window->tbToolBar->widgetForAction(window->toolButton(u"Search"_s));  // off without a book
+    window->lvListView->setFocus();
+    QTest::mouseClick(open, Qt::LeftButton);  // the file dialog is cancelled
+    EXPECT_EQ(dialogs.fileRequests().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), window->lvListView);
+
+    window->tvTreeView->setFocus();
+    QTest::keyClick(window->tvTreeView, Qt::Key_Backtab);  // the buttons close the round, after the panes
+    QList<QWidget*> reached;
+    for (int i = 0; i < 30 && QApplication::focusWidget() != window->tvTreeView; ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    EXPECT_TRUE(reached.contains(open));
+    EXPECT_FALSE(reached.contains(search));
+
+    open->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(dialogs.fileRequests().size(), 2);
 }
 
 TEST_F(FrameTest, AboutAndHelp) {

@@ -5,6 +5,7 @@
 #include "lumaro/frmSendMail.h"
 #include "lumaro/tests/SendMailFixture.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/forms/testing/KeyboardRound.h"
 #include "platform/mail/testing/MailPeer.h"
 #include "platform/text/Iso2022Jp.h"
 #include "platform/tree/TreeView.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolBar>
 
 #include <functional>
 
@@ -175,6 +177,25 @@ TEST_F(SendMailDialogTest, ClipboardKeysNeverReachTheTrees) {
 
 // Each check of "送信" and "ﾌﾟﾚﾋﾞｭｰ": what is chosen, the message, whether the window closes and
 // whether a job started.
+TEST_F(SendMailDialogTest, TheKeyboardAloneReachesAndPressesSend) {
+    const bool closed = withDialog([](frmSendMail* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_EQ(QApplication::focusWidget(), f->contentTree);  // the opening focus is where it was
+        QList<QWidget*> buttons;
+        for (const QString& key : {u"preview"_s, u"send"_s, u"cancel"_s})
+            buttons << f->toolBar->widgetForAction(f->button(key));
+        const QList<QWidget*> round = formstesting::tabRound(f->contentTree);
+        ASSERT_GE(round.size(), 3);
+        EXPECT_EQ(round.mid(round.size() - 3), buttons);  // after the other controls
+        chooseAll(f);
+        buttons.at(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(buttons.at(1), Qt::Key_Return);
+    }, true);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(runs.size(), 1);
+}
+
 TEST_F(SendMailDialogTest, EveryCheckOfTheCommands) {
     struct Case {
         const char* name;

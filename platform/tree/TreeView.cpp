@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -242,6 +243,15 @@ void TreeView::selectNode(Node* n) {
     setCurrentItem(n);
     n->setSelected(true);
     scrollToItem(n);
+}
+
+// Qt makes the first node current when a tree with none gets the focus, and draws it as chosen while
+// the window shows nothing chosen. A node becomes current only by a click, a key or selectNode.
+void TreeView::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTreeWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 Node* TreeView::hitTest(const QPoint& viewportPos) const { return itemAt(viewportPos); }

@@ -46,7 +46,8 @@ public:
     static Node* lastSibling(const Node* n);
 
     Node* selectedNode() const;
-    void selectNode(Node* n);  // also makes it current; nullptr clears the selection
+    // Also makes n current. nullptr leaves no node selected or current (nothing drawn as chosen).
+    void selectNode(Node* n);
 
     // The node at a point of the viewport; nullptr over no node.
     Node* hitTest(const QPoint& viewportPos) const;
@@ -71,6 +72,9 @@ public:
 Q_SIGNALS:
     void nodeClicked(tree::Node* n);
     void labelEdited(tree::Node* n, const QString& newText, bool* cancel);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QHash<QString, Node*> byKey_;

@@ -148,6 +148,39 @@ TEST_F(UserInput, AHandlerThatSelectsAnotherNodeGetsOneCall) {
     EXPECT_EQ(TreeView::key(view.selectedNode()), u"s"_s);
 }
 
+// Nothing drawn as chosen: no selected node and no current one (the delegate marks the current row too).
+bool showsNothingChosen(const TreeView& view) {
+    return view.selectionModel()->selectedIndexes().isEmpty() && !view.currentIndex().isValid();
+}
+
+TEST_F(UserInput, TheFocusAloneMakesNoNodeCurrent) {
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.clearFocus();
+    view.clearNodes();  // as a window refills its tree
+    Node* x = view.addNode(nullptr, u"x"_s, u"x"_s, QString());
+    view.addNode(nullptr, u"y"_s, u"y"_s, QString());
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        view.setFocus(reason);
+        ASSERT_TRUE(view.hasFocus());
+        EXPECT_TRUE(showsNothingChosen(view)) << reason;
+        view.clearFocus();
+    }
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);  // the keyboard still reaches the first node
+    EXPECT_EQ(clicked, QList<Node*>{x});
+    EXPECT_EQ(view.selectedNode(), x);
+
+    view.clearFocus();
+    view.setFocus(Qt::TabFocusReason);  // a current node stays as it was
+    EXPECT_EQ(view.currentItem(), x);
+
+    view.selectNode(nullptr);
+    view.clearFocus();
+    view.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(showsNothingChosen(view));
+}
+
 // The tree's key handling must not swallow the keys it leaves alone (Enter for a default button).
 class KeyRecorder : public QWidget {
 public:
