@@ -1,0 +1,44 @@
+#include "platform/print/PageSetup.h"
+
+namespace print {
+namespace {
+
+constexpr double kTwipsPerPoint = 20.0;
+
+struct Paper {
+    int code;
+    QPageSize::PageSizeId id;
+};
+// B4 and B5 are the JIS sizes, as the codes mean them.
+constexpr Paper kPapers[] = {{9, QPageSize::A4}, {11, QPageSize::A5}, {13, QPageSize::JisB5}, {12, QPageSize::JisB4},
+                             {8, QPageSize::A3}};
+
+}  // namespace
+
+std::optional<QPageSize> paperForCode(int code) {
+    for (const Paper& p : kPapers)
+        if (p.code == code) return QPageSize(p.id);
+    return std::nullopt;
+}
+
+QList<int> paperCodes() {
+    QList<int> codes;
+    for (const Paper& p : kPapers) codes << p.code;
+    return codes;
+}
+
+QSizeF pageSizeTwips(const PageSetup& setup) {
+    const QPageSize paper = paperForCode(setup.paperCode).value_or(QPageSize(QPageSize::A4));
+    const QSizeF points = paper.size(QPageSize::Point);
+    const QSizeF twips = points * kTwipsPerPoint;
+    return setup.orientation == Orientation::Landscape ? twips.transposed() : twips;
+}
+
+QPageLayout pageLayout(const PageSetup& setup) {
+    const QPageSize paper = paperForCode(setup.paperCode).value_or(QPageSize(QPageSize::A4));
+    return QPageLayout(paper,
+                       setup.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+}  // namespace print
