@@ -3,7 +3,7 @@
 namespace print {
 namespace {
 
-constexpr double kTwipsPerPoint = 20.0;
+constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
 
 struct Paper {
     int code;
@@ -29,8 +29,8 @@ QList<int> paperCodes() {
 
 QSizeF pageSizeTwips(const PageSetup& setup) {
     const QPageSize paper = paperForCode(setup.paperCode).value_or(QPageSize(QPageSize::A4));
-    const QSizeF points = paper.size(QPageSize::Point);
-    const QSizeF twips = points * kTwipsPerPoint;
+    // Millimetres are exact for these papers; points are rounded.
+    const QSizeF twips = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
     return setup.orientation == Orientation::Landscape ? twips.transposed() : twips;
 }
 
