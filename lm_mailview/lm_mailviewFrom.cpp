@@ -182,15 +182,16 @@ void lm_mailviewFrom::resizeEvent(QResizeEvent* event) {
 
 bool lm_mailviewFrom::eventFilter(QObject* watched, QEvent* event) {
     if (watched != splitterBar) return QDialog::eventFilter(watched, event);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are QMouseEvents; the bar also gets paint, show and the like.
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            splitter_.splitter_mouse_down(mouse->button());
+            splitter_.splitter_mouse_down(static_cast<QMouseEvent*>(event)->button());
             return true;
-        case QEvent::MouseMove:
-            if (splitter_preview::splitter_drag(splitter_, forms::pixelsToTwips(qRound(mouse->position().y()))))
-                sizeTabContents();
+        case QEvent::MouseMove: {
+            const double y = static_cast<QMouseEvent*>(event)->position().y();
+            if (splitter_preview::splitter_drag(splitter_, forms::pixelsToTwips(qRound(y)))) sizeTabContents();
             return true;
+        }
         case QEvent::MouseButtonRelease:
             splitter_.splitter_mouse_up();
             return true;

@@ -2,6 +2,8 @@
 
 #include "platform/forms/Twips.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -91,4 +93,27 @@ TEST_F(LayoutTest, AWindowTooLowForTheTabsPlacesOnlyTheGridAndTheButton) {
     EXPECT_EQ(w.previewTabs->geometry(), tabs);
     EXPECT_EQ(w.splitterBar->geometry(), bar);
     EXPECT_EQ(w.closeButton->pos(), QPoint(px(4500), px(100)));
+}
+
+TEST_F(LayoutTest, TheBarPassesOtherEventsOnAndStillFollowsTheMouse) {
+    // The bar sees far more than mouse events; none of them moves it or is taken as a drag.
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 0);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.splitterBar, &key);
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w.splitterBar, &focusIn);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(w.splitterBar, &focusOut);
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, at, w.splitterBar->mapToGlobal(at));
+    QCoreApplication::sendEvent(w.splitterBar, &enter);
+    w.splitterBar->hide();
+    w.splitterBar->show();
+    w.splitterBar->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.splitterBar->y(), px(3000));
+
+    drag(-1500);
+    EXPECT_NEAR(tw(w.splitterBar->y()), 1500, 15) << "the drag begun before them goes on";
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, 0);
 }

@@ -165,7 +165,8 @@ TEST_F(SortedSelectionTest, NumbersOfScatteredRows) {
         QList<int> expected;
         for (int row : wanted) expected << rows[row].value(0).toInt();
         EXPECT_EQ(window->addressList().addressNos(wanted), expected) << clicks;
-        EXPECT_EQ(window->addressList().addressNos({kAddresses, kAddresses + 3}), QList<int>{}) << clicks;
+        // isEmpty, not == QList<int>{}: Qt 6.4's == of two empty lists passes memcmp a null pointer.
+        EXPECT_TRUE(window->addressList().addressNos({kAddresses, kAddresses + 3}).isEmpty()) << clicks;
     }
 }
 

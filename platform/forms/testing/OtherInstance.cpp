@@ -1,5 +1,7 @@
 #include "platform/forms/testing/OtherInstance.h"
 
+#include "platform/files/testing/TiedChild.h"
+
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QProcessEnvironment>
@@ -41,6 +43,7 @@ OtherInstance::OtherInstance(const QString& lockPath) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kHoldLock), lockPath);
     process_.setProcessEnvironment(env);
+    files::testing::endWithParent(process_);
     process_.start(QCoreApplication::applicationFilePath(), QStringList());
 }
 

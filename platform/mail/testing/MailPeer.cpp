@@ -1,5 +1,7 @@
 #include "platform/mail/testing/MailPeer.h"
 
+#include "platform/files/testing/TiedChild.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -18,6 +20,8 @@ MailPeer::MailPeer(Kind kind, const QStringList& options) {
     process_.setArguments(QStringList{u"-B"_s, script(kind), u"--dir"_s, dir_.path()} + options);
     // Its warnings go to a file: a pipe nobody reads could fill and stop the peer.
     process_.setStandardErrorFile(dir_.filePath(u"stderr.txt"_s));
+    // A test program that dies takes its peer with it, not leaving it listening.
+    files::testing::endWithParent(process_);
     process_.start();
     if (!process_.waitForStarted(5000)) {
         startError_ = process_.errorString();
