@@ -1,0 +1,30 @@
+#include "platform/print/LocalTextDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QVariant>
+
+namespace print {
+
+void LocalTextDocument::setBaseFolder(const QString& folder) { baseFolder_ = folder; }
+
+QVariant LocalTextDocument::loadResource(int /*type*/, const QUrl& name) {
+    QString path;
+    if (!name.host().isEmpty()) return {};
+    if (name.isLocalFile()) {
+        path = name.toLocalFile();
+    } else if (name.scheme().isEmpty()) {
+        const QString written = name.path(QUrl::FullyDecoded);
+        if (QDir::isAbsolutePath(written))
+            path = written;
+        else if (!baseFolder_.isEmpty() && !written.isEmpty())
+            path = QDir(baseFolder_).filePath(written);
+    }
+    if (path.isEmpty()) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();  // images are decoded and style sheets read as UTF-8 by Qt
+}
+
+}  // namespace print

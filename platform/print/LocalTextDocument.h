@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTextDocument>
+
+namespace print {
+
+// A text document that loads images and style sheets only from local files: file: URLs and paths
+// relative to a base folder. Anything else (http, https, data, qrc…) gives nothing, so printing a page
+// never reaches the network nor the program's own resources.
+class LocalTextDocument : public QTextDocument {
+public:
+    explicit LocalTextDocument(QObject* parent = nullptr) : QTextDocument(parent) {}
+
+    // Relative paths are resolved against this folder; without one they give nothing.
+    void setBaseFolder(const QString& folder);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QString baseFolder_;
+};
+
+}  // namespace print
