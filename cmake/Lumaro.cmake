@@ -41,10 +41,11 @@ function(lm_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   # Each test program gets a home of its own: settings written by one never reach another, nor the user's.
-  # No secret service runs under CTest: secrets go to the encrypted file of that home.
+  # No secret service runs under CTest: secrets go to the encrypted file of that home. CUPS clients
+  # (QPrinter among them) look for a server on a socket of that home where none listens, never the machine's.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMARO_TIMER_SCALE=0;LUMARO_SECRET_STORE=file;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMARO_TIMER_SCALE=0;LUMARO_SECRET_STORE=file;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;CUPS_SERVER=${home}/cups.sock"
     TIMEOUT 600)
 endfunction()

@@ -1,0 +1,40 @@
+#include "platform/print/PrintPages.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include "platform/print/CupsQueue.h"
+#include "platform/print/PageSource.h"
+#include "platform/print/Printers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace print {
+
+bool printPages(const PageSource& source, const QString& printerName, QString* error,
+                const PrintProgress& progress) {
+    const auto fail = [&](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
+    if (printerName.isEmpty() || !printerNames().contains(printerName))
+        return fail(u"プリンタ「%1」が見つかりません。"_s.arg(printerName));
+
+    QTemporaryFile pdf(QDir::tempPath() + u"/lumaro-print-XXXXXX.pdf"_s);
+    if (!pdf.open()) return fail(u"一時ファイルを作れません: %1"_s.arg(pdf.errorString()));
+    pdf.close();
+    if (!writePdf(source, pdf.fileName(), error, progress)) return false;
+
+    const PageSetup setup = source.pageSetup();
+    QList<QPair<QByteArray, QByteArray>> options{
+        {"media", printerPaperName(printerName, setup.paperCode).toUtf8()}};
+    // The pages are already drawn turned; CUPS is told so, as QPrinter itself tells it.
+    if (setup.orientation == Orientation::Landscape)
+        options.append(qMakePair(QByteArray("landscape"), QByteArray()));
+    QString reason;
+    if (cups::submit(printerName, pdf.fileName(), u"Lumaro"_s, options, &reason) == 0)
+        return fail(u"プリンタ「%1」が印刷を受け付けませんでした: %2"_s.arg(printerName, reason));
+    return true;
+}
+
+}  // namespace print

@@ -1,0 +1,74 @@
+#include "platform/print/Printers.h"
+
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <cmath>
+
+#include "platform/forms/Settings.h"
+#include "platform/print/CupsQueue.h"
+#include "platform/print/PageSetup.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace print {
+namespace {
+
+const QString kApp = u"Lumaro"_s;
+const QString kSection = u"Settings"_s;
+const QString kKey = u"DefaultPrinter"_s;
+
+// Paper sizes a driver rounds to whole points or millimetres still count as the same paper; JIS and ISO B5
+// (182 against 176 mm) stay apart.
+constexpr double kTolerancePoints = 3.0;
+
+bool sameSize(const QSizeF& a, const QSizeF& b) {
+    // A printer may list a paper turned; it is the same paper.
+    const auto near = [](const QSizeF& x, const QSizeF& y) {
+        return std::abs(x.width() - y.width()) <= kTolerancePoints &&
+               std::abs(x.height() - y.height()) <= kTolerancePoints;
+    };
+    return near(a, b) || near(a, b.transposed());
+}
+
+// The printer's paper that is the paper of the code; nothing when it lists none that is.
+std::optional<QPageSize> printerPaper(const QString& printerName, const QPageSize& paper) {
+    const QSizeF wanted = paper.size(QPageSize::Point);
+    for (const QPageSize& size : QPrinterInfo::printerInfo(printerName).supportedPageSizes())
+        if (sameSize(size.size(QPageSize::Point), wanted)) return size;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList printerNames() { return QPrinterInfo::availablePrinterNames(); }
+
+QString defaultPrinter() {
+    const QString own = forms::getSetting(kApp, kSection, kKey);
+    if (!own.isEmpty() && printerNames().contains(own)) return own;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool setDefaultPrinter(const QString& name, QString* error) {
+    if (name.isEmpty() || !printerNames().contains(name)) {
+        if (error) *error = u"プリンタ「%1」が見つかりません。"_s.arg(name);
+        return false;
+    }
+    forms::saveSetting(kApp, kSection, kKey, name);
+    return true;
+}
+
+bool printerSupportsPaper(const QString& printerName, int paperCode) {
+    const std::optional<QPageSize> paper = paperForCode(paperCode);
+    if (!paper || !printerNames().contains(printerName)) return false;
+    if (QPrinterInfo::printerInfo(printerName).supportedPageSizes().isEmpty()) return true;
+    return printerPaper(printerName, *paper).has_value();
+}
+
+QString printerPaperName(const QString& printerName, int paperCode) {
+    const QPageSize paper = paperForCode(paperCode).value_or(QPageSize(QPageSize::A4));
+    return printerPaper(printerName, paper).value_or(paper).key();
+}
+
+QString printerPort(const QString& printerName) { return cups::deviceOf(printerName); }
+
+}  // namespace print
