@@ -1,5 +1,7 @@
 #include "platform/print/HtmlPages.h"
 
+#include "platform/print/testing/PdfReadBack.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -26,7 +28,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        if (const QString missing = print::testing::pdfToolsMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
     }
 
     // The pages as a PDF, one unit a twip.
@@ -43,29 +46,10 @@ protected:
         return path;
     }
 
-    static QString run(const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(-1);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    QString pdfText(const print::PageSource& pages) { return run(u"pdftotext"_s, {u"-layout"_s, writePdf(pages), u"-"_s}); }
+    QString pdfText(const print::PageSource& pages) { return print::testing::pdfText(writePdf(pages)); }
     // The words of the last PDF written and their boxes in points.
-    QHash<QString, QRectF> wordBoxes() {
-        const QString boxes = run(u"pdftotext"_s, {u"-bbox"_s, dir.filePath(u"out.pdf"_s), u"-"_s});
-        QHash<QString, QRectF> words;
-        const QRegularExpression word(
-            u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
-        for (const auto& m : word.globalMatch(boxes)) {
-            const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-            words.insert(m.captured(5), QRectF(topLeft, QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
-        }
-        return words;
-    }
-    static int pdfPages(const QString& path) {
-        const auto m = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(run(u"pdfinfo"_s, {path}));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
+    QHash<QString, QRectF> wordBoxes() { return print::testing::pdfWordBoxes(dir.filePath(u"out.pdf"_s)); }
+    static int pdfPages(const QString& path) { return print::testing::pdfFacts(path).pages; }
 
     // A 96 × 96 red square: one inch as a browser shows it.
     QString redImage(const QString& name) {
@@ -152,7 +136,7 @@ TEST_F(HtmlPagesTest, PlainTextIsShownAsWritten) {
     EXPECT_NEAR(words[u"四行目"_s].top() - words[u"二行目"_s].top(), 2 * step, 0.5);
     EXPECT_NEAR(words[u"一行目"_s].width(), 3 * 10.5, 1);
     const auto m = QRegularExpression(u"Page size:\\s+([\\d.]+) x ([\\d.]+)"_s)
-                       .match(run(u"pdfinfo"_s, {dir.filePath(u"out.pdf"_s)}));
+                       .match(print::testing::runTool(u"pdfinfo"_s, {dir.filePath(u"out.pdf"_s)}));
     ASSERT_TRUE(m.hasMatch());
     EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());  // landscape
 }

@@ -1,13 +1,11 @@
 #include "platform/print/PrintDocument.h"
 
+#include "platform/print/PdfOutput.h"
 #include "platform/print/PrintFonts.h"
+#include "platform/print/testing/PdfReadBack.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,28 +16,17 @@ using print::TableColumn;
 
 namespace {
 
-// The document written to a PDF and read back as text, page by page (form feeds part the pages).
+// The document written to a PDF by the layer and read back as text, one entry per page.
 class PdfText {
 public:
     explicit PdfText(const PrintDocument& doc) {
         const QString path = dir_.filePath(u"out.pdf"_s);
-        {
-            QPdfWriter writer(path);
-            writer.setPageLayout(print::pageLayout(doc.pageSetup()));
-            writer.setResolution(1440);  // one device unit is a twip
-            QPainter painter(&writer);
-            for (int i = 0; i < doc.pageCount(); ++i) {
-                if (i > 0) writer.newPage();
-                doc.paintPage(painter, i);
-            }
+        QString error;
+        if (doc.pageCount() > 0) {
+            EXPECT_TRUE(print::writePdf(doc, path, &error)) << error.toStdString();
         }
-        QProcess p;
-        p.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-        p.waitForFinished(30000);
-        pages_ = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-        if (!pages_.isEmpty() && pages_.last().trimmed().isEmpty()) pages_.removeLast();
+        pages_ = print::testing::pdfPages(path);
     }
-    static bool available() { return !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(); }
     const QStringList& pages() const { return pages_; }
     QString all() const { return pages_.join(u'\f'); }
 
@@ -48,8 +35,8 @@ private:
     QStringList pages_;
 };
 
-#define NEED_PDFTOTEXT()                                                             \
-    if (!PdfText::available()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed"
+#define NEED_PDFTOTEXT()                                                                                  \
+    if (const QString missing = print::testing::pdfToolsMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString()
 
 TEST(TableFormat, ReadsAlignmentsAndWidths) {
     const struct {
