@@ -118,35 +118,35 @@ void PrintDocument::printText(const QString& text) {
     currentX = marginLeft;
 }
 
-double PrintDocument::rowHeight(const QList<TableColumn>& columns, const QStringList& cells, const QFont& font) const {
+PrintDocument::Row PrintDocument::layRow(const QList<TableColumn>& columns, const QStringList& cells,
+                                         const QFont& font) const {
+    Row row;
     double tallest = QFontMetricsF(font).height();
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString text = i < cells.size() ? cells[i] : QString();
         const double inner = std::max(0.0, columns[i].width - 2 * tableLook.padding);
-        tallest = std::max(tallest, layText(text, font, inner, true, columns[i].align).height);
+        row.cells.append(layText(i < cells.size() ? cells[i] : QString(), font, inner, true, columns[i].align));
+        tallest = std::max(tallest, row.cells.back().height);
     }
-    return tallest + 2 * tableLook.padding;
+    row.height = tallest + 2 * tableLook.padding;
+    return row;
 }
 
-void PrintDocument::addRow(const QList<TableColumn>& columns, const QStringList& cells, const QFont& font, double y,
-                           double height, bool shaded) {
+void PrintDocument::addRow(const QList<TableColumn>& columns, const Row& row, const QFont& font, double y,
+                           bool shaded) {
     Page& page = drawingPage();
     double width = 0;
     for (const TableColumn& c : columns) width += c.width;
-    const QRectF row(marginLeft, y, width, height);
-    if (shaded) page.ops.emplace_back(RectOp{row, QColor(), brushColor});
+    const QRectF whole(marginLeft, y, width, row.height);
+    if (shaded) page.ops.emplace_back(RectOp{whole, QColor(), brushColor});
     double x = marginLeft;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const TableColumn& column = columns[i];
-        const QRectF cell(x, y, column.width, height);
+        const QRectF cell(x, y, columns[i].width, row.height);
         if (tableLook.cellLines) page.ops.emplace_back(RectOp{cell, penColor, QColor()});
-        const double inner = std::max(0.0, column.width - 2 * tableLook.padding);
-        const LaidText laid = layText(i < cells.size() ? cells[i] : QString(), font, inner, true, column.align);
         addText(cell.adjusted(tableLook.padding, tableLook.padding, -tableLook.padding, -tableLook.padding), font,
-                laid.lines);
-        x += column.width;
+                row.cells[i].lines);
+        x += columns[i].width;
     }
-    if (!tableLook.cellLines) page.ops.emplace_back(RectOp{row, penColor, QColor()});
+    if (!tableLook.cellLines) page.ops.emplace_back(RectOp{whole, penColor, QColor()});
 }
 
 void PrintDocument::addTable(const QList<TableColumn>& columns, const QStringList& headerRow,
@@ -156,11 +156,11 @@ void PrintDocument::addTable(const QList<TableColumn>& columns, const QStringLis
     const QFont f = font();
     const double bottom = pageHeight() - marginBottom;
     const bool hasHeader = !headerRow.isEmpty();
-    const double headerHeight = hasHeader ? rowHeight(columns, headerRow, f) : 0;
+    const Row heading = hasHeader ? layRow(columns, headerRow, f) : Row();
     double y = currentY;
     const auto placeHeader = [&] {
-        addRow(columns, headerRow, f, y, headerHeight, tableLook.shadeHeader);
-        y += headerHeight;
+        addRow(columns, heading, f, y, tableLook.shadeHeader);
+        y += heading.height;
     };
     // A row that does not fit below what the page holds goes to the next page; one taller than a whole
     // page is drawn from the top and runs over the bottom margin.
@@ -170,15 +170,17 @@ void PrintDocument::addTable(const QList<TableColumn>& columns, const QStringLis
         y = marginTop;
         return true;
     };
+    QList<Row> rows;
+    rows.reserve(body.size());
+    for (const QStringList& cells : body) rows.append(layRow(columns, cells, f));
     if (hasHeader) {
-        makeRoom(headerHeight + (body.isEmpty() ? 0 : rowHeight(columns, body.front(), f)));
+        makeRoom(heading.height + (rows.isEmpty() ? 0 : rows.front().height));
         placeHeader();
     }
-    for (const QStringList& cells : body) {
-        const double height = rowHeight(columns, cells, f);
-        if (makeRoom(height) && hasHeader) placeHeader();
-        addRow(columns, cells, f, y, height, false);
-        y += height;
+    for (const Row& row : rows) {
+        if (makeRoom(row.height) && hasHeader) placeHeader();
+        addRow(columns, row, f, y, false);
+        y += row.height;
     }
     currentY = y;
     currentX = marginLeft;

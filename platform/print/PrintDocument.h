@@ -127,9 +127,13 @@ private:
     QFont font() const;
     Page& drawingPage();
     void addText(const QRectF& box, const QFont& font, const QList<TextLine>& lines);
-    double rowHeight(const QList<TableColumn>& columns, const QStringList& cells, const QFont& font) const;
-    void addRow(const QList<TableColumn>& columns, const QStringList& cells, const QFont& font, double y,
-                double height, bool shaded);
+    // A table row's cells laid out once, and the height they take.
+    struct Row {
+        QList<LaidText> cells;
+        double height = 0;
+    };
+    Row layRow(const QList<TableColumn>& columns, const QStringList& cells, const QFont& font) const;
+    void addRow(const QList<TableColumn>& columns, const Row& row, const QFont& font, double y, bool shaded);
     void paintMargin(QPainter& painter, const QString& text, int pageNumber, double top, double height) const;
 
     PageSetup setup_;
