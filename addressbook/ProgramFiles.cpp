@@ -67,12 +67,32 @@ void createBaseDatabase(const QString& path) {
     }
 }
 
+QString cardRulePath() { return forms::programFolder() + u"/CardRule.ini"_s; }
+
+namespace {
+
+// Copied beside the target and moved in whole; the user may edit it, so it is theirs to write.
+void installCardRules(const QString& path) {
+    const QString copying = path + u".new"_s;
+    QFile::remove(copying);
+    if (!QFile::copy(u":/cardrule/CardRule.ini"_s, copying) ||
+        !QFile::setPermissions(copying, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !QFile::rename(copying, path)) {
+        QFile::remove(copying);
+        throw std::runtime_error("cannot create " + path.toStdString());
+    }
+}
+
+}  // namespace
+
 QString prepare() {
     const QString folder = forms::programFolder();
     for (const QString& sub : kWorkFolders)
         if (!QDir(folder).mkpath(sub)) throw std::runtime_error("cannot create " + QString(folder + u'/' + sub).toStdString());
     const QString base = baseDatabasePath();
     if (!QFileInfo::exists(base)) createBaseDatabase(base);
+    const QString cardRules = cardRulePath();
+    if (!QFileInfo::exists(cardRules)) installCardRules(cardRules);
     return folder;
 }
 

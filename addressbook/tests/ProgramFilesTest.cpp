@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,6 +74,28 @@ TEST_F(ProgramFilesTest, AnExistingBaseDatabaseIsKept) {
     programfiles::prepare();
     db::Connection base(basCommon::MakeConnectString(programfiles::baseDatabasePath()));
     EXPECT_EQ(base.scalar(u"SELECT USERID FROM SETENV"_s).toString(), u"kept"_s);
+}
+
+TEST_F(ProgramFilesTest, TheCardLayoutsAreInstalledOnceAndThenTheUsers) {
+    const QString folder = programfiles::prepare();
+    const QString rules = programfiles::cardRulePath();
+    EXPECT_EQ(rules, folder + u"/CardRule.ini"_s);
+    QFile installed(rules);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QFile shipped(u":/cardrule/CardRule.ini"_s);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), shipped.readAll());  // the bytes as shipped: Shift-JIS
+    EXPECT_EQ(QFileInfo(rules).permissions() & 0x0077, 0);  // the user's to edit, nobody else's
+    EXPECT_TRUE(QFileInfo(rules).permissions() & QFileDevice::WriteOwner);
+    installed.close();
+
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    installed.write("[mine]\r\n");
+    installed.close();
+    programfiles::prepare();
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray("[mine]\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(rules + u".new"_s));
 }
 
 }  // namespace

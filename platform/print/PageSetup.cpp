@@ -12,11 +12,16 @@ struct Paper {
 // B4 and B5 are the JIS sizes, as the codes mean them.
 constexpr Paper kPapers[] = {{9, QPageSize::A4}, {11, QPageSize::A5}, {13, QPageSize::JisB5}, {12, QPageSize::JisB4},
                              {8, QPageSize::A3}};
+// Card kinds print on the card itself; these are not offered as paper for documents. Qt's Postcard is
+// the Japanese postcard, 100 x 148 mm.
+constexpr Paper kCardPapers[] = {{43, QPageSize::Postcard}, {73, QPageSize::EnvelopeChou3}};
 
 }  // namespace
 
 std::optional<QPageSize> paperForCode(int code) {
     for (const Paper& p : kPapers)
+        if (p.code == code) return QPageSize(p.id);
+    for (const Paper& p : kCardPapers)
         if (p.code == code) return QPageSize(p.id);
     return std::nullopt;
 }

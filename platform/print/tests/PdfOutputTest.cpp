@@ -18,6 +18,7 @@ struct PaperCase {
 };
 const PaperCase kPapers[] = {
     {9, {595, 842}}, {11, {420, 595}}, {13, {516, 729}}, {12, {729, 1032}}, {8, {842, 1191}},
+    {43, {284, 419}}, {73, {340, 666}},  // the card papers: Japanese postcard (100 x 148 mm), envelope 長形3号
 };
 
 class PdfOutputTest : public ::testing::Test {

@@ -1,0 +1,112 @@
+#include "lm_labelprint/CardRules.h"
+
+#include "platform/print/PageSetup.h"
+#include "platform/text/Cp932.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace labelprint {
+namespace {
+
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+CardKind defaultCardKind() { return CardKind{}; }
+
+const QStringList& CardRules::keys() {
+    static const QStringList k{u"CardHeigh"_s,  u"CardWidth"_s, u"Column"_s,           u"Row"_s,
+                               u"Orientation"_s, u"Papersize"_s, u"MarginLeft"_s,       u"MarginTop"_s,
+                               u"AlternationHeigh"_s, u"AlternationWidth"_s};
+    return k;
+}
+
+CardRules CardRules::parse(const QByteArray& cp932) {
+    CardRules rules;
+    Section* current = nullptr;
+    QString content = text::fromCp932(cp932);
+    content.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    for (const QString& raw : content.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';')) continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            rules.sections_.append({name, {}});
+            current = &rules.sections_.back();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (current == nullptr || equals <= 0) continue;  // a line before any section, or no key
+        current->entries.append({line.left(equals).trimmed(), unquoted(line.mid(equals + 1).trimmed())});
+    }
+    return rules;
+}
+
+CardRules CardRules::read(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return parse(f.readAll());
+}
+
+QStringList CardRules::sections() const {
+    QStringList names;
+    for (const Section& s : sections_)
+        if (find(s.name) == &s) names << s.name;
+    return names;
+}
+
+const CardRules::Section* CardRules::find(const QString& section) const {
+    for (const Section& s : sections_)
+        if (sameName(s.name, section)) return &s;
+    return nullptr;
+}
+
+QString CardRules::value(const QString& section, const QString& key) const {
+    if (const Section* s = find(section))
+        for (const Entry& e : s->entries)
+            if (sameName(e.key, key)) return e.value;
+    return {};
+}
+
+std::optional<CardKind> CardRules::kind(const QString& section, QString* refusal) const {
+    const auto refuse = [&](const QString& key, const QString& why) -> std::optional<CardKind> {
+        if (refusal) *refusal = u"CardRule.ini の宛名の種類「"_s + section + u"」は使えません。"_s + key + why;
+        return std::nullopt;
+    };
+    int numbers[10] = {};
+    const QStringList& names = keys();
+    const Section* s = find(section);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool present = false;
+        if (s)
+            for (const Entry& e : s->entries)
+                if (sameName(e.key, names[i])) {
+                    present = true;
+                    break;
+                }
+        if (!present) return refuse(names[i], u" がありません。"_s);
+        const QString v = value(section, names[i]);
+        bool ok = false;
+        numbers[i] = v.toInt(&ok);
+        if (!ok) return refuse(names[i], u" が整数ではありません: "_s + v);
+    }
+    CardKind k{section, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
+               numbers[5], numbers[6], numbers[7], numbers[8], numbers[9]};
+    if (k.column < 1) return refuse(u"Column"_s, u" は 1 以上にしてください。"_s);
+    if (k.row < 1) return refuse(u"Row"_s, u" は 1 以上にしてください。"_s);
+    if (k.orientation != 0 && k.orientation != 1) return refuse(u"Orientation"_s, u" は 0 (縦) か 1 (横) にしてください。"_s);
+    if (!print::paperForCode(k.papersize)) return refuse(u"Papersize"_s, u" の用紙コードがありません: "_s + QString::number(k.papersize));
+    if (refusal) refusal->clear();
+    return k;
+}
+
+}  // namespace labelprint
