@@ -10,6 +10,17 @@ namespace print {
 class PrintDocument;
 }
 
+class QWidget;
+
+// Address card and label printing.
+class LM_LABELPRINT_EXPORT Print {
+public:
+    // Prints the addresses of the book connStr that SQLWhere selects ("" or a condition beginning with
+    // WHERE, as MakeTargetSql writes it) as cards, and returns when the window has closed. A book that
+    // cannot be opened or read throws db::Error, and no window is shown.
+    void Show_lm_labelprint(const QString& connStr, const QString& SQLWhere, QWidget* parent = nullptr);
+};
+
 // Lays out and draws the text of one address card: a stack of up to twenty items from the top of the card
 // down, each with its space above, its start font size (points) and the lines it may take. Describe the
 // card once, call Init, then per address set the texts and call OutputCard. Lengths are twips. It measures

@@ -117,6 +117,7 @@ public:
     void mnuEnvMailAccount_Click();
     void mnuSendMail_Click();
     void mnuFilePrintRecord_Click();
+    void mnuFilePrintAddress_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
