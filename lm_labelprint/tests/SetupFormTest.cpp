@@ -195,26 +195,6 @@ TEST(SampleCardTest, PostalCodeFormat) {
     for (const auto& c : cases) EXPECT_EQ(samplecard::zipFormat(c.in), c.out) << c.in.toStdString();
 }
 
-TEST_F(SetupFormTest, PrintAsksForTheFieldsOnFirstUseOnly) {
-    QString shownWhere, shownBook;
-    dialogs.onModal([&](QDialog* d) {
-        auto* form = qobject_cast<SetupForm*>(d);
-        ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(form->IsOpen);
-        shownWhere = form->basSQLWhere;
-        shownBook = form->basTable.ConnectionString;
-        form->cancelButton->click();
-    });
-    const QString where = u"WHERE  ( NAME1 LIKE '%山%' ) "_s;
-    Print().Show_lm_labelprint(book, where);
-    EXPECT_EQ(dialogs.modalsShown(), 1);
-    EXPECT_EQ(shownWhere, where);
-    EXPECT_EQ(shownBook, book);
-
-    Print().Show_lm_labelprint(book, where);
-    EXPECT_EQ(dialogs.modalsShown(), 1) << "the slots are stored now";
-}
-
 TEST_F(SetupFormTest, PrintOnABookThatCannotBeOpenedThrows) {
     const QString missing = book;
     QFile::remove(dir.filePath(u"cards.lmdb"_s));

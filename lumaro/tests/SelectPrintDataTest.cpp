@@ -1,9 +1,11 @@
 #include "addressbook/basCommon.h"
+#include "lm_labelprint/CardPrintForm.h"
 #include "lm_labelprint/SetupForm.h"
 #include "lumaro/frmSelectPrintData.h"
 #include "lumaro/tests/MainWindowFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -89,16 +91,21 @@ TEST_F(SelectPrintDataTest, OkHandsTheBookAndTheRangeToTheCardPrinting) {
         range->markedOnly->setChecked(true);
         range->okButton->click();
     });
-    dialogs.onModal([&](QDialog* d) {  // first use of the book: the printed fields are asked for
+    dialogs.onModal([&](QDialog* d) {  // the card window, which asks first for the printed fields
+        ASSERT_NE(qobject_cast<CardPrintForm*>(d), nullptr);
+        rangeShown = range->isVisible();
+        QCoreApplication::processEvents();
+        d->reject();
+    });
+    dialogs.onModal([&](QDialog* d) {
         auto* setup = qobject_cast<SetupForm*>(d);
         ASSERT_NE(setup, nullptr);
         book = setup->basTable.ConnectionString;
         where = setup->basSQLWhere;
-        rangeShown = range->isVisible();
         setup->cancelButton->click();
     });
     window->menuItem(u"mnuFilePrintAddress"_s)->trigger();
-    EXPECT_EQ(dialogs.modalsShown(), 2);
+    EXPECT_EQ(dialogs.modalsShown(), 3);
     EXPECT_EQ(book, window->db.ConnectionString);
     EXPECT_EQ(where, kCondition + kMarked);
     EXPECT_TRUE(rangeShown) << "the range dialog stays behind the card printing";

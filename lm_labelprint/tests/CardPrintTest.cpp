@@ -1,0 +1,176 @@
+#include "addressbook/ProgramFiles.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_labelprint/CardPrintForm.h"
+#include "lm_labelprint/SetupForm.h"
+#include "lm_labelprint/lm_labelprint.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/print/PdfOutput.h"
+#include "platform/print/testing/PdfReadBack.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A book of postal codes, two address lines and names, its printed fields already chosen: slot 0 the
+// postal code, 1 and 2 the address, 10 and 11 the name, 12 "様".
+class CardPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
+        programfiles::prepare();  // installs the shipped CardRule.ini
+        book = testing_books::makeBook(dir, u"cards.lmdb"_s,
+                                       {testing_books::textField(u"ZIP"_s, u"郵便番号"_s, 8),
+                                        testing_books::textField(u"ADDR1"_s, u"住所1"_s, 60),
+                                        testing_books::textField(u"ADDR2"_s, u"住所2"_s, 60),
+                                        testing_books::textField(u"NAME1"_s, u"姓"_s, 20),
+                                        testing_books::textField(u"NAME2"_s, u"名"_s, 20)});
+        db::Connection c(book);
+        const QStringList slots{u"郵便番号"_s, u"住所1"_s, u"住所2"_s, {}, {}, {}, {}, {}, {}, {}, u"姓"_s, u"名"_s, u"様"_s};
+        for (int s = 0; s < 13; ++s)
+            c.execute(u"INSERT INTO LABELSETTING (SETID, FIELD_ID) VALUES (?, ?)"_s,
+                      {QString::number(s), slots[s].isEmpty() ? QVariant() : QVariant(slots[s])});
+    }
+    void TearDown() override { qunsetenv("LUMARO_HOME"); }
+
+    void addAddresses(int count) {
+        db::Connection c(book);
+        for (int no = 1; no <= count; ++no)
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, ZIP, ADDR1, ADDR2, NAME1, NAME2) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                      {no, u"1000%1"_s.arg(no, 3, 10, QChar(u'0')), u"東京都千代田区%1丁目"_s.arg(no), u"%1番地"_s.arg(no),
+                       u"佐藤"_s, u"花子%1"_s.arg(no)});
+    }
+
+    // Opens the card window through the library and runs script in it.
+    void inCardWindow(const std::function<void(CardPrintForm*)>& script) {
+        dialogs.onModal([&](QDialog* d) {
+            auto* w = qobject_cast<CardPrintForm*>(d);
+            ASSERT_NE(w, nullptr);
+            script(w);
+        });
+        Print().Show_lm_labelprint(book, QString());
+    }
+
+    QStringList pages(const CardPrintForm* w) {
+        const QString pdf = dir.filePath(u"cards.pdf"_s);
+        QString error;
+        EXPECT_TRUE(print::writePdf(w->document(), pdf, &error)) << error.toStdString();
+        return print::testing::pdfPages(pdf);
+    }
+    static void chooseKind(CardPrintForm* w, const QString& prefix) {
+        for (int i = 0; i < w->kindCombo->count(); ++i)
+            if (w->kindCombo->itemText(i).startsWith(prefix)) return w->kindCombo->setCurrentIndex(i);
+        ADD_FAILURE() << "no kind " << prefix.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString book;
+    forms::ScriptedMessages messages;
+    forms::ScriptedDialogs dialogs;
+};
+
+#define NEED_PDF_TOOLS()                                                                                     \
+    if (const QString missing = print::testing::pdfToolsMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString()
+
+TEST_F(CardPrintTest, TheDefaultLayoutPutsFourteenCardsOnAPage) {
+    NEED_PDF_TOOLS();
+    for (const int count : {14, 15}) {
+        SCOPED_TRACE(count);
+        db::Connection(book).execute(u"DELETE FROM ADDRESS"_s);
+        addAddresses(count);
+        QStringList text;
+        QHash<QString, QRectF> boxes;
+        inCardWindow([&](CardPrintForm* w) {
+            EXPECT_EQ(w->windowTitle(), u"宛名印刷"_s);
+            EXPECT_EQ(w->kindCombo->currentIndex(), -1);
+            EXPECT_EQ(w->cardKind().cardsPerPage(), 14);
+            text = pages(w);
+            boxes = print::testing::pdfWordBoxes(dir.filePath(u"cards.pdf"_s));
+        });
+        ASSERT_EQ(text.size(), count == 14 ? 1 : 2);  // no empty page after the last card
+        for (int p = 0; p < text.size(); ++p) {
+            EXPECT_TRUE(text[p].contains(u"ページ：%1/%2"_s.arg(p + 1).arg(text.size()))) << text[p].toStdString();
+            EXPECT_TRUE(text[p].contains(u"宛名印刷"_s));
+        }
+        EXPECT_TRUE(text[0].contains(QRegularExpression(u"〒100-0001"_s))) << text[0].toStdString();
+        EXPECT_TRUE(text[0].contains(u"佐藤花子14様"_s));
+        if (count == 15) {
+            // The fifteenth card starts page 2 where the first card stands on page 1.
+            EXPECT_TRUE(text[1].contains(u"佐藤花子15様"_s));
+            const QRectF first = boxes.value(u"佐藤花子1様"_s), fifteenth = boxes.value(u"佐藤花子15様"_s);
+            ASSERT_TRUE(first.isValid() && fifteenth.isValid());
+            EXPECT_NEAR(first.left(), fifteenth.left(), 0.5);
+            EXPECT_NEAR(first.top(), fifteenth.top(), 0.5);
+        }
+    }
+}
+
+TEST_F(CardPrintTest, ThirtyPostcardsAndAThirtyLabelSheet) {
+    NEED_PDF_TOOLS();
+    addAddresses(30);
+    QStringList postcards, labels;
+    print::testing::PdfFacts postcard;
+    inCardWindow([&](CardPrintForm* w) {
+        chooseKind(w, u"官製はがき"_s);
+        postcards = pages(w);
+        postcard = print::testing::pdfFacts(dir.filePath(u"cards.pdf"_s));
+        chooseKind(w, u"A4 ラベル 12面"_s);
+        labels = pages(w);
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u"/"_s).toStdString();
+    // 100 × 148 mm: 283.5 × 419.5 pt (Qt writes the postcard page to the point).
+    EXPECT_NEAR(postcard.points.width(), 284, 1);
+    EXPECT_NEAR(postcard.points.height(), 420, 1);
+    ASSERT_EQ(postcards.size(), 30);
+    for (int no = 1; no <= 30; ++no) {
+        const QString& page = postcards[no - 1];
+        EXPECT_TRUE(page.contains(u"〒100-0%1"_s.arg(no, 3, 10, QChar(u'0')))) << page.toStdString();
+        EXPECT_TRUE(page.contains(u"東京都千代田区%1丁目%1番地"_s.arg(no))) << page.toStdString();
+        EXPECT_TRUE(page.contains(u"佐藤花子%1様"_s.arg(no))) << page.toStdString();
+    }
+    ASSERT_EQ(labels.size(), 3);  // 12, 12 and 6
+    for (int no = 1; no <= 30; ++no)
+        EXPECT_TRUE(labels[(no - 1) / 12].contains(u"佐藤花子%1様"_s.arg(no))) << no;
+}
+
+TEST_F(CardPrintTest, AFirstUseAsksForTheFieldsBeforeTheCards) {
+    db::Connection(book).execute(u"DELETE FROM LABELSETTING"_s);
+    addAddresses(3);
+    QString askedWhere;
+    const QString where = u"WHERE ADDRESS_NO <= 2"_s;
+    dialogs.onModal([&](QDialog* card) {
+        ASSERT_NE(qobject_cast<CardPrintForm*>(card), nullptr);
+        QCoreApplication::processEvents();  // the window is shown: the set-up comes first
+        card->reject();
+    });
+    dialogs.onModal([&](QDialog* setup) {
+        auto* form = qobject_cast<SetupForm*>(setup);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->IsOpen);
+        askedWhere = form->basSQLWhere;
+        form->cancelButton->click();
+    });
+    Print().Show_lm_labelprint(book, where);
+    EXPECT_EQ(dialogs.modalsShown(), 2);
+    EXPECT_EQ(askedWhere, where);
+
+    // The slots are stored now: the cards come at once.
+    int pagesShown = -1;
+    dialogs.onModal([&](QDialog* card) {
+        QCoreApplication::processEvents();
+        pagesShown = qobject_cast<CardPrintForm*>(card)->document().pageCount();
+    });
+    Print().Show_lm_labelprint(book, where);
+    EXPECT_EQ(dialogs.modalsShown(), 3);
+    EXPECT_EQ(pagesShown, 1);  // two cards with no field chosen (the set-up was cancelled): one page
+}
+
+}  // namespace
