@@ -118,13 +118,23 @@ TEST_F(CardPrintTest, ThirtyPostcardsAndAThirtyLabelSheet) {
     addAddresses(30);
     QStringList postcards, labels;
     print::testing::PdfFacts postcard;
+    QHash<QString, QRectF> boxes;
     inCardWindow([&](CardPrintForm* w) {
         chooseKind(w, u"官製はがき"_s);
         postcards = pages(w);
         postcard = print::testing::pdfFacts(dir.filePath(u"cards.pdf"_s));
         chooseKind(w, u"A4 ラベル 12面"_s);
         labels = pages(w);
+        boxes = print::testing::pdfWordBoxes(dir.filePath(u"cards.pdf"_s));
     });
+    // The sheet's pitch: 4898 twips across (244.9 pt), 2398 down (119.9 pt), from the same place in each card.
+    const QRectF first = boxes.value(u"佐藤花子1様"_s), second = boxes.value(u"佐藤花子2様"_s),
+                 third = boxes.value(u"佐藤花子3様"_s);
+    ASSERT_TRUE(first.isValid() && second.isValid() && third.isValid());
+    EXPECT_NEAR(second.left() - first.left(), 244.9, 0.5);
+    EXPECT_NEAR(second.top(), first.top(), 0.5);
+    EXPECT_NEAR(third.top() - first.top(), 119.9, 0.5);
+    EXPECT_NEAR(third.left(), first.left(), 0.5);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u"/"_s).toStdString();
     // 100 × 148 mm: 283.5 × 419.5 pt (Qt writes the postcard page to the point).
     EXPECT_NEAR(postcard.points.width(), 284, 1);
