@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -149,6 +150,29 @@ TEST_F(CardPrintTest, ThirtyPostcardsAndAThirtyLabelSheet) {
     ASSERT_EQ(labels.size(), 3);  // 12, 12 and 6
     for (int no = 1; no <= 30; ++no)
         EXPECT_TRUE(labels[(no - 1) / 12].contains(u"佐藤花子%1様"_s.arg(no))) << no;
+}
+
+TEST_F(CardPrintTest, AKindWithAWrongValueIsRefusedAndTheLayoutStays) {
+    addAddresses(3);
+    {
+        QFile rules(programfiles::cardRulePath());
+        ASSERT_TRUE(rules.open(QIODevice::Append));
+        rules.write("\r\n[Broken]\r\nCardHeigh=2000\r\nCardWidth=4500\r\nColumn=0\r\nRow=7\r\nOrientation=0\r\n"
+                    "Papersize=9\r\nMarginLeft=1440\r\nMarginTop=1440\r\nAlternationHeigh=0\r\nAlternationWidth=0\r\n");
+    }
+    int pagesBefore = -1, pagesAfter = -1;
+    long long perPage = 0;
+    inCardWindow([&](CardPrintForm* w) {
+        pagesBefore = w->document().pageCount();
+        chooseKind(w, u"Broken"_s);
+        pagesAfter = w->document().pageCount();
+        perPage = w->cardKind().cardsPerPage();
+    });
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u"Broken"_s) && messages.texts()[0].contains(u"Column"_s))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(pagesAfter, pagesBefore);
+    EXPECT_EQ(perPage, 14);
 }
 
 TEST_F(CardPrintTest, AFirstUseAsksForTheFieldsBeforeTheCards) {
