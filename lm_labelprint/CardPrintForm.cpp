@@ -7,8 +7,7 @@
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
 #include "platform/print/PreviewWidget.h"
-#include "platform/print/PrintProgressWindow.h"
-#include "platform/print/Printers.h"
+#include "platform/print/PrintCommand.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -173,13 +172,4 @@ void CardPrintForm::PrintPageNumbers() {
     }
 }
 
-void CardPrintForm::onPrint() {
-    const QString printer = print::defaultPrinter();
-    if (printer.isEmpty()) {
-        forms::msgBox(this, u"使用可能なプリンターがありません"_s);
-        return;
-    }
-    QString error;
-    if (!print::printPagesShowingProgress(vp_, printer, &error, this))
-        forms::msgBox(this, u"印刷できませんでした\n"_s + error, forms::Buttons::Ok, forms::Icon::Exclamation);
-}
+void CardPrintForm::onPrint() { print::printOnDefaultPrinter(vp_, this); }

@@ -9,9 +9,9 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/print/Printers.h"
-#include "platform/print/PrintProgressWindow.h"
 #include "platform/print/PreviewWidget.h"
+#include "platform/print/PrintCommand.h"
+#include "platform/print/Printers.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -166,13 +166,4 @@ void frmPrintAddress::PrintAddressList() {
     addressbookprint::printAddressList(vp_, *program::MainWindow->lvListView, printedColumns());
 }
 
-void frmPrintAddress::onPrint() {
-    const QString printer = print::defaultPrinter();
-    if (printer.isEmpty()) {
-        forms::msgBox(this, u"使用可能なプリンターがありません"_s);
-        return;
-    }
-    QString error;
-    if (!print::printPagesShowingProgress(vp_, printer, &error, this))
-        forms::msgBox(this, u"印刷できませんでした\n"_s + error, forms::Buttons::Ok, forms::Icon::Exclamation);
-}
+void frmPrintAddress::onPrint() { print::printOnDefaultPrinter(vp_, this); }

@@ -3,8 +3,8 @@
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/PdfOutput.h"
-#include "platform/print/Printers.h"
 #include "platform/print/PreviewWidget.h"
+#include "platform/print/Printers.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/print/testing/PrivateCups.h"
 
