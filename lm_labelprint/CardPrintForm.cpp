@@ -28,9 +28,12 @@ struct Item {
 constexpr Item kItems[8] = {{10, 12, 1}, {10, 12, 2}, {10, 12, 1}, {10, 14, 1},
                             {10, 14, 1}, {10, 14, 1}, {10, 14, 1}, {50, 14, 1}};
 
-QString cellText(const QVariantMap& row, const QString& column) {
+// The key under which the rows hold a column (the database names columns without regard to case); ""
+// when they hold none.
+QString rowKey(const QVariantMap& row, const QString& column) {
+    if (column.isEmpty()) return {};
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(column, Qt::CaseInsensitive) == 0) return it.value().isNull() ? QString() : it.value().toString();
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0) return it.key();
     return {};
 }
 
@@ -136,11 +139,15 @@ void CardPrintForm::CreateCard() {
     card.Init();
     const long long columns = kind_.column;
     const long long perPage = kind_.cardsPerPage();
+    QString slotKey[12];  // the column each slot prints, the same for every card
+    for (int k = 0; k < 12; ++k) slotKey[k] = rowKey(rs.front(), setup_.FieldNameArray(k));
+    const QString honorific = setup_.honorific();
     for (qsizetype i = 0; i < count; ++i) {
         QString slot[12];
         for (int k = 0; k < 12; ++k) {
-            const QString column = setup_.FieldNameArray(k);
-            if (!column.isEmpty()) slot[k] = cellText(rs[i], column);
+            if (slotKey[k].isEmpty()) continue;
+            const QVariant value = rs[i].value(slotKey[k]);
+            if (!value.isNull()) slot[k] = value.toString();
         }
         // Whole-number division: the row of the card on its page.
         const auto column = static_cast<double>(i % columns);
@@ -150,7 +157,7 @@ void CardPrintForm::CreateCard() {
         card.SetDrawData(1, card.OutputZip(slot[0]));
         card.SetDrawData(2, slot[1] + slot[2] + slot[3] + slot[4]);
         for (int n = 3; n <= 7; ++n) card.SetDrawData(n, slot[n + 2]);
-        card.SetDrawData(8, slot[10] + slot[11] + setup_.honorific());
+        card.SetDrawData(8, slot[10] + slot[11] + honorific);
         card.OutputCard(x, y);
         if (i % perPage == perPage - 1 && count > i + 1) vp_.newPage();
     }

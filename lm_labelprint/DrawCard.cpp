@@ -100,9 +100,7 @@ bool DrawCard::OutputCard(double x, double y) {
         setSize(fitFont_[n]);
         if (text_[n].isEmpty()) continue;  // takes no space: the items below move up
         y += rowMargin_[n];
-        const int height = MeasureItemHeight(text_[n], cardWidth_);
-        DrawItemText(text_[n], x, y, cardWidth_);
-        y += height;
+        y += DrawItemText(text_[n], x, y, cardWidth_);
     }
     return true;
 }
@@ -112,8 +110,9 @@ int DrawCard::MeasureItemHeight(const QString& text, double width) {
     return static_cast<int>(std::lround(doc_.textHeight()));
 }
 
-void DrawCard::DrawItemText(const QString& text, double x, double y, double width) {
-    doc_.textBox(text, x, y, width, 0, true, false);
+// Drawing measures as well: the height the text took, rounded as MeasureItemHeight rounds it.
+int DrawCard::DrawItemText(const QString& text, double x, double y, double width) {
+    return static_cast<int>(std::lround(doc_.textBox(text, x, y, width, 0, true, false)));
 }
 
 void DrawCard::FitItemFonts() {

@@ -52,7 +52,7 @@ private:
     static constexpr int kItems = 21;  // entry 0 is never drawn
 
     int MeasureItemHeight(const QString& text, double width);
-    void DrawItemText(const QString& text, double x, double y, double width);
+    int DrawItemText(const QString& text, double x, double y, double width);
     void FitItemFonts();
     void setSize(int points);
     int lowestSize() const;

@@ -136,34 +136,32 @@ void frmPrintAddress::MakeImage() {
     preview->refresh();
 }
 
-bool frmPrintAddress::startLayout(bool listLayout) {
-    if (!ready_) return false;
+// The printed columns once the document is started again; nothing when no layout is to be built.
+std::optional<QList<addressbookprint::PrintedColumn>> frmPrintAddress::startLayout(bool listLayout) {
+    if (!ready_) return std::nullopt;
     const grid::FlexGrid& list = *program::MainWindow->lvListView;
-    const QList<addressbookprint::PrintedColumn> columns = printedColumns();
+    const QList<addressbookprint::PrintedColumn> columns =
+        addressbookprint::printedColumns(list, [](const QString& key) {
+            return program::AddrConn ? basSqlField::GetFieldName(*program::AddrConn, key) : key;
+        });
     if (columns.isEmpty()) {
         forms::msgBox(this, u"印刷項目を１つ以上選択してください"_s);
-        return false;
+        return std::nullopt;
     }
-    if (list.cols() == 0) return false;  // no book listed: the previous document stays
+    if (list.cols() == 0) return std::nullopt;  // no book listed: the previous document stays
     addressbookprint::startLayout(vp_, program::MainWindow->windowTitle(),
                                   QDateTime::currentDateTime().toString(u"yyyy/MM/dd HH:mm:ss"_s), listLayout);
-    return true;
-}
-
-QList<addressbookprint::PrintedColumn> frmPrintAddress::printedColumns() const {
-    return addressbookprint::printedColumns(*program::MainWindow->lvListView, [](const QString& key) {
-        return program::AddrConn ? basSqlField::GetFieldName(*program::AddrConn, key) : key;
-    });
+    return columns;
 }
 
 void frmPrintAddress::PrintRecordPages() {
-    if (!startLayout(false)) return;
-    addressbookprint::printRecordPages(vp_, *program::MainWindow->lvListView, printedColumns());
+    if (const auto columns = startLayout(false))
+        addressbookprint::printRecordPages(vp_, *program::MainWindow->lvListView, *columns);
 }
 
 void frmPrintAddress::PrintAddressList() {
-    if (!startLayout(true)) return;
-    addressbookprint::printAddressList(vp_, *program::MainWindow->lvListView, printedColumns());
+    if (const auto columns = startLayout(true))
+        addressbookprint::printAddressList(vp_, *program::MainWindow->lvListView, *columns);
 }
 
 void frmPrintAddress::onPrint() { print::printOnDefaultPrinter(vp_, this); }

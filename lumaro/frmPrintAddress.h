@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QPushButton;
 namespace print {
@@ -39,8 +41,7 @@ private:
     void onPrint();
     void PrintRecordPages();
     void PrintAddressList();
-    bool startLayout(bool listLayout);
-    QList<addressbookprint::PrintedColumn> printedColumns() const;
+    std::optional<QList<addressbookprint::PrintedColumn>> startLayout(bool listLayout);
 
     print::PrintDocument vp_;
     bool ready_ = false;

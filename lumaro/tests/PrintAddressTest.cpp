@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -93,10 +95,22 @@ TEST_F(PrintAddressTest, OneAddressToAPageWithItsShownFields) {
 TEST_F(PrintAddressTest, TheListHoldsEveryAddressInOrderAcrossItsPages) {
     NEED_PDF_TOOLS();
     QStringList text;
+    QHash<QString, QRectF> words;
+    double usable = 0;
     inPrintWindow([&](frmPrintAddress* w) {
         w->layoutCombo->setCurrentText(u"一覧"_s);
         text = pages(w);
+        words = print::testing::pdfWordBoxes(home.filePath(u"doc.pdf"_s));
+        usable = w->document().pageWidth() - w->document().marginLeft - w->document().marginRight;
     });
+    // The usable width shared evenly: each centred title one column's width (twips / 20 = pt) from the next.
+    int printed = 0;
+    for (int c = 0; c < window->lvListView->cols(); ++c)
+        if (!window->lvListView->colHidden(c) && window->lvListView->colKey(c) != u"MARK"_s) ++printed;
+    ASSERT_GT(printed, 2);
+    const double column = std::nearbyint(usable / printed) / 20;
+    EXPECT_NEAR(words[u"名"_s].center().x() - words[u"姓"_s].center().x(), column, 0.5);
+    EXPECT_NEAR(words[u"メール"_s].center().x() - words[u"名"_s].center().x(), column, 0.5);
     ASSERT_GT(text.size(), 1);
     EXPECT_TRUE(text.front().contains(QRegularExpression(u"姓\\s+名\\s+メール"_s))) << text.front().toStdString();
     // Every address once, in list order; the "|" in address 7 stays inside its cell.
@@ -112,6 +126,27 @@ TEST_F(PrintAddressTest, TheListHoldsEveryAddressInOrderAcrossItsPages) {
     EXPECT_EQ(next, kAddresses + 1);
     EXPECT_TRUE(text.back().contains(u"名%1"_s.arg(kAddresses)));
     EXPECT_FALSE(text.join(u' ').contains(u"隠す"_s));
+}
+
+TEST_F(PrintAddressTest, ThePrintedFieldsAreChosenWithTheListsColumns) {
+    NEED_PDF_TOOLS();
+    QString caption;
+    QStringList text;
+    inPrintWindow([&](frmPrintAddress* w) {
+        w->layoutCombo->setCurrentText(u"一覧"_s);
+        dialogs.onModal([&](QDialog* d) {
+            caption = d->windowTitle();
+            d->findChild<grid::FlexGrid*>(u"fieldGrid"_s)->setChecked(1, 0, false);  // 名 (NAME2) off
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
+        });
+        w->printedFieldsButton->click();
+        text = pages(w);
+    });
+    EXPECT_EQ(caption, u"印刷項目の設定"_s);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.front().contains(QRegularExpression(u"姓\\s+メール"_s))) << text.front().toStdString();
+    EXPECT_FALSE(text.join(u' ').contains(u"名1"_s));
+    EXPECT_TRUE(window->lvListView->colHidden(window->lvListView->colIndex(u"NAME2"_s)));  // the list's too
 }
 
 TEST_F(PrintAddressTest, WithoutAPrintedFieldItSaysSo) {

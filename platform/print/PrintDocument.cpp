@@ -15,10 +15,10 @@ namespace print {
 QList<TableColumn> parseTableFormat(const QString& format) {
     QList<TableColumn> columns;
     if (format.isEmpty()) return columns;
-    for (const QString& spec : format.split(u'|')) {
+    for (const QString& part : format.split(u'|')) {
         TableColumn column;
         QString digits;
-        for (const QChar c : spec) {
+        for (const QChar c : part) {
             if (c == u'<') column.align = Qt::AlignLeft;
             else if (c == u'^') column.align = Qt::AlignHCenter;
             else if (c == u'>') column.align = Qt::AlignRight;
@@ -197,7 +197,7 @@ void PrintDocument::setText(const QString& text) {
     const double width = std::max(0.0, pageWidth() - marginLeft - marginRight);
     const double bottom = pageHeight() - marginBottom;
     const LaidText laid = layText(text, f, width, true, Qt::AlignLeft);
-    const double lineHeight = QFontMetricsF(f).lineSpacing();
+    const QFontMetricsF metrics(f);
     // Lines go onto pages one by one; each page's lines are kept relative to its top margin.
     double pageTop = 0;  // where the current page starts in the laid-out text
     QList<TextLine> lines;
@@ -206,10 +206,11 @@ void PrintDocument::setText(const QString& text) {
         lines.clear();
     };
     for (TextLine line : laid.lines) {
-        if (marginTop + line.baseline - pageTop + lineHeight - QFontMetricsF(f).ascent() > bottom && !lines.isEmpty()) {
+        const double lineTop = line.baseline - metrics.ascent();
+        if (marginTop + lineTop - pageTop + metrics.lineSpacing() > bottom && !lines.isEmpty()) {
             flush();
             newPage();
-            pageTop = line.baseline - QFontMetricsF(f).ascent();
+            pageTop = lineTop;
         }
         line.baseline -= pageTop;
         lines.append(line);

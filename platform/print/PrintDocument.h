@@ -26,9 +26,9 @@ struct TableColumn {
     double width = 0;
 };
 
-// A column format as the program writes it: specifications joined by "|", each made of marks
-// ('<' left, '^' centre, '>' right; '+' and other marks are accepted and change nothing) and a width in
-// twips, e.g. "^+1200|<+3000". A specification without a width gets 0.
+// A column format as the program writes it: one part per column, joined by "|", each made of marks ('<' left,
+// '^' centre, '>' right; '+' and other marks are accepted and change nothing) and a width in twips,
+// e.g. "^+1200|<+3000". A part without a width gets 0.
 QList<TableColumn> parseTableFormat(const QString& format);
 
 // How a table looks: lines between every cell or only around it, and the header row shaded with

@@ -1,12 +1,13 @@
 #include "platform/print/HtmlPages.h"
 
+#include "platform/print/PdfOutput.h"
+
 #include "platform/print/testing/PdfReadBack.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -32,17 +33,11 @@ protected:
             GTEST_SKIP() << missing.toStdString();
     }
 
-    // The pages as a PDF, one unit a twip.
+    // The pages as a PDF, through the print layer's own output.
     QString writePdf(const print::PageSource& pages) {
         const QString path = dir.filePath(u"out.pdf"_s);
-        QPdfWriter writer(path);
-        writer.setPageLayout(print::pageLayout(pages.pageSetup()));
-        writer.setResolution(1440);
-        QPainter painter(&writer);
-        for (int i = 0; i < pages.pageCount(); ++i) {
-            if (i > 0) writer.newPage();
-            pages.paintPage(painter, i);
-        }
+        QString error;
+        EXPECT_TRUE(print::writePdf(pages, path, &error)) << error.toStdString();
         return path;
     }
 
