@@ -7,6 +7,10 @@
 #include "lm_merge/lm_merge_export.h"
 
 class MergeEngine;
+namespace office {
+class Application;
+class Document;
+}  // namespace office
 
 // One entry of the library-wide keyword table: what the last pass of a ReplaceText object found for
 // the keyword at that index (Kind "F" field, "S" fixed text or unresolved, "T" text file, "I" image,
@@ -62,6 +66,27 @@ class LM_MERGE_EXPORT KeywordMerge {
 class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
   public:
     ReplaceText();
+
+    // The Word merge. The library's word processor and its current document are shared by every object
+    // of the library. lm_merge_word opens the document at WordText afresh, merges its keywords (every
+    // story) for the address and leaves the merged copy open, unsaved and current; the file is unchanged.
+    // mergeFailed() tells whether it failed (a document not opened, a failed pass or replacement).
+    void lm_merge_word(const QString& Dbconstr, int Address_no, const QString& WordText);
+    std::shared_ptr<office::Document> lm_GetWordDoc();
+    // The library's word processor, started when none is held.
+    std::shared_ptr<office::Application> lm_GetWordApp();
+    // Quits the library's word processor and forgets it; failures are ignored.
+    void close_word_app();
+    // Closes, unsaved, the open document whose path is the last merged one.
+    void lm_CloseWord();
+    bool CheckWordReplace(const QString& Dbconstr, int Address_no, const QString& WordText);
+    void create_word_app();
+    void open_word_app(const QString& file_path, bool display);
+    void InsertKey(const QString& Key_Word);
+    void GetActiveWord();
+
+  private:
+    QString wordPath_;
 };
 
 // The same merge for the mail preview: no yielding to the event loop, no keyword table, no messages
