@@ -2,7 +2,10 @@
 
 #include "lm_contentedit/content.h"
 #include "lm_contentedit/contentreplace.h"
+#include "lm_contentedit/WordAutomation.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/wordtool.h"
+#include "windowparts/WordRoutines.h"
 
 namespace contenteditors {
 
@@ -11,7 +14,7 @@ void openText(content& library) { contenttext::open(library); }
 // Until the choice of the page editor comes, the HTML text is written as tags.
 void openHtml(content& library) { contenttext::open(library); }
 
-void openWord(content&) {}
+void openWord(content& library) { wordtool::open(library); }
 
 QWidget* showSubstitutionPalette(content& library) {
     auto* palette = new contentreplace(library);
@@ -19,7 +22,7 @@ QWidget* showSubstitutionPalette(content& library) {
     return palette;
 }
 
-void typeIntoWord(const QString&) {}
+void typeIntoWord(const QString& text) { WordAutomation().TypeWordText(text); }
 
 void insertIntoPageEditor(const QString&) {}
 

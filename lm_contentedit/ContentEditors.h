@@ -17,8 +17,9 @@ void openWord(content& library);  // mode Word: the item's Word document with th
 // close().
 QWidget* showSubstitutionPalette(content& library);
 
-// What the Word and page-editor work brings; until it comes, these do nothing.
-void typeIntoWord(const QString& text);               // at the selection of the Word document being edited
+void typeIntoWord(const QString& text);  // at the user's cursor in the document being edited
+
+// What the page-editor work brings; until it comes, these do nothing.
 void insertIntoPageEditor(const QString& text);       // at the page editor's caret
 void insertImageIntoPageEditor(const QString& text);  // as an image object named by the text
 void insertMediaIntoPageEditor(const QString& text);  // as a multimedia object named by the text

@@ -4,6 +4,7 @@
 #include "lm_contentedit/ContentStore.h"
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/wordtool.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
@@ -197,7 +198,9 @@ void content::resizeEvent(QResizeEvent* event) {
 
 void content::closeEvent(QCloseEvent* event) {
     // An editor still open (only code closes the hidden library) ends its transaction while the connection lives.
+    closing_ = true;
     if (contenttext* editor = contenttext::current()) editor->close();
+    if (wordtool* tool = wordtool::current()) tool->close();
     conn.close();
     palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.

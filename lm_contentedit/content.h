@@ -50,6 +50,8 @@ public:
     tree::Node* addFolderNode(const QString& parentKey, int folderNo, const QString& name);
     tree::Node* addItemNode(const QString& parentKey, int folderNo, const QString& label);
 
+    bool isClosing() const { return closing_; }  // its close has begun: the windows it closes leave it be
+
     void nodeClick(tree::Node* n);
     void buttonClick(const QString& key);
 
@@ -72,4 +74,5 @@ private:
     void preview();
 
     TreeDragDrop* drag_ = nullptr;
+    bool closing_ = false;
 };

@@ -1,6 +1,7 @@
 #include "lm_mailview/lm_mailviewFrom.h"
 
 #include "lm_mailview/LocalBrowser.h"
+#include "lm_mailview/PreviewTitles.h"
 #include "lm_mailview/Splitter_Preview.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
@@ -79,27 +80,7 @@ void lm_mailviewFrom::Load() {
     sizeTabContents();
 }
 
-void lm_mailviewFrom::SetTitle() {
-    for (int i = 0; i < addressGrid->cols(); ++i) {
-        const QString id = addressGrid->headerText(i);
-        if (id.toUpper() == u"ADDRESS_NO"_s) {
-            addressGrid->setHeaderText(i, u"アドレス番号"_s);
-            continue;
-        }
-        QString name;
-        try {
-            // The header is a column name of the caller's statement: bound, never part of the SQL.
-            db::Recordset rs = conn_.query(u"select field_name from field where field_id=?"_s, {id});
-            if (!rs.eof()) name = rs.value(0).toString();
-        } catch (const db::Error&) {
-        }
-        if (name.isEmpty()) {
-            forms::msgBox(this, u"Get Title Error"_s, forms::Buttons::Ok, forms::Icon::Exclamation);
-            return;
-        }
-        addressGrid->setHeaderText(i, name);
-    }
-}
+void lm_mailviewFrom::SetTitle() { titlePreviewColumns(conn_, *addressGrid, this); }
 
 void lm_mailviewFrom::GetContect() {
     textSource_.clear();

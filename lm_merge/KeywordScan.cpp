@@ -1,5 +1,7 @@
 #include "lm_merge/KeywordScan.h"
 
+#include <algorithm>
+
 namespace {
 
 // The scan compares without regard to width: the full-width braces count as the ASCII ones.
@@ -29,3 +31,26 @@ QList<Keyword> scanKeywords(const QString& text) {
 }
 
 QString keywordToken(const QString& name) { return QStringLiteral("{{") + name + QStringLiteral("}}"); }
+
+QStringList wordStoryKeywords(const QString& story) {
+    static const QString rejected = QStringLiteral("?`.,\"!:");
+    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
+    QStringList out;
+    qsizetype p = 0;
+    for (;;) {
+        const qsizetype s = story.indexOf(open, p);
+        if (s < 0) break;
+        const qsizetype e = story.indexOf(close, s + 2);
+        if (e < 0) break;  // an unclosed "{{" is no keyword
+        const qsizetype from = story.lastIndexOf(open, e - 2);
+        const QString key = story.mid(from, e + 2 - from);
+        p = e + 2;
+        const QString name = key.mid(2, key.size() - 4);
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return rejected.contains(c); })) continue;
+        if (name.contains(QStringLiteral("\uFF63\uFF7A")) || name.contains(u'\n')) continue;
+        const QList<Keyword> read = scanKeywords(key);
+        if (read.size() != 1 || read[0].name != name) continue;
+        out << key;
+    }
+    return out;
+}

@@ -31,6 +31,7 @@ class MergeEngine {
     QString replaceOnce(const QString& connectionString, int addressNo, const QString& text);
     bool checkText(const QString& connectionString, const QString& text);
     bool failed() const { return failed_; }
+    void setFailed(bool failed) { failed_ = failed; }
 
   private:
     // Opens the book and forgets the address read before; false when the preview cannot open it.

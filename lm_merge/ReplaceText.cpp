@@ -28,6 +28,7 @@ bool KeywordMerge::CheckTextReplace(const QString& Dbconstr, int, const QString&
 }
 
 bool KeywordMerge::mergeFailed() const { return engine_->failed(); }
+void KeywordMerge::setMergeFailed(bool failed) { engine_->setFailed(failed); }
 
 ReplaceText::ReplaceText() : KeywordMerge(Kind::Send) {}
 

@@ -47,13 +47,14 @@ class LM_MERGE_EXPORT KeywordMerge {
     // Whether every keyword is a field name or a definition title; "Error......" for the first that is not.
     bool CheckTextReplace(const QString& Dbconstr, int Address_no, const QString& Text);
 
-    // True when the last lm_merge_Text or start_replace_Text met a failure: a pass that came back
+    // True when the last lm_merge_Text, start_replace_Text or lm_merge_word met a failure: a pass that came back
     // unmerged, a definition whose tables or files could not be read. The text result is the same as
     // without this member; a run must not record such a merge as sent.
     bool mergeFailed() const;
 
   protected:
     enum class Kind { Send, Preview };
+    void setMergeFailed(bool failed);
     explicit KeywordMerge(Kind kind);
     ~KeywordMerge();
 
@@ -86,6 +87,12 @@ class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
     void GetActiveWord();
 
   private:
+    bool openMergeDocument(const QString& path, bool visible);
+    void collectWordKeywords(const QStringList& stories);
+    static QString joinedKeys();
+    // False when the keyword's result file is gone (its places are emptied).
+    bool replaceWordKeyword(office::Document& doc, const KeywordEntry& entry);
+
     QString wordPath_;
 };
 

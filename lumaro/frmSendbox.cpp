@@ -5,6 +5,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/lm_dispatch.h"
+#include "lm_docview/lm_docview.h"
 #include "lm_mailview/lm_mailview.h"
 #include "lumaro/GridRows.h"
 #include "lumaro/ProgramState.h"
@@ -173,7 +174,11 @@ void frmSendbox::onPreview() {
     const int accountNo = jobGrid->textMatrix(row, AccountNo).toInt();
     const QString signature =
         program::BaseConn ? basCommon::GetAccountSignature(*program::BaseConn, accountNo) : QString();
-    // Word documents have no preview of their own here: the mail preview shows the text and HTML parts.
-    Preview().lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number), QString::number(contentNo),
-                          signature);
+    // A job that sent the content's Word document shows it merged in the word processor.
+    if (jobGrid->textMatrix(row, UseContent) == u"2"_s)
+        lm_docview::Preview().lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number),
+                                          QString::number(contentNo), signature);
+    else
+        Preview().lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number), QString::number(contentNo),
+                              signature);
 }

@@ -1,5 +1,6 @@
 // The program's entry.
 #include "lumaro/Startup.h"
+#include "platform/document/Office.h"
 #include "platform/forms/Application.h"
 
 #include <QApplication>
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     forms::loadQtTranslations();
     forms::useProgramFont();
     if (!Main(QApplication::arguments())) return 0;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    office::shutdown();  // the program's word processor ends with it
+    return code;
 }

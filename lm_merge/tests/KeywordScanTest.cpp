@@ -35,6 +35,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{u"{{{姓}}}"_s, {u"{姓"_s}}, ScanCase{u"}}{{姓}}"_s, {u"姓"_s}},
                       ScanCase{u"{{姓}"_s, {}}));
 
+// The word processor's collection: back to the last "{{" before the "}}", half-width braces only.
+class WordKeywordTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(WordKeywordTest, CollectsKeysWithTheirBraces) {
+    EXPECT_EQ(wordStoryKeywords(GetParam().text), GetParam().names) << GetParam().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collection, WordKeywordTest,
+    ::testing::Values(ScanCase{u""_s, {}}, ScanCase{u"{{姓}}様 {{名}}{{姓}}"_s, {u"{{姓}}"_s, u"{{名}}"_s, u"{{姓}}"_s}},
+                      ScanCase{u"{{x {{姓}}"_s, {u"{{姓}}"_s}},       // a stray opening does not hide the keyword
+                      ScanCase{u"{{{姓}}}"_s, {u"{{姓}}"_s}},
+                      ScanCase{u"{{姓}} {{unclosed"_s, {u"{{姓}}"_s}},
+                      ScanCase{u"｛｛姓｝｝ {{名}}"_s, {u"{{名}}"_s}},  // full-width braces are text
+                      ScanCase{u"{{a｝｝b}}"_s, {}},                   // the text pass would end it early
+                      ScanCase{u"{{a\nb}} {{c}}"_s, {u"{{c}}"_s}},    // spans paragraphs
+                      ScanCase{u"{{a?}}{{a`}}{{a.}}{{a,}}{{a\"}}{{a!}}{{a:}}{{ｱ｣ｺ}}{{ok}}"_s, {u"{{ok}}"_s}},
+                      ScanCase{u"{{}}"_s, {u"{{}}"_s}}));
+
 TEST(KeywordScan, PositionsAreIndexesOfTheBracesBeyondSixteenBits) {
     const QString text = QString(40000, u'x') + u"{{姓}}"_s;
     const QList<Keyword> k = scanKeywords(text);

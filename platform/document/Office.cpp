@@ -70,4 +70,13 @@ void setProvider(std::shared_ptr<Provider> provider) {
     current() = std::move(provider);
 }
 
+void shutdown() {
+    std::shared_ptr<Provider> held;
+    {
+        QMutexLocker locked(&lock());
+        held = current();
+    }
+    if (held) held->shutdown();
+}
+
 }  // namespace office

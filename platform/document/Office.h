@@ -136,6 +136,8 @@ public:
 // else one whose start() says NotInstalled.
 Provider& provider();
 void setProvider(std::shared_ptr<Provider> provider);
+// The program's end: ends the word processor of this process, if one was ever asked for.
+void shutdown();
 
 // Shortcuts.
 inline std::shared_ptr<Application> running() { return provider().running(); }

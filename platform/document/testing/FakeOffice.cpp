@@ -82,18 +82,18 @@ int FakeDocument::replaceWithTextFile(const Find& find, const QString& file, con
 
 int FakeDocument::replaceWithPicture(const Find& find, const QString& file) {
     if (!QFileInfo(file).isFile()) throw Error(Failed, file + u" がありません。"_s);
-    return replace(find, [&](const QString&) { return u"[picture:"_s + file + u"]"_s; });
+    return replace(find, [&](const QString&) -> QString { return u"[picture:"_s + file + u"]"_s; });
 }
 
 int FakeDocument::replaceWithFileLink(const Find& find, const QString& file) {
-    return replace(find, [&](const QString&) { return u"[link:"_s + file + u"]"_s; });
+    return replace(find, [&](const QString&) -> QString { return u"[link:"_s + file + u"]"_s; });
 }
 
 void FakeDocument::write(const QString& file) const {
     QFile f(file);
     if (app_.failSave || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Error(Failed, file + u" に保存できません。"_s);
-    f.write(stories_[0].toUtf8());
+    f.write(stories_.join(u'\f').toUtf8());
 }
 
 void FakeDocument::save() {
@@ -158,7 +158,7 @@ std::shared_ptr<Document> FakeApplication::open(const QString& file) {
     QFile f(file);
     if (failOpen.contains(file) || !f.open(QIODevice::ReadOnly))
         throw Error(Failed, file + u" を開けません。"_s);
-    auto doc = std::make_shared<FakeDocument>(*this, full, QStringList{QString::fromUtf8(f.readAll())});
+    auto doc = std::make_shared<FakeDocument>(*this, full, QString::fromUtf8(f.readAll()).split(u'\f'));
     docs_.push_back(doc);
     active_ = doc;
     return doc;

@@ -1,6 +1,6 @@
 #pragma once
 // The word processor in memory, for the tests of its callers. A document is its stories as plain text
-// (story 0 the body; tests may add headers or text boxes as further stories); its file is the body in UTF-8.
+// (story 0 the body, then headers or text boxes); its file is the stories in UTF-8, parted by form feeds.
 // The test plays the user: it opens, activates, edits, closes documents and quits the application.
 
 #include "platform/document/Office.h"

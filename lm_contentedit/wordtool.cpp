@@ -1,0 +1,195 @@
+#include "lm_contentedit/wordtool.h"
+
+#include "lm_contentedit/ContentFiles.h"
+#include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/WordAutomation.h"
+#include "lm_contentedit/content.h"
+#include "platform/db/Error.h"
+#include "platform/document/Office.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ToolBarKeys.h"
+#include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
+#include "windowparts/WordRoutines.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using forms::named;
+
+namespace {
+
+QPointer<wordtool>& openTool() {
+    static QPointer<wordtool> tool;
+    return tool;
+}
+
+void tellNotSaved(QWidget* parent, const QString& reason) {
+    forms::msgBox(parent, u"文書を保存できませんでした。\n"_s + reason, forms::Buttons::Ok, forms::Icon::Exclamation);
+}
+
+}  // namespace
+
+wordtool* wordtool::open(content& library) {
+    if (wordtool* t = openTool()) {
+        t->raise();
+        return t;
+    }
+    auto* t = new wordtool(library);
+    openTool() = t;
+    library.hide();
+    forms::showWindow(t, &library);
+    palettes::showPalettes(library);
+    t->raise();  // the tool window once, then the palettes above it
+    palettes::RaisePalettes();
+    t->openDocument(library);
+    return t;
+}
+
+wordtool* wordtool::current() { return openTool(); }
+
+wordtool::wordtool(content& library) : library_(&library) {
+    setObjectName(u"wordtool"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"ツール"_s);
+    // A small caption bar and no close, minimize or maximize button; not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(QFont(u"VL Gothic"_s, 9));
+    toolBar = named(new QToolBar(this), u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    finishButton = named(toolBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), u"終了"_s),
+                         u"finishButton"_s);
+    cancelButton = named(toolBar->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), u"ｷｬﾝｾﾙ"_s),
+                         u"cancelButton"_s);
+    forms::reachByKeyboard(toolBar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    setFixedSize(std::max(forms::twipsToPixels(1320), toolBar->sizeHint().width()),
+                 std::max(forms::twipsToPixels(630), toolBar->sizeHint().height()));
+    connect(finishButton, &QAction::triggered, this, [this] { onButton(true); });
+    connect(cancelButton, &QAction::triggered, this, [this] { onButton(false); });
+}
+
+void wordtool::openDocument(content& library) {
+    WordRoutines& word = WordAutomation();
+    word.forgetDocument();  // a document of an earlier command is never this window's to store
+    QString stored;
+    try {
+        db::Recordset rs = library.conn.query(u"select doc_filename from content where content_no=?"_s,
+                                              {library.f_content_no});
+        if (!rs.eof()) stored = rs.text(u"DOC_FILENAME"_s);
+    } catch (const db::Error&) {
+    }
+    if (!stored.isEmpty()) {
+        save_flag = 2;
+        if (QFileInfo(stored).isFile()) {
+            word.OpenWordDocument(stored, true);
+        } else {
+            save_flag = 0;
+            word.NewWordDocument();
+        }
+    } else {
+        save_flag = 0;
+        word.NewWordDocument();
+    }
+    if (!word.startFailure().isEmpty())
+        forms::msgBox(this, u"文書の編集には LibreOffice Writer が必要です。\n"_s + word.startFailure(),
+                      forms::Buttons::Ok, forms::Icon::Exclamation);
+}
+
+void wordtool::onButton(bool finish) {
+    WordRoutines& word = WordAutomation();
+    try {
+        word.WordApp = office::running();
+    } catch (const office::Error&) {
+        close();  // the user has quit the word processor: nothing is saved or written
+        return;
+    }
+    if (finish) {
+        if (!(save_flag == 0 ? storeNewDocument() : storeInPlace())) return;
+    } else if (word.WordDoc && word.WordDoc->isOpen()) {
+        try {
+            word.WordDoc->close(office::Close::Discard);
+        } catch (const office::Error&) {
+        }
+    }
+    close();
+}
+
+// The document this window made is written to a new file of worddata, and only a written file is recorded.
+bool wordtool::storeNewDocument() {
+    const std::shared_ptr<office::Document> doc = WordAutomation().WordDoc;
+    if (!doc || !doc->isOpen()) {
+        tellNotSaved(this, u"文書は閉じられています。"_s);
+        return false;
+    }
+    QString path;
+    try {
+        path = contentfiles::newFile(contentfiles::wordFolder(), u".doc"_s);
+        doc->saveAs(path);
+        if (QFileInfo(path).size() == 0) throw office::Error(office::Failed, path);
+    } catch (const std::exception& e) {
+        if (!path.isEmpty()) QFile::remove(path);
+        const auto* failure = dynamic_cast<const office::Error*>(&e);
+        tellNotSaved(this, failure ? failure->description() : QString::fromStdString(e.what()));
+        return false;
+    }
+    if (content* library = library_.data()) {
+        try {
+            library->conn.execute(u"update content set doc_filename=?,update_date=? where content_no=?"_s,
+                                  {path, QDate::currentDate(), library->f_content_no});
+        } catch (const db::Error& e) {
+            QFile::remove(path);
+            tellNotSaved(this, e.message());
+            return false;
+        }
+    }
+    try {
+        doc->close(office::Close::Save);
+    } catch (const office::Error&) {
+    }
+    return true;
+}
+
+bool wordtool::storeInPlace() {
+    const std::shared_ptr<office::Document> doc = WordAutomation().WordDoc;
+    if (!doc || !doc->isOpen()) return true;  // open already before, or closed by the user: nothing of ours
+    try {
+        doc->close(office::Close::Save);
+    } catch (const office::Error& e) {
+        tellNotSaved(this, e.description());
+        return false;
+    }
+    return true;
+}
+
+void wordtool::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {  // the window manager's close: this window ends by its buttons
+        event->ignore();
+        return;
+    }
+    WordRoutines& word = WordAutomation();
+    try {
+        word.QuitWord();
+    } catch (const office::Error&) {
+    }
+    try {
+        word.CloseWordDocument();
+    } catch (const office::Error&) {
+    }
+    if (content* library = library_.data(); library && !library->isClosing()) {
+        forms::showWindow(library, nullptr);
+        library->init_form();
+        library->disableCommands();
+    }
+    palettes::unloadPalettes();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,144 @@
+#include "lm_docview/lm_docviewFrom.h"
+
+#include "lm_mailview/PreviewTitles.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Error.h"
+#include "platform/document/Office.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/forms/ProgramFolder.h"
+#include "platform/forms/Twips.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using forms::named;
+
+namespace {
+
+int px(double twips) { return forms::twipsToPixels(twips); }
+
+void tell(QWidget* parent, const QString& text) {
+    forms::msgBox(parent, text, forms::Buttons::Ok, forms::Icon::Exclamation);
+}
+
+}  // namespace
+
+lm_docviewFrom::lm_docviewFrom(QWidget* parent) : QDialog(parent), replacelib(std::make_unique<ReplaceText>()) {
+    setObjectName(u"lm_docviewFrom"_s);
+    setWindowTitle(u"文書プレビュー"_s);
+    addressGrid = named(new grid::FlexGrid(this), u"addressGrid"_s);
+    closeButton = named(new QPushButton(u"閉じる"_s, this), u"closeButton"_s);
+    closeButton->resize(px(1335), px(375));
+    resize(px(8955), px(3750));
+    connect(closeButton, &QPushButton::clicked, this, &lm_docviewFrom::onClose);
+}
+
+lm_docviewFrom::~lm_docviewFrom() {
+    addressGrid->selChange = nullptr;
+    addressGrid->setDataSource(nullptr);
+}
+
+QString lm_docviewFrom::workFilePath() { return forms::programFolder() + u"/tmp_word.doc"_s; }
+
+void lm_docviewFrom::Load() {
+    conn_.open(basConnStr);
+    rows_.read(conn_, basSQL);
+    addressGrid->selChange = nullptr;  // nothing is merged while the window loads
+    addressGrid->setDataSource(&rows_);
+    if (addressGrid->cols() > 0) addressGrid->setColHidden(0, false);
+    SetTitle();
+    addressGrid->selChange = [this] { onAddressSelected(addressGrid->row()); };
+}
+
+void lm_docviewFrom::SetTitle() { titlePreviewColumns(conn_, *addressGrid, this); }
+
+QString lm_docviewFrom::GetDocFileName() {
+    bool number = false;
+    const int contentNo = basContentNO.trimmed().toInt(&number);
+    if (!number) return {};
+    try {
+        db::Recordset rs = conn_.query(u"select * from CONTENT where content_no=?"_s, {contentNo});
+        if (!rs.eof()) return rs.text(u"DOC_FILENAME"_s);
+    } catch (const db::Error&) {
+    }
+    return {};
+}
+
+bool lm_docviewFrom::ConfirmIsRunning(const QString& file_path) {
+    try {
+        WordApp = office::running();
+    } catch (const office::Error&) {
+        return false;
+    }
+    try {
+        for (const auto& d : WordApp->documents()) {
+            doc = d;
+            if (d->fullName().toUpper() == file_path.toUpper()) {
+                WordWnd = d;
+                return true;
+            }
+        }
+    } catch (const office::Error&) {
+    }
+    return false;
+}
+
+void lm_docviewFrom::onAddressSelected(int row) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    addressGrid->setEnabled(false);
+    bool number = false;
+    const int address = row >= 0 && row < addressGrid->rows() ? addressGrid->textMatrix(row, 0).toInt(&number) : 0;
+    if (number) ShowWordPreview(address);
+    addressGrid->setEnabled(true);
+    addressGrid->setFocus();
+    QApplication::restoreOverrideCursor();
+}
+
+// Closes, unsaved, the merged copy when the word processor has the work file open; true when it had.
+bool lm_docviewFrom::closeMergedCopy() {
+    if (workFile_.isEmpty() || !ConfirmIsRunning(workFile_)) return false;
+    doc = replacelib->lm_GetWordDoc();
+    try {
+        if (doc && doc->isOpen()) doc->close(office::Close::Discard);
+    } catch (const office::Error&) {
+    }
+    return true;
+}
+
+void lm_docviewFrom::ShowWordPreview(int address) {
+    workFile_ = workFilePath();
+    const QString document = GetDocFileName();
+    closeMergedCopy();
+    replacelib->close_word_app();
+    // The old copy goes first, so a copy that fails can never show an earlier address's letter.
+    QFile::remove(workFile_);
+    if (document.isEmpty()) {
+        tell(this, u"この内容には文書がありません。"_s);
+        return;
+    }
+    if (!QFile::copy(document, workFile_)) {
+        tell(this, u"文書をコピーできません。\n"_s + document);
+        return;
+    }
+    QFile::setPermissions(workFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    replacelib->lm_merge_word(basConnStr, address, workFile_);
+    if (replacelib->mergeFailed() && replacelib->lm_GetWordDoc())
+        tell(this, u"差し込みを完了できませんでした。表示中の文書は完全ではありません。"_s);
+}
+
+void lm_docviewFrom::onClose() {
+    if (closeMergedCopy()) replacelib->close_word_app();
+    accept();
+}
+
+void lm_docviewFrom::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const double w = forms::pixelsToTwips(width());
+    const double h = forms::pixelsToTwips(height());
+    if (h - 600 >= 0 && w >= 0) addressGrid->setGeometry(0, 0, px(w), px(h - 600));
+    closeButton->move(px(w - 1500), px(h - 500));
+}

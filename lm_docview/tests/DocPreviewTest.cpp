@@ -1,0 +1,167 @@
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_docview/lm_docview.h"
+#include "lm_docview/lm_docviewFrom.h"
+#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/db/Connection.h"
+#include "platform/document/testing/FakeOffice.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using office::testing::FakeDocument;
+
+namespace {
+
+// A book with the sample fields and three addresses (one above 32767), a content with a letter, the word
+// processor in memory, a program folder of its own, boxes and modal windows scripted.
+class DocPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
+        QDir().mkpath(dir.filePath(u"home"_s));
+        book = testing_books::makeBook(dir, u"p.lmdb"_s);
+        c = db::Connection(book);
+        for (const auto& [no, name] : {std::pair{1, u"山田"_s}, std::pair{2, QString()}, std::pair{40000, u"佐藤"_s}})
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, name.isNull() ? QVariant() : name});
+        letter = dir.filePath(u"letter.doc"_s);
+        write(letter, "{{姓}} 様");
+        content(7, letter);
+    }
+    void TearDown() override {
+        c.close();
+        qunsetenv("LUMARO_HOME");
+    }
+    void content(int no, const QVariant& doc) {
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, DOC_FILENAME, ATTACH_NO, CREATE_DATE) VALUES (?, ?, 0, '2026/01/02')"_s,
+                  {no, doc});
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The documents open in the word processor, as "body" each.
+    QStringList openDocuments() {
+        QStringList out;
+        if (auto app = office_.provider().app; app && app->isRunning())
+            for (const auto& d : app->all())
+                if (d->isOpen()) out << d->stories()[0];
+        return out;
+    }
+    // Opens the preview on content no and runs script on the window before it closes by its button.
+    void preview(int no, const std::function<void(lm_docviewFrom&)>& script) {
+        dialogs.onModal([&](QDialog* d) {
+            auto& w = *static_cast<lm_docviewFrom*>(d);
+            script(w);
+            if (w.isVisible()) w.closeButton->click();
+        });
+        lm_docview::Preview().lm_mailview(book, u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, QString::number(no), u"sig"_s);
+    }
+
+    QTemporaryDir dir;
+    QString book, letter;
+    db::Connection c;
+    forms::ScriptedMessages messages;
+    forms::ScriptedDialogs dialogs;
+    office::testing::FakeOfficeScope office_;
+};
+
+TEST_F(DocPreviewTest, EachSelectionLeavesOneMergedCopyOpen) {
+    preview(7, [&](lm_docviewFrom& w) {
+        EXPECT_EQ(w.windowTitle(), u"文書プレビュー"_s);
+        EXPECT_EQ(w.addressGrid->rows(), 3);
+        EXPECT_TRUE(openDocuments().isEmpty());  // nothing merged at load
+        w.addressGrid->selectRow(0);
+        EXPECT_EQ(openDocuments(), QStringList{u"山田 様"_s});
+        const QString work = lm_docviewFrom::workFilePath();
+        const QFileDevice::Permissions mode = QFile::permissions(work);
+        EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        EXPECT_EQ(office_.provider().app->all().back()->file(), work);
+        w.addressGrid->selectRow(2);  // 40000
+        EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
+        EXPECT_TRUE(w.addressGrid->isEnabled());
+    });
+    EXPECT_TRUE(openDocuments().isEmpty());  // 閉じる closed the copy and the word processor
+    EXPECT_FALSE(office_.provider().app->isRunning());
+    QFile f(letter);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("{{姓}} 様"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(DocPreviewTest, CloseBeforeAnySelectionClosesNothing) {
+    auto users = office::start()->open(letter);  // the user's own document in the word processor
+    preview(7, [](lm_docviewFrom&) {});
+    EXPECT_TRUE(users->isOpen());
+    EXPECT_TRUE(office_.provider().app->isRunning());
+}
+
+// The close box leaves the copy open; the next preview's first selection closes it.
+TEST_F(DocPreviewTest, ACopyLeftByTheCloseBoxIsClosedByTheNextMerge) {
+    preview(7, [](lm_docviewFrom& w) {
+        w.addressGrid->selectRow(0);
+        w.reject();
+    });
+    EXPECT_EQ(openDocuments(), QStringList{u"山田 様"_s});
+    preview(7, [&](lm_docviewFrom& w) {
+        w.addressGrid->selectRow(2);
+        EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
+    });
+}
+
+// Nothing stale: a selection that cannot copy the document shows no earlier address's letter.
+TEST_F(DocPreviewTest, NoDocumentOrAFailedCopyIsToldAndNothingStaleShows) {
+    content(8, QVariant());
+    content(9, dir.filePath(u"gone.doc"_s));
+    struct Case {
+        int content;
+        QString message;
+    };
+    for (const Case& k : {Case{8, u"この内容には文書がありません。"_s}, Case{9, u"文書をコピーできません。"_s}}) {
+        SCOPED_TRACE(k.content);
+        preview(7, [](lm_docviewFrom& w) {
+            w.addressGrid->selectRow(0);
+            w.reject();
+        });
+        ASSERT_TRUE(QFile::exists(lm_docviewFrom::workFilePath()));
+        messages.clear();
+        preview(k.content, [&](lm_docviewFrom& w) {
+            w.addressGrid->selectRow(2);
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts()[0].startsWith(k.message));
+            EXPECT_FALSE(QFile::exists(lm_docviewFrom::workFilePath()));
+            EXPECT_TRUE(openDocuments().isEmpty());
+        });
+    }
+}
+
+TEST_F(DocPreviewTest, AFailedMergeIsTold) {
+    ReplaceRows rows(c);
+    rows.addRow(1, 0, u"C"_s, u"写真"_s, 10);
+    rows.addResult(10, 1, u"I"_s);
+    c.execute(u"UPDATE REPLACE_M SET R_IMAGE_FILENAME = ? WHERE REPLACE_M_NO = 10"_s, {dir.filePath(u"gone.png"_s)});
+    write(letter, "{{姓}} {{写真}}");
+    preview(7, [&](lm_docviewFrom& w) {
+        w.addressGrid->selectRow(0);
+        EXPECT_EQ(openDocuments(), QStringList{u"山田 "_s});
+        EXPECT_EQ(messages.texts(), QStringList{u"差し込みを完了できませんでした。表示中の文書は完全ではありません。"_s});
+    });
+}
+
+TEST_F(DocPreviewTest, WithoutTheWordProcessorTheWindowStillCloses) {
+    office_.provider().installed = false;
+    preview(7, [&](lm_docviewFrom& w) {
+        w.addressGrid->selectRow(0);
+        EXPECT_EQ(messages.texts().size(), 1);  // the merge tells why the document did not open
+    });
+}
+
+}  // namespace
