@@ -59,6 +59,7 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -766,23 +767,27 @@ std::vector<Reference<text::XTextRange>> LoDocument::findAll(const Find& find) c
     return ranges;
 }
 
-// Whether the paragraph that ends at the place's end is followed by a plain paragraph of the same text
-// (not a table, not another cell, not the end of the story).
+// Whether the place ends its paragraph and the next part of the same text (body, cell, header, frame) is a
+// plain paragraph: never a table (a cursor moved on from a paragraph before a table skips the whole table,
+// and removing up to it would remove the table), never past the end of a cell or the story.
 bool LoDocument::joinsPlainParagraph(const Place& place) const {
-    Reference<text::XTextCursor> end = place.text->createTextCursorByRange(place.cursor->getEnd());
-    Reference<text::XParagraphCursor> paragraph(end, UNO_QUERY);
-    if (!paragraph.is() || !paragraph->isEndOfParagraph()) return false;
-    Reference<beans::XPropertySet> before(end, UNO_QUERY);
-    const Any tableBefore = before.is() ? before->getPropertyValue(ascii("TextTable")) : Any();
-    const Any cellBefore = before.is() ? before->getPropertyValue(ascii("Cell")) : Any();
-    Reference<text::XTextCursor> next = place.text->createTextCursorByRange(end.get());
-    if (!next->goRight(1, false)) return false;
-    Reference<text::XParagraphCursor> nextParagraph(next, UNO_QUERY);
-    if (!nextParagraph->isStartOfParagraph()) return false;
-    Reference<beans::XPropertySet> after(next, UNO_QUERY);
-    if (!after.is()) return true;
-    return after->getPropertyValue(ascii("TextTable")) == tableBefore &&
-           after->getPropertyValue(ascii("Cell")) == cellBefore;
+    Reference<container::XEnumerationAccess> access(place.text, UNO_QUERY);
+    Reference<text::XTextRangeCompare> compare(place.text, UNO_QUERY);
+    if (!access.is() || !compare.is()) return false;
+    const Reference<text::XTextRange> end = place.cursor->getEnd();
+    Reference<container::XEnumeration> parts = access->createEnumeration();
+    while (parts->hasMoreElements()) {
+        Reference<text::XTextRange> part(parts->nextElement(), UNO_QUERY);
+        if (!part.is() || !supports(part, "com.sun.star.text.Paragraph")) continue;
+        // The paragraph that holds the place's end: before it ends, or at its end.
+        if (compare->compareRegionEnds(part, end) > 0) continue;  // it ends before the place
+        if (compare->compareRegionStarts(part, end) < 0) return false;  // past the place: not found
+        if (compare->compareRegionEnds(part, end) != 0) return false;   // the place is inside it
+        if (!parts->hasMoreElements()) return false;                    // the last of its text
+        Reference<uno::XInterface> next(parts->nextElement(), UNO_QUERY);
+        return supports(next, "com.sun.star.text.Paragraph") && !supports(next, "com.sun.star.text.TextTable");
+    }
+    return false;
 }
 
 int LoDocument::replaceInShapes(const Find& find, const QString& replacement, bool joinParagraph) const {

@@ -249,19 +249,19 @@ TEST_F(LibreOffice, RemovesJoiningTheParagraphButNeverIntoATable) {
     // Before the table: the paragraph stays (its end is not removed), the table follows untouched.
     const qsizetype before = lines.indexOf(u"表の前 "_s);
     ASSERT_GE(before, 0) << lines.join(u" | "_s).toStdString();
-    EXPECT_EQ(lines.value(before + 1), u"{{NAME}} セル"_s);
+    EXPECT_EQ(lines.value(before + 1), u"{{name}} セル"_s);
     // The last paragraph of a cell keeps its end too.
     EXPECT_EQ(lines.value(before + 2), QString());
 }
 
 TEST_F(LibreOffice, InsertsACp932TextFile) {
     const QString file = scratchFile(u"insert.txt"_s);
-    writeFile(file, text::toCp932(u"髙橋①　様\r\n二行目〜"_s));
+    writeFile(file, text::toCp932(u"髙橋①　様\r\n二行目～"_s));
     auto doc = app->open(writeFodt(u"textfile.fodt"_s, u"<text:p>前 {{FILE}} 後</text:p>"_s));
     EXPECT_EQ(doc->replaceWithTextFile({u"{{file}}"_s, false, false}, file, u"windows-31j"_s), 1);
     const QString body = doc->texts(office::Stories::Body).join(u'\n');
     EXPECT_TRUE(body.contains(u"前 髙橋①　様"_s)) << body.toStdString();
-    EXPECT_TRUE(body.contains(u"二行目〜"_s)) << body.toStdString();
+    EXPECT_TRUE(body.contains(u"二行目～"_s)) << body.toStdString();
     EXPECT_FALSE(body.contains(u"{{FILE}}"_s));
 }
 
