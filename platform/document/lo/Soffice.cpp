@@ -243,15 +243,13 @@ bool Soffice::waitForExit(int ms) {
 
 void Soffice::kill() {
     if (pid_ <= 0) return;
-    if (!exited_) {
-        ::kill(-pid_, SIGKILL);
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) == pid_) status_ = status;
-        exited_ = true;
-    } else {
-        ::kill(-pid_, SIGKILL);  // anything of its group left behind
-    }
+    // Only while it is not reaped: its number (and group) cannot have been reused before that.
+    if (exited_) return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) == pid_) status_ = status;
+    exited_ = true;
 }
 
 void Soffice::removeFiles() {
