@@ -5,6 +5,7 @@
 using namespace Qt::StringLiterals;
 
 WordRoutines& WordAutomation() {
-    static WordRoutines routines(u" is running."_s);
+    // Never destroyed: at the program's end the word processor's objects may no longer be released.
+    static WordRoutines& routines = *new WordRoutines(u" is running."_s);
     return routines;
 }

@@ -14,7 +14,8 @@ namespace {
 
 // The library's word processor, window and current document, shared by every ReplaceText object.
 WordRoutines& word() {
-    static WordRoutines routines(u" は開いています。"_s);
+    // Never destroyed: at the program's end the word processor's objects may no longer be released.
+    static WordRoutines& routines = *new WordRoutines(u" は開いています。"_s);
     return routines;
 }
 

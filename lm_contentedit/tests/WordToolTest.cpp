@@ -253,3 +253,48 @@ TEST_F(WordToolTest, TheSubstitutionPaletteTypesItsKeywordIntoTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once on the installed word processor: a new document written from the palette is stored as Word 97.
+class WordToolLoTest : public EditorTest {
+protected:
+    void SetUp() override {
+        try {
+            office::start();
+        } catch (const office::Error& e) {
+            GTEST_SKIP() << "no word processor: " << e.description().toStdString();
+        }
+        EditorTest::SetUp();
+    }
+    void TearDown() override {
+        if (wordtool* t = wordtool::current()) t->close();
+        closed();
+        WordAutomation() = WordRoutines(u" is running."_s);
+        EditorTest::TearDown();
+    }
+};
+
+TEST_F(WordToolLoTest, TheKeywordTypedFromThePaletteIsInTheStoredDocument) {
+    addItem(2, 0, u"案内"_s, 7);
+    openLibrary();
+    click(u"2"_s);
+    press(u"doc"_s);
+    wordtool* t = wordtool::current();
+    ASSERT_NE(t, nullptr);
+    QListWidget* list = palette()->fieldList;
+    QListWidgetItem* item = list->findItems(u"氏名"_s, Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    t->finishButton->trigger();
+    closed();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    const QString path = column(7, u"DOC_FILENAME"_s).toString();
+    ASSERT_TRUE(path.endsWith(u".doc"_s));
+    EXPECT_TRUE(readFile(path).startsWith("\xD0\xCF\x11\xE0"));  // a Word 97 (OLE) file
+    auto doc = office::start()->open(path);
+    EXPECT_EQ(doc->texts(office::Stories::Body).join(QString()), u"{{氏名}}"_s);
+    doc->close(office::Close::Discard);
+}
+
+}  // namespace

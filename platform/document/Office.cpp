@@ -52,9 +52,11 @@ QMutex& lock() {
     static QMutex mutex;
     return mutex;
 }
+// Never destroyed: at the process's end the word processor's runtime may already be gone, and ending it from
+// a static destructor would crash. The program ends it with shutdown(); a killed program's soffice dies with it.
 std::shared_ptr<Provider>& current() {
-    static std::shared_ptr<Provider> provider;
-    return provider;
+    static auto* provider = new std::shared_ptr<Provider>;
+    return *provider;
 }
 
 }  // namespace
