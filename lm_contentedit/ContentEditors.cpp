@@ -1,15 +1,16 @@
 #include "lm_contentedit/ContentEditors.h"
 
 #include "lm_contentedit/content.h"
+#include "lm_contentedit/contenthtml.h"
 #include "lm_contentedit/contentreplace.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/webloomModule.h"
 
 namespace contenteditors {
 
 void openText(content& library) { contenttext::open(library); }
 
-// Until the choice of the page editor comes, the HTML text is written as tags.
-void openHtml(content& library) { contenttext::open(library); }
+void openHtml(content& library) { contenthtml::open(library); }
 
 void openWord(content&) {}
 
@@ -21,10 +22,10 @@ QWidget* showSubstitutionPalette(content& library) {
 
 void typeIntoWord(const QString&) {}
 
-void insertIntoPageEditor(const QString&) {}
+void insertIntoPageEditor(const QString& text) { webloomModule::InsertText(text); }
 
-void insertImageIntoPageEditor(const QString&) {}
+void insertImageIntoPageEditor(const QString& text) { webloomModule::InsertObjImage(text); }
 
-void insertMediaIntoPageEditor(const QString&) {}
+void insertMediaIntoPageEditor(const QString& text) { webloomModule::InsertObjMultiMedia(text); }
 
 }  // namespace contenteditors

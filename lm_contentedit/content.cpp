@@ -3,7 +3,9 @@
 
 #include "lm_contentedit/ContentStore.h"
 #include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/contenthtml.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/wlmtool.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
@@ -198,6 +200,8 @@ void content::resizeEvent(QResizeEvent* event) {
 void content::closeEvent(QCloseEvent* event) {
     // An editor still open (only code closes the hidden library) ends its transaction while the connection lives.
     if (contenttext* editor = contenttext::current()) editor->close();
+    if (wlmtool* tool = wlmtool::current()) tool->close();
+    if (contenthtml* choice = contenthtml::current()) choice->close();
     conn.close();
     palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.

@@ -151,15 +151,25 @@ pid_t spawn(const std::string& program, bool hidden) {
     return pid;
 }
 
+bool answers(pid_t pid, const std::string& socket) {
+    const int fd = connectTo(socket);
+    if (fd < 0) return false;
+    const bool ok = isOurs(fd, pid);
+    ::close(fd);
+    return ok;
+}
+
+void stop(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 bool becameReady(pid_t pid, const std::string& socket) {
     const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
     while (std::chrono::steady_clock::now() < deadline) {
         if (hasEnded(pid)) return false;
-        if (const int fd = connectTo(socket); fd >= 0) {
-            const bool ok = isOurs(fd, pid);
-            ::close(fd);
-            if (ok) return true;
-        }
+        if (answers(pid, socket)) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -169,7 +179,12 @@ bool becameReady(pid_t pid, const std::string& socket) {
 
 bool start(bool hidden) {
     std::lock_guard lock(guard());
-    if (running()) return true;
+    if (running()) {
+        if (answers(ours().pid, ours().socket)) return true;
+        // Ending (its last threads still going) or no longer listening: as good as gone.
+        stop(ours().pid);
+        ours() = {};
+    }
     const std::optional<std::string> folder = runtimeFolder();
     const std::optional<std::string> program = installedProgram();
     if (!folder || !program) return false;
@@ -177,10 +192,7 @@ bool start(bool hidden) {
     if (pid < 0) return false;
     const std::optional<std::string> socket = socketPath(*folder, pid);
     if (!socket || !becameReady(pid, *socket)) {
-        // An editor we cannot talk to would only stand in the way.
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        stop(pid);  // an editor we cannot talk to would only stand in the way
         return false;
     }
     ours() = {pid, *socket};
