@@ -241,6 +241,22 @@ TEST_F(BridgeTest, NoProgramInTheInstallFolderStartsNothing) {
     EXPECT_EQ(OpenWebloom("SHOW"), 0);
 }
 
+TEST_F(BridgeTest, AProgramThatNeverListensIsNoStartAndIsEnded) {
+    // A program that runs but never opens its socket: only a ready editor counts.
+    QDir().mkpath(file(u"silent"_s));
+    QFile program(file(u"silent/webloom"_s));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    useMachineSettings(file(u"silent"_s));
+    EXPECT_EQ(OpenWebloom("SHOW"), 0);
+    QFile pidFile(file(u"silent/webloom.pid"_s));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(alive(static_cast<pid_t>(pidFile.readAll().trimmed().toInt())));
+    EXPECT_EQ(InsertText("a"), 0);
+}
+
 TEST_F(BridgeTest, AnUnsafeRuntimeFolderStartsNothing) {
     ::chmod(QFile::encodeName(dir.filePath(u"run"_s)).constData(), 0700);
     ASSERT_EQ(::mkdir(QFile::encodeName(dir.filePath(u"run/lumaro"_s)).constData(), 0755), 0);
