@@ -1,9 +1,11 @@
 #include "lm_contentedit/ContentEditors.h"
 
 #include "lm_contentedit/content.h"
+#include "lm_contentedit/contenthtml.h"
 #include "lm_contentedit/contentreplace.h"
 #include "lm_contentedit/WordAutomation.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wordtool.h"
 #include "windowparts/WordRoutines.h"
 
@@ -11,8 +13,7 @@ namespace contenteditors {
 
 void openText(content& library) { contenttext::open(library); }
 
-// Until the choice of the page editor comes, the HTML text is written as tags.
-void openHtml(content& library) { contenttext::open(library); }
+void openHtml(content& library) { contenthtml::open(library); }
 
 void openWord(content& library) { wordtool::open(library); }
 
@@ -24,10 +25,10 @@ QWidget* showSubstitutionPalette(content& library) {
 
 void typeIntoWord(const QString& text) { WordAutomation().TypeWordText(text); }
 
-void insertIntoPageEditor(const QString&) {}
+void insertIntoPageEditor(const QString& text) { webloomModule::InsertText(text); }
 
-void insertImageIntoPageEditor(const QString&) {}
+void insertImageIntoPageEditor(const QString& text) { webloomModule::InsertObjImage(text); }
 
-void insertMediaIntoPageEditor(const QString&) {}
+void insertMediaIntoPageEditor(const QString& text) { webloomModule::InsertObjMultiMedia(text); }
 
 }  // namespace contenteditors

@@ -10,7 +10,7 @@ class content;
 namespace contenteditors {
 
 void openText(content& library);  // mode Text: the text editor
-void openHtml(content& library);  // mode Html: the HTML text (the choice of the page editor comes with it)
+void openHtml(content& library);  // mode Html: asks whether the page editor or tags make the HTML text
 void openWord(content& library);  // mode Word: the item's Word document with the Word tool window
 
 // The substitution keyword palette, shown modeless beside the field palette; the palettes close it with
@@ -19,7 +19,7 @@ QWidget* showSubstitutionPalette(content& library);
 
 void typeIntoWord(const QString& text);  // at the user's cursor in the document being edited
 
-// What the page-editor work brings; until it comes, these do nothing.
+// Into the page editor, through the bridge; nothing happens when it does not run.
 void insertIntoPageEditor(const QString& text);       // at the page editor's caret
 void insertImageIntoPageEditor(const QString& text);  // as an image object named by the text
 void insertMediaIntoPageEditor(const QString& text);  // as a multimedia object named by the text

@@ -20,6 +20,19 @@ bool saveText(db::Connection& c, int contentNo, TextPart part, const QString& te
     return c.execute(sql, {text, today, contentNo}) > 0;
 }
 
+bool savePage(db::Connection& c, int contentNo, const std::optional<QString>& documentPath, const QString& html,
+              QDate today) {
+    if (documentPath)
+        return c.execute(u"update content set wlm_filename=?,html_content=?,update_date=? where content_no=?"_s,
+                         {*documentPath, html, today, contentNo}) > 0;
+    return c.execute(u"update content set html_content=?,update_date=? where content_no=?"_s, {html, today, contentNo}) > 0;
+}
+
+QString pageDocumentOf(db::Connection& c, int contentNo) {
+    db::Recordset rs = c.query(u"select wlm_filename from content where content_no=?"_s, {contentNo});
+    return rs.eof() ? QString() : rs.text(u"WLM_FILENAME"_s);
+}
+
 int attachGroup(db::Connection& c, int contentNo) {
     const int group = c.scalar(u"select attach_no from content where content_no=?"_s, {contentNo}).toInt();
     return group != 0 ? group : next_attach_no(c);

@@ -25,6 +25,14 @@ LM_CONTENTEDIT_EXPORT std::optional<QString> textOf(db::Connection& c, int conte
 LM_CONTENTEDIT_EXPORT bool saveText(db::Connection& c, int contentNo, TextPart part, const QString& text,
                                     QDate today = QDate::currentDate());
 
+// Stores a page made in the page editor: its HTML text and UPDATE_DATE, and its document path when
+// given (a new document); false when the item has no CONTENT row (nothing is written then).
+LM_CONTENTEDIT_EXPORT bool savePage(db::Connection& c, int contentNo, const std::optional<QString>& documentPath,
+                                    const QString& html, QDate today = QDate::currentDate());
+
+// The item's page-editor document ("" for none).
+LM_CONTENTEDIT_EXPORT QString pageDocumentOf(db::Connection& c, int contentNo);
+
 // The item's attachment group; the next free group number when it has none (nothing is written).
 LM_CONTENTEDIT_EXPORT int attachGroup(db::Connection& c, int contentNo);
 // The files of a group in SEQNO order.

@@ -3,7 +3,9 @@
 
 #include "lm_contentedit/ContentStore.h"
 #include "lm_contentedit/Palettes.h"
+#include "lm_contentedit/contenthtml.h"
 #include "lm_contentedit/contenttext.h"
+#include "lm_contentedit/wlmtool.h"
 #include "lm_contentedit/wordtool.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
@@ -200,7 +202,9 @@ void content::closeEvent(QCloseEvent* event) {
     // An editor still open (only code closes the hidden library) ends its transaction while the connection lives.
     closing_ = true;
     if (contenttext* editor = contenttext::current()) editor->close();
+    if (wlmtool* tool = wlmtool::current()) tool->close();
     if (wordtool* tool = wordtool::current()) tool->close();
+    if (contenthtml* choice = contenthtml::current()) choice->close();
     conn.close();
     palettes::unloadPalettes();
     // The caller's window comes back before this one goes, so the program never has no window.

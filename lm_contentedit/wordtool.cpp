@@ -7,9 +7,6 @@
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
 #include "platform/forms/MessageBox.h"
-#include "platform/forms/Named.h"
-#include "platform/forms/ToolBarKeys.h"
-#include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "windowparts/WordRoutines.h"
 
@@ -17,12 +14,8 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QStyle>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using forms::named;
 
 namespace {
 
@@ -55,25 +48,7 @@ wordtool* wordtool::open(content& library) {
 
 wordtool* wordtool::current() { return openTool(); }
 
-wordtool::wordtool(content& library) : library_(&library) {
-    setObjectName(u"wordtool"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"ツール"_s);
-    // A small caption bar and no close, minimize or maximize button; not in the task bar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFont(QFont(u"VL Gothic"_s, 9));
-    toolBar = named(new QToolBar(this), u"toolBar"_s);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    finishButton = named(toolBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), u"終了"_s),
-                         u"finishButton"_s);
-    cancelButton = named(toolBar->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), u"ｷｬﾝｾﾙ"_s),
-                         u"cancelButton"_s);
-    forms::reachByKeyboard(toolBar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolBar);
-    setFixedSize(std::max(forms::twipsToPixels(1320), toolBar->sizeHint().width()),
-                 std::max(forms::twipsToPixels(630), toolBar->sizeHint().height()));
+wordtool::wordtool(content& library) : EditorToolWindow(u"wordtool"_s), library_(&library) {
     connect(finishButton, &QAction::triggered, this, [this] { onButton(true); });
     connect(cancelButton, &QAction::triggered, this, [this] { onButton(false); });
 }
@@ -191,5 +166,5 @@ void wordtool::closeEvent(QCloseEvent* event) {
         library->disableCommands();
     }
     palettes::unloadPalettes();
-    QWidget::closeEvent(event);
+    EditorToolWindow::closeEvent(event);
 }

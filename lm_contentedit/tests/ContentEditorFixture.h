@@ -1,11 +1,17 @@
 #pragma once
 
 #include "lm_contentedit/contentaddress.h"
+#include "lm_contentedit/contenthtml.h"
+#include "lm_contentedit/contentreplace.h"
 #include "lm_contentedit/contenttext.h"
 #include "lm_contentedit/tests/LibraryFixture.h"
+#include "platform/tree/TreeView.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 // The library open on a book with address fields, and its editor opened from the toolbar.
 class EditorTest : public WindowTest {
@@ -19,14 +25,33 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WindowTest::TearDown();
     }
-    // Opens the library, clicks the item and presses "text" or "html".
+    // Opens the library, clicks the item and presses "text" or "html" (written as tags).
     contenttext* openEditor(const QString& itemKey, const QString& button = u"text"_s) {
         if (!content::current()) openLibrary();
         click(itemKey);
         press(button);
+        if (contenthtml* choice = contenthtml::current()) {
+            choice->tagsOption->setChecked(true);
+            choice->okButton->click();
+        }
         return contenttext::current();
     }
     static void closed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static contentaddress* palette() { return contentaddress::current(); }
+    static contentreplace* substitutions() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<contentreplace*>(w); p && p->isVisible()) return p;
+        return nullptr;
+    }
+    // One click on the node of a definition or folder in the substitution palette.
+    static void clickDefinition(const QString& key) {
+        contentreplace* p = substitutions();
+        ASSERT_NE(p, nullptr);
+        tree::TreeView* t = p->definitionTree;
+        tree::Node* n = t->node(key);
+        ASSERT_NE(n, nullptr) << key.toStdString();
+        t->scrollToItem(n);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(n).center());
+    }
     static QPlainTextEdit* editorText() { return contenttext::current()->textEdit; }
 };

@@ -1,5 +1,6 @@
 #include "lm_contentedit/MailPreview.h"
 #include "lm_contentedit/content.h"
+#include "lm_contentedit/contenthtml.h"
 #include "lm_contentedit/contenttext.h"
 #include "lm_contentedit/lm_contentedit.h"
 #include "lm_contentedit/tests/LibraryFixture.h"
@@ -210,6 +211,7 @@ TEST_F(WindowTest, TheEditorCommandsSetTheirMode) {
         press(key);
         EXPECT_EQ(content::current()->mode, mode);
         if (contenttext* editor = contenttext::current()) editor->close();  // the library comes back
+        if (contenthtml* choice = contenthtml::current()) choice->close();
         click(u"1"_s);
     }
 }

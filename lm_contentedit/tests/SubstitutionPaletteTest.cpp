@@ -9,18 +9,6 @@ namespace {
 
 class SubstitutionPaletteTest : public EditorTest {
 protected:
-    static contentreplace* substitutions() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<contentreplace*>(w); p && p->isVisible()) return p;
-        return nullptr;
-    }
-    static void clickNode(const QString& key) {
-        tree::TreeView* t = substitutions()->definitionTree;
-        tree::Node* n = t->node(key);
-        ASSERT_NE(n, nullptr) << key.toStdString();
-        t->scrollToItem(n);
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(n).center());
-    }
     // The tree as "key:caption" with children in brackets, "+" after an expanded node.
     static QString shape(tree::Node* n = nullptr) {
         tree::TreeView* t = substitutions()->definitionTree;
@@ -81,10 +69,10 @@ TEST_F(SubstitutionPaletteTest, AClickOnADefinitionInsertsItsKeywordAtTheCaret) 
     QTextCursor cursor = editorText()->textCursor();
     cursor.setPosition(0);
     editorText()->setTextCursor(cursor);
-    clickNode(u"3"_s);  // mixed results go in as text all the same
-    clickNode(u"0"_s);
-    clickNode(u"5"_s);
-    clickNode(u"4"_s);
+    clickDefinition(u"3"_s);  // mixed results go in as text all the same
+    clickDefinition(u"0"_s);
+    clickDefinition(u"5"_s);
+    clickDefinition(u"4"_s);
     EXPECT_EQ(contenttext::current()->text(), u"{{混在}}{{文}}様"_s);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -94,9 +82,9 @@ TEST_F(SubstitutionPaletteTest, ThePageEditorRefusesMixedResults) {
     addItem(2, 0, u"案内"_s, 7);
     openEditor(u"2"_s);
     content::current()->mode = content::Mode::PageEditor;
-    for (const char16_t* key : {u"2", u"4", u"6"}) clickNode(QString::fromUtf16(key));
+    for (const char16_t* key : {u"2", u"4", u"6"}) clickDefinition(QString::fromUtf16(key));
     EXPECT_TRUE(messages.texts().isEmpty());
-    clickNode(u"3"_s);
+    clickDefinition(u"3"_s);
     EXPECT_EQ(messages.texts(), QStringList{u"置換文のタイプがエラーです。"_s});
     EXPECT_EQ(contenttext::current()->text(), QString());
 }
