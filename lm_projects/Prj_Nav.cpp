@@ -2,6 +2,7 @@
 #include "lm_projects/Prj_Nav.h"
 
 #include "lm_dispatch/lm_dispatch.h"
+#include "lm_projects/AccountBrowse.h"
 #include "lm_projects/PRJ_DB.h"
 #include "lm_projects/ProjectStore.h"
 #include "platform/db/Error.h"
@@ -231,6 +232,11 @@ void Prj_Nav::resizeEvent(QResizeEvent* event) {
     toolBar->setGeometry(0, 0, width(), toolBar->sizeHint().height());
     SplitterState& s = librarySplitter();
     if (s.form == this) s.splitter_layout();
+}
+
+AccountBrowse& Prj_Nav::chooser() {
+    if (!chooser_) chooser_ = new AccountBrowse(*this);
+    return *chooser_;
 }
 
 int Prj_Nav::showModal(QDialog* dialog) {

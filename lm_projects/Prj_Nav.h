@@ -24,6 +24,8 @@ class DragTracker;
 
 namespace projects {
 
+class AccountBrowse;
+
 // The project navigator: project folders and projects under the root "ジョブ" on the left, the job rows
 // of the project clicked on the right, the splitter bar between them and the toolbar of commands. One at
 // a time, modal; its public members are the state its dialogs work with.
@@ -77,6 +79,8 @@ public:
     // current node's grid and buttons read again.
     void windowActivated();
 
+    AccountBrowse& chooser();  // the item chooser, kept (hidden) until the navigator closes
+
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -99,6 +103,7 @@ private:
     int showModal(QDialog* dialog);
 
     tree::DragTracker* drag_ = nullptr;
+    AccountBrowse* chooser_ = nullptr;
     bool activatedOnce_ = false;
 };
 
