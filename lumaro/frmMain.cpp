@@ -86,6 +86,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEditDeleteRecord"_s, [this] { mnuEditDeleteRecord_Click(); });
     addCommand(u"mnuEnvDispField"_s, [this] { mnuEnvDispField_Click(); });
     addCommand(u"mnuEnvMailAccount"_s, [this] { mnuEnvMailAccount_Click(); });
+    addCommand(u"mnuToolProject"_s, [this] { mnuToolProject_Click(); });
     addCommand(u"mnuSendMail"_s, [this] { mnuSendMail_Click(); });
     addCommand(u"mnuFilePrintRecord"_s, [this] { mnuFilePrintRecord_Click(); });
     addCommand(u"mnuFilePrintAddress"_s, [this] { mnuFilePrintAddress_Click(); });

@@ -115,6 +115,7 @@ public:
     void mnuContentMakeReplace_Click();
     void mnuEnvDispField_Click();
     void mnuEnvMailAccount_Click();
+    void mnuToolProject_Click();
     void mnuSendMail_Click();
     void mnuFilePrintRecord_Click();
     void mnuFilePrintAddress_Click();

@@ -1,5 +1,7 @@
 #include "platform/grid/CellModel.h"
 
+#include <QFont>
+
 #include <algorithm>
 
 namespace grid {
@@ -30,6 +32,18 @@ QVariant CellModel::data(const QModelIndex& index, int role) const {
         return cell.text;
     case Qt::ForegroundRole:
         return cell.fore.isValid() ? QVariant(cell.fore) : QVariant();
+    case Qt::BackgroundRole:
+        return cell.back.isValid() ? QVariant(cell.back) : QVariant();
+    case Qt::FontRole: {
+        if (!cell.bold) return QVariant();
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        return cell.alignment ? QVariant(static_cast<int>(cell.alignment)) : QVariant();
+    case Qt::DecorationRole:
+        return cell.picture.isNull() ? QVariant() : QVariant(cell.picture);
     case Qt::CheckStateRole:
         if (!checkable(index.row(), index.column())) return QVariant();
         return static_cast<int>(cell.checked ? Qt::Checked : Qt::Unchecked);
@@ -64,6 +78,45 @@ void CellModel::setForeColor(int row, int column, const QColor& color) {
 
 QColor CellModel::foreColor(int row, int column) const {
     return contains(row, column) ? rows_.at(row).at(column).fore : QColor();
+}
+
+void CellModel::changed(int row, int column, int role) {
+    const QModelIndex i = index(row, column);
+    Q_EMIT dataChanged(i, i, {role});
+}
+
+void CellModel::setBackColor(int row, int column, const QColor& color) {
+    if (!contains(row, column)) return;
+    rows_[row][column].back = color;
+    changed(row, column, Qt::BackgroundRole);
+}
+
+QColor CellModel::backColor(int row, int column) const {
+    return contains(row, column) ? rows_.at(row).at(column).back : QColor();
+}
+
+void CellModel::setBold(int row, int column, bool bold) {
+    if (!contains(row, column)) return;
+    rows_[row][column].bold = bold;
+    changed(row, column, Qt::FontRole);
+}
+
+bool CellModel::bold(int row, int column) const { return contains(row, column) && rows_.at(row).at(column).bold; }
+
+void CellModel::setAlignment(int row, int column, Qt::Alignment alignment) {
+    if (!contains(row, column)) return;
+    rows_[row][column].alignment = alignment;
+    changed(row, column, Qt::TextAlignmentRole);
+}
+
+Qt::Alignment CellModel::alignment(int row, int column) const {
+    return contains(row, column) ? rows_.at(row).at(column).alignment : Qt::Alignment();
+}
+
+void CellModel::setPicture(int row, int column, const QIcon& picture) {
+    if (!contains(row, column)) return;
+    rows_[row][column].picture = picture;
+    changed(row, column, Qt::DecorationRole);
 }
 
 Qt::ItemFlags CellModel::flags(const QModelIndex& index) const {

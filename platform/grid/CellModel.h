@@ -4,6 +4,7 @@
 #include "platform/grid/GridModel.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QStringList>
 
 namespace grid {
@@ -26,6 +27,14 @@ public:
     // Text colour of a cell; an invalid colour is the view's default.
     void setForeColor(int row, int column, const QColor& color);
     QColor foreColor(int row, int column) const;
+    // Background, weight, alignment and a picture at the right edge of a cell (defaults: the view's).
+    void setBackColor(int row, int column, const QColor& color);
+    QColor backColor(int row, int column) const;
+    void setBold(int row, int column, bool bold);
+    bool bold(int row, int column) const;
+    void setAlignment(int row, int column, Qt::Alignment alignment);  // 0: the view's
+    Qt::Alignment alignment(int row, int column) const;
+    void setPicture(int row, int column, const QIcon& picture);
     void setRowCount(int n);
     void appendColumns(int count);
     void removeColumn(int column);
@@ -40,9 +49,14 @@ private:
         bool checkable = false;
         bool checked = false;
         QColor fore;
+        QColor back;
+        bool bold = false;
+        Qt::Alignment alignment;
+        QIcon picture;
     };
 
     bool contains(int row, int column) const;
+    void changed(int row, int column, int role);
     bool checkable(int row, int column) const;
 
     QList<QList<Cell>> rows_;

@@ -320,6 +320,32 @@ QColor FlexGrid::cellForeColor(int row, int col) const {
     return d->unbound() ? d->cells->foreColor(row, d->logical(col)) : QColor();
 }
 
+void FlexGrid::setCellBackColor(int row, int col, const QColor& color) {
+    if (d->unbound()) d->cells->setBackColor(row, d->logical(col), color);
+}
+
+QColor FlexGrid::cellBackColor(int row, int col) const {
+    return d->unbound() ? d->cells->backColor(row, d->logical(col)) : QColor();
+}
+
+void FlexGrid::setCellBold(int row, int col, bool bold) {
+    if (d->unbound()) d->cells->setBold(row, d->logical(col), bold);
+}
+
+bool FlexGrid::cellBold(int row, int col) const { return d->unbound() && d->cells->bold(row, d->logical(col)); }
+
+void FlexGrid::setCellAlignment(int row, int col, Qt::Alignment alignment) {
+    if (d->unbound()) d->cells->setAlignment(row, d->logical(col), alignment);
+}
+
+Qt::Alignment FlexGrid::cellAlignment(int row, int col) const {
+    return d->unbound() ? d->cells->alignment(row, d->logical(col)) : Qt::Alignment();
+}
+
+void FlexGrid::setCellPicture(int row, int col, const QIcon& picture) {
+    if (d->unbound()) d->cells->setPicture(row, d->logical(col), picture);
+}
+
 void FlexGrid::addItem(const QString& tabSeparated, int index) {
     if (!d->unbound()) return;
     const QStringList texts = tabSeparated.split(u'\t');

@@ -53,6 +53,15 @@ public:
     // Text colour of a cell (unbound kind); an invalid colour is the default.
     void setCellForeColor(int row, int col, const QColor& color);
     QColor cellForeColor(int row, int col) const;
+    // Background colour, bold text and alignment of a cell (unbound kind); invalid colour, false and 0 are
+    // the defaults. A picture shown at the right edge of a cell (a null icon: none).
+    void setCellBackColor(int row, int col, const QColor& color);
+    QColor cellBackColor(int row, int col) const;
+    void setCellBold(int row, int col, bool bold);
+    bool cellBold(int row, int col) const;
+    void setCellAlignment(int row, int col, Qt::Alignment alignment);
+    Qt::Alignment cellAlignment(int row, int col) const;
+    void setCellPicture(int row, int col, const QIcon& picture);
 
     // Appends a row from tab-separated texts, or inserts it before index; removes a row; moves a row.
     void addItem(const QString& tabSeparated, int index = -1);

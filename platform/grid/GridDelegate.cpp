@@ -21,6 +21,11 @@ const Column* columnOf(const QModelIndex& index) {
 
 GridDelegate::GridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationPosition = QStyleOptionViewItem::Right;
+}
+
 int GridDelegate::position(const QModelIndex& index) const {
     return grid_ ? grid_->horizontalHeader()->visualIndex(index.column()) : -1;
 }

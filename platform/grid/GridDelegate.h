@@ -25,6 +25,8 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 protected:
+    // A cell's picture stands at its right edge.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:

@@ -1,6 +1,9 @@
 #include "platform/grid/tests/GridFixture.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QIcon>
+#include <QStyle>
 
 namespace {
 
@@ -284,6 +287,32 @@ TEST(CellForeColor, IsDrawnAndMovesWithItsRow) {
     EXPECT_EQ(g.cellForeColor(0, 1), red);
     g.setCellForeColor(0, 1, QColor());
     EXPECT_FALSE(g.cellForeColor(0, 1).isValid());
+}
+
+TEST(CellLooks, BackgroundBoldAlignmentAndPictureAreDrawnAndMoveWithTheirCell) {
+    grid::FlexGrid g;
+    g.setCols(2);
+    g.addItem(u"a\t1"_s);
+    g.addItem(u"b\t2"_s);
+    const QColor face(212, 208, 200);
+    g.setCellBackColor(1, 0, face);
+    g.setCellBold(1, 0, true);
+    g.setCellAlignment(1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    g.setCellPicture(1, 1, g.style()->standardIcon(QStyle::SP_ArrowUp));
+    const QModelIndex cell = g.model()->index(1, 0);
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), face);
+    EXPECT_TRUE(cell.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(g.model()->index(1, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(g.model()->index(1, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
+    for (int role : {Qt::BackgroundRole, Qt::FontRole, Qt::TextAlignmentRole, Qt::DecorationRole})
+        EXPECT_FALSE(g.model()->index(0, 0).data(role).isValid()) << role;
+    g.removeItem(0);
+    g.setColPosition(0, 1);
+    EXPECT_EQ(g.cellBackColor(0, 1), face);
+    EXPECT_TRUE(g.cellBold(0, 1));
+    EXPECT_EQ(g.cellAlignment(0, 0), Qt::AlignRight | Qt::AlignVCenter);
+    g.setCellBold(0, 1, false);
+    EXPECT_FALSE(g.cellBold(0, 1));
 }
 
 }  // namespace
