@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/sources/SourceTable.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace sources {
+
+// Reads an Excel 97-2003 workbook (.xls) whole, one table per worksheet in workbook order (rules in
+// README.md). Throws SourceError naming the file: missing, unreadable, damaged or encrypted.
+std::vector<Table> readWorkbook(const QString& path);
+
+// A value as text, as a preview or a heading shows it: numbers without a needless fraction (15
+// significant digits), dates "yyyy/MM/dd" (with " H:mm:ss" when there is a time), Booleans
+// "True"/"False", Null "".
+QString valueText(const QVariant& value);
+
+}  // namespace sources
