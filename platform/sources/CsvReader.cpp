@@ -5,11 +5,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace sources {
 namespace {
+
+// UTF-8 text with anything beyond ASCII: many such byte runs are valid CP932 too, and would read as
+// garbage without a word.
+bool isUtf8Text(const QByteArray& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);  // decodes only when made a string
+    return !utf8.hasError();
+}
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
 
@@ -137,7 +147,7 @@ Table readTextFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw SourceError(SourceError::Reason::Unreadable,
                           QStringLiteral("%1: 読み込めません (%2)").arg(path, file.errorString()));
-    const std::optional<QString> text = text::decodeCp932(bytes);
+    const std::optional<QString> text = isUtf8Text(bytes) ? std::nullopt : text::decodeCp932(bytes);
     if (!text)
         throw SourceError(SourceError::Reason::NotCp932,
                           QStringLiteral("%1: Shift-JIS (CP932) のテキストではありません").arg(path));

@@ -44,4 +44,9 @@ private:
     QString message_;
 };
 
+// A value as text, as a preview or a heading shows it: numbers without a needless fraction (15
+// significant digits), dates "yyyy/MM/dd" (with " H:mm:ss" when there is a time), Booleans
+// "True"/"False", Null "".
+QString valueText(const QVariant& value);
+
 }  // namespace sources

@@ -12,9 +12,4 @@ namespace sources {
 // README.md). Throws SourceError naming the file: missing, unreadable, damaged or encrypted.
 std::vector<Table> readWorkbook(const QString& path);
 
-// A value as text, as a preview or a heading shows it: numbers without a needless fraction (15
-// significant digits), dates "yyyy/MM/dd" (with " H:mm:ss" when there is a time), Booleans
-// "True"/"False", Null "".
-QString valueText(const QVariant& value);
-
 }  // namespace sources

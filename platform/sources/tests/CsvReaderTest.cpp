@@ -108,6 +108,9 @@ TEST_F(TextFiles, ReadsCp932) {
 
 TEST_F(TextFiles, RefusesWhatIsNotCp932) {
     EXPECT_EQ(refusal(write(u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8())), SourceError::Reason::NotCp932);
+    // These UTF-8 bytes are also valid CP932 (as mojibake): refused all the same.
+    ASSERT_TRUE(text::decodeCp932(u"氏名\n山田\n"_s.toUtf8()).has_value());
+    EXPECT_EQ(refusal(write(u"utf8b.csv"_s, u"氏名\n山田\n"_s.toUtf8())), SourceError::Reason::NotCp932);
     EXPECT_EQ(refusal(write(u"bom.csv"_s, QByteArrayLiteral("\xEF\xBB\xBF") + u"氏名\n山田\n"_s.toUtf8())),
               SourceError::Reason::NotCp932);
     EXPECT_EQ(refusal(dir.filePath(u"none.csv"_s)), SourceError::Reason::Missing);
