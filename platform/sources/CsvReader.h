@@ -3,7 +3,6 @@
 #include "platform/sources/SourceTable.h"
 
 #include <QString>
-#include <QStringView>
 
 namespace sources {
 
@@ -14,7 +13,7 @@ Table readTextFile(const QString& path);
 
 // The same rules on text already decoded. Throws SourceError(Damaged) for a quote left open; its
 // message is only the reason, the caller names the file.
-Table parseCsv(QStringView text, const QString& tableName);
+Table parseCsv(QString text, const QString& tableName);
 
 // The table name a text file reads under: its base name and "#csv" or "#txt" ("list#csv").
 QString textTableName(const QString& path);

@@ -11,15 +11,34 @@ namespace sources {
 
 // One table of a source: a text file, or one worksheet of a workbook. The first row of the file or
 // sheet gives the field names; the records follow in file order, each with exactly one value per field.
+// A workbook's values are kept as they are; a text file's stay in its decoded text, each value a slice
+// of it, so that a large file costs little more than its text.
 struct Table {
+    // A text value: a slice of `text` (start >= 0) or of `unquoted` (start < 0: at -start - 1), which
+    // holds the values that needed their doubled quotes taken out. length < 0: Null.
+    struct Cell {
+        qsizetype start = 0;
+        qsizetype length = -1;
+    };
+
     QString name;             // "list#csv" for list.csv, "Sheet1$" for a worksheet
     QStringList fieldNames;   // never empty
-    std::vector<QVariant> values;  // row-major, fieldNames.size() per record; Null is an invalid QVariant
+    std::vector<QVariant> values;  // workbooks: row-major, fieldNames.size() per record; Null is invalid
+    QString text, unquoted;   // text files
+    std::vector<Cell> cells;  // text files: row-major as values
 
     qsizetype fieldCount() const { return fieldNames.size(); }
-    qsizetype recordCount() const { return fieldNames.isEmpty() ? 0 : qsizetype(values.size()) / fieldNames.size(); }
-    const QVariant& value(qsizetype record, qsizetype field) const {
-        return values[size_t(record * fieldNames.size() + field)];
+    qsizetype recordCount() const {
+        if (fieldNames.isEmpty()) return 0;
+        return qsizetype(cells.empty() ? values.size() : cells.size()) / fieldNames.size();
+    }
+    QVariant value(qsizetype record, qsizetype field) const {
+        const size_t at = size_t(record * fieldNames.size() + field);
+        if (cells.empty()) return values[at];
+        const Cell& c = cells[at];
+        if (c.length < 0) return {};
+        return c.start >= 0 ? QString(text.constData() + c.start, c.length)
+                            : QString(unquoted.constData() + (-c.start - 1), c.length);
     }
 };
 
