@@ -63,6 +63,10 @@ void Connection::beginTrans() {
 void Connection::commitTrans() {
     auto s = session();
     if (s->level == 0) throw Error(QStringLiteral("トランザクションが開始されていません"));
+    if (transactionLost()) {
+        s->level = 0;
+        throw Error(QStringLiteral("トランザクションはデータベースによって取り消されました"));
+    }
     s->execute(s->level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE lm_%1").arg(s->level - 1), {});
     --s->level;
 }
@@ -70,6 +74,10 @@ void Connection::commitTrans() {
 void Connection::rollbackTrans() {
     auto s = session();
     if (s->level == 0) throw Error(QStringLiteral("トランザクションが開始されていません"));
+    if (transactionLost()) {  // nothing left to roll back
+        s->level = 0;
+        return;
+    }
     if (s->level == 1) {
         s->execute(QStringLiteral("ROLLBACK"), {});
     } else {
@@ -81,5 +89,9 @@ void Connection::rollbackTrans() {
 }
 
 int Connection::transactionLevel() const { return session_ ? session_->level : 0; }
+
+bool Connection::transactionLost() const {
+    return session_ && session_->level > 0 && sqlite3_get_autocommit(session_->handle()) != 0;
+}
 
 }  // namespace db

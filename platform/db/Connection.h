@@ -54,6 +54,11 @@ public:
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
+    // True when a transaction was begun and the engine has ended it by itself (a full disk, an I/O error
+    // or a ROLLBACK conflict clause undo the whole transaction): what was written since beginTrans is gone
+    // and later statements would run each on its own. rollbackTrans then only forgets the transaction;
+    // commitTrans throws.
+    bool transactionLost() const;
 
 private:
     std::shared_ptr<detail::Session> session() const;

@@ -2,6 +2,9 @@
 
 #include "platform/text/IcuConverter.h"
 
+#include <array>
+#include <vector>
+
 namespace text {
 namespace {
 
@@ -20,6 +23,46 @@ std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
     return out;
 }
 
+// What ICU makes of every byte and byte pair, tabled once: a large file then decodes a byte at a time
+// with no converter call, and exactly as ICU (with its stop callback) would.
+class DecodeTable {
+public:
+    static constexpr char16_t kInvalid = 0xFFFF;  // no character of CP932 (U+FFFF is none either)
+    static constexpr char16_t kLead = 0xFFFE;     // a lead byte: its pair decides
+
+    static const DecodeTable& instance() {
+        static const DecodeTable t;
+        return t;
+    }
+    char16_t single(unsigned char b) const { return single_[b]; }
+    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[size_t(lead) << 8 | trail]; }
+
+private:
+    DecodeTable() : pairs_(size_t(1) << 16, kInvalid) {
+        for (int b = 0; b < 256; ++b) {
+            const char one[1] = {char(b)};
+            const std::optional<QString> s = decode(QByteArray::fromRawData(one, 1), true);
+            if (s && s->size() == 1) {
+                single_[size_t(b)] = s->at(0).unicode();
+                continue;
+            }
+            single_[size_t(b)] = kInvalid;
+            bool lead = false;
+            for (int t = 0; t < 256; ++t) {
+                const char two[2] = {char(b), char(t)};
+                const std::optional<QString> p = decode(QByteArray::fromRawData(two, 2), true);
+                if (p && p->size() == 1) {
+                    pairs_[size_t(b) << 8 | size_t(t)] = p->at(0).unicode();
+                    lead = true;
+                }
+            }
+            if (lead) single_[size_t(b)] = kLead;
+        }
+    }
+    std::array<char16_t, 256> single_{};
+    std::vector<char16_t> pairs_;
+};
+
 }  // namespace
 
 QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
@@ -34,7 +77,33 @@ bool fitsCp932(const QString& s) {
 
 QString fromCp932(const QByteArray& bytes) { return decode(bytes, false).value_or(QString()); }
 
-std::optional<QString> decodeCp932(const QByteArray& bytes) { return decode(bytes, true); }
+std::optional<QString> decodeCp932(const QByteArray& bytes) {
+    const DecodeTable& table = DecodeTable::instance();
+    QString out(bytes.size(), Qt::Uninitialized);
+    auto* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {  // ASCII, most of a list, is itself
+            o[w++] = char16_t(b);
+            ++i;
+            continue;
+        }
+        char16_t c = table.single(b);
+        if (c == DecodeTable::kLead) {
+            if (i + 1 >= n) return std::nullopt;
+            c = table.pair(b, p[i + 1]);
+            ++i;
+        }
+        if (c == DecodeTable::kInvalid) return std::nullopt;
+        o[w++] = c;
+        ++i;
+    }
+    out.truncate(w);
+    return out;
+}
 
 qsizetype sjisByteLength(const QString& s) {
     qsizetype n = 0;

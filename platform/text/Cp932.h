@@ -16,7 +16,9 @@ QByteArray toCp932Html(const QString& s);
 // Invalid byte sequences become U+FFFD.
 QString fromCp932(const QByteArray& bytes);
 // The text of bytes that are CP932 throughout; nullopt when any sequence is invalid or unassigned
-// (a file in another encoding), so that nothing is replaced silently.
+// (a file in another encoding), so that nothing is replaced silently. ASCII bytes are themselves (also
+// 0x1A, 0x1C and 0x7F, which ICU's converter swaps); the rest decodes as ICU decodes it, from a table made
+// once, so that a large file costs about a table look-up per byte.
 std::optional<QString> decodeCp932(const QByteArray& bytes);
 
 // True when every character of s has a CP932 form.

@@ -202,3 +202,29 @@ TEST(Connection, OpeningWhatIsNoDatabaseFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conflict clause of ROLLBACK makes the engine end the whole transaction by itself, as a full disk does.
+TEST_F(ConnectionTest, ATransactionTheEngineEndedIsSeen) {
+    c.beginTrans();
+    c.execute(u"INSERT INTO T (K, NAME) VALUES (1, 'a')"_s);
+    EXPECT_FALSE(c.transactionLost());
+    EXPECT_THROW(c.execute(u"INSERT OR ROLLBACK INTO T (K, NAME) VALUES (1, 'b')"_s), db::Error);
+    EXPECT_TRUE(c.transactionLost());
+    EXPECT_EQ(count(u"K = 1"_s), 0);  // the first insert went with it
+    EXPECT_THROW(c.commitTrans(), db::Error);
+    EXPECT_EQ(c.transactionLevel(), 0);
+    EXPECT_FALSE(c.transactionLost());
+
+    c.beginTrans();
+    EXPECT_THROW(c.execute(u"INSERT OR ROLLBACK INTO T (K, NAME) VALUES (NULL, 'b')"_s), db::Error);
+    EXPECT_NO_THROW(c.rollbackTrans());  // only forgets it
+    EXPECT_EQ(c.transactionLevel(), 0);
+    c.beginTrans();  // and a new one starts cleanly
+    c.execute(u"INSERT INTO T (K, NAME) VALUES (2, 'a')"_s);
+    c.commitTrans();
+    EXPECT_EQ(count(u"K = 2"_s), 1);
+}
+
+}  // namespace

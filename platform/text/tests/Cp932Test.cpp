@@ -1,4 +1,5 @@
 #include "platform/text/Cp932.h"
+#include "platform/text/IcuConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,35 @@ TEST(Cp932, StrictDecodingRefusesWhatIsNotCp932) {
         QByteArray("\x85\x40"),             // a code with no character
     };
     for (const QByteArray& bytes : refused) EXPECT_FALSE(text::decodeCp932(bytes).has_value()) << bytes.toHex().constData();
+}
+
+// The strict decoder works from a table: it must say what ICU says for every byte and pair beyond ASCII.
+// ASCII is itself, as in Windows' own table (ICU's windows-31j swaps 0x1A, 0x1C and 0x7F, IBM's way).
+TEST(Cp932, StrictDecodingAgreesWithIcuOnEveryPair) {
+    for (int b = 0; b < 0x80; ++b) EXPECT_EQ(text::decodeCp932(QByteArray(1, char(b))), QString(QChar(b))) << b;
+    text::icu::Converter c = text::icu::open("windows-31j");
+    auto icuDecode = [&](const QByteArray& bytes) -> std::optional<QString> {
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_reset(c.get());
+        ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        QString out(bytes.size() + 1, Qt::Uninitialized);
+        const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                        bytes.constData(), int32_t(bytes.size()), &status);
+        if (U_FAILURE(status)) return std::nullopt;
+        out.resize(n);
+        return out;
+    };
+    int differences = 0;
+    for (int b = 0x80; b < 256; ++b) {
+        for (int t = -1; t < 256; ++t) {
+            if (t == 0x1A || t == 0x1C || t == 0x7F) continue;  // no trail byte; ASCII pinned above
+            QByteArray bytes(1, char(b));
+            if (t >= 0) bytes.append(char(t));
+            if (text::decodeCp932(bytes) != icuDecode(bytes) && ++differences <= 5)
+                ADD_FAILURE() << "bytes " << bytes.toHex().constData();
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {

@@ -1,0 +1,64 @@
+#include "lm_dataxfer/CheckBlocks.h"
+
+#include "lm_dataxfer/SourceOpening.h"
+#include "platform/sources/SourceReader.h"
+
+namespace xfer {
+
+bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReader& reader,
+                            const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure) {
+    try {
+        open_source(path, reader);
+    } catch (const sources::SourceError& e) {
+        if (failure) *failure = sourceFailureText(path, e);
+        return false;
+    }
+    for (const QString& table : reader.tableNames()) {
+        reader.setRecordSource(table);
+        const int fields = reader.fieldCount();
+        const qint64 records = reader.recordCount();
+        if (reader.isWorkbook() && fields == 1 && records == 1) continue;
+        columns = std::max(columns, fields);
+        const int block = nextBlockNo++;
+
+        CheckRow heading;
+        heading.kind = CheckRow::Kind::Heading;
+        heading.block = block;
+        heading.path = path;
+        heading.table = table;
+        heading.marker = records > 0 ? QStringLiteral("-") : QStringLiteral("0");
+        heading.title = reader.isWorkbook() ? path + u':' + QString(table).remove(u'$') : path;
+        rows.push_back(heading);
+
+        CheckRow names = heading;
+        names.kind = CheckRow::Kind::Names;
+        names.marker.clear();
+        names.title.clear();
+        bool anyName = false;
+        for (int j = 1; j <= fields; ++j) {
+            names.cells << source_column_name(reader, j);
+            anyName = anyName || !names.cells.last().isEmpty();
+        }
+        if (anyName) {
+            names.ticked = hasHeader(path, table);
+            rows.push_back(names);
+        }
+        // The names line counts as one of the count lines.
+        reader.moveFirst();
+        for (int taken = 0; taken < count - 1 && !reader.eof(); ++taken, reader.moveNext()) {
+            CheckRow data = names;
+            data.kind = CheckRow::Kind::Data;
+            data.ticked = false;
+            data.cells.clear();
+            bool any = false;
+            for (int j = 0; j < fields; ++j) {
+                data.cells << sources::valueText(reader.value(j));
+                any = any || !data.cells.last().isEmpty();
+            }
+            if (any) rows.push_back(data);
+        }
+    }
+    return true;
+}
+
+}  // namespace xfer

@@ -1,0 +1,165 @@
+#include "lm_dataxfer/Check_data.h"
+
+#include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/Named.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using forms::named;
+using xfer::CheckRow;
+
+namespace {
+
+constexpr int kMarkerColumn = 0;
+constexpr int kMarkColumn = 1;
+const QColor kOddBlock(255, 0, 0);
+const QColor kEvenBlock(0, 125, 255);
+
+}  // namespace
+
+Check_data::Check_data()
+    : countLabel_(named(new QLabel(QStringLiteral("先頭からの表示レコード数")), QStringLiteral("countLabel"))),
+      displayRecordsCombo_(named(new QComboBox, QStringLiteral("displayRecordsCombo"))),
+      checkGrid_(named(new grid::FlexGrid, QStringLiteral("checkGrid"))),
+      closeButton_(named(new QPushButton(QStringLiteral("閉じる(&C)")), QStringLiteral("closeButton"))) {
+    setObjectName(QStringLiteral("Check_data"));
+    setWindowTitle(QStringLiteral("ファイルのデータチェック"));
+    displayRecordsCombo_->addItem(QStringLiteral("5件"), 5);
+    displayRecordsCombo_->addItem(QStringLiteral("10件"), 10);
+    displayRecordsCombo_->addItem(QStringLiteral("15件"), 15);
+    displayRecordsCombo_->setCurrentIndex(-1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(countLabel_);
+    top->addWidget(displayRecordsCombo_);
+    top->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(checkGrid_, 1);
+    layout->addLayout(bottom);
+    resize(720, 480);
+
+    checkGrid_->afterUserResize = [this](int col) {
+        if (col == kMarkerColumn || col == kMarkColumn) {
+            checkGrid_->setColWidth(kMarkerColumn, 300);
+            checkGrid_->setColWidth(kMarkColumn, 600);
+        }
+    };
+    checkGrid_->cellChanged = [this](int row, int col) {
+        if (col == kMarkColumn && row >= 0 && size_t(row) < blocks_.rows.size() &&
+            blocks_.rows[size_t(row)].kind == CheckRow::Kind::Names) {
+            blocks_.rows[size_t(row)].ticked = checkGrid_->isChecked(row, kMarkColumn);
+            recomputeFlags();
+        }
+    };
+    checkGrid_->dblClick = [this](int row, int) { toggleOutline(row); };
+    connect(displayRecordsCombo_, &QComboBox::activated, this, &Check_data::onCountChosen);
+    connect(closeButton_, &QPushButton::clicked, this, &Check_data::onClose);
+}
+
+void Check_data::showEvent(QShowEvent* event) {
+    if (recordsToShow_ == 0) recordsToShow_ = 5;
+    populate_data(recordsToShow_);
+    QDialog::showEvent(event);
+}
+
+void Check_data::closeEvent(QCloseEvent* event) {
+    // Closed from its title bar: unloaded without setting the flags again.
+    QDialog::closeEvent(event);
+    if (event->isAccepted()) xfer::windows::unloadCheckData();
+}
+
+void Check_data::onCountChosen(int index) {
+    const QVariant count = displayRecordsCombo_->itemData(index);
+    if (!count.isValid()) return;
+    recordsToShow_ = count.toInt();
+    populate_data(recordsToShow_);
+}
+
+void Check_data::populate_data(int count) {
+    blocks_ = {};
+    if (xfer::windows::mergeFileLoaded())
+        for (const QString& path : xfer::windows::mergeFile()->sourcePaths()) Display_Data(path, count);
+    fillGrid();
+}
+
+void Check_data::Display_Data(const QString& path, int count) {
+    const xfer::HeaderFlags& flags = xfer::state().SourceFiles;
+    QString failure;
+    const bool opened = blocks_.addSource(
+        path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure);
+    if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
+}
+
+void Check_data::fillGrid() {
+    grid::FlexGrid& g = *checkGrid_;
+    g.setRedraw(false);
+    g.setRows(0);
+    g.setCols(blocks_.rows.empty() ? 0 : 2 + blocks_.columns);
+    QStringList headers{QString(), QStringLiteral("マーク")};
+    for (int k = 1; k <= blocks_.columns; ++k) headers << QStringLiteral("カラム.%1").arg(k);
+    if (!blocks_.rows.empty()) g.setHeaders(headers);
+    g.setRows(int(blocks_.rows.size()));
+    for (int r = 0; r < int(blocks_.rows.size()); ++r) {
+        const CheckRow& row = blocks_.rows[size_t(r)];
+        g.setRowHidden(r, false);
+        if (row.kind == CheckRow::Kind::Heading) {
+            g.setTextMatrix(r, kMarkerColumn, row.marker);
+            g.setTextMatrix(r, kMarkColumn, row.title);
+            continue;
+        }
+        if (row.kind == CheckRow::Kind::Names) {
+            g.setCellCheckable(r, kMarkColumn, true);
+            g.setChecked(r, kMarkColumn, row.ticked);
+        }
+        for (int k = 0; k < row.cells.size(); ++k) g.setTextMatrix(r, 2 + k, row.cells[k]);
+        const QColor color = row.block % 2 == 1 ? kOddBlock : kEvenBlock;
+        for (int c = kMarkColumn; c < g.cols(); ++c) g.setCellForeColor(r, c, color);
+    }
+    if (g.cols() > 0) {
+        g.setColWidth(kMarkerColumn, 300);
+        g.setColWidth(kMarkColumn, 600);
+    }
+    g.setRedraw(true);
+}
+
+void Check_data::recomputeFlags() {
+    xfer::LibraryState& s = xfer::state();
+    s.SourceCount = 0;
+    for (const CheckRow& row : blocks_.rows) {
+        if (row.kind == CheckRow::Kind::Heading) {
+            ++s.SourceCount;
+            s.SourceFiles.setHasHeader(row.path, row.table, false);
+        } else if (row.kind == CheckRow::Kind::Names && row.ticked) {
+            s.SourceFiles.setHasHeader(row.path, row.table, true);
+        }
+    }
+}
+
+void Check_data::toggleOutline(int row) {
+    if (row < 0 || size_t(row) >= blocks_.rows.size()) return;
+    CheckRow& heading = blocks_.rows[size_t(row)];
+    if (heading.kind != CheckRow::Kind::Heading || heading.marker == u"0") return;
+    const bool fold = heading.marker == u"-";
+    for (size_t r = size_t(row) + 1; r < blocks_.rows.size() && blocks_.rows[r].kind != CheckRow::Kind::Heading; ++r)
+        checkGrid_->setRowHidden(int(r), fold);
+    heading.marker = fold ? QStringLiteral("+") : QStringLiteral("-");
+    checkGrid_->setTextMatrix(row, kMarkerColumn, heading.marker);
+}
+
+void Check_data::onClose() {
+    recomputeFlags();
+    accept();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "lm_dataxfer/HeaderFlags.h"
+#include "lm_dataxfer/MappingData.h"
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace xfer {
+
+// What every window of the transfer shares, once per loaded library: it keeps its values from one
+// transfer to the next while the library stays loaded.
+struct LibraryState {
+    QString AddrConnString;  // the address book's connection string of the current transfer
+    QString BaseConnString;  // the base database's
+    QString ExportCondition;  // the condition part of an export ("" for every address)
+    db::Connection AddrConn;  // the one connection to the address book every window uses
+    db::Connection BaseConn;  // the base database, read for SYSTEM_PATH only
+    QString SystemPath;  // start folder of every file dialog of the library
+    bool IsMerge = false, IsImport = false, IsExport = false;
+    qint32 CurrentProfileNo = 0;  // PROFILE_NO of the profile in use
+    QString CurrentAppId;  // APP_ID of that profile: kAppIdText or kAppIdWorkbook
+    QString ErrorFilePath;  // the run's error data file (ErrorFile.h)
+    QString ErrorFileName;  // its bare name, shown to the user
+    bool ErrorReported = false;  // the error data file's message has been shown in this run
+    HeaderFlags SourceFiles;  // whether each source's first line holds column names
+    qint64 SourceCount = 0;  // blocks the last data check showed
+    bool ChainClosed = false;  // the user has closed a transfer's windows at least once
+    MappingData mapping;  // the mapping screen's lists
+};
+
+inline const QString kAppIdText = QStringLiteral("CSV,テキスト ﾌｫｰﾏｯﾄ");
+inline const QString kAppIdWorkbook = QStringLiteral("Microsoft Excel");
+
+LibraryState& state();
+
+// (Re)opens AddrConn and BaseConn on the two strings and reads the start folder from SYSTEM_PATH: the
+// first row's PATH_NAME; the program folder when that is Null or empty; unchanged when there is no row.
+// Throws db::Error at the first step that fails, leaving the later steps undone.
+void open_connections(const QString& constr, const QString& baseconstr);
+// Opens AddrConn on constr when it is closed; an open one stays as it is.
+void reopen_db_connection(const QString& constr);
+
+// The program folder's "data" folder (error data files) and "tmp_file" folder (copies of the chosen
+// sources), made when missing. Throw std::runtime_error when that cannot be done.
+QString dataFolder();
+QString tmpFileFolder();
+
+}  // namespace xfer

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace xfer {
+
+// The mapping screen's two lists, kept apart from its window: the source window hands the first
+// source's columns and the stored mapping into them, the mapping screen shows and edits them, the run
+// and the export read them.
+//
+// Mapping grid (`fg2`): one row per source column (row i for column i + 1), each with
+//   preview   the column's name or the current record's value
+//   names     the assigned field names joined by ","
+//   key       "-1" key, "0" not
+//   method    "1" set when empty, "2" overwrite
+//   ids       the assigned FIELD_IDs joined by ","
+// Field list (`VS_Fields`): the book's fields with their in-use mark ("-1" used by a mapping row, "0" free).
+struct MappingRow {
+    QString preview, names, key = QStringLiteral("0"), method = QStringLiteral("2"), ids;
+};
+
+struct FieldRow {
+    QString name, id;
+    QString size, attr;
+    QString inUse = QStringLiteral("0");
+};
+
+struct MappingData {
+    std::vector<MappingRow> fg2;
+    std::vector<FieldRow> VS_Fields;
+    // The mapping screen's controls that the source window switches.
+    bool nextRecEnabled = false;
+    bool previousRecEnabled = false;
+    bool runEnabled = true;
+
+    // Takes the assignments off a grid row (0-based), last first, freeing each field in the field list.
+    void clear_row_mapping(int row);
+    // The first field row whose id equals id, ignoring case; -1 when none.
+    int fieldRowOf(const QString& id) const;
+};
+
+// One stored MAPPING row as the source window loads it.
+struct StoredMapping {
+    QString fieldIds;
+    int seqNo = 0;
+    bool isKey = false;
+    QString setMethod;  // '1' overwrite, '0' set when empty
+};
+
+// Puts the stored rows (ordered by SEQNO) onto the grid's first rows: row i takes the stored row whose
+// SEQNO is i + 1 (a row of another number waits for its own), marking and naming its fields from the
+// field list; ids the list lacks get no mark and no name.
+void loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);
+
+}  // namespace xfer

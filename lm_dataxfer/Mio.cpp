@@ -1,0 +1,36 @@
+#include "lm_dataxfer/lm_dataxfer.h"
+
+#include "addressbook/DebugLog.h"
+#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/ModeSetup.h"
+
+#include <exception>
+
+namespace {
+
+// One transfer. Past storing the strings a failing step is logged and the transfer goes on, working on
+// whatever the connections then are.
+void transfer(xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
+    xfer::LibraryState& s = xfer::state();
+    s.AddrConnString = ConStr;
+    s.BaseConnString = BasConStr;
+    try {
+        xfer::open_connections(s.AddrConnString, s.BaseConnString);
+    } catch (const std::exception& e) {
+        debuglog::WriteDebugLog(QStringLiteral("lm_dataxfer: connections: ") + QString::fromUtf8(e.what()));
+    }
+    xfer::Data_Operate(mode);
+    // The window chain starts at the profile window, which the profiles bring; until it exists the
+    // transfer ends here.
+}
+
+}  // namespace
+
+void Mio::Data_Merge(const QString& ConStr, const QString& BasConStr) { transfer(xfer::MergeMode, ConStr, BasConStr); }
+
+void Mio::Data_Import(const QString& ConStr, const QString& BasConStr) { transfer(xfer::ImportMode, ConStr, BasConStr); }
+
+void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken) {
+    xfer::state().ExportCondition = ex_jouken;
+    transfer(xfer::ExportMode, ConStr, BasConStr);
+}

@@ -1,0 +1,19 @@
+#include "lm_dataxfer/SourceOpening.h"
+
+namespace xfer {
+
+void open_source(const QString& path, sources::SourceReader& reader) { reader.open(path); }
+
+QString source_column_name(const sources::SourceReader& reader, int position) {
+    const QString name = reader.fieldName(position - 1);
+    return sources::isGeneratedName(name, position) ? QString() : name;
+}
+
+QString sourceFailureText(const QString& path, const sources::SourceError& e) {
+    using R = sources::SourceError::Reason;
+    if (e.reason() == R::Missing || e.reason() == R::Unreadable)
+        return path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
+    return path + QStringLiteral("のデータフォーマットが正しくない。");
+}
+
+}  // namespace xfer

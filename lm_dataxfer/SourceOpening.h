@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/sources/SourceReader.h"
+
+#include <QString>
+
+// The one way the source window, the data check and the runs open a source and name its columns.
+namespace xfer {
+
+// Opens the source on the caller's reader (the reader's rules: platform/sources/README.md). Throws
+// sources::SourceError naming the file; a path that is neither .xls, .csv nor .txt is refused too.
+void open_source(const QString& path, sources::SourceReader& reader);
+
+// The name a screen or run shows for the source's column at position (counted from 1): its name, or ""
+// for a name the reader made up for a column without a heading.
+QString source_column_name(const sources::SourceReader& reader, int position);
+
+// What a window says when a source cannot be read: the path followed by the reason in the system's
+// words ("…のデータフォーマットが正しくない。", or that another program holds it).
+QString sourceFailureText(const QString& path, const sources::SourceError& e);
+
+}  // namespace xfer

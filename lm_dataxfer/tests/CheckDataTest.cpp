@@ -1,0 +1,156 @@
+#include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Check_data.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/sources/testing/Workbooks.h"
+#include "platform/text/Cp932.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using Kind = xfer::CheckRow::Kind;
+
+namespace {
+
+class DataCheck : public TransferFixture {
+protected:
+    void SetUp() override {
+        TransferFixture::SetUp();
+        xfer::state().CurrentAppId = xfer::kAppIdText;
+        list = xfer::windows::mergeFile();
+        list->show();
+    }
+    void TearDown() override {
+        xfer::windows::unloadCheckData();
+        xfer::windows::unloadMergeFile();
+        TransferFixture::TearDown();
+    }
+    void choose(const QString& path) {
+        dialogs.chooseFile(path);
+        list->chooseFile(list->fileGrid()->rows() - 1);
+    }
+    // Shows the data check as the source window's check button does, and runs the script on it.
+    void check(const std::function<void(Check_data*)>& script) {
+        dialogs.onModal([&](QDialog* d) { script(static_cast<Check_data*>(d)); });
+        list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    }
+    QList<Kind> kinds(const Check_data* c) const {
+        QList<Kind> k;
+        for (const auto& r : c->checkRows()) k << r.kind;
+        return k;
+    }
+    int rowOf(const Check_data* c, Kind kind, int block) const {
+        for (int i = 0; i < int(c->checkRows().size()); ++i)
+            if (c->checkRows()[size_t(i)].kind == kind && c->checkRows()[size_t(i)].block == block) return i;
+        return -1;
+    }
+
+    forms::ScriptedDialogs dialogs;
+    forms::ScriptedMessages messages;
+    Merge_file* list = nullptr;
+};
+
+TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
+    QString ten = u"氏名,番号\r\n"_s;
+    for (int i = 1; i <= 10; ++i) ten += u"人%1,%2\r\n"_s.arg(i).arg(i, 3, 10, QChar(u'0'));
+    const QString a = write(u"a.csv"_s, text::toCp932(ten));
+    const QString b = write(u"b.csv"_s, "only,names\r\n");
+    const QString bad = write(u"bad.csv"_s, u"氏名\n山田\n"_s.toUtf8());
+    const QString c = write(u"c.txt"_s, "x,y,z\r\n1,2,3\r\n");
+    for (const QString& p : {a, b, bad, c}) choose(p);
+
+    check([&](Check_data* w) {
+        EXPECT_EQ(w->recordsToShow(), 5);
+        EXPECT_EQ(messages.texts(), QStringList{bad + u"のデータフォーマットが正しくない。"_s});
+        EXPECT_EQ(kinds(w), (QList<Kind>{Kind::Heading, Kind::Names, Kind::Data, Kind::Data, Kind::Data, Kind::Data,
+                                         Kind::Heading, Kind::Names, Kind::Heading, Kind::Names, Kind::Data}));
+        const grid::FlexGrid* g = w->checkGrid();
+        EXPECT_EQ(g->cols(), 2 + 3);
+        EXPECT_EQ(g->headerText(1), u"マーク"_s);
+        EXPECT_EQ(g->headerText(4), u"カラム.3"_s);
+        EXPECT_EQ(g->textMatrix(0, 0), u"-"_s);
+        EXPECT_EQ(g->textMatrix(0, 1), a);
+        EXPECT_EQ(g->textMatrix(1, 2), u"氏名"_s);
+        EXPECT_EQ(g->textMatrix(2, 3), u"001"_s);
+        EXPECT_EQ(g->textMatrix(6, 0), u"0"_s);  // names only: no records
+        EXPECT_EQ(g->cellForeColor(2, 2), QColor(255, 0, 0));
+        EXPECT_EQ(g->cellForeColor(7, 2), QColor(0, 125, 255));
+        EXPECT_EQ(g->cellForeColor(10, 2), QColor(255, 0, 0));  // the third block: the failed source took no number
+
+        auto* combo = w->findChild<QComboBox*>(u"displayRecordsCombo"_s);
+        combo->setCurrentIndex(2);
+        Q_EMIT combo->activated(2);
+        EXPECT_EQ(w->recordsToShow(), 15);
+        const QList<Kind> shown = kinds(w);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Kind::Data), 10 + 1);
+
+        w->toggleOutline(0);  // fold the first block
+        EXPECT_EQ(g->textMatrix(0, 0), u"+"_s);
+        EXPECT_TRUE(g->isRowHidden(1));
+        EXPECT_TRUE(g->isRowHidden(11));
+        EXPECT_FALSE(g->isRowHidden(12));
+        w->toggleOutline(0);
+        EXPECT_FALSE(g->isRowHidden(5));
+        w->toggleOutline(12);  // "0": nothing to fold
+        EXPECT_EQ(g->textMatrix(12, 0), u"0"_s);
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+    EXPECT_EQ(xfer::state().SourceCount, 3);
+}
+
+TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
+    if (sources::testing::soffice().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QString book = dir.filePath(u"book.xls"_s);
+    const QList<sources::testing::Sheet> sheets{
+        {u"名簿"_s, {{u"氏名"_s, u"番号"_s}, {u"山田"_s, 1.0}}},
+        {u"空"_s, {}},
+        {u"Sheet3"_s, {{u"id"_s, u"mail"_s}, {7.0, u"a@b.jp"_s}}},
+    };
+    const QString problem = sources::testing::makeWorkbooks({{book, sheets}}, dir.filePath(u"work"_s));
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString text = write(u"after.csv"_s, "k,v\r\n1,2\r\n");
+    choose(book);
+    choose(text);
+
+    check([&](Check_data* w) {
+        // The empty sheet is passed over: two blocks from the book, then the text file.
+        ASSERT_EQ(w->checkGrid()->textMatrix(0, 1), book + u":名簿"_s);
+        const int sheet3 = rowOf(w, Kind::Names, 2);
+        ASSERT_GE(sheet3, 0);
+        EXPECT_EQ(w->checkRows()[size_t(sheet3)].table, u"Sheet3$"_s);
+        w->checkGrid()->setChecked(sheet3, 1, true);  // the user ticks Sheet3's names row
+        w->checkGrid()->setChecked(rowOf(w, Kind::Names, 3), 1, true);
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+    const xfer::LibraryState& s = xfer::state();
+    EXPECT_EQ(s.SourceCount, 3);
+    EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"名簿$"_s));
+    EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"空$"_s));
+    EXPECT_TRUE(s.SourceFiles.hasHeader(book, u"Sheet3$"_s));
+    EXPECT_TRUE(s.SourceFiles.hasHeader(text, u"after#csv"_s));
+
+    // A run walks every sheet, the passed-over one too, and finds each flag under the sheet's own name.
+    sources::SourceReader run;
+    xfer::open_source(book, run);
+    QList<bool> flags;
+    for (const QString& table : run.tableNames()) flags << s.SourceFiles.hasHeader(book, table);
+    EXPECT_EQ(flags, (QList<bool>{false, false, true}));
+
+    // Shown again, the marks come back on their own rows; each toggle stores at once, and closing from
+    // the title bar unloads the window.
+    check([&](Check_data* w) {
+        EXPECT_TRUE(w->checkGrid()->isChecked(rowOf(w, Kind::Names, 2), 1));
+        EXPECT_FALSE(w->checkGrid()->isChecked(rowOf(w, Kind::Names, 1), 1));
+        w->checkGrid()->setChecked(rowOf(w, Kind::Names, 1), 1, true);  // stored at once
+        w->checkGrid()->setChecked(rowOf(w, Kind::Names, 1), 1, false);
+        w->checkGrid()->setChecked(rowOf(w, Kind::Names, 2), 1, false);
+        w->close();
+    });
+    EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"Sheet3$"_s));
+    EXPECT_FALSE(xfer::windows::checkDataLoaded());
+}
+
+}  // namespace

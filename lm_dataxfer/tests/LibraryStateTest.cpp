@@ -1,0 +1,106 @@
+#include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/StatementRunner.h"
+#include "lm_dataxfer/lm_dataxfer.h"
+#include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/db/Error.h"
+#include "platform/forms/ProgramFolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LibraryState : public TransferFixture {
+protected:
+    void setSystemPath(const QVariant& path) {
+        db::Connection base(baseConn);
+        base.execute(u"DELETE FROM SYSTEM_PATH"_s);
+        if (path.isValid()) base.execute(u"INSERT INTO SYSTEM_PATH (PATH_NAME) VALUES (?)"_s, {path});
+    }
+};
+
+TEST_F(LibraryState, StartFolderFromSystemPath) {
+    xfer::LibraryState& s = xfer::state();
+    setSystemPath(u"/srv/lists"_s);
+    xfer::open_connections(bookConn, baseConn);
+    EXPECT_EQ(s.SystemPath, u"/srv/lists"_s);
+
+    setSystemPath(QVariant());  // no row: the folder stays as it was
+    xfer::open_connections(bookConn, baseConn);
+    EXPECT_EQ(s.SystemPath, u"/srv/lists"_s);
+
+    for (const QVariant& empty : {QVariant(QMetaType::fromType<QString>()), QVariant(u""_s)}) {
+        db::Connection base(baseConn);
+        base.execute(u"DELETE FROM SYSTEM_PATH"_s);
+        base.execute(u"INSERT INTO SYSTEM_PATH (PATH_NAME) VALUES (?)"_s, {empty});
+        s.SystemPath = u"/before"_s;
+        xfer::open_connections(bookConn, baseConn);
+        EXPECT_EQ(s.SystemPath, forms::programFolder());
+    }
+}
+
+TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
+    const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
+    Mio mio;
+    mio.Data_Merge(bookConn, baseConn);
+    EXPECT_TRUE(xfer::state().IsMerge);
+    EXPECT_EQ(xfer::state().AddrConn.dataSource(), dir.filePath(u"book.lmdb"_s));
+    mio.Data_Import(other, baseConn);
+    EXPECT_TRUE(xfer::state().IsImport);
+    EXPECT_FALSE(xfer::state().IsMerge);
+    EXPECT_EQ(xfer::state().AddrConn.dataSource(), dir.filePath(u"other.lmdb"_s));
+    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
+
+    // A book that cannot be opened: the transfer goes on (it reports nothing to its caller).
+    mio.Data_Export(db::makeConnectionString(dir.filePath(u"missing.lmdb"_s), u"pw"_s), baseConn, u"WHERE 1=1"_s);
+    EXPECT_TRUE(xfer::state().IsExport);
+    EXPECT_EQ(xfer::state().ExportCondition, u"WHERE 1=1"_s);
+    xfer::windows::unloadMergeFile();
+}
+
+TEST_F(LibraryState, ModeNumbers) {
+    const QList<std::tuple<qint16, bool, bool, bool>> cases{
+        {1, true, false, false}, {2, false, true, false}, {3, false, false, true}, {0, false, false, true}, {-5, false, false, true}};
+    for (const auto& [op, merge, import, exp] : cases) {
+        xfer::Data_Operate(op);
+        EXPECT_EQ(xfer::state().IsMerge, merge) << op;
+        EXPECT_EQ(xfer::state().IsImport, import) << op;
+        EXPECT_EQ(xfer::state().IsExport, exp) << op;
+    }
+    xfer::To_Merge();
+    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"マージファイルの指定"_s);
+    xfer::To_Export();  // leaves the source window's texts as they were
+    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"マージファイルの指定"_s);
+    xfer::windows::unloadMergeFile();
+}
+
+TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {
+    db::Connection c(bookConn);
+    xfer::StatementRunner run(c);
+    c.beginTrans();
+    EXPECT_TRUE(run.run(u"INSERT INTO PROFILE VALUES (?, ?, ?, ?)"_s, {1, u"a"_s, u"Microsoft Excel"_s, u"I"_s}));
+    EXPECT_FALSE(run.run(u"INSERT INTO PROFILE VALUES (?, ?, ?, ?)"_s, {1, u"dup"_s, u"Microsoft Excel"_s, u"I"_s}));
+    EXPECT_FALSE(run.run(u"INSERT INTO NO_SUCH_TABLE VALUES (1)"_s));
+    int changed = -1;
+    EXPECT_TRUE(run.run(u"INSERT INTO PROFILE VALUES (?, ?, ?, ?)"_s, {2, u"b"_s, u"Microsoft Excel"_s, u"I"_s}, &changed));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(run.failures(), 2);
+    EXPECT_FALSE(run.transactionLost());
+    c.commitTrans();
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM PROFILE"_s).toInt(), 2);
+}
+
+TEST_F(LibraryState, RunnerSeesATransactionTheEngineEnded) {
+    db::Connection c(bookConn);
+    xfer::StatementRunner run(c);
+    c.beginTrans();
+    EXPECT_TRUE(run.run(u"INSERT INTO PROFILE VALUES (?, ?, ?, ?)"_s, {1, u"a"_s, u"Microsoft Excel"_s, u"I"_s}));
+    // As a full disk does, the conflict clause ends the whole transaction.
+    EXPECT_FALSE(run.run(u"INSERT OR ROLLBACK INTO PROFILE VALUES (?, ?, ?, ?)"_s, {1, u"b"_s, u"Microsoft Excel"_s, u"I"_s}));
+    EXPECT_TRUE(run.transactionLost());
+    EXPECT_THROW(c.commitTrans(), db::Error);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM PROFILE"_s).toInt(), 0);
+}
+
+}  // namespace

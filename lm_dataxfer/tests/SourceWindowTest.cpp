@@ -1,0 +1,191 @@
+#include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/SourceFolder.h"
+#include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/Cp932.h"
+
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SourceWindow : public TransferFixture {
+protected:
+    void SetUp() override {
+        TransferFixture::SetUp();
+        xfer::state().SystemPath = dir.path();
+        xfer::state().CurrentAppId = xfer::kAppIdText;
+        w = xfer::windows::mergeFile();
+        w->setModeTexts(u"インポートファイルの指定"_s, u"インポートしたいファイルを選択"_s);
+        w->show();
+    }
+    void TearDown() override {
+        xfer::windows::unloadMergeFile();
+        TransferFixture::TearDown();
+    }
+    QString csv(const QString& name, const QString& text) { return write(name, text::toCp932(text)); }
+    void press(const char* button) { w->findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
+    QString cell(int row) const { return w->fileGrid()->textMatrix(row, 1); }
+
+    forms::ScriptedDialogs dialogs;
+    forms::ScriptedMessages messages;
+    Merge_file* w = nullptr;
+};
+
+struct Stamp {
+    struct timespec modified, changed, accessed;
+    bool operator==(const Stamp& o) const {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return same(modified, o.modified) && same(changed, o.changed) && same(accessed, o.accessed);
+    }
+};
+Stamp stampOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return {st.st_mtim, st.st_ctim, st.st_atim};
+}
+
+TEST_F(SourceWindow, ChoosingFilesKeepsThemUntouched) {
+    const QByteArray bytes = text::toCp932(u"氏名\r\n山田\r\n"_s);
+    const QString a = write(u"a.csv"_s, bytes);
+    const QString b = write(u"b.csv"_s, "x,y\r\n");
+    ASSERT_TRUE(QFile::setPermissions(b, QFile::ReadOwner | QFile::ReadGroup));  // a read-only source
+    const Stamp before = stampOf(a);
+
+    ASSERT_EQ(w->fileGrid()->rows(), 1);  // the empty row for the next choice
+    dialogs.chooseFile(a);
+    w->chooseFile(0);
+    EXPECT_EQ(cell(0), a);
+    ASSERT_EQ(w->fileGrid()->rows(), 2);
+
+    dialogs.chooseFile(a);  // already listed: said, and the dialog opens again
+    dialogs.chooseFile(b);
+    w->chooseFile(1);
+    EXPECT_EQ(messages.texts(), QStringList{u"このファイルは既に存在しています、ファイルを選択してください。"_s});
+    EXPECT_EQ(w->sourcePaths(), (QStringList{a, b}));
+    ASSERT_EQ(dialogs.fileRequests().size(), 3);
+    EXPECT_EQ(dialogs.fileRequests()[0].title, u"インポートしたいファイルを選択"_s);
+    EXPECT_EQ(dialogs.fileRequests()[0].startFolder, dir.path());
+    EXPECT_EQ(dialogs.fileRequests()[0].filter, u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s);
+
+    messages.clear();
+    dialogs.chooseFile(dir.filePath(u"gone.csv"_s));
+    w->chooseFile(2);
+    EXPECT_EQ(messages.texts(), QStringList{u"指定したファイルが存在していない。"_s});
+    EXPECT_EQ(w->fileGrid()->rows(), 3);
+
+    EXPECT_TRUE(stampOf(a) == before);  // not even read
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_TRUE(QDir(xfer::tmpFileFolder()).isEmpty());  // no copies made
+}
+
+TEST_F(SourceWindow, DeletingRemovesTheTickedRows) {
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        dialogs.chooseFile(write(QString::fromLatin1(name), "x\r\n"));
+        w->chooseFile(w->fileGrid()->rows() - 1);
+    }
+    ASSERT_EQ(w->fileGrid()->rows(), 4);
+    w->fileGrid()->setChecked(0, 0, true);
+    w->fileGrid()->setChecked(1, 0, true);
+    w->fileGrid()->setChecked(3, 0, true);  // the empty row is never removed
+    press("deleteButton");
+    EXPECT_EQ(w->sourcePaths(), QStringList{dir.filePath(u"c.csv"_s)});
+    ASSERT_EQ(w->fileGrid()->rows(), 2);
+    EXPECT_FALSE(w->fileGrid()->isChecked(1, 0));
+}
+
+TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
+    xfer::LibraryState& s = xfer::state();
+    s.AddrConn.open(bookConn);
+    s.CurrentProfileNo = 5;
+    s.AddrConn.execute(u"INSERT INTO MAPPING VALUES (5, 'NAME1', 1, '1', -1, '0')"_s);
+    s.AddrConn.execute(u"INSERT INTO MAPPING VALUES (5, 'MAIL1', 2, '2', 0, '1')"_s);
+    s.mapping.VS_Fields = {{u"姓"_s, u"NAME1"_s, u"20"_s, u"T"_s}, {u"メール"_s, u"MAIL1"_s, u"100"_s, u"T"_s}};
+
+    EXPECT_FALSE(w->findChild<QPushButton*>(u"okButton"_s)->isEnabled());  // nothing chosen yet
+
+    const QString path = csv(u"list.csv"_s, u"氏名,メール,\r\n山田,a@b.jp,x\r\n佐藤,0123,y\r\n"_s);
+    dialogs.chooseFile(path);
+    w->chooseFile(0);
+    messages.clear();
+    press("okButton");
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(s.mapping.fg2.size(), 3u);
+    EXPECT_EQ(s.mapping.fg2[0].preview, u"氏名"_s);
+    EXPECT_EQ(s.mapping.fg2[2].preview, QString());  // an unnamed column
+    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
+    EXPECT_EQ(s.mapping.fg2[0].key, u"-1"_s);
+    EXPECT_EQ(s.mapping.fg2[0].method, u"1"_s);
+    EXPECT_EQ(s.mapping.fg2[1].ids, u"MAIL1"_s);
+    EXPECT_EQ(s.mapping.fg2[1].method, u"2"_s);
+    EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"-1"_s);
+    EXPECT_TRUE(s.mapping.nextRecEnabled);
+    EXPECT_FALSE(s.mapping.previousRecEnabled);
+
+    auto preview = [&] { return QStringList{s.mapping.fg2[0].preview, s.mapping.fg2[1].preview}; };
+    w->MoveRecord(true);
+    EXPECT_EQ(preview(), (QStringList{u"山田"_s, u"a@b.jp"_s}));
+    w->MoveRecord(true);
+    EXPECT_EQ(preview(), (QStringList{u"佐藤"_s, u"0123"_s}));
+    w->MoveRecord(true);
+    EXPECT_EQ(messages.texts(), QStringList{u"最後レコードです。"_s});
+    EXPECT_FALSE(s.mapping.nextRecEnabled);
+    w->MoveRecord(false);
+    EXPECT_EQ(preview(), (QStringList{u"山田"_s, u"a@b.jp"_s}));
+    w->MoveRecord(false);
+    EXPECT_EQ(messages.texts().last(), u"最初レコードです。"_s);
+    EXPECT_EQ(preview(), (QStringList{u"氏名"_s, u"メール"_s}));
+    EXPECT_FALSE(s.mapping.previousRecEnabled);
+
+    // Shown again with a first source of fewer columns: the assignments of the rows that go are freed.
+    w->show();
+    const QString narrow = csv(u"narrow.csv"_s, u"氏名\r\n山田\r\n佐藤\r\n"_s);
+    w->fileGrid()->setTextMatrix(0, 1, narrow);
+    press("okButton");
+    ASSERT_EQ(s.mapping.fg2.size(), 1u);
+    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
+    EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"0"_s);
+}
+
+TEST_F(SourceWindow, OkOnASourceThatCannotBeReadSaysSo) {
+    const QString path = write(u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8());
+    dialogs.chooseFile(path);
+    w->chooseFile(0);
+    press("okButton");
+    EXPECT_EQ(messages.texts(), QStringList{path + u"のデータフォーマットが正しくない。"_s});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+    EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
+}
+
+TEST(TmpFile, ClearedWithoutFollowingLinks) {
+    QTemporaryDir dir;
+    qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toUtf8());
+    const QString tmp = xfer::tmpFileFolder();
+    const QString outside = dir.filePath(u"outside"_s);
+    QDir().mkpath(outside);
+    QFile(outside + u"/keep.csv"_s).open(QIODevice::WriteOnly);
+    QFile(tmp + u"/6_05_53_list.csv"_s).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside + u"/keep.csv"_s, tmp + u"/link.csv"_s));
+    QDir().mkpath(tmp + u"/sub"_s);
+    xfer::clearTmpFile();
+    EXPECT_FALSE(QFileInfo::exists(tmp + u"/6_05_53_list.csv"_s));
+    EXPECT_TRUE(QFileInfo::exists(outside + u"/keep.csv"_s));
+    EXPECT_TRUE(QFileInfo(tmp + u"/sub"_s).isDir());
+
+    // tmp_file itself a link to another folder: nothing there is removed.
+    ASSERT_TRUE(QDir(tmp).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, tmp));
+    xfer::clearTmpFile();
+    EXPECT_TRUE(QFileInfo::exists(outside + u"/keep.csv"_s));
+    qunsetenv("LUMARO_HOME");
+}
+
+}  // namespace

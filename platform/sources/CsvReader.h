@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/sources/SourceTable.h"
+
+#include <QString>
+
+namespace sources {
+
+// Reads a .csv or .txt source whole (rules in README.md): CP932, comma-separated, quoted values with
+// "" for a quote and line breaks kept, the first line as field names, every value text.
+// Throws SourceError naming the file.
+Table readTextFile(const QString& path);
+
+// The same rules on text already decoded. Throws SourceError(Damaged) for a quote left open; its
+// message is only the reason, the caller names the file.
+Table parseCsv(QString text, const QString& tableName);
+
+// The table name a text file reads under: its base name and "#csv" or "#txt" ("list#csv").
+QString textTableName(const QString& path);
+
+}  // namespace sources

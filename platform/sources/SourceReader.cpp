@@ -1,0 +1,87 @@
+#include "platform/sources/SourceReader.h"
+
+#include "platform/sources/CsvReader.h"
+#include "platform/sources/XlsReader.h"
+
+namespace sources {
+
+void SourceReader::open(const QString& path) {
+    close();
+    const Kind kind = kindOf(path);
+    std::vector<Table> tables;
+    switch (kind) {
+    case Kind::None:
+        throw SourceError(SourceError::Reason::UnknownKind,
+                          path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
+    case Kind::Workbook: tables = readWorkbook(path); break;
+    case Kind::Csv:
+    case Kind::Text: tables.push_back(readTextFile(path)); break;
+    }
+    path_ = path;
+    kind_ = kind;
+    tables_ = std::move(tables);
+    current_ = tables_.empty() ? -1 : 0;
+    moveFirst();
+}
+
+void SourceReader::close() {
+    path_.clear();
+    kind_ = Kind::None;
+    tables_.clear();
+    current_ = -1;
+    position_ = -1;
+}
+
+QStringList SourceReader::tableNames() const {
+    QStringList names;
+    for (const Table& t : tables_) names << t.name;
+    return names;
+}
+
+bool SourceReader::setRecordSource(const QString& tableName) {
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        if (tables_[i].name == tableName) {
+            current_ = int(i);
+            moveFirst();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SourceReader::recordSource() const { return table() ? table()->name : QString(); }
+
+const Table* SourceReader::table() const { return current_ < 0 ? nullptr : &tables_[size_t(current_)]; }
+
+int SourceReader::fieldCount() const { return table() ? int(table()->fieldCount()) : 0; }
+
+QString SourceReader::fieldName(int field) const {
+    return table() && field >= 0 && field < fieldCount() ? table()->fieldNames[field] : QString();
+}
+
+QVariant SourceReader::value(int field) const {
+    if (bof() || eof() || field < 0 || field >= fieldCount()) return {};
+    return table()->value(position_, field);
+}
+
+qint64 SourceReader::recordCount() const { return table() ? table()->recordCount() : 0; }
+
+void SourceReader::moveFirst() { position_ = recordCount() > 0 ? 0 : -1; }
+
+void SourceReader::moveLast() { position_ = recordCount() > 0 ? recordCount() - 1 : -1; }
+
+void SourceReader::moveNext() {
+    if (recordCount() == 0) return;
+    if (position_ < recordCount()) ++position_;
+}
+
+void SourceReader::movePrevious() {
+    if (recordCount() == 0) return;
+    if (position_ >= 0) --position_;
+}
+
+bool SourceReader::bof() const { return recordCount() == 0 || position_ < 0; }
+
+bool SourceReader::eof() const { return recordCount() == 0 || position_ >= recordCount(); }
+
+}  // namespace sources

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/sources/SourceKind.h"
+#include "platform/sources/SourceTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace sources {
+
+// One open source and a record cursor on one of its tables, in the manner of a database data control:
+// open a path, list its tables, choose one, then move through its records. A text file has one table
+// (the file); a workbook one per worksheet, in workbook order. The source is read whole when opened and
+// the file is only ever read, never written or locked. Each user keeps its own reader.
+class SourceReader {
+public:
+    // Opens the source (its kind from the path, kindOf) with its first table chosen. Throws
+    // SourceError naming the file; the reader is then closed.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return kind_ != Kind::None; }
+    const QString& path() const { return path_; }
+    Kind kind() const { return kind_; }
+    bool isWorkbook() const { return kind_ == Kind::Workbook; }
+
+    QStringList tableNames() const;
+    // Chooses a table by name (exact text); false, and nothing changes, for an unknown name.
+    bool setRecordSource(const QString& tableName);
+    QString recordSource() const;
+
+    // The chosen table. Every record has fieldCount() values; Null is an invalid QVariant. A text
+    // source's values are text (or Null); a workbook's keep each cell's type (double, bool, QDate,
+    // QDateTime, QTime, QString).
+    int fieldCount() const;
+    QString fieldName(int field) const;
+    QVariant value(int field) const;  // of the current record; Null before the first or after the last
+    qint64 recordCount() const;       // exact at any time
+
+    // The cursor: on the first record after open or setRecordSource (bof() and eof() both true when
+    // the table has none). Moving past either end sets bof() or eof(); moves past them do nothing.
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    bool bof() const;
+    bool eof() const;
+    qint64 position() const { return position_; }  // 0-based record, -1 before the first
+
+private:
+    const Table* table() const;
+
+    QString path_;
+    Kind kind_ = Kind::None;
+    std::vector<Table> tables_;
+    int current_ = -1;
+    qint64 position_ = -1;
+};
+
+}  // namespace sources

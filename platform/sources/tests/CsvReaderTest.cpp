@@ -1,0 +1,131 @@
+#include "platform/sources/CsvReader.h"
+#include "platform/text/Cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using sources::SourceError;
+
+namespace {
+
+// A table as rows of texts, Null written as "<null>", for comparing whole tables at once.
+QList<QStringList> rowsOf(const sources::Table& t) {
+    QList<QStringList> rows{t.fieldNames};
+    for (qsizetype r = 0; r < t.recordCount(); ++r) {
+        QStringList row;
+        for (qsizetype f = 0; f < t.fieldCount(); ++f) {
+            const QVariant& v = t.value(r, f);
+            row << (v.isNull() ? u"<null>"_s : v.toString());
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+struct Case {
+    const char* what;
+    QString text;
+    QList<QStringList> rows;  // names first
+};
+
+TEST(CsvReader, ReadsTheRules) {
+    const QList<Case> cases{
+        {"plain, LF and a final line end", u"a,b\n1,2\n"_s, {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}}},
+        {"CR LF, no final line end", u"a,b\r\n1,2\r\n3,4"_s, {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}}},
+        {"comma and quote inside quotes", u"a,b\n\"x,y\",\"say \"\"hi\"\"\"\n"_s,
+         {{u"a"_s, u"b"_s}, {u"x,y"_s, u"say \"hi\""_s}}},
+        {"line breaks inside quotes kept", u"a,b\n\"line1\r\nline2\",\"p\nq\"\nz,w\n"_s,
+         {{u"a"_s, u"b"_s}, {u"line1\r\nline2"_s, u"p\nq"_s}, {u"z"_s, u"w"_s}}},
+        {"\"\" alone is Null, \"\"\"\" one quote", u"a,b\n\"\",\"\"\"\"\n"_s, {{u"a"_s, u"b"_s}, {u"<null>"_s, u"\""_s}}},
+        {"short lines padded with Null", u"a,b,c\n1\n1,2\n"_s,
+         {{u"a"_s, u"b"_s, u"c"_s}, {u"1"_s, u"<null>"_s, u"<null>"_s}, {u"1"_s, u"2"_s, u"<null>"_s}}},
+        {"long lines cut", u"a,b\n1,2,3,4\n"_s, {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}}},
+        {"blank lines skipped, also before the names", u"\n\r\na,b\n\n1,2\r\n\r\n\n3,4\n\n"_s,
+         {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}}},
+        {"a line of commas is a record of Nulls", u"a,b\n,\n"_s, {{u"a"_s, u"b"_s}, {u"<null>"_s, u"<null>"_s}}},
+        {"leading zeros and postcodes stay text", u"zip,tel,n\n0600001,0312345678,007\n"_s,
+         {{u"zip"_s, u"tel"_s, u"n"_s}, {u"0600001"_s, u"0312345678"_s, u"007"_s}}},
+        {"blanks kept; a quote counts only at a value's start", u"a,b\n x , \"y \" \n"_s, {{u"a"_s, u"b"_s}, {u" x "_s, u" \"y \" "_s}}},
+        {"a quote inside an unquoted value is text", u"a\n5\"3\n"_s, {{u"a"_s}, {u"5\"3"_s}}},
+        {"empty names become F<n>", u",b,\n1,2,3\n"_s, {{u"F1"_s, u"b"_s, u"F3"_s}, {u"1"_s, u"2"_s, u"3"_s}}},
+        {"names only", u"a,b\n"_s, {{u"a"_s, u"b"_s}}},
+        {"empty file", u""_s, {{u"F1"_s}}},
+        {"blank lines only", u"\r\n\n"_s, {{u"F1"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rowsOf(sources::parseCsv(c.text, u"t#csv"_s)), c.rows);
+    }
+}
+
+TEST(CsvReader, RefusesAQuoteLeftOpen) {
+    try {
+        sources::parseCsv(u"a,b\n1,\"open\n2,3\n"_s, u"t#csv"_s);
+        FAIL() << "no error";
+    } catch (const SourceError& e) {
+        EXPECT_EQ(e.reason(), SourceError::Reason::Damaged);
+    }
+}
+
+class TextFiles : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    SourceError::Reason refusal(const QString& path) {
+        try {
+            sources::readTextFile(path);
+        } catch (const SourceError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            return e.reason();
+        }
+        ADD_FAILURE() << "read without error";
+        return SourceError::Reason::Unreadable;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TextFiles, ReadsCp932) {
+    const QString text = u"氏名,ｶﾅ,〒,備考\r\n山田 太郎,ﾔﾏﾀﾞ,060-0001,\"髙橋①, \"\"表\"\"\r\n～―\"\r\n"_s;
+    const QString path = write(u"名簿.csv"_s, text::toCp932(text));
+    const sources::Table t = sources::readTextFile(path);
+    EXPECT_EQ(t.name, u"名簿#csv"_s);
+    EXPECT_EQ(rowsOf(t), (QList<QStringList>{{u"氏名"_s, u"ｶﾅ"_s, u"〒"_s, u"備考"_s},
+                                             {u"山田 太郎"_s, u"ﾔﾏﾀﾞ"_s, u"060-0001"_s, u"髙橋①, \"表\"\r\n～―"_s}}));
+    // A backslash is a backslash, not a yen sign.
+    const QString yen = write(u"path.txt"_s, QByteArrayLiteral("a\r\nC:\\data\\x\r\n"));
+    const sources::Table y = sources::readTextFile(yen);
+    EXPECT_EQ(y.name, u"path#txt"_s);
+    EXPECT_EQ(y.value(0, 0).toString(), u"C:\\data\\x"_s);
+}
+
+TEST_F(TextFiles, RefusesWhatIsNotCp932) {
+    EXPECT_EQ(refusal(write(u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8())), SourceError::Reason::NotCp932);
+    // These UTF-8 bytes are also valid CP932 (as mojibake): refused all the same.
+    ASSERT_TRUE(text::decodeCp932(u"氏名\n山田\n"_s.toUtf8()).has_value());
+    EXPECT_EQ(refusal(write(u"utf8b.csv"_s, u"氏名\n山田\n"_s.toUtf8())), SourceError::Reason::NotCp932);
+    EXPECT_EQ(refusal(write(u"bom.csv"_s, QByteArrayLiteral("\xEF\xBB\xBF") + u"氏名\n山田\n"_s.toUtf8())),
+              SourceError::Reason::NotCp932);
+    EXPECT_EQ(refusal(dir.filePath(u"none.csv"_s)), SourceError::Reason::Missing);
+    EXPECT_EQ(refusal(write(u"open.csv"_s, QByteArrayLiteral("a\n\"x\n"))), SourceError::Reason::Damaged);
+}
+
+TEST_F(TextFiles, AsciiUtf8ReadsAlike) {
+    // UTF-8 holding only ASCII is CP932 too.
+    const sources::Table t = sources::readTextFile(write(u"ascii.csv"_s, QByteArrayLiteral("id,mail\n1,a@b.jp\n")));
+    EXPECT_EQ(t.value(0, 1).toString(), u"a@b.jp"_s);
+}
+
+TEST(CsvReader, TableNames) {
+    EXPECT_EQ(sources::textTableName(u"/d/list.csv"_s), u"list#csv"_s);
+    EXPECT_EQ(sources::textTableName(u"/d/list.v2.TXT"_s), u"list.v2#txt"_s);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "platform/sources/SourceReader.h"
+#include "platform/sources/XlsReader.h"
+#include "platform/sources/testing/Workbooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using sources::SourceError;
+using sources::testing::Formula;
+
+namespace {
+
+// The workbooks are made once for all tests: each LibreOffice run takes seconds.
+class Workbooks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        if (sources::testing::soffice().isEmpty()) return;
+        const QList<QVariant> header{u"郵便番号"_s, u"日付"_s, u"日時"_s, u"数"_s, u"可否"_s, u"式"_s, u"式文字"_s,
+                                     u"式誤り"_s, QVariant(), u"式可否"_s};
+        const QList<QVariant> first{u"0600001"_s,
+                                    QDate(2005, 1, 31),
+                                    QDateTime(QDate(2005, 1, 31), QTime(6, 5, 53)),
+                                    12.5,
+                                    true,
+                                    QVariant::fromValue(Formula{u"of:=[.D2]*2"_s, 25.0}),
+                                    QVariant::fromValue(Formula{u"of:=\"札\"&\"幌\""_s, u"札幌"_s}),
+                                    QVariant::fromValue(Formula{u"of:=1/0"_s, QVariant()}),
+                                    7.0,
+                                    QVariant::fromValue(Formula{u"of:=[.D2]>10"_s, true})};
+        const QList<QVariant> blank{QVariant(), QVariant()};
+        const QList<QVariant> second{u"0010000"_s, QVariant(), QVariant(), -3.0, false};
+        const QList<sources::testing::Sheet> sheets{
+            {u"名簿"_s, {header, first, blank, second}},
+            {u"空"_s, {}},
+            {u"Sheet3"_s, {{u"id"_s, u"name"_s}, {1.0, u"a"_s}}},
+            {u"見出しだけ"_s, {{u"x"_s, 2005.0}}},
+        };
+        path = dir->filePath(u"book.xls"_s);
+        problem = sources::testing::makeWorkbooks({{path, sheets}}, dir->filePath(u"work"_s));
+    }
+    static void TearDownTestSuite() { delete dir; }
+    void SetUp() override {
+        if (sources::testing::soffice().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+    static inline QTemporaryDir* dir = nullptr;
+    static inline QString path;
+    static inline QString problem;
+};
+
+TEST_F(Workbooks, SheetsInOrderWithTheirTypes) {
+    const std::vector<sources::Table> t = sources::readWorkbook(path);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].name, u"名簿$"_s);
+    EXPECT_EQ(t[1].name, u"空$"_s);
+    EXPECT_EQ(t[2].name, u"Sheet3$"_s);
+    EXPECT_EQ(t[3].name, u"見出しだけ$"_s);
+
+    const sources::Table& s = t[0];
+    EXPECT_EQ(s.fieldNames, (QStringList{u"郵便番号"_s, u"日付"_s, u"日時"_s, u"数"_s, u"可否"_s, u"式"_s,
+                                         u"式文字"_s, u"式誤り"_s, u"F9"_s, u"式可否"_s}));
+    ASSERT_EQ(s.recordCount(), 2);  // the wholly empty row is skipped
+    EXPECT_EQ(s.value(0, 0), QVariant(u"0600001"_s));
+    EXPECT_EQ(s.value(0, 1), QVariant(QDate(2005, 1, 31)));
+    EXPECT_EQ(s.value(0, 2), QVariant(QDateTime(QDate(2005, 1, 31), QTime(6, 5, 53))));
+    EXPECT_EQ(s.value(0, 3), QVariant(12.5));
+    EXPECT_EQ(s.value(0, 4), QVariant(true));
+    EXPECT_EQ(s.value(0, 5), QVariant(25.0));
+    EXPECT_EQ(s.value(0, 6), QVariant(u"札幌"_s));
+    EXPECT_TRUE(s.value(0, 7).isNull());
+    EXPECT_EQ(s.value(0, 8), QVariant(7.0));
+    EXPECT_EQ(s.value(0, 9), QVariant(true));
+    EXPECT_EQ(s.value(1, 0), QVariant(u"0010000"_s));
+    EXPECT_EQ(s.value(1, 3), QVariant(-3.0));
+    EXPECT_EQ(s.value(1, 4), QVariant(false));
+    EXPECT_TRUE(s.value(1, 9).isNull());
+
+    // An empty sheet: one unnamed column holding one Null.
+    EXPECT_EQ(t[1].fieldNames, QStringList{u"F1"_s});
+    ASSERT_EQ(t[1].recordCount(), 1);
+    EXPECT_TRUE(t[1].value(0, 0).isNull());
+
+    EXPECT_EQ(t[2].value(0, 0), QVariant(1.0));
+    // A heading that is a number is named by its text; a sheet of headings has no records.
+    EXPECT_EQ(t[3].fieldNames, (QStringList{u"x"_s, u"2005"_s}));
+    EXPECT_EQ(t[3].recordCount(), 0);
+}
+
+TEST_F(Workbooks, ReaderWalksTheSheets) {
+    sources::SourceReader r;
+    r.open(path);
+    EXPECT_TRUE(r.isWorkbook());
+    EXPECT_EQ(r.recordSource(), u"名簿$"_s);
+    ASSERT_TRUE(r.setRecordSource(u"Sheet3$"_s));
+    EXPECT_EQ(r.fieldCount(), 2);
+    EXPECT_EQ(r.value(1), QVariant(u"a"_s));
+    EXPECT_FALSE(r.setRecordSource(u"Sheet3"_s));
+    EXPECT_EQ(r.recordSource(), u"Sheet3$"_s);
+}
+
+TEST_F(Workbooks, RefusesDamagedAndEncryptedBooks) {
+    auto refusal = [](const QString& p) {
+        try {
+            sources::readWorkbook(p);
+        } catch (const SourceError& e) {
+            EXPECT_TRUE(e.message().contains(p));
+            return e.reason();
+        }
+        ADD_FAILURE() << "read without error: " << p.toStdString();
+        return SourceError::Reason::Unreadable;
+    };
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+
+    auto write = [&](const QString& name, const QByteArray& b) {
+        const QString p = dir->filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        return p;
+    };
+    EXPECT_EQ(refusal(write(u"text.xls"_s, "a,b\r\n1,2\r\n")), SourceError::Reason::Damaged);
+    EXPECT_EQ(refusal(write(u"cut.xls"_s, bytes.left(bytes.size() / 3))), SourceError::Reason::Damaged);
+    // A password-protected book carries a FILEPASS record among its first ones: the WRITEACCESS record
+    // (type 0x5C, 112 bytes) is turned into one, which keeps every length of the file.
+    QByteArray locked = bytes;
+    const qsizetype at = locked.indexOf(QByteArrayLiteral("\x5C\x00\x70\x00"));
+    ASSERT_GE(at, 0);
+    locked[at] = 0x2F;
+    EXPECT_EQ(refusal(write(u"locked.xls"_s, locked)), SourceError::Reason::Encrypted);
+    EXPECT_EQ(refusal(dir->filePath(u"none.xls"_s)), SourceError::Reason::Missing);
+}
+
+}  // namespace
