@@ -413,7 +413,10 @@ void FaxRun::applyOutcome(int requestNo, const QString& status, const QString& c
     s.finished.insert(requestNo);
     const bool good = status == u"NORMAL"_s;
     try {
-        basSqlSendlog::UpdateSendLogFaxStatus(book_, sendboxNo_, requestNo, good ? u"0"_s : u"1"_s, code);
+        // The row this run gave the number to: a row of an earlier run that kept the same number (numbers
+        // of another fax program, or of a server set up afresh) is left alone.
+        basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, stored_.value(requestNo), good ? u"0"_s : u"1"_s,
+                                               code);
     } catch (const db::Error& e) {
         tell(e.message());
     }

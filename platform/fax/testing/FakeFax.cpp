@@ -62,4 +62,26 @@ void FakeFaxProgram::emitOutcome(int requestNo, const ScriptedOutcome& outcome) 
     Q_EMIT result(u"%1,%2,%3"_s.arg(requestNo).arg(outcome.status, outcome.code));
 }
 
+namespace {
+
+class Borrowed final : public FaxProgram {
+public:
+    explicit Borrowed(FaxProgram& p) : p_(p) { connect(&p_, &FaxProgram::result, this, &FaxProgram::result); }
+    QString printerName() const override { return p_.printerName(); }
+    void open() override { p_.open(); }
+    void setSender(const Sender& sender) override { p_.setSender(sender); }
+    int request(const Recipient& recipient) override { return p_.request(recipient); }
+    void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
+    void withdraw(int requestNo) override { p_.withdraw(requestNo); }
+    void followUp() override { p_.followUp(); }
+    void close() override { p_.close(); }
+
+private:
+    FaxProgram& p_;
+};
+
+}  // namespace
+
+std::unique_ptr<FaxProgram> borrow(FaxProgram& program) { return std::make_unique<Borrowed>(program); }
+
 }  // namespace fax::testing

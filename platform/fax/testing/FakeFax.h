@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace fax::testing {
 
@@ -52,5 +53,9 @@ private:
     void emitOutcome(int requestNo, const ScriptedOutcome& outcome);
     QHash<int, ScriptedOutcome> scripted_;
 };
+
+// A program that forwards every call and result event to one the test keeps (a window owns and ends the
+// program it is given).
+std::unique_ptr<FaxProgram> borrow(FaxProgram& program);
 
 }  // namespace fax::testing
