@@ -14,6 +14,22 @@ public:
 
 }  // namespace
 
-void useMailPreview() {
-    mailpreview::setFactory([] { return std::make_unique<LinkedPreview>(); });
+void useMailPreview() { mailpreview::setFactory(newMailPreview); }
+
+std::unique_ptr<MailPreview> newMailPreview() { return std::make_unique<LinkedPreview>(); }
+
+namespace docpreview {
+namespace {
+
+std::function<std::unique_ptr<MailPreview>()>& factory() {
+    static std::function<std::unique_ptr<MailPreview>()> f;
+    return f;
 }
+
+}  // namespace
+
+std::unique_ptr<MailPreview> create() { return factory() ? factory()() : newMailPreview(); }
+
+void setFactory(std::function<std::unique_ptr<MailPreview>()> f) { factory() = std::move(f); }
+
+}  // namespace docpreview
