@@ -21,15 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-db::Connection& connectionOf(const std::unique_ptr<db::Connection>& c) {
-    static db::Connection notOpen;
-    return c ? *c : notOpen;
-}
-
-}  // namespace
-
 frmExecutingFax::frmExecutingFax(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmExecutingFax"_s);
     setWindowTitle(u"ＦＡＸ送信実行中..."_s);
@@ -97,7 +88,7 @@ void frmExecutingFax::start() {
         else
             QCoreApplication::processEvents();
     };
-    run_ = std::make_unique<FaxRun>(connectionOf(engine::AddrConn), connectionOf(engine::BaseConn),
+    run_ = std::make_unique<FaxRun>(engine::connectionOf(engine::AddrConn), engine::connectionOf(engine::BaseConn),
                                     engine::AddrConnString, new_sendbox_no, *program_, std::move(shown));
     run_->load();
     progressBar->setRange(0, std::max(run_->rowCount(), 1));

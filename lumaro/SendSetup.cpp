@@ -2,16 +2,42 @@
 
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlAccount.h"
+#include "lumaro/ProgramState.h"
+#include "lumaro/SendTrees.h"
+#include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/KeyPreview.h"
 #include "platform/tree/TreeView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
 
 namespace sendsetup {
+
+forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree) {
+    auto* keys = new forms::KeyPreview(dialog, [contentTree, accountTree](QKeyEvent* key, QWidget* focus) {
+        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
+    });
+    const frmMain* main = program::MainWindow;
+    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
+                               u"account"_s);
+    basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
+                               u"contents"_s);
+    contentTree->selectNode(contentTree->node(u"0"_s));
+    accountTree->selectNode(accountTree->node(u"0"_s));
+    return keys;
+}
+
+void fillSelectModes(QComboBox* combo) {
+    combo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
+    combo->setCurrentIndex(0);
+}
 
 void setTreeImages(tree::TreeView* t) {
     QStyle* style = QApplication::style();

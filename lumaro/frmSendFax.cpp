@@ -44,24 +44,12 @@ frmSendFax::frmSendFax(QWidget* owner) : QDialog(owner) {
     setObjectName(u"frmSendFax"_s);
     setWindowTitle(u"ＦＡＸ送信"_s);
     buildControls();
-    // The trees never cut, copy or paste.
-    keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
-        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
-    });
-
-    const frmMain* main = program::MainWindow;
-    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"account"_s);
-    basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"contents"_s);
-    contentTree->selectNode(contentTree->node(u"0"_s));
-    accountTree->selectNode(accountTree->node(u"0"_s));
-    selectModeCombo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
+    keyPreview_ = sendsetup::loadTrees(this, contentTree, accountTree);
+    sendsetup::fillSelectModes(selectModeCombo);
     InitUsingFaxType(*program::AddrConn, faxFieldCombo);
     faxFieldCombo->setCurrentIndex(-1);
     okButton->setEnabled(false);
     clearOptions();
-    selectModeCombo->setCurrentIndex(0);
 }
 
 frmSendFax::~frmSendFax() = default;

@@ -43,22 +43,10 @@ const QString kNoTarget = u"対象レコードが存在しません"_s;
 frmSendMail::frmSendMail(QWidget* owner) : QDialog(owner) {
     setWindowTitle(u"メール送信"_s);
     buildControls();
-    // The trees never cut, copy or paste.
-    keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
-        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
-    });
-
-    selectModeCombo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
-    const frmMain* main = program::MainWindow;
-    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"account"_s);
-    basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"contents"_s);
-    contentTree->selectNode(contentTree->node(u"0"_s));
-    accountTree->selectNode(accountTree->node(u"0"_s));
+    keyPreview_ = sendsetup::loadTrees(this, contentTree, accountTree);
+    sendsetup::fillSelectModes(selectModeCombo);
     InitUsingMailType(*program::AddrConn, mailFieldCombo);
     mailFieldCombo->setCurrentIndex(-1);
-    selectModeCombo->setCurrentIndex(0);
 }
 
 frmSendMail::~frmSendMail() = default;

@@ -122,7 +122,8 @@ TEST_F(FaxRunFixture, StoppingWhileOutcomesAreAwaitedLeavesTheirRowsAndTheCount)
     const int job = faxJob(u"0"_s, [](frmExecutingFax* w) {
         auto* watch = new QTimer(w);
         QObject::connect(watch, &QTimer::timeout, w, [w] {
-            if (w->okCountLabel->text() == u"1"_s && w->stopButton->isEnabled()) w->stopButton->click();
+            const bool waiting = w->messageLabel->text() == u"FAXの送信を行っています..."_s;
+            if (waiting && w->okCountLabel->text() == u"1"_s && w->stopButton->isEnabled()) w->stopButton->click();
         });
         watch->start(20);
     });
