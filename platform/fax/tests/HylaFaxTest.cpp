@@ -125,7 +125,8 @@ TEST(HylaFax, ClosingCallsOffTheJobsWithoutAnOutcome) {
     const int withdrawn = program.request(to(u"0300000008"_s, u"y"_s));
     program.withdraw(withdrawn);
     program.close();
-    EXPECT_EQ(server.jobParameter(job, u"STATE"_s), u"FAILED"_s);
+    // The scheduler takes the kill in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.jobParameter(job, u"STATE"_s) == u"FAILED"_s; }, 10000));
     EXPECT_TRUE(server.jobParameter(job, u"STATUS"_s).startsWith(u"Job aborted by request"_s));
     EXPECT_THROW(server.jobParameter(withdrawn, u"STATE"_s), fax::Error);
     QTest::qWait(100);
