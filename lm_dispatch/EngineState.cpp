@@ -12,4 +12,9 @@ QString LastDetailCode;
 
 bool connected() { return AddrConn && AddrConn->isOpen(); }
 
+db::Connection& connectionOf(const std::unique_ptr<db::Connection>& c) {
+    static db::Connection notOpen;
+    return c ? *c : notOpen;
+}
+
 }  // namespace engine

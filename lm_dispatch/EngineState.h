@@ -21,5 +21,7 @@ extern QString LastDetailCode;  // of the last row the last mail window tried (s
 
 // Whether AddrConn is open.
 LM_DISPATCH_EXPORT bool connected();
+// The connection, or one that is not open (a run on it then reads nothing).
+db::Connection& connectionOf(const std::unique_ptr<db::Connection>& c);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "lm_dispatch/SendingWindows.h"
 
+#include "lm_dispatch/frmExecutingFax.h"
 #include "lm_dispatch/frmExecutingMail.h"
 #include "platform/forms/Dialogs.h"
 
@@ -28,7 +29,12 @@ void showMail(int new_sendbox_no) {
     forms::execModal(&window);
 }
 
-void showFax(int new_sendbox_no) { ranByTest(u"F"_s, new_sendbox_no); }
+void showFax(int new_sendbox_no) {
+    if (ranByTest(u"F"_s, new_sendbox_no)) return;
+    frmExecutingFax window;
+    window.new_sendbox_no = new_sendbox_no;
+    forms::execModal(&window);
+}
 
 void showPrint(int new_sendbox_no) { ranByTest(u"P"_s, new_sendbox_no); }
 

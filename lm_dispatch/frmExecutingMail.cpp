@@ -37,16 +37,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The library's connection, or one that is not open (the run then reads nothing and fails at once).
-db::Connection& connectionOf(const std::unique_ptr<db::Connection>& c) {
-    static db::Connection notOpen;
-    return c ? *c : notOpen;
-}
-
-}  // namespace
-
 frmExecutingMail::frmExecutingMail(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmExecutingMail"_s);
     setWindowTitle(u"メール送信中..."_s);
@@ -106,7 +96,7 @@ void frmExecutingMail::start() {
         else
             QCoreApplication::processEvents();
     };
-    run_ = std::make_unique<MailRun>(connectionOf(engine::AddrConn), connectionOf(engine::BaseConn),
+    run_ = std::make_unique<MailRun>(engine::connectionOf(engine::AddrConn), engine::connectionOf(engine::BaseConn),
                                      engine::AddrConnString, new_sendbox_no, std::move(shown));
     run_->mergeWith(replacelib);
     run_->load();

@@ -117,6 +117,7 @@ public:
     void mnuEnvMailAccount_Click();
     void mnuToolProject_Click();
     void mnuSendMail_Click();
+    void mnuSendFax_Click();
     void mnuFilePrintRecord_Click();
     void mnuFilePrintAddress_Click();
 

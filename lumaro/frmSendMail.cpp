@@ -9,6 +9,7 @@
 #include "lm_contentedit/MailPreview.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "lumaro/ProgramState.h"
+#include "lumaro/SendSetup.h"
 #include "lumaro/SendTrees.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
@@ -37,41 +38,15 @@ namespace {
 const QString kNothingChosen = u"必要な情報が選択されていません"_s;
 const QString kNoTarget = u"対象レコードが存在しません"_s;
 
-int nodeValue(const tree::TreeView* t) {
-    const tree::Node* n = t->selectedNode();
-    return n ? tree::TreeView::value(n).toInt() : 0;
-}
-
-void setTreeImages(tree::TreeView* t) {
-    QStyle* style = QApplication::style();
-    t->setImage(u"all"_s, style->standardIcon(QStyle::SP_DirHomeIcon));
-    t->setImage(u"open"_s, style->standardIcon(QStyle::SP_DirOpenIcon));
-    t->setImage(u"close"_s, style->standardIcon(QStyle::SP_DirClosedIcon));
-    t->setImage(u"contents"_s, style->standardIcon(QStyle::SP_FileIcon));
-    t->setImage(u"account"_s, style->standardIcon(QStyle::SP_DialogApplyButton));
-}
-
 }  // namespace
 
 frmSendMail::frmSendMail(QWidget* owner) : QDialog(owner) {
     setWindowTitle(u"メール送信"_s);
     buildControls();
-    // The trees never cut, copy or paste.
-    keyPreview_ = new forms::KeyPreview(this, [this](QKeyEvent* key, QWidget* focus) {
-        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
-    });
-
-    selectModeCombo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
-    const frmMain* main = program::MainWindow;
-    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"account"_s);
-    basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"contents"_s);
-    contentTree->selectNode(contentTree->node(u"0"_s));
-    accountTree->selectNode(accountTree->node(u"0"_s));
+    keyPreview_ = sendsetup::loadTrees(this, contentTree, accountTree);
+    sendsetup::fillSelectModes(selectModeCombo);
     InitUsingMailType(*program::AddrConn, mailFieldCombo);
     mailFieldCombo->setCurrentIndex(-1);
-    selectModeCombo->setCurrentIndex(0);
 }
 
 frmSendMail::~frmSendMail() = default;
@@ -95,8 +70,8 @@ void frmSendMail::buildControls() {
 
     contentTree = forms::named(new tree::TreeView(this), u"contentTree"_s);
     accountTree = forms::named(new tree::TreeView(this), u"accountTree"_s);
-    setTreeImages(contentTree);
-    setTreeImages(accountTree);
+    sendsetup::setTreeImages(contentTree);
+    sendsetup::setTreeImages(accountTree);
     accountList = forms::named(new QListWidget(this), u"accountList"_s);
     contentLabel = forms::named(new QLabel(this), u"contentLabel"_s);
     contentLabel->setFrameShape(QFrame::Panel);
@@ -141,8 +116,8 @@ QAction* frmSendMail::button(const QString& key) const {
     return nullptr;
 }
 
-int frmSendMail::contentNo() const { return nodeValue(contentTree); }
-int frmSendMail::accountNo() const { return nodeValue(accountTree); }
+int frmSendMail::contentNo() const { return sendsetup::selectedValue(contentTree); }
+int frmSendMail::accountNo() const { return sendsetup::selectedValue(accountTree); }
 
 void frmSendMail::onContentClick(tree::Node* node) {
     const int value = node ? tree::TreeView::value(node).toInt() : 0;
@@ -150,14 +125,7 @@ void frmSendMail::onContentClick(tree::Node* node) {
     contentLabel->setText(usable ? tree::TreeView::text(node) : QString());
 }
 
-void frmSendMail::onAccountClick() {
-    accountList->clear();
-    db::Recordset rows;
-    if (!basSqlAccount::OpenAccount(*program::BaseConn, rows, accountNo())) return;
-    for (const QString& column : {u"NAME"_s, u"MAIL_ADDRESS"_s, u"OFFICE_NAME"_s, u"OFFICE_SECTION"_s,
-                                  u"TEL_NUMBER"_s, u"FAX_NUMBER"_s})
-        accountList->addItem(basCommon::GetFieldText(rows, column));
-}
+void frmSendMail::onAccountClick() { sendsetup::showAccount(accountList, *program::BaseConn, accountNo()); }
 
 bool frmSendMail::IsSetupComplete() const {
     if (subjectEdit->text().isEmpty()) return false;

@@ -5,10 +5,10 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/lm_dispatch.h"
-#include "lm_docview/lm_docview.h"
-#include "lm_mailview/lm_mailview.h"
+#include "lm_contentedit/MailPreview.h"
 #include "lumaro/GridRows.h"
 #include "lumaro/ProgramState.h"
+#include "lumaro/MailPreviewLink.h"
 #include "lumaro/frmMain.h"
 #include "lumaro/frmSendlog.h"
 #include "platform/db/Connection.h"
@@ -80,6 +80,8 @@ frmSendbox::frmSendbox(QWidget* parent) : QDialog(parent) {
     retryButton->setEnabled(false);
     deleteButton->setEnabled(false);
 }
+
+frmSendbox::~frmSendbox() = default;
 
 QString frmSendbox::PreviewSql(int sendboxNo) {
     // The number is formatted from an integer, so the text can hold nothing but digits.
@@ -174,11 +176,10 @@ void frmSendbox::onPreview() {
     const int accountNo = jobGrid->textMatrix(row, AccountNo).toInt();
     const QString signature =
         program::BaseConn ? basCommon::GetAccountSignature(*program::BaseConn, accountNo) : QString();
-    // A job that sent the content's Word document shows it merged in the word processor.
-    if (jobGrid->textMatrix(row, UseContent) == u"2"_s)
-        lm_docview::Preview().lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number),
-                                          QString::number(contentNo), signature);
-    else
-        Preview().lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number), QString::number(contentNo),
-                              signature);
+    // A Word job has the Word document preview; the others the mail preview.
+    const bool word = jobGrid->textMatrix(row, UseContent) == u"2"_s;
+    std::unique_ptr<MailPreview>& preview = word ? DocPreview_ : MailPreview_;
+    if (!preview) preview = word ? docpreview::create() : newMailPreview();
+    preview->lm_mailview(program::MainWindow->db.ConnectionString, PreviewSql(number), QString::number(contentNo),
+                         signature);
 }

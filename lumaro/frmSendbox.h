@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class MailPreview;
 class QPushButton;
 namespace grid {
 class FlexGrid;
@@ -14,6 +17,7 @@ class frmSendbox : public QDialog {
     Q_OBJECT
 public:
     explicit frmSendbox(QWidget* parent = nullptr);
+    ~frmSendbox() override;
 
     // The statement of every address with a log row in the job, as the preview takes it.
     static QString PreviewSql(int sendboxNo);
@@ -34,4 +38,8 @@ private:
     void onRetry();
     void onDelete();
     void onLog();
+
+    // Made at the first preview that needs them, kept while the window lives.
+    std::unique_ptr<MailPreview> MailPreview_;
+    std::unique_ptr<MailPreview> DocPreview_;
 };

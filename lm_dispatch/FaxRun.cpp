@@ -1,0 +1,455 @@
+#include "lm_dispatch/FaxRun.h"
+
+#include "addressbook/DebugLog.h"
+#include "addressbook/basCommon.h"
+#include "addressbook/basSqlAccount.h"
+#include "addressbook/basSqlAddress.h"
+#include "addressbook/basSqlContent.h"
+#include "addressbook/basSqlField.h"
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/document/Office.h"
+#include "platform/fax/FaxProgram.h"
+#include "platform/fax/FaxSettings.h"
+#include "platform/files/PrivateFile.h"
+#include "platform/forms/ProgramFolder.h"
+#include "platform/print/HtmlPages.h"
+#include "platform/print/PdfOutput.h"
+#include "platform/print/PrintDocument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStart = u"ＦＡＸ送信を開始します"_s;
+const QString kWaiting = u"FAXの送信を行っています..."_s;
+const QString kCannotOpen = u"FAXの送信先に接続できませんでした"_s;
+const QString kLost = u"FAXの送信先との接続が切れたため、送信を中止しました"_s;
+const QString kRefused = u"FAXの送信が受け付けられませんでした"_s;
+const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
+const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
+const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
+// Pages of the HTML form within a browser's usual print margins (3/4 inch).
+constexpr double kHtmlMargin = 1080;
+
+}  // namespace
+
+// Which detail codes call for the follow-up call.
+bool IsCantExecuteCode(const QString& detailCode) {
+    static const QSet<QString> codes{u"3"_s,  u"5"_s,  u"6"_s,  u"7"_s,  u"20"_s, u"21"_s, u"24"_s,
+                                     u"25"_s, u"26"_s, u"30"_s, u"32"_s, u"34"_s, u"36"_s, u"37"_s,
+                                     u"38"_s, u"39"_s, u"60"_s, u"61"_s, u"62"_s};
+    return codes.contains(detailCode);
+}
+
+struct FaxRun::Row {
+    int addressNo = 0;
+    QString toName;
+    QString toAddress;
+};
+
+struct FaxRun::Job {
+    int contentNo = 0;
+    int accountNo = 0;
+    QString useContent;
+    QString contentText;  // the text, the HTML or the Word document's path, as useContent says
+    std::vector<Row> rows;
+    fax::Sender sender;
+    QHash<QString, bool> fields;  // which recipient fields the book has
+    QSet<int> finished;           // request numbers whose outcome is recorded
+    std::unique_ptr<QTemporaryDir> documents;
+};
+
+FaxRun::FaxRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
+               fax::FaxProgram& program, Callbacks callbacks)
+    : book_(book),
+      base_(base),
+      bookConnString_(bookConnString),
+      sendboxNo_(sendboxNo),
+      program_(program),
+      callbacks_(std::move(callbacks)),
+      job_(std::make_unique<Job>()) {}
+
+FaxRun::~FaxRun() = default;
+
+int FaxRun::rowCount() const { return static_cast<int>(job_->rows.size()); }
+QString FaxRun::useContent() const { return job_->useContent; }
+
+void FaxRun::serve(int maxMs) {
+    if (callbacks_.serve) callbacks_.serve(maxMs);
+}
+void FaxRun::show(const QString& text) {
+    if (callbacks_.status) callbacks_.status(text);
+}
+void FaxRun::tell(const QString& text) {
+    if (callbacks_.message) callbacks_.message(text);
+}
+
+// Every step that fails leaves its values empty.
+void FaxRun::load() {
+    Job& s = *job_;
+    s = Job();
+    if (!book_.isOpen()) return;
+    auto text = [](const db::Recordset& rows, const QString& column) { return basCommon::GetFieldText(rows, column); };
+    try {
+        db::Recordset job;
+        if (basSqlSendbox::OpenSendbox(book_, job, sendboxNo_) && !job.eof()) {
+            s.contentNo = text(job, u"CONTENT_NO"_s).toInt();
+            s.accountNo = text(job, u"ACCOUNT_NO"_s).toInt();
+            s.useContent = text(job, u"USE_CONTENT"_s);
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset content;
+        static const QHash<QString, QString> columns{
+            {u"0"_s, u"TEXT_CONTENT"_s}, {u"1"_s, u"HTML_CONTENT"_s}, {u"2"_s, u"DOC_FILENAME"_s}};
+        if (basSqlContent::OpenContent(book_, content, s.contentNo) && !content.eof() &&
+            columns.contains(s.useContent.trimmed()))
+            s.contentText = text(content, columns.value(s.useContent.trimmed()));
+    } catch (const std::exception&) {
+    }
+    // Read at once: no read stays open while results are written.
+    try {
+        db::Recordset rows;
+        basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
+        for (; !rows.eof(); rows.moveNext())
+            s.rows.push_back({text(rows, u"ADDRESS_NO"_s).toInt(), text(rows, u"TO_NAME"_s), text(rows, u"TO_ADDRESS"_s)});
+    } catch (const std::exception&) {
+    }
+    try {
+        db::Recordset a;
+        if (basSqlAccount::OpenAccount(base_, a, s.accountNo) && !a.eof()) {
+            fax::Sender& f = s.sender;
+            f.phone = text(a, u"AREA_NUMBER"_s) + text(a, u"TEL_NUMBER"_s);
+            f.name = text(a, u"SENDER"_s);
+            f.office = text(a, u"OFFICE_NAME"_s);
+            f.section = text(a, u"OFFICE_SECTION"_s);
+            f.address1 = text(a, u"ADDRESS1"_s);
+            f.address2 = text(a, u"ADDRESS2"_s);
+            f.faxNumber = text(a, u"FAX_NUMBER"_s);
+            f.mobile = text(a, u"HANDY"_s);
+            f.mail = text(a, u"MAIL_ADDRESS"_s);
+        }
+    } catch (const std::exception&) {
+    }
+    for (const QString& id : {u"PCMAIL"_s, u"OFFICE"_s, u"BUSHO"_s, u"YAKUSHOKU"_s, u"PHONE"_s}) {
+        try {
+            s.fields.insert(id, basSqlField::FieldExists(book_, id));
+        } catch (const std::exception&) {
+            s.fields.insert(id, false);
+        }
+    }
+}
+
+bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
+
+FaxRun::End FaxRun::run() {
+    Job& s = *job_;
+    const debuglog::KeepOpen keepLog;
+    terminated_ = false;
+    const QMetaObject::Connection results =
+        QObject::connect(&program_, &fax::FaxProgram::result, [this](const QString& text) { onResult(text); });
+    const auto disconnect = qScopeGuard([&results] { QObject::disconnect(results); });
+    if (resultTimeoutMs_ < 0) resultTimeoutMs_ = fax::resultTimeoutMinutes() * 60 * 1000;
+    try {
+        program_.open();
+    } catch (const fax::Error& e) {
+        terminated_ = true;
+        tell(kCannotOpen + u'\n' + e.reason());
+        return End::NotSent;
+    }
+    const QString form = s.useContent.trimmed();
+    if (form == u"2"_s) {
+        merger_ = std::make_unique<ReplaceText>();
+        try {
+            merger_->lm_GetWordApp();
+        } catch (const office::Error& e) {
+            tell(kNoWord + u'\n' + e.description());
+            merger_.reset();
+            finish(false);
+            return End::NotSent;
+        }
+    }
+    if (form == u"0"_s) tell(kStart);
+    const QDir folder(forms::programFolder());
+    folder.mkpath(u"work/html"_s);
+    // The rendered documents live only until they are handed over.
+    s.documents = std::make_unique<QTemporaryDir>(folder.filePath(u"work/fax-XXXXXX"_s));
+    if (form == u"0"_s || form == u"1"_s || form == u"2"_s) {
+        int runningNo = 0;
+        for (const Row& row : s.rows) {
+            if (stopRequest_ || lost_) break;
+            serve();
+            if (stopRequest_) break;
+            sendRow(row, ++runningNo);
+        }
+    }
+    // Outcomes for numbers this run never stored match no row: they count, as any outcome does.
+    for (auto it = held_.begin(); it != held_.end(); it = held_.erase(it)) {
+        if (it.value().first == u"NORMAL"_s) countRow(true);
+        else if (it.value().first == u"ERROR"_s) countRow(false);
+    }
+    if (merger_) {
+        if (form == u"2"_s) merger_->close_word_app();
+        merger_.reset();
+    }
+    s.documents.reset();
+    show(kWaiting);
+    if (stopRequest_) {
+        finish(false);
+        return End::Stopped;
+    }
+    if (lost_) {
+        finish(true);
+        return End::NotSent;
+    }
+    waitForOutcomes();
+    if (stopRequest_) {
+        finish(false);
+        return End::Stopped;
+    }
+    if (!allCounted()) {
+        const int missing = rowCount() - counted_;
+        finish(true);
+        tell(kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000)).arg(missing));
+        return End::TimedOut;
+    }
+    finish(true);
+    return End::Finished;
+}
+
+void FaxRun::waitForOutcomes() {
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    int lastCounted = counted_;
+    while (!allCounted() && !stopRequest_ && !lost_) {
+        serve(100);
+        if (counted_ != lastCounted) {
+            lastCounted = counted_;
+            sinceProgress.restart();
+        } else if (sinceProgress.elapsed() >= resultTimeoutMs_) {
+            return;
+        }
+    }
+}
+
+void FaxRun::sendRow(const Row& row, int runningNo) {
+    Job& s = *job_;
+    const QString form = s.useContent.trimmed();
+    program_.setSender(s.sender);
+    fax::Recipient to;
+    to.faxNumber = row.toAddress;
+    to.name = row.toName;
+    to.honorific = u"様"_s;
+    try {
+        db::Recordset address;
+        basSqlAddress::OpenAddress(book_, address, row.addressNo);
+        auto field = [&](const QString& id) { return s.fields.value(id) ? basCommon::GetFieldText(address, id) : QString(); };
+        to.pcMail = field(u"PCMAIL"_s);
+        to.office = field(u"OFFICE"_s);
+        to.section = field(u"BUSHO"_s);
+        to.title = field(u"YAKUSHOKU"_s);
+        to.phone = field(u"PHONE"_s);
+    } catch (const std::exception&) {
+    }
+
+    QString merged;
+    bool mergeFailed = false;
+    if (!merger_) merger_ = std::make_unique<ReplaceText>();
+    // The HTML form writes the row's work file before anything else, skipped rows included.
+    if (form == u"1"_s) {
+        if (!s.contentText.isEmpty()) {
+            merged = merger_->lm_merge_Html(bookConnString_, row.addressNo, s.contentText);
+            mergeFailed = merger_->mergeFailed();
+        }
+        files::PrivateFile work;
+        const QString path = QDir(forms::programFolder()).filePath(u"work/html/%1.html"_s.arg(runningNo));
+        if (work.open(path, files::PrivateFile::Use::Truncate)) work.write(QByteArray(merged.toUtf8() + '\n'));
+    }
+    show(row.toName + u"の送信指示を出しています..."_s);
+    try {
+        // A number left from an earlier run must not draw this run's outcomes.
+        basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, 0);
+        if (row.toName.isEmpty() || row.toAddress.isEmpty()) {
+            recordFailure(row.addressNo, u"99"_s);
+            return;
+        }
+        if (form == u"0"_s && !s.contentText.isEmpty()) {
+            merged = merger_->lm_merge_Text(bookConnString_, row.addressNo, s.contentText);
+            mergeFailed = merger_->mergeFailed();
+        } else if (form == u"2"_s) {
+            // A document that did not open is not sent: nothing else may go out in its place.
+            merger_->lm_merge_word(bookConnString_, row.addressNo, s.contentText);
+            mergeFailed = merger_->mergeFailed() || !merger_->lm_GetWordDoc();
+        }
+        if (mergeFailed) {
+            if (form == u"2"_s)
+                if (const auto doc = merger_->lm_GetWordDoc(); doc && doc->isOpen()) doc->close(office::Close::Discard);
+            recordFailure(row.addressNo, u"99"_s);
+            return;
+        }
+
+        int requestNo = 0;
+        try {
+            requestNo = program_.request(to);
+        } catch (const fax::Error& e) {
+            if (e.kind() == fax::Error::Kind::Connection) {
+                lost_ = true;
+                tell(kLost + u'\n' + e.reason());
+                return;
+            }
+            debuglog::WriteDebugLog(u"request refused: "_s + e.reason());
+            recordFailure(row.addressNo, u"99"_s);
+            tell(kRefused + u'\n' + e.reason());
+            return;
+        }
+        // Stored before anything else happens, so that its outcome finds the row whenever it comes.
+        basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, requestNo);
+        stored_.insert(requestNo, row.addressNo);
+        if (const auto held = held_.constFind(requestNo); held != held_.constEnd()) {
+            const auto [status, code] = held.value();
+            held_.erase(held);
+            applyOutcome(requestNo, status, code);
+        }
+
+        const QString pdf = s.documents->filePath(u"%1.pdf"_s.arg(runningNo));
+        if (!render(pdf, merged)) {
+            program_.withdraw(requestNo);
+            if (!s.finished.contains(requestNo)) {
+                s.finished.insert(requestNo);
+                recordFailure(row.addressNo, u"5"_s);
+            }
+            QFile::remove(pdf);
+            return;
+        }
+        try {
+            program_.deliver(requestNo, pdf);
+        } catch (const fax::Error& e) {
+            if (e.kind() == fax::Error::Kind::Connection) {
+                lost_ = true;
+                tell(kLost + u'\n' + e.reason());
+            } else if (!s.finished.contains(requestNo)) {
+                s.finished.insert(requestNo);
+                debuglog::WriteDebugLog(u"submission refused: "_s + e.reason());
+                recordFailure(row.addressNo, u"99"_s);
+                tell(kRefused + u'\n' + e.reason());
+            }
+        }
+        QFile::remove(pdf);
+    } catch (const db::Error& e) {
+        // A result that cannot be written: nothing more goes out.
+        lost_ = true;
+        tell(e.message());
+    }
+}
+
+// The row's document as a PDF; false (shown) when it cannot be made.
+bool FaxRun::render(const QString& pdf, QString& merged) {
+    const Job& s = *job_;
+    const QString form = s.useContent.trimmed();
+    QString why;
+    bool written = false;
+    try {
+        if (form == u"2"_s) {
+            const std::shared_ptr<office::Document> doc = merger_->lm_GetWordDoc();
+            doc->exportPdf(pdf);
+            doc->close(office::Close::Discard);
+            written = QFile::exists(pdf);
+            if (!written) why = pdf;
+        } else if (form == u"1"_s && !merged.isEmpty()) {
+            // Relative images and style sheets are found beside the work file, as a browser finds them.
+            print::HtmlPages pages(print::PageSetup{}, QMarginsF(kHtmlMargin, kHtmlMargin, kHtmlMargin, kHtmlMargin));
+            pages.setHtml(merged, QDir(forms::programFolder()).filePath(u"work/html"_s));
+            written = pages.pageCount() > 0 ? print::writePdf(pages, pdf, &why) : false;
+            if (pages.pageCount() == 0) merged.clear();
+        }
+        if (!written && (form == u"0"_s || (form == u"1"_s && merged.isEmpty()))) {
+            // The print control's own font and size; an empty text is one empty page.
+            print::PrintDocument doc;
+            doc.setFontName(u"ＭＳ Ｐゴシック"_s);
+            doc.setFontSize(9);
+            doc.setText(form == u"0"_s ? merged : QString());
+            written = print::writePdf(doc, pdf, &why);
+        }
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+        written = false;
+    }
+    if (!written) tell(kNoDocument + u'\n' + why);
+    return written;
+}
+
+void FaxRun::onResult(const QString& text) {
+    debuglog::WriteDebugLog(u"Result"_s);
+    if (terminated_) return;
+    bool ok = false;
+    const int requestNo = fax::resultItem(text, 1).toInt(&ok);
+    if (!ok) return;
+    const QString status = fax::resultItem(text, 2);
+    const QString code = fax::resultItem(text, 3);
+    if (!stored_.contains(requestNo)) {
+        held_.insert(requestNo, {status, code});
+        return;
+    }
+    applyOutcome(requestNo, status, code);
+}
+
+// An outcome for a stored request number: NORMAL is the one outcome that records a row as sent.
+void FaxRun::applyOutcome(int requestNo, const QString& status, const QString& code) {
+    Job& s = *job_;
+    if (s.finished.contains(requestNo)) return;
+    if (status != u"NORMAL"_s && status != u"ERROR"_s) return;
+    s.finished.insert(requestNo);
+    const bool good = status == u"NORMAL"_s;
+    try {
+        // The row this run gave the number to: a row of an earlier run that kept the same number (numbers
+        // of another fax program, or of a server set up afresh) is left alone.
+        basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, stored_.value(requestNo), good ? u"0"_s : u"1"_s,
+                                               code);
+    } catch (const db::Error& e) {
+        tell(e.message());
+    }
+    countRow(good);
+    if (!good && IsCantExecuteCode(code)) program_.followUp();
+}
+
+void FaxRun::recordFailure(int addressNo, const QString& code) {
+    basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, addressNo, u"1"_s, code);
+    countRow(false);
+}
+
+void FaxRun::countRow(bool good) {
+    ++counted_;
+    (good ? good_ : failed_) += 1;
+    if (callbacks_.progress) callbacks_.progress(counted_, good_, failed_, rowCount());
+}
+
+// FinalProc: outcomes are ignored from here on; a stopped run leaves ERR_COUNT as it was.
+void FaxRun::finish(bool recount) {
+    debuglog::WriteDebugLog(u"FinalProc "_s);
+    terminated_ = true;
+    if (recount && book_.isOpen()) {
+        try {
+            basSqlSendbox::UpdateSendboxErrCount(book_, sendboxNo_);
+        } catch (const std::exception& e) {
+            tell(QString::fromUtf8(e.what()));
+        }
+    }
+    program_.close();
+    if (merger_) {
+        if (job_->useContent.trimmed() == u"2"_s) merger_->close_word_app();
+        merger_.reset();
+    }
+    debuglog::WriteDebugLog(u"FinalProc terminated"_s);
+}

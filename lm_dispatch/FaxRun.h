@@ -1,0 +1,108 @@
+#pragma once
+
+#include "lm_dispatch/lm_dispatch_export.h"
+
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ReplaceText;
+namespace db {
+class Connection;
+}
+namespace fax {
+class FaxProgram;
+}
+
+// The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
+// and the account (the sender); run() opens the fax program, makes one request per row with the content
+// merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
+// says), stores each request number as soon as the request returns, and then waits for the program's
+// outcomes, writing each into its row as it comes (each UPDATE commits on its own). It ends when every row
+// has its outcome, when no outcome has come for the result time-out, or when stopped; everything happens
+// in the thread that calls run(), outcomes included (they come through the event loop, while serve runs).
+// Whether a failed outcome's detail code calls for the fax program's follow-up call.
+LM_DISPATCH_EXPORT bool IsCantExecuteCode(const QString& detailCode);
+
+class LM_DISPATCH_EXPORT FaxRun {
+public:
+    struct Callbacks {
+        // After every counted row: outcomes and skipped rows counted, of them good and failed, of total.
+        std::function<void(int counted, int good, int failed, int total)> progress;
+        // The step the run is at (a row's request, the wait for outcomes).
+        std::function<void(const QString& text)> status;
+        // A message box (OK only); returns once answered.
+        std::function<void(const QString& text)> message;
+        // Between rows and while waiting: serve pending events for at most maxMs (0: what is pending).
+        std::function<void(int maxMs)> serve;
+    };
+    enum class End {
+        Finished,  // every row has its outcome (or none was to be sent): ERR_COUNT recounted
+        TimedOut,  // outcomes stopped coming: recounted, the rows without one left to a retry
+        Stopped,   // stop(): ERR_COUNT left as it was
+        NotSent,   // the fax program could not be opened, or the run could not go on: nothing more sent
+    };
+
+    // book and base stay the caller's and must outlive the run, as must the program.
+    FaxRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
+           fax::FaxProgram& program, Callbacks callbacks);
+    ~FaxRun();
+    FaxRun(const FaxRun&) = delete;
+    FaxRun& operator=(const FaxRun&) = delete;
+
+    // Reads the job (InitProc); every value that cannot be read stays empty.
+    void load();
+    int rowCount() const;
+    // The job's USE_CONTENT: "0" text, "1" HTML, "2" Word document.
+    QString useContent() const;
+    // How long the run waits for an outcome before it gives the rest up (default: the setting).
+    void setResultTimeout(int milliseconds) { resultTimeoutMs_ = milliseconds; }
+    // Runs to its end; returns how it ended.
+    End run();
+    // Stops the run: no row is taken after the one in progress, and later outcomes are ignored.
+    void stop() { stopRequest_ = true; }
+
+    int counted() const { return counted_; }
+    int good() const { return good_; }
+    int failed() const { return failed_; }
+
+private:
+    struct Job;
+    struct Row;
+    void sendRow(const Row& row, int runningNo);
+    bool render(const QString& pdf, QString& merged);
+    void onResult(const QString& text);
+    void applyOutcome(int requestNo, const QString& status, const QString& code);
+    void countRow(bool good);
+    void recordFailure(int addressNo, const QString& code);
+    bool allCounted() const;
+    void waitForOutcomes();
+    void serve(int maxMs = 0);
+    void show(const QString& text);
+    void tell(const QString& text);
+    void finish(bool recount);
+
+    db::Connection& book_;
+    db::Connection& base_;
+    const QString bookConnString_;
+    const int sendboxNo_;
+    fax::FaxProgram& program_;
+    const Callbacks callbacks_;
+    std::unique_ptr<Job> job_;
+    std::unique_ptr<ReplaceText> merger_;
+    // Outcomes whose request number was not stored yet, by number: applied once it is.
+    QHash<int, std::pair<QString, QString>> held_;
+    QHash<int, int> stored_;  // request number → address number, as stored in the rows
+    std::atomic<bool> stopRequest_ = false;
+    bool terminated_ = false;  // fax_terminated: outcomes are ignored
+    bool lost_ = false;        // the program is gone: nothing more is sent
+    int counted_ = 0;
+    int good_ = 0;
+    int failed_ = 0;
+    int resultTimeoutMs_ = -1;
+    qint64 lastProgressMs_ = 0;
+};

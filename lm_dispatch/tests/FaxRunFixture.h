@@ -1,0 +1,88 @@
+#pragma once
+
+#include "lm_dispatch/FaxRun.h"
+#include "lm_dispatch/frmExecutingFax.h"
+#include "lm_dispatch/tests/JobFixture.h"
+#include "platform/fax/FaxSettings.h"
+#include "platform/fax/testing/FakeFax.h"
+#include "platform/print/testing/PdfReadBack.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+// Fax jobs on a real book, run by the real window (or by FaxRun itself) over the scripted fax program.
+class FaxRunFixture : public JobFixture {
+public:
+    void SetUp() override {
+        JobFixture::SetUp();
+        sendingwindows::setRunner({});
+        base = db::Connection(basCommon::MakeConnectString(dir.filePath(u"base.mdb"_s)));
+        base.execute(u"DELETE FROM ACCOUNT"_s);
+        base.execute(u"INSERT INTO ACCOUNT (ACCOUNT_NO, P_ACCOUNT_NO, KIND, NAME, SENDER, OFFICE_NAME, AREA_NUMBER, "
+                     u"TEL_NUMBER, MAIL_ADDRESS) VALUES (7, 0, 'A', '本社', 'ルマロ', 'ルマロ商事', '03', '12345678', "
+                     u"'sales@example.jp')"_s);
+        fax::setProgramFactory([this] { return fax::testing::borrow(program); });
+    }
+    void TearDown() override {
+        fax::setProgramFactory({});
+        JobFixture::TearDown();
+    }
+    void content(const QVariant& text, const QVariant& html, const QVariant& doc = {}) {
+        c.execute(u"DELETE FROM CONTENT"_s);
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, HTML_CONTENT, DOC_FILENAME, CREATE_DATE) "
+                  u"VALUES (5, ?, ?, ?, '2026/12/14')"_s,
+                  {text, html, doc});
+    }
+    // The next fax window runs to its end (or until `during` has done what it does).
+    void letFaxRunEnd(std::function<void(frmExecutingFax*)> during = {}) {
+        dialogs.onModal([during](QDialog* d) {
+            auto* w = qobject_cast<frmExecutingFax*>(d);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), u"ＦＡＸ送信実行中..."_s);
+            if (during) during(w);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
+        });
+    }
+    int faxJob(const QString& useContent = u"0"_s, std::function<void(frmExecutingFax*)> during = {}) {
+        letPreparationRun();
+        letFaxRunEnd(std::move(during));
+        EXPECT_TRUE(Fax().exec(5, 7, 0, u"ご案内"_s, useContent, 0, u"FAX1"_s));
+        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    }
+    // A job prepared without running it.
+    int preparedJob(const QString& useContent = u"0"_s) {
+        sendingwindows::setRunner([](const QString&, int) {});
+        letPreparationRun();
+        EXPECT_TRUE(Fax().exec(5, 7, 0, u"ご案内"_s, useContent, 0, u"FAX1"_s));
+        sendingwindows::setRunner({});
+        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    }
+    // FaxRun itself on the fixture's connections.
+    FaxRun::End runHeadless(int job, int timeoutMs = 5000, fax::FaxProgram* over = nullptr) {
+        FaxRun::Callbacks cb;
+        cb.message = [this](const QString& text) { told << text; };
+        cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        FaxRun run(c, base, book, job, over ? *over : program, cb);
+        run.load();
+        run.setResultTimeout(timeoutMs);
+        return run.run();
+    }
+    // ADDRESS_NO|STATUS|RETRYABLE|DETAIL_CODE|FAX_REQUESTNO of each log row.
+    QStringList outcomes(int job) {
+        QStringList out;
+        for (const QString& row : logRows(job)) {
+            const QStringList p = row.split(u'|');
+            out << QStringList{p[0], p[3], p[4], p[5], p[6]}.join(u'|');
+        }
+        return out;
+    }
+    int errCount(int job) { return c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(); }
+    QStringList requests() const { return program.calls.filter(QRegularExpression(u"^request\\|"_s)); }
+
+    db::Connection base;
+    fax::testing::FakeFaxProgram program;
+    QStringList told;
+};

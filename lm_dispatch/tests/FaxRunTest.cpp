@@ -1,0 +1,242 @@
+#include "lm_dispatch/tests/FaxRunFixture.h"
+#include "platform/document/testing/FakeOffice.h"
+#include "platform/fax/HylaFaxProgram.h"
+#include "platform/fax/testing/PrivateHylafax.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/forms/ProgramFolder.h"
+
+#include <QFile>
+#include <QTimer>
+
+using fax::testing::ScriptedOutcome;
+using When = ScriptedOutcome::When;
+
+namespace {
+
+// Outcomes by the last digit of the fax number (the fixture's FAX1 is "03-0000-<address>").
+ScriptedOutcome byAddress(const fax::Recipient& r, const QHash<QChar, ScriptedOutcome>& table) {
+    return table.value(r.faxNumber.back(), ScriptedOutcome{});
+}
+
+}  // namespace
+
+// Each outcome goes into its row: NORMAL is the only one recorded as sent; the retry flag follows the
+// detail code; the follow-up call comes after the codes that ask for it.
+TEST_F(FaxRunFixture, OutcomesGoIntoTheirRowsWithTheirRetryFlags) {
+    content(u"{{姓}}様 ご案内"_s, QVariant());
+    for (int no = 1; no <= 4; ++no) addAddress(no, u"山田%1"_s.arg(no), u"太郎"_s, QVariant(), false);
+    program.script = [](int, const fax::Recipient& r) {
+        return byAddress(r, {{u'2', {u"ERROR"_s, u"34"_s}}, {u'3', {u"ERROR"_s, u"20"_s}}, {u'4', {u"ERROR"_s, u"33"_s}}});
+    };
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|0|34|2"_s, u"3|1|1|20|3"_s, u"4|1|0|33|4"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    EXPECT_EQ(program.calls.count(u"followUp"_s), 2);  // 34 and 20, not 33
+    EXPECT_TRUE(messages.texts().contains(u"ＦＡＸ送信を開始します"_s));
+    EXPECT_EQ(program.calls.first(), u"open"_s);
+    EXPECT_EQ(program.calls.last(), u"close"_s);
+    EXPECT_TRUE(program.calls.contains(u"sender|ルマロ|0312345678"_s));
+    // The recipient as stored in the row, the honorific apart; the merged text is what is faxed.
+    EXPECT_EQ(requests().first(), u"request|1|03-0000-1|山田1 太郎 |様|||||"_s);
+    ASSERT_EQ(program.delivered.size(), 4);
+    if (print::testing::pdfToolsMissing().isEmpty()) {
+        EXPECT_TRUE(print::testing::pdfText(program.delivered[1]).contains(u"山田2様 ご案内"_s));
+    }
+}
+
+TEST_F(FaxRunFixture, RowsWithoutNameOrNumberFailWithoutARequestAndTheWindowClosesByItself) {
+    content(u"x"_s, QVariant());
+    addAddress(1, QVariant(), QVariant(), QVariant(), false);
+    addAddress(2, u"a"_s, u"b"_s, QVariant(), false);
+    c.execute(u"UPDATE ADDRESS SET FAX1 = NULL WHERE ADDRESS_NO = 2"_s);
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|99|0"_s, u"2|1|1|99|0"_s}));
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(errCount(job), 2);
+}
+
+// An outcome can come before its request number is stored: it waits for the store.
+TEST_F(FaxRunFixture, AnOutcomeBeforeItsNumberIsStoredStillFindsItsRow) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    addAddress(2, u"c"_s, u"d"_s, QVariant(), false);
+    program.nextRequestNo = 40000;  // above 16 bits' reach
+    program.script = [](int, const fax::Recipient& r) {
+        return r.faxNumber.endsWith(u'1') ? ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::DuringRequest}
+                                          : ScriptedOutcome{u"ERROR"_s, u"33"_s, When::DuringRequest};
+    };
+    const int job = preparedJob();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|40000"_s, u"2|1|0|33|40001"_s}));
+}
+
+TEST_F(FaxRunFixture, ARetryWithNothingToSendClosesTheWindowByItself) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
+    program.calls.clear();
+    letFaxRunEnd();
+    EXPECT_TRUE(Fax().retry(job));
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(errCount(job), 0);
+}
+
+// A retry takes only the rows that may be sent again, each with its number cleared first; an earlier row
+// holding the same number as a new request is not touched by that request's outcome.
+TEST_F(FaxRunFixture, ARetrySendsTheRetryableRowsAndLeavesTheOthers) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    program.script = [](int, const fax::Recipient& r) {
+        return byAddress(r, {{u'1', {u"ERROR"_s, u"99"_s}}, {u'2', {u"ERROR"_s, u"33"_s}}});
+    };
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|99|1"_s, u"2|1|0|33|2"_s, u"3|0|0|0|3"_s}));
+    // The fax program numbers from 1 again (set up afresh).
+    program.nextRequestNo = 1;
+    program.script = {};
+    program.calls.clear();
+    letFaxRunEnd();
+    EXPECT_TRUE(Fax().retry(job));
+    EXPECT_EQ(requests(), QStringList{u"request|1|03-0000-2|a b |様|||||"_s});
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|99|1"_s, u"2|0|0|0|1"_s, u"3|0|0|0|3"_s}));
+    EXPECT_EQ(errCount(job), 1);
+}
+
+TEST_F(FaxRunFixture, ARefusedSubmissionFailsItsRowWithTheReasonAndTheOthersGoOn) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    program.refuseDeliveryTo = {u"03-0000-1"_s};
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|99|1"_s, u"2|0|0|0|2"_s}));
+    EXPECT_TRUE(messages.texts().contains(u"FAXの送信が受け付けられませんでした\n460 Failed to submit job 1"_s));
+}
+
+TEST_F(FaxRunFixture, StoppingWhileOutcomesAreAwaitedLeavesTheirRowsAndTheCount) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    program.script = [](int, const fax::Recipient& r) {
+        return byAddress(r, {{u'2', {u"NORMAL"_s, u"0"_s, When::Never}}});
+    };
+    // The run holds the event loop while it waits: the stop comes from a timer it serves.
+    const int job = faxJob(u"0"_s, [](frmExecutingFax* w) {
+        auto* watch = new QTimer(w);
+        QObject::connect(watch, &QTimer::timeout, w, [w] {
+            const bool waiting = w->messageLabel->text() == u"FAXの送信を行っています..."_s;
+            if (waiting && w->okCountLabel->text() == u"1"_s && w->stopButton->isEnabled()) w->stopButton->click();
+        });
+        watch->start(20);
+    });
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|9|0||2"_s}));
+    EXPECT_EQ(errCount(job), 0);  // not recounted
+    EXPECT_EQ(program.calls.last(), u"close"_s);
+}
+
+TEST_F(FaxRunFixture, OutcomesThatNeverComeEndTheRunAfterTheTimeOutLeavingTheRowsRetryable) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    program.script = [](int, const fax::Recipient& r) {
+        // A status the run does not know counts for nothing.
+        return byAddress(r, {{u'1', {u"PENDING"_s, u"0"_s}}, {u'2', {u"NORMAL"_s, u"0"_s, When::Never}}});
+    };
+    const int job = preparedJob();
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||1"_s, u"2|9|0||2"_s}));
+    EXPECT_EQ(errCount(job), 2);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[1].contains(u"2 件は再送できます"_s)) << told[1].toStdString();
+    EXPECT_EQ(program.calls.last(), u"close"_s);
+}
+
+TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
+    content(QVariant(), u"<p>{{姓}}様へ</p>"_s);
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"<b>山田%1</b>"_s.arg(no), u"b"_s, QVariant(), false);
+    const int job = faxJob(u"1"_s);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    QFile work(QDir(forms::programFolder()).filePath(u"work/html/2.html"_s));
+    ASSERT_TRUE(work.open(QIODevice::ReadOnly));
+    // A value from the address is text in the page, never markup.
+    EXPECT_EQ(QString::fromUtf8(work.readAll()), u"<p>&lt;b&gt;山田2&lt;/b&gt;様へ</p>\n"_s);
+    EXPECT_FALSE(messages.texts().contains(u"ＦＡＸ送信を開始します"_s));
+    if (print::testing::pdfToolsMissing().isEmpty()) {
+        EXPECT_TRUE(print::testing::pdfText(program.delivered[0]).contains(u"<b>山田1</b>様へ"_s));
+    }
+}
+
+TEST_F(FaxRunFixture, WithoutAFaxProgramSetUpNothingChanges) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    fax::setProgramFactory([] { return std::unique_ptr<fax::FaxProgram>(); });
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"FAXの送信先が設定されていません"_s));
+}
+
+TEST_F(FaxRunFixture, AProgramThatCannotBeReachedChangesNothing) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    program.openFailure = u"FAXサーバー 127.0.0.1:1 に接続できません"_s;
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"FAXの送信先に接続できませんでした\nFAXサーバー 127.0.0.1:1 に接続できません"_s});
+}
+
+// A Word document that does not open sends nothing in its place.
+TEST_F(FaxRunFixture, AWordDocumentThatDoesNotOpenFailsItsRowWithoutARequest) {
+    office::testing::FakeOfficeScope office;
+    content(QVariant(), QVariant(), dir.filePath(u"missing.doc"_s));
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = faxJob(u"2"_s);
+    EXPECT_EQ(outcomes(job), QStringList{u"1|1|1|99|0"_s});
+    EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(FaxRunFixture, WordRowsFaxTheMergedDocument) {
+    office::testing::FakeOfficeScope office;
+    const QString doc = dir.filePath(u"letter.doc"_s);
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(u"{{姓}}様 Word"_s.toUtf8());
+    }
+    content(QVariant(), QVariant(), doc);
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
+    const int job = faxJob(u"2"_s);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    ASSERT_EQ(program.delivered.size(), 2);
+    if (print::testing::pdfToolsMissing().isEmpty()) {
+        EXPECT_TRUE(print::testing::pdfText(program.delivered[1]).contains(u"山田2様 Word"_s));
+    }
+    // The merged copies were closed unsaved and the word processor quit through the library.
+    ASSERT_TRUE(office.provider().app);
+    for (const auto& d : office.provider().app->all()) EXPECT_FALSE(d->isOpen());
+    EXPECT_FALSE(office.provider().app->isRunning());
+}
+
+// A private HylaFAX server with a modem that answers busy, no carrier and no answer: the run submits one
+// job per row, stores the job ids as request numbers and records each outcome with its code and retry flag.
+TEST_F(FaxRunFixture, ARealServerMapsFailedDialsToTheirCodes) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(true);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    content(u"{{姓}}様"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"山田%1"_s.arg(no), u"太郎"_s, QVariant(), false);
+    const int job = preparedJob();
+    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), u"lumaro"_s};
+    settings.pollIntervalMs = 200;
+    fax::HylaFaxProgram hylafax(settings);
+    EXPECT_EQ(runHeadless(job, 60000, &hylafax), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    const QStringList rows = outcomes(job);
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList expected{u"1|1|0|33"_s, u"2|1|0|21"_s, u"3|1|1|31"_s};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rows[i].startsWith(expected[i] + u'|')) << rows[i].toStdString();
+        const int jobId = rows[i].section(u'|', 4).toInt();
+        EXPECT_GT(jobId, 0);
+        EXPECT_EQ(server.jobParameter(jobId, u"DIALSTRING"_s), u"03-0000-%1"_s.arg(i + 1));
+        EXPECT_EQ(server.jobParameter(jobId, u"TOUSER"_s), u"山田%1 太郎 様"_s.arg(i + 1));
+    }
+    EXPECT_EQ(errCount(job), 3);
+}

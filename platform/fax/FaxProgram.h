@@ -1,0 +1,92 @@
+#pragma once
+// The fax program as the fax run drives it: open it, give it the sender's data, ask it to send a document
+// to a recipient (a request, answered at once by its number), hand it the document of that request, and
+// learn each request's outcome later, one result event per request, through the event loop.
+// Knows nothing of Lumaro.
+
+#include <QObject>
+#include <QString>
+
+#include <stdexcept>
+
+namespace fax {
+
+// The sender, ten texts in the order the fax program takes them.
+struct Sender {
+    QString phone;  // area number and telephone number, joined
+    QString name;
+    QString office;
+    QString section;
+    QString address1;
+    QString address2;
+    QString faxNumber;
+    QString reserved;  // always empty
+    QString mobile;
+    QString mail;
+};
+
+struct Recipient {
+    QString faxNumber;  // dialled as stored: no prefix is added
+    QString pcMail;
+    QString name;
+    QString honorific;
+    QString office;
+    QString section;
+    QString title;
+    QString phone;
+};
+
+class Error : public std::runtime_error {
+public:
+    enum class Kind {
+        Refused,     // the fax program said no to this request; the next one may still go
+        Connection,  // the fax program cannot be reached (any more): nothing more can be sent
+    };
+    Error(Kind kind, const QString& reason) : std::runtime_error(reason.toStdString()), kind_(kind), reason_(reason) {}
+    Kind kind() const { return kind_; }
+    QString reason() const { return reason_; }
+
+private:
+    Kind kind_;
+    QString reason_;
+};
+
+class FaxProgram : public QObject {
+    Q_OBJECT
+public:
+    ~FaxProgram() override = default;
+
+    // What the program's documents go to, for the log and the window ("HylaFAX 127.0.0.1:4559", a folder).
+    virtual QString printerName() const = 0;
+    // The opening call: connects. Error (Connection) when the program cannot be reached.
+    virtual void open() = 0;
+    // The sender of the requests that follow.
+    virtual void setSender(const Sender& sender) = 0;
+    // A request to send to the recipient; its number (above 0, never reused by the program). The document
+    // follows with deliver(). Error when it is refused or the program is gone.
+    virtual int request(const Recipient& recipient) = 0;
+    // The request's document, a PDF file (the caller's, read before this returns). Its outcome comes later
+    // as a result event. Error when it is refused (Refused: no result event comes) or the program is gone.
+    virtual void deliver(int requestNo, const QString& pdfPath) = 0;
+    // The request's document could not be made: nothing is sent for it and no result event comes.
+    virtual void withdraw(int requestNo) = 0;
+    // The follow-up call after some failed outcomes; changes nothing the caller sees.
+    virtual void followUp() = 0;
+    // The closing call: requests without an outcome yet are called off where the program can, and no
+    // result event comes after it.
+    virtual void close() = 0;
+
+Q_SIGNALS:
+    // One per request: "<number>,<NORMAL|ERROR>,<detail code>" (items through resultItem).
+    void result(const QString& text);
+};
+
+// The result text of one outcome.
+QString resultText(int requestNo, bool normal, const QString& detailCode);
+// Item 1 (the request number), 2 (NORMAL or ERROR) or 3 (the detail code) of a result text; empty when absent.
+QString resultItem(const QString& text, int item);
+
+// Drops what must never reach a protocol line or a sidecar line: CR, LF and every other control character.
+QString oneLine(const QString& value);
+
+}  // namespace fax

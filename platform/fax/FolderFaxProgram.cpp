@@ -1,0 +1,143 @@
+#include "platform/fax/FolderFaxProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace fax {
+namespace {
+
+const QString kCounter = u".lumaro-fax-counter"_s;
+
+// Writes the bytes under a temporary name in the same folder and renames the file into place.
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, file.errorString()));
+}
+
+}  // namespace
+
+FolderFaxProgram::FolderFaxProgram(FolderFaxSettings settings) : settings_(std::move(settings)) {
+    reportTimer_.setSingleShot(false);
+    connect(&reportTimer_, &QTimer::timeout, this, &FolderFaxProgram::report);
+}
+
+FolderFaxProgram::~FolderFaxProgram() { close(); }
+
+QString FolderFaxProgram::pdfName(int requestNo) { return u"fax-%1.pdf"_s.arg(requestNo); }
+QString FolderFaxProgram::sidecarName(int requestNo) { return u"fax-%1.txt"_s.arg(requestNo); }
+
+void FolderFaxProgram::open() {
+    closed_ = false;
+    const QFileInfo folder(settings_.folder);
+    if (settings_.folder.isEmpty() || !folder.isDir() || !folder.isWritable())
+        throw Error(Error::Kind::Connection, u"FAXフォルダー %1 に書き込めません"_s.arg(settings_.folder));
+}
+
+// The folder's counter, raised under its lock.
+int FolderFaxProgram::nextNumber() {
+    const QDir folder(settings_.folder);
+    QLockFile lock(folder.filePath(kCounter + u".lock"_s));
+    if (!lock.tryLock(10000)) throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1）"_s.arg(folder.path()));
+    QFile counter(folder.filePath(kCounter));
+    int last = 0;
+    if (counter.open(QIODevice::ReadOnly)) last = QString::fromLatin1(counter.readAll()).trimmed().toInt();
+    counter.close();
+    const int number = std::max(last, 0) + 1;
+    try {
+        writeInPlace(counter.fileName(), QByteArray::number(number) + '\n');
+    } catch (const Error& e) {
+        throw Error(Error::Kind::Connection, e.reason());
+    }
+    return number;
+}
+
+int FolderFaxProgram::request(const Recipient& recipient) {
+    if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
+    const int number = nextNumber();
+    requests_.insert(number, recipient);
+    return number;
+}
+
+QByteArray FolderFaxProgram::sidecar(int requestNo, const Recipient& r) const {
+    const QList<std::pair<QString, QString>> lines{
+        {u"request"_s, QString::number(requestNo)}, {u"fax"_s, r.faxNumber},
+        {u"name"_s, r.name},                       {u"honorific"_s, r.honorific},
+        {u"company"_s, r.office},                  {u"section"_s, r.section},
+        {u"title"_s, r.title},                     {u"phone"_s, r.phone},
+        {u"mail"_s, r.pcMail},                     {u"sender_phone"_s, sender_.phone},
+        {u"sender_name"_s, sender_.name},          {u"sender_company"_s, sender_.office},
+        {u"sender_section"_s, sender_.section},    {u"sender_address1"_s, sender_.address1},
+        {u"sender_address2"_s, sender_.address2},  {u"sender_fax"_s, sender_.faxNumber},
+        {u"sender_mobile"_s, sender_.mobile},      {u"sender_mail"_s, sender_.mail},
+        {u"document"_s, pdfName(requestNo)}};
+    QString text;
+    for (const auto& [key, value] : lines) text += key + u'=' + oneLine(value) + u'\n';
+    return text.toUtf8();
+}
+
+void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
+    if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
+    const auto it = requests_.constFind(requestNo);
+    if (it == requests_.constEnd()) throw Error(Error::Kind::Refused, u"依頼 %1 はありません"_s.arg(requestNo));
+    QFile pdf(pdfPath);
+    if (!pdf.open(QIODevice::ReadOnly)) throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(pdfPath, pdf.errorString()));
+    const QDir folder(settings_.folder);
+    // The document first: a reader that waits for the sidecar finds the document complete.
+    writeInPlace(folder.filePath(pdfName(requestNo)), pdf.readAll());
+    try {
+        writeInPlace(folder.filePath(sidecarName(requestNo)), sidecar(requestNo, *it));
+    } catch (const Error&) {
+        QFile::remove(folder.filePath(pdfName(requestNo)));
+        throw;
+    }
+    requests_.remove(requestNo);
+    outstanding_.push_back(requestNo);
+    if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
+}
+
+// Handed over is sent, unless the sender of the folder writes its own outcome.
+void FolderFaxProgram::report() {
+    const QDir folder(settings_.folder);
+    std::vector<std::pair<int, QString>> finished;  // number, "" for done or the failure's code
+    for (const int n : outstanding_) {
+        if (!settings_.waitForResults || QFileInfo::exists(folder.filePath(u"fax-%1.done"_s.arg(n)))) {
+            finished.emplace_back(n, QString());
+            continue;
+        }
+        QFile failed(folder.filePath(u"fax-%1.failed"_s.arg(n)));
+        if (!failed.open(QIODevice::ReadOnly)) continue;
+        static const QRegularExpression code(uR"(^\s*(\d{1,8})\b)"_s);
+        const QString written = code.match(QString::fromUtf8(failed.readLine())).captured(1);
+        finished.emplace_back(n, written.isEmpty() || written == u"0"_s ? u"99"_s : written);
+    }
+    for (const auto& [n, code] : finished) {
+        outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), n));
+        Q_EMIT result(resultText(n, code.isEmpty(), code.isEmpty() ? u"0"_s : code));
+        if (closed_) return;
+    }
+    if (outstanding_.empty()) reportTimer_.stop();
+}
+
+// Jobs whose outcome has not come are called off where they still lie in the folder (sidecar first, so
+// that a reader never takes the document alone); the rest were handed over and stay.
+void FolderFaxProgram::close() {
+    if (closed_) return;
+    closed_ = true;
+    reportTimer_.stop();
+    const QDir folder(settings_.folder);
+    for (const int n : outstanding_)
+        if (QFile::remove(folder.filePath(sidecarName(n)))) QFile::remove(folder.filePath(pdfName(n)));
+    requests_.clear();
+    outstanding_.clear();
+}
+
+}  // namespace fax

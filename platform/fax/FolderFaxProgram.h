@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/fax/FaxProgram.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <vector>
+
+namespace fax {
+
+struct FolderFaxSettings {
+    QString folder;
+    // Whether whatever sends the faxes writes fax-<n>.done or fax-<n>.failed (its first line the detail
+    // code) beside them; otherwise a fax counts as sent once its files are in the folder.
+    bool waitForResults = false;
+    int pollIntervalMs = 1000;
+};
+
+// A folder that a fax server or a multifunction printer takes fax jobs from. Each request becomes
+// fax-<n>.pdf and its sidecar fax-<n>.txt (UTF-8 "key=value" lines: the request number, the recipient and
+// the sender), each written under a temporary name and renamed into place, the sidecar last, so that a
+// reader never sees half a job. Request numbers come from a counter file in the folder (.lumaro-fax-counter,
+// under a lock), so they are never reused, whoever writes there.
+class FolderFaxProgram final : public FaxProgram {
+    Q_OBJECT
+public:
+    explicit FolderFaxProgram(FolderFaxSettings settings);
+    ~FolderFaxProgram() override;
+
+    QString printerName() const override { return settings_.folder; }
+    void open() override;
+    void setSender(const Sender& sender) override { sender_ = sender; }
+    int request(const Recipient& recipient) override;
+    void deliver(int requestNo, const QString& pdfPath) override;
+    void withdraw(int requestNo) override { requests_.remove(requestNo); }
+    void followUp() override {}
+    void close() override;
+
+    // The file names of a request's job.
+    static QString pdfName(int requestNo);
+    static QString sidecarName(int requestNo);
+
+private:
+    int nextNumber();
+    QByteArray sidecar(int requestNo, const Recipient& r) const;
+    void report();
+
+    FolderFaxSettings settings_;
+    Sender sender_;
+    QHash<int, Recipient> requests_;  // requested, not yet delivered
+    std::vector<int> outstanding_;    // delivered, outcome not yet reported
+    QTimer reportTimer_;
+    bool closed_ = false;
+};
+
+}  // namespace fax

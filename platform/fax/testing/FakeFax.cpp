@@ -1,0 +1,87 @@
+#include "platform/fax/testing/FakeFax.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace fax::testing {
+
+FakeFaxProgram::FakeFaxProgram() = default;
+
+void FakeFaxProgram::open() {
+    calls << u"open"_s;
+    closed = false;
+    if (!openFailure.isEmpty()) throw Error(Error::Kind::Connection, openFailure);
+}
+
+void FakeFaxProgram::setSender(const Sender& s) { calls << u"sender|%1|%2"_s.arg(s.name, s.phone); }
+
+int FakeFaxProgram::request(const Recipient& r) {
+    const int n = nextRequestNo++;
+    calls << QStringList{u"request"_s, QString::number(n), r.faxNumber, r.name,  r.honorific, r.office,
+                         r.section,    r.title,            r.phone,     r.pcMail}
+                 .join(u'|');
+    const ScriptedOutcome outcome = script ? script(n, r) : ScriptedOutcome{};
+    if (outcome.when == ScriptedOutcome::When::DuringRequest)
+        emitOutcome(n, outcome);
+    else
+        scripted_.insert(n, outcome);
+    return n;
+}
+
+void FakeFaxProgram::deliver(int requestNo, const QString& pdfPath) {
+    calls << u"deliver|%1"_s.arg(requestNo);
+    for (const QString& refused : refuseDeliveryTo)
+        if (calls.filter(u"request|%1|%2|"_s.arg(requestNo).arg(refused)).size() > 0)
+            throw Error(Error::Kind::Refused, u"460 Failed to submit job %1"_s.arg(requestNo));
+    const QString copy = spool.filePath(u"%1.pdf"_s.arg(requestNo));
+    QFile::remove(copy);
+    QFile::copy(pdfPath, copy);
+    delivered << copy;
+    const ScriptedOutcome outcome = scripted_.take(requestNo);
+    if (outcome.when == ScriptedOutcome::When::AfterDelivery)
+        QTimer::singleShot(0, this, [this, requestNo, outcome] { emitOutcome(requestNo, outcome); });
+}
+
+void FakeFaxProgram::withdraw(int requestNo) {
+    calls << u"withdraw|%1"_s.arg(requestNo);
+    scripted_.remove(requestNo);
+}
+
+void FakeFaxProgram::followUp() { calls << u"followUp"_s; }
+
+void FakeFaxProgram::close() {
+    calls << u"close"_s;
+    closed = true;
+}
+
+void FakeFaxProgram::emitOutcome(int requestNo, const ScriptedOutcome& outcome) {
+    if (closed) return;
+    Q_EMIT result(u"%1,%2,%3"_s.arg(requestNo).arg(outcome.status, outcome.code));
+}
+
+namespace {
+
+class Borrowed final : public FaxProgram {
+public:
+    explicit Borrowed(FaxProgram& p) : p_(p) { connect(&p_, &FaxProgram::result, this, &FaxProgram::result); }
+    QString printerName() const override { return p_.printerName(); }
+    void open() override { p_.open(); }
+    void setSender(const Sender& sender) override { p_.setSender(sender); }
+    int request(const Recipient& recipient) override { return p_.request(recipient); }
+    void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
+    void withdraw(int requestNo) override { p_.withdraw(requestNo); }
+    void followUp() override { p_.followUp(); }
+    void close() override { p_.close(); }
+
+private:
+    FaxProgram& p_;
+};
+
+}  // namespace
+
+std::unique_ptr<FaxProgram> borrow(FaxProgram& program) { return std::make_unique<Borrowed>(program); }
+
+}  // namespace fax::testing

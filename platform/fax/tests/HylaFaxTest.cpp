@@ -1,0 +1,134 @@
+#include "platform/fax/HylaFaxProgram.h"
+#include "platform/fax/testing/PrivateHylafax.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A one-page PDF as the server's converter takes it.
+QString writeDocument(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(u"doc.pdf"_s);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    const QByteArray content = "BT /F1 24 Tf 72 720 Td (Lumaro) Tj ET";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n";
+    for (const qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    f.write(pdf);
+    return path;
+}
+
+fax::Recipient to(const QString& number, const QString& name, const QString& office = {}) {
+    fax::Recipient r;
+    r.faxNumber = number;
+    r.name = name;
+    r.honorific = u"様"_s;
+    r.office = office;
+    return r;
+}
+
+}  // namespace
+
+TEST(HylaFax, AnUnreachableServerCannotBeOpened) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    fax::HylaFaxProgram program({u"127.0.0.1"_s, port, u"lumaro"_s});
+    try {
+        program.open();
+        FAIL() << "opened";
+    } catch (const fax::Error& e) {
+        EXPECT_EQ(e.kind(), fax::Error::Kind::Connection);
+    }
+}
+
+// Without a modem a job waits in the queue: called off by another client it is aborted (1), left alone it
+// runs out of time (25, a minute after submission). The job ids are the request numbers, and the recipient
+// goes in as job parameters.
+TEST(HylaFax, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(false);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = writeDocument(dir);
+
+    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), u"lumaro"_s};
+    settings.killTimeMinutes = 1;
+    settings.pollIntervalMs = 200;
+    fax::HylaFaxProgram program(settings);
+    QSignalSpy results(&program, &fax::FaxProgram::result);
+    program.open();
+    fax::Sender sender;
+    sender.office = u"ルマロ商事"_s;
+    sender.phone = u"0312345678"_s;
+    program.setSender(sender);
+
+    const int first = program.request(to(u"03-0000-0001"_s, u"山田 \"太郎\\ "_s, u"東京\r\n商事"_s));
+    program.deliver(first, pdf);
+    const int second = program.request(to(u"0300000002"_s, u"鈴木 花子 "_s));
+    program.deliver(second, pdf);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(server.jobParameter(first, u"DIALSTRING"_s), u"03-0000-0001"_s);
+    EXPECT_EQ(server.jobParameter(first, u"TOUSER"_s), u"山田 \"太郎\\ 様"_s);
+    EXPECT_EQ(server.jobParameter(first, u"TOCOMPANY"_s), u"東京商事"_s);
+    // A job starts from the last one's parameters: each is set again, empty ones too.
+    EXPECT_EQ(server.jobParameter(second, u"TOCOMPANY"_s), QString());
+    EXPECT_EQ(server.jobParameter(second, u"FROMCOMPANY"_s), u"ルマロ商事"_s);
+    EXPECT_EQ(server.jobParameter(second, u"MAXDIALS"_s), u"1"_s);
+
+    ASSERT_TRUE(server.killJob(first));
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_EQ(results.at(0).at(0).toString(), u"%1,ERROR,1"_s.arg(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 90000));
+    EXPECT_EQ(results.at(1).at(0).toString(), u"%1,ERROR,25"_s.arg(second));
+    EXPECT_TRUE(program.outstanding().empty());
+}
+
+TEST(HylaFax, ClosingCallsOffTheJobsWithoutAnOutcome) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(false);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = writeDocument(dir);
+    fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+    QSignalSpy results(&program, &fax::FaxProgram::result);
+    program.open();
+    const int job = program.request(to(u"0300000009"_s, u"x"_s));
+    program.deliver(job, pdf);
+    // A request whose document never came is not submitted at all.
+    const int withdrawn = program.request(to(u"0300000008"_s, u"y"_s));
+    program.withdraw(withdrawn);
+    program.close();
+    // The scheduler takes the kill in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.jobParameter(job, u"STATE"_s) == u"FAILED"_s; }, 10000));
+    EXPECT_TRUE(server.jobParameter(job, u"STATUS"_s).startsWith(u"Job aborted by request"_s));
+    EXPECT_THROW(server.jobParameter(withdrawn, u"STATE"_s), fax::Error);
+    QTest::qWait(100);
+    EXPECT_EQ(results.size(), 0);
+}
