@@ -1,6 +1,7 @@
 #include "lm_dispatch/SendingWindows.h"
 
 #include "lm_dispatch/frmExecutingMail.h"
+#include "lm_dispatch/frmExecutingPrint.h"
 #include "platform/forms/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,12 @@ void showMail(int new_sendbox_no) {
 
 void showFax(int new_sendbox_no) { ranByTest(u"F"_s, new_sendbox_no); }
 
-void showPrint(int new_sendbox_no) { ranByTest(u"P"_s, new_sendbox_no); }
+void showPrint(int new_sendbox_no) {
+    if (ranByTest(u"P"_s, new_sendbox_no)) return;
+    frmExecutingPrint window;
+    window.new_sendbox_no = new_sendbox_no;
+    forms::execModal(&window);
+}
 
 void setRunner(std::function<void(const QString&, int)> r) { runner() = std::move(r); }
 

@@ -87,6 +87,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuEnvDispField"_s, [this] { mnuEnvDispField_Click(); });
     addCommand(u"mnuEnvMailAccount"_s, [this] { mnuEnvMailAccount_Click(); });
     addCommand(u"mnuSendMail"_s, [this] { mnuSendMail_Click(); });
+    addCommand(u"mnuSendDoc"_s, [this] { mnuSendDoc_Click(); });
     addCommand(u"mnuFilePrintRecord"_s, [this] { mnuFilePrintRecord_Click(); });
     addCommand(u"mnuFilePrintAddress"_s, [this] { mnuFilePrintAddress_Click(); });
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });

@@ -116,6 +116,7 @@ public:
     void mnuEnvDispField_Click();
     void mnuEnvMailAccount_Click();
     void mnuSendMail_Click();
+    void mnuSendDoc_Click();
     void mnuFilePrintRecord_Click();
     void mnuFilePrintAddress_Click();
 
