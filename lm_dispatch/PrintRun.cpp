@@ -202,7 +202,7 @@ PrintRun::Outcome PrintRun::printHtml(const LogRow& row, int counted, const QStr
     files::PrivateFile work;
     if (!work.open(path, files::PrivateFile::Use::Truncate) || !work.write(text::toCp932Html(merged + u"\r\n"_s)))
         throw std::runtime_error(
-            (path + u": "_s + (work.problem().isEmpty() ? u"書き込めません"_s : work.problem())).toStdString());
+            QString(path + u": "_s + (work.problem().isEmpty() ? u"書き込めません"_s : work.problem())).toStdString());
     work.close();
     print::HtmlPages pages(print::PageSetup{},
                            QMarginsF(kBrowserMargin, kBrowserMargin, kBrowserMargin, kBrowserMargin));

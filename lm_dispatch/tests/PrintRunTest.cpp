@@ -1,4 +1,7 @@
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/tests/PrintRunFixture.h"
+#include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"

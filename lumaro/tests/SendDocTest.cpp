@@ -119,7 +119,9 @@ TEST_F(SendDocTest, ChoosingANodeEnablesTheFormsTheContentHasAndTheCommand) {
             f->textOption->setChecked(f->textOption->isEnabled());
             choose(f->contentTree, c.key);
             EXPECT_TRUE(f->contentLabel->text().startsWith(c.label.section(u' ', 0, 0))) << c.key.toStdString();
-            if (c.label.isEmpty()) EXPECT_TRUE(f->contentLabel->text().isEmpty()) << c.key.toStdString();
+            if (c.label.isEmpty()) {
+                EXPECT_TRUE(f->contentLabel->text().isEmpty()) << c.key.toStdString();
+            }
             EXPECT_EQ(enabledOptions(f), c.options) << c.key.toStdString();
             EXPECT_FALSE(f->textOption->isChecked() || f->htmlOption->isChecked() || f->wordOption->isChecked());
             EXPECT_EQ(f->okButton->isEnabled(), c.ok) << c.key.toStdString();
