@@ -79,8 +79,8 @@ void frmSendDoc::buildControls() {
     textOption = forms::named(new QRadioButton(u"ﾃｷｽﾄ"_s, this), u"textOption"_s);
     htmlOption = forms::named(new QRadioButton(u"HTML"_s, this), u"htmlOption"_s);
     wordOption = forms::named(new QRadioButton(u"WORD"_s, this), u"wordOption"_s);
-    auto* options = new QButtonGroup(this);
-    for (QRadioButton* option : {textOption, htmlOption, wordOption}) options->addButton(option);
+    formGroup_ = new QButtonGroup(this);
+    for (QRadioButton* option : {textOption, htmlOption, wordOption}) formGroup_->addButton(option);
     titleEdit = forms::named(new QLineEdit(this), u"titleEdit"_s);
     selectModeCombo = forms::named(new QComboBox(this), u"selectModeCombo"_s);
     printerCombo = forms::named(new QComboBox(this), u"printerCombo"_s);
@@ -139,12 +139,12 @@ QString frmSendDoc::useContent() const {
 
 // Every selection starts the forms afresh: only the parts the content has can be chosen.
 void frmSendDoc::onContentClick(tree::Node* node) {
+    formGroup_->setExclusive(false);
     for (QRadioButton* option : {textOption, htmlOption, wordOption}) {
-        option->setAutoExclusive(false);
         option->setChecked(false);
-        option->setAutoExclusive(true);
         option->setEnabled(false);
     }
+    formGroup_->setExclusive(true);
     const int value = node ? tree::TreeView::value(node).toInt() : 0;
     const bool usable = value > 0 && DialogConn && basSqlContent::IsPrintContent(*DialogConn, value);
     contentLabel->setText(usable ? tree::TreeView::text(node) : QString());

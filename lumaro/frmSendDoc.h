@@ -6,6 +6,7 @@
 #include <memory>
 
 class Preview;
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,7 @@ private:
     void onOk();
     void onPreview();
 
+    QButtonGroup* formGroup_ = nullptr;
     std::unique_ptr<db::Connection> DialogConn;
     std::unique_ptr<forms::KeyPreview> keyPreview_;
     std::unique_ptr<::Preview> MailPreview;

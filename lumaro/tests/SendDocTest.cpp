@@ -135,7 +135,7 @@ TEST_F(SendDocTest, EveryCheckOfTheCommandKeepsTheWindowAsItWas) {
     const std::function<void(frmSendDoc*)> unset[] = {
         [](frmSendDoc* f) { f->titleEdit->clear(); },
         [](frmSendDoc* f) { f->printerCombo->setCurrentIndex(-1); },
-        [](frmSendDoc* f) { f->textOption->setAutoExclusive(false), f->textOption->setChecked(false); },
+        [](frmSendDoc* f) { choose(f->contentTree, u"2"_s); },  // a new choice of the node clears the form
     };
     for (const auto& undo : unset) {
         messages.clear();

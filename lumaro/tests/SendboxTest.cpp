@@ -322,9 +322,10 @@ protected:
         cups = std::make_unique<print::testing::PrivateCups>();
         ASSERT_TRUE(cups->isRunning()) << cups->startError().toStdString();
         ASSERT_TRUE(cups->addQueue(u"lumaro_pdf"_s)) << cups->lastOutput().toStdString();
+        SendboxTest::SetUp();
+        // After the main window's set-up, which moves the settings to the test's own place.
         QString error;
         ASSERT_TRUE(print::setDefaultPrinter(u"lumaro_pdf"_s, &error)) << error.toStdString();
-        SendboxTest::SetUp();
         sendingwindows::setRunner({});
         db::Connection& c = *program::AddrConn;
         c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (13, '{{姓}} 様', '2026/12/14')"_s);

@@ -175,14 +175,20 @@ QStringList cupsPrinters() {
     return names;
 }
 
-// The newest job number the print server holds for the printer, finished ones included; 0 for none.
+// The newest job number the print server holds for the printer, finished ones included; 0 for none, -1
+// when the server cannot be asked (asked twice: a connection the server closed fails the first request).
 int lastJobOf(const QString& printer) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-    int last = 0;
-    for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
-    cupsFreeJobs(count, jobs);
-    return last;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        cups_job_t* jobs = nullptr;
+        const int count =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        if (count < 0 || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) continue;
+        int last = 0;
+        for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
+        cupsFreeJobs(count, jobs);
+        return last;
+    }
+    return -1;
 }
 
 // Why the printer takes no jobs, as the print server tells it.
@@ -989,6 +995,7 @@ void LoDocument::printOut() {
     const QString printer = app ? app->printerForPrint() : QString();
     if (printer.isEmpty()) throw Error(Failed, u"プリンターがありません。"_s);
     const int before = lastJobOf(printer);
+    if (before < 0) throw Error(Failed, u"印刷システムに接続できません: "_s + QString::fromUtf8(cupsLastErrorString()));
     guarded([&] {
         Reference<view::XPrintable> printable(state_->model, UNO_QUERY_THROW);
         printable->setPrinter(props({prop("Name", Any(ou(printer)))}));
@@ -996,8 +1003,10 @@ void LoDocument::printOut() {
         printable->print(props({prop("Wait", Any(true))}));
     });
     // LibreOffice says nothing when the print system refuses the job: only a new job shows it took it.
-    if (lastJobOf(printer) <= before)
-        throw Error(Failed, u"プリンター「"_s + printer + u"」が印刷を受け付けませんでした: "_s + refusalOf(printer));
+    const int after = lastJobOf(printer);
+    if (after <= before)
+        throw Error(Failed, u"プリンター「"_s + printer + u"」が印刷を受け付けませんでした: "_s +
+                                (after < 0 ? QString::fromUtf8(cupsLastErrorString()) : refusalOf(printer)));
 }
 
 void LoDocument::close(Close how) {
