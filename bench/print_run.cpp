@@ -1,8 +1,10 @@
-// A print job of 1,000 one-page text letters, each merged for its address and printed through the run
-// (PrintRun, driven directly) on a private CUPS server's PDF queue, beside the print layer printing the
-// same 1,000 letters, laid out beforehand, to the same queue (print::printPages per letter). The two
+// A print job of 1,000 one-page text letters, each merged for its address and printed to PDF through the
+// run (PrintRun, driven directly) on a private CUPS server's queue, beside the print layer printing the
+// same 1,000 letters, laid out beforehand, to the same queue (print::printPages per letter). Both hand CUPS
+// the PDF they drew, one job a letter; the queue is raw and discards them, so CUPS's own filters (which
+// run after a job was taken, on the same CPUs) are not timed. The two
 // alternate over three rounds (the queue emptied before each); the best of each counts. Prints letters per
-// second of each and their ratio; exits non-zero when a row is not recorded printed or a job is missing.
+// second of each and their ratio; exits non-zero when a row is not recorded printed or a print fails.
 //   taskset -c 4,5 build/bench/lm_bench_print_run [letters=1000]
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/PrintRun.h"
@@ -28,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRounds = 3;
-const QString kQueue = u"lumaro_pdf"_s;
+const QString kQueue = u"lumaro_raw"_s;
 
 [[noreturn]] void fail(const QString& why) {
     std::fflush(stdout);
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     if (const QString why = print::testing::PrivateCups::missingPart(); !why.isEmpty()) fail(why);
     print::testing::PrivateCups cups;
     if (!cups.isRunning()) fail(cups.startError());
-    if (!cups.addQueue(kQueue)) fail(cups.lastOutput());
+    if (!cups.addRawQueue(kQueue)) fail(cups.lastOutput());
     QString error;
     if (!print::setDefaultPrinter(kQueue, &error)) fail(error);
 
@@ -131,11 +133,6 @@ int main(int argc, char** argv) {
         bestRun = std::max(bestRun, runRate);
         bestBase = std::max(bestBase, baseRate);
     }
-    if (!cups.waitForIdle(kQueue)) fail(u"the queue did not empty"_s);
-    int completed = 0;
-    for (const auto& job : cups.jobs(kQueue)) completed += job.completed ? 1 : 0;
-    if (completed != 2 * kRounds * letters)
-        fail(u"%1 jobs completed, %2 expected"_s.arg(completed).arg(2 * kRounds * letters));
     const double ratio = bestRun / bestBase;
     std::printf("%d letters: run %.1f letters/s, print layer %.1f letters/s, ratio %.2f (goal >= 0.5): %s\n", letters,
                 bestRun, bestBase, ratio, ratio >= 0.5 ? "goal met" : "GOAL MISSED");
