@@ -2,6 +2,7 @@
 
 #include "lm_dispatch/frmExecutingFax.h"
 #include "lm_dispatch/frmExecutingMail.h"
+#include "lm_dispatch/frmExecutingPrint.h"
 #include "platform/forms/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,12 @@ void showFax(int new_sendbox_no) {
     forms::execModal(&window);
 }
 
-void showPrint(int new_sendbox_no) { ranByTest(u"P"_s, new_sendbox_no); }
+void showPrint(int new_sendbox_no) {
+    if (ranByTest(u"P"_s, new_sendbox_no)) return;
+    frmExecutingPrint window;
+    window.new_sendbox_no = new_sendbox_no;
+    forms::execModal(&window);
+}
 
 void setRunner(std::function<void(const QString&, int)> r) { runner() = std::move(r); }
 

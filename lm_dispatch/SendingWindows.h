@@ -7,8 +7,8 @@
 #include <functional>
 
 // The sending window of each kind, shown modally for one job; each returns when its window has closed.
-// The mail run (frmExecutingMail), the fax run (frmExecutingFax) and the print run fill these entries;
-// until the print run comes, its entry shows nothing.
+// The mail run (frmExecutingMail), the fax run (frmExecutingFax) and the print run (frmExecutingPrint) fill
+// these entries.
 namespace sendingwindows {
 
 void showMail(int new_sendbox_no);

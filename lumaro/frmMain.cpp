@@ -89,6 +89,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuToolProject"_s, [this] { mnuToolProject_Click(); });
     addCommand(u"mnuSendMail"_s, [this] { mnuSendMail_Click(); });
     addCommand(u"mnuSendFax"_s, [this] { mnuSendFax_Click(); });
+    addCommand(u"mnuSendDoc"_s, [this] { mnuSendDoc_Click(); });
     addCommand(u"mnuFilePrintRecord"_s, [this] { mnuFilePrintRecord_Click(); });
     addCommand(u"mnuFilePrintAddress"_s, [this] { mnuFilePrintAddress_Click(); });
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });

@@ -118,6 +118,7 @@ public:
     void mnuToolProject_Click();
     void mnuSendMail_Click();
     void mnuSendFax_Click();
+    void mnuSendDoc_Click();
     void mnuFilePrintRecord_Click();
     void mnuFilePrintAddress_Click();
 

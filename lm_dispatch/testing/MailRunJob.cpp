@@ -4,6 +4,7 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/testing/ChildRun.h"
 #include "lm_dbbuild/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/mail/testing/MailPeer.h"
@@ -11,8 +12,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <random>
 
@@ -47,35 +46,10 @@ MailRunJob::MailRunJob(int addresses, int port, int textBytes, int firstNo) {
 }
 
 bool MailRunJob::runChild(std::optional<int> killAfterMs, QString* error) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"LUMARO_TIMER_SCALE"_s, u"0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)});
-    if (!child.waitForStarted(10000)) {
-        if (error) *error = child.errorString();
-        return false;
-    }
-    if (killAfterMs && !child.waitForFinished(*killAfterMs)) {
-        child.kill();
-        child.waitForFinished(10000);
-        return false;
-    }
-    child.waitForFinished(-1);
-    if (error) *error = u"exit %1"_s.arg(child.exitCode());
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return runtesting::runChild(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)}, killAfterMs, error);
 }
 
-QMap<int, QString> MailRunJob::statuses() const {
-    db::Connection c(book_);
-    QMap<int, QString> out;
-    for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO, STATUS FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {job_});
-         !rs.eof(); rs.moveNext())
-        out.insert(rs.value(0).toInt(), rs.text(u"STATUS"_s));
-    return out;
-}
+QMap<int, QString> MailRunJob::statuses() const { return runtesting::logStatuses(book_, job_); }
 
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp) {
     QMap<QString, int> out;

@@ -2,14 +2,19 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/PrintRun.h"
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/testing/MailRunJob.h"
 #include "lm_dispatch/testing/MailRunWindow.h"
+#include "lm_dispatch/testing/PrintRunWindow.h"
 #include "lumaro/frmSendbox.h"
 #include "lumaro/frmSendlog.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/mail/testing/MailPeer.h"
+#include "platform/print/Printers.h"
+#include "platform/print/testing/PdfReadBack.h"
+#include "platform/print/testing/PrivateCups.h"
 #include "platform/text/Iso2022Jp.h"
 
 #include <QAction>
@@ -17,6 +22,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -304,6 +311,48 @@ TEST_F(SendboxRunTest, AJobRetriedToSuccessStopsShowingRed) {
     EXPECT_EQ(receivedCounts(smtp), sent);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
     EXPECT_EQ(shown(), (QStringList{u"0"_s, u""_s}));
+}
+
+// A print job retried for real: content 13 merges the name, printed on a private CUPS server's PDF queue.
+class SendboxPrintRunTest : public SendboxTest {
+protected:
+    void SetUp() override {
+        if (const QString why = print::testing::PrivateCups::missingPart(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        cups = std::make_unique<print::testing::PrivateCups>();
+        ASSERT_TRUE(cups->isRunning()) << cups->startError().toStdString();
+        ASSERT_TRUE(cups->addQueue(u"lumaro_pdf"_s)) << cups->lastOutput().toStdString();
+        SendboxTest::SetUp();
+        // After the main window's set-up, which moves the settings to the test's own place.
+        QString error;
+        ASSERT_TRUE(print::setDefaultPrinter(u"lumaro_pdf"_s, &error)) << error.toStdString();
+        sendingwindows::setRunner({});
+        db::Connection& c = *program::AddrConn;
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (13, '{{姓}} 様', '2026/12/14')"_s);
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (1, '山田')"_s);
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (1, 0, '2026/12/14')"_s);
+    }
+    void TearDown() override {
+        if (!cups) return;
+        SendboxTest::TearDown();
+        cups.reset();
+    }
+    std::unique_ptr<print::testing::PrivateCups> cups;
+};
+
+TEST_F(SendboxPrintRunTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsItDone) {
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, printJob)});
+    letPrintRunEnd(dialogs);
+    box.retryButton->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(program::AddrConn->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {printJob}).toString(), u"0"_s);
+    EXPECT_EQ(box.jobGrid->textMatrix(rowOf(*box.jobGrid, printJob), 9), u"0"_s);
+    ASSERT_TRUE(cups->waitForIdle(u"lumaro_pdf"_s));
+    const auto jobs = cups->jobs(u"lumaro_pdf"_s);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].title, PrintRun::jobTitle(printJob, 1));
+    EXPECT_TRUE(print::testing::pdfText(jobs[0].document).contains(u"山田 様"_s));
 }
 
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {

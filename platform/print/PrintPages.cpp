@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace print {
 
 bool printPages(const PageSource& source, const QString& printerName, QString* error,
-                const PrintProgress& progress) {
+                const PrintProgress& progress, const QString& title) {
     const auto fail = [&](const QString& reason) {
         if (error) *error = reason;
         return false;
@@ -32,7 +32,7 @@ bool printPages(const PageSource& source, const QString& printerName, QString* e
     if (setup.orientation == Orientation::Landscape)
         options.append(qMakePair(QByteArray("landscape"), QByteArray()));
     QString reason;
-    if (cups::submit(printerName, pdf.fileName(), u"Lumaro"_s, options, &reason) == 0)
+    if (cups::submit(printerName, pdf.fileName(), title.isEmpty() ? u"Lumaro"_s : title, options, &reason) == 0)
         return fail(u"プリンタ「%1」が印刷を受け付けませんでした: %2"_s.arg(printerName, reason));
     return true;
 }

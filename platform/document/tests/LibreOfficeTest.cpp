@@ -314,6 +314,13 @@ TEST_F(LibreOffice, PrintsOnTheChosenQueueAndRefusesAnUnknownPrinter) {
     const QString out = cups->waitForOutput(u"lumaro_pdf"_s);
     ASSERT_FALSE(out.isEmpty());
     EXPECT_TRUE(print::testing::pdfText(out).contains(u"PRINTED"_s));
+
+    // A queue that refuses jobs: LibreOffice itself says nothing, the print does.
+    ASSERT_TRUE(cups->refuseJobs(u"lumaro_pdf"_s, u"紙切れ"_s)) << cups->lastOutput().toStdString();
+    const int jobs = int(cups->jobs(u"lumaro_pdf"_s).size());
+    EXPECT_EQ(errorNumber([&] { doc->printOut(); }), office::Failed);
+    EXPECT_EQ(int(cups->jobs(u"lumaro_pdf"_s).size()), jobs);
+    ASSERT_TRUE(cups->run(u"/usr/sbin/cupsaccept"_s, {u"lumaro_pdf"_s}));
 }
 
 TEST_F(LibreOffice, SavesTheRightOneOfTwoDocuments) {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -142,7 +143,8 @@ bool PrivateCups::writeConfiguration() {
     const QString cupsd = u"Listen "_s + w +
                           u"/cups.sock\n"
                           "Browsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
-                          "MaxJobTime 60\nLogLevel warn\n"
+                          "MaxJobTime 60\nLogLevel warn\nPreserveJobFiles Yes\nPreserveJobHistory Yes\n"
+                          "MultipleOperationTimeout 1\nMaxJobs 0\n"
                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                           "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
                           "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"_s;
@@ -180,7 +182,15 @@ bool PrivateCups::addQueue(const QString& name) {
     return run(kLpadmin, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"file://"_s + outputPath(name), u"-P"_s, kPpd});
 }
 
+bool PrivateCups::addRawQueue(const QString& name) {
+    return run(kLpadmin, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"file:///dev/null"_s});
+}
+
 bool PrivateCups::removeQueue(const QString& name) { return run(kLpadmin, {u"-x"_s, name}); }
+
+bool PrivateCups::refuseJobs(const QString& name, const QString& reason) {
+    return run(u"/usr/sbin/cupsreject"_s, {u"-r"_s, reason, name});
+}
 
 bool PrivateCups::setServerDefault(const QString& name) { return run(kLpadmin, {u"-d"_s, name}); }
 
@@ -196,6 +206,27 @@ QString PrivateCups::waitForOutput(const QString& queue) {
         QThread::msleep(kPollMs);
     }
     return {};
+}
+
+bool PrivateCups::waitForIdle(const QString& queue) {
+    const QDeadlineTimer limit(kJobLimitMs);
+    while (!limit.hasExpired()) {
+        if (activeJobs(queue) == 0) return true;
+        QThread::msleep(kPollMs);
+    }
+    return false;
+}
+
+QList<PrivateCups::Job> PrivateCups::jobs(const QString& queue) const {
+    cups_job_t* list = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QList<Job> out;
+    for (int i = 0; i < count; ++i)
+        out.append({list[i].id, QString::fromUtf8(list[i].title), list[i].state == IPP_JSTATE_COMPLETED,
+                    dir_.filePath(u"spool/d%1-001"_s.arg(list[i].id, 5, 10, QChar(u'0')))});
+    cupsFreeJobs(count, list);
+    std::sort(out.begin(), out.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
+    return out;
 }
 
 }  // namespace print::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,11 @@ class PrivateCups {
     QString startError() const { return startError_; }
 
     bool addQueue(const QString& name);
+    // A queue without a driver whose output goes nowhere: its jobs complete at once (for many jobs).
+    bool addRawQueue(const QString& name);
     bool removeQueue(const QString& name);
+    // The queue refuses new jobs from now on, with that reason (cupsreject).
+    bool refuseJobs(const QString& name, const QString& reason);
     // The server's own default (lpadmin -d): what a desktop would show as the system default.
     bool setServerDefault(const QString& name);
     // Runs a CUPS tool against this server; false (output in lastOutput) when it fails.
@@ -41,6 +46,18 @@ class PrivateCups {
     QString outputPath(const QString& queue) const;
     // Waits (with a time limit) until the queue has no job left and its file is written; its path, or empty.
     QString waitForOutput(const QString& queue);
+    // Waits (with a time limit) until the queue has no job pending or printing; false when time ran out.
+    // A job its client never finished (killed while it sent) is aborted by the server within seconds.
+    bool waitForIdle(const QString& queue);
+
+    // Every job the queue was given, completed ones included, in the order they came.
+    struct Job {
+        int id = 0;
+        QString title;
+        bool completed = false;
+        QString document;  // the file the job was given, kept by the server
+    };
+    QList<Job> jobs(const QString& queue) const;
 
   private:
     bool writeConfiguration();

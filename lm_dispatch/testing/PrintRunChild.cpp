@@ -1,0 +1,28 @@
+// Runs one print job to its end by the run itself, without a window, on the program's default printer:
+// lm_printrun_child <book> <job number>. Its message texts go to stderr.
+#include "lm_dispatch/PrintRun.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // Pages are laid out with fonts: a GUI application, offscreen.
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) return 2;
+    db::Connection book;
+    try {
+        book.open(args[1]);
+    } catch (const db::Error&) {
+        return 3;
+    }
+    PrintRun::Callbacks unattended;
+    unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    PrintRun run(book, args[1], args[2].toInt(), std::move(unattended));
+    run.load();
+    run.run();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace print::testing {
+class PrivateCups;
+}
+
+// A book of `addresses` addresses numbered from firstNo (姓 "宛先<no>"), a text content that merges the
+// name in (by default two lines), and one print job of them all.
+class PrintRunJob {
+public:
+    explicit PrintRunJob(int addresses, int firstNo = 1, const QString& text = {});
+
+    int job() const { return job_; }
+    const QString& book() const { return book_; }  // its connection string, as the run is given it
+    // Runs the job in a process of its own (lm_printrun_child) on the program's default printer. With
+    // killAfterMs it is killed (SIGKILL) that long after it started, unless it ended first; true when it
+    // ran to its end with exit code 0.
+    bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
+    // STATUS by address number.
+    QMap<int, QString> statuses() const;
+
+private:
+    QTemporaryDir dir_;
+    QString book_;
+    int job_ = 0;
+};
+
+struct PrintCrashReport {
+    QStringList problems;  // empty when every check held
+    int kills = 0;         // kills that met a running job
+    int rounds = 0;        // jobs run to their end
+};
+// kill -9 of the run at random moments while it prints to `queue` (made the program's default printer
+// by the caller): after each kill, once the queue is idle, every row "0" has a completed job of its title
+// in the queue's list, and the rows not "0" have at most one completed job per kill so far. A retry
+// then runs the job to its end: every row "0" with its job completed. Jobs follow one another until
+// `kills` kills met a running job.
+PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, int addresses, int kills,
+                                  unsigned seed);

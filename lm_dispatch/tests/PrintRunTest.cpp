@@ -1,0 +1,242 @@
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/tests/PrintRunFixture.h"
+#include "lm_merge/lm_merge.h"
+#include "platform/document/testing/FakeOffice.h"
+#include "platform/forms/ProgramFolder.h"
+#include "platform/print/PageSource.h"
+#include "platform/text/Cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+using PrintRunTest = PrintRunFixture;
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? text::fromCp932(f.readAll()) : u"<missing>"_s;
+}
+
+TEST_F(PrintRunTest, TextJobPrintsEachAddressOnItsOwnPageInRowOrder) {
+    content(u"{{姓}} {{名}} 様\r\nご案内をお送りします。"_s, QVariant());
+    QStringList labels;
+    QList<int> bar;
+    const int job = runJob(u"0"_s, [&](frmExecutingPrint* w) {
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&, w](int v) {
+            bar << v;
+            labels << w->messageLabel->text();
+        });
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    // Printed rows are "0" and keep their retry flag and (empty) code; the recount leaves no error.
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_EQ(errCount(job), 0);
+    EXPECT_EQ(bar, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(labels.first(), u"山田 太郎 の送信指示を出しています..."_s);
+    const auto jobs = printed();
+    ASSERT_EQ(jobs.size(), 3);
+    const QStringList names{u"山田 太郎 様"_s, u"川口 <b>花子</b> 様"_s, u"山本 次郎 様"_s};
+    const QList<int> addresses{1, 2, 40000};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(jobs[i].first, title(job, addresses[i]));
+        ASSERT_EQ(jobs[i].second.size(), 1) << jobs[i].second.join(u"|"_s).toStdString();
+        EXPECT_TRUE(jobs[i].second[0].contains(names[i])) << jobs[i].second[0].toStdString();
+        EXPECT_TRUE(jobs[i].second[0].contains(u"ご案内をお送りします。"_s));
+    }
+}
+
+TEST_F(PrintRunTest, HtmlJobWritesTheWorkFilesAndPrintsAddressValuesAsText) {
+    content(QVariant(), u"<html><body><h1>{{姓}} 様</h1><p>{{名}}</p></body></html>"_s);
+    // Files a fax run left under higher numbers stay.
+    const QString work = QDir(forms::programFolder()).filePath(u"work/html"_s);
+    QDir().mkpath(work);
+    for (const QString& name : {u"3.html"_s, u"4.html"_s}) {
+        QFile f(QDir(work).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fax");
+    }
+    const int job = runJob(u"1"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_EQ(readFile(QDir(work).filePath(u"1.html"_s)), u"<html><body><h1>山田 様</h1><p>太郎</p></body></html>\r\n"_s);
+    EXPECT_EQ(readFile(QDir(work).filePath(u"2.html"_s)),
+              u"<html><body><h1>川口 様</h1><p>&lt;b&gt;花子&lt;/b&gt;</p></body></html>\r\n"_s);
+    EXPECT_TRUE(readFile(QDir(work).filePath(u"3.html"_s)).contains(u"山本"_s));
+    EXPECT_EQ(readFile(QDir(work).filePath(u"4.html"_s)), u"fax"_s);
+    EXPECT_EQ(QFile::permissions(QDir(work).filePath(u"1.html"_s)) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    const auto jobs = printed();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_EQ(jobs[0].first, title(job, 1));
+    EXPECT_TRUE(jobs[0].second.join(u""_s).contains(u"山田 様"_s));
+    // The name's markup is printed as written, not taken as markup.
+    EXPECT_TRUE(jobs[1].second.join(u""_s).contains(u"<b>花子</b>"_s)) << jobs[1].second.join(u""_s).toStdString();
+    EXPECT_EQ(jobs[2].first, title(job, 40000));
+}
+
+TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWordProcessor) {
+    office::testing::FakeOfficeScope office;
+    const QString letter = dir.filePath(u"letter.doc"_s);
+    {
+        QFile f(letter);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(u"{{姓}} {{名}} 様"_s.toUtf8());
+    }
+    content(QVariant(), QVariant(), letter);
+    QList<int> bar;
+    const int job = runJob(u"2"_s, [&](frmExecutingPrint* w) {
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&](int v) { bar << v; });
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(bar, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    auto app = office.provider().app;
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->printed, (QStringList{queue() + u"|山田 太郎 様"_s, queue() + u"|川口 <b>花子</b> 様"_s,
+                                         queue() + u"|山本 次郎 様"_s}));
+    // Quit through the merge library: the next merge starts a fresh word processor.
+    EXPECT_FALSE(app->isRunning());
+    for (const auto& d : app->all()) EXPECT_FALSE(d->isOpen());
+    ReplaceText next;
+    next.lm_merge_word(book, 1, letter);
+    EXPECT_FALSE(next.mergeFailed());
+    EXPECT_EQ(office.provider().starts, 2);
+    next.close_word_app();
+}
+
+TEST_F(PrintRunTest, AWordDocumentThatDoesNotOpenPrintsNothingAndFailsItsRows) {
+    office::testing::FakeOfficeScope office;
+    content(QVariant(), QVariant(), dir.filePath(u"gone.doc"_s));
+    const int job = runJob(u"2"_s);
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:1/0/"_s, u"40000:1/0/"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    ASSERT_TRUE(office.provider().app);
+    EXPECT_TRUE(office.provider().app->printed.isEmpty());
+    EXPECT_EQ(messages.texts().size(), 3);  // the merge says for each row that the document did not open
+}
+
+TEST_F(PrintRunTest, AFailedMergeIsNotPrinted) {
+    // 年齢 is a field of the book whose column the merge cannot read: the line stays unmerged.
+    c.execute(u"UPDATE FIELD SET FIELD_ID = 'NO_SUCH' WHERE FIELD_ID = 'AGE'"_s);
+    content(u"{{年齢}} {{姓}}"_s, QVariant());
+    const int job = runJob(u"0"_s);
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:1/0/"_s, u"40000:1/0/"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    EXPECT_TRUE(cups->jobs(queue()).isEmpty());
+}
+
+TEST_F(PrintRunTest, StopAfterTheFirstRowLeavesTheRestAndTheErrorCount) {
+    content(u"{{姓}} 様"_s, QVariant());
+    const int job = runJob(u"0"_s, [](frmExecutingPrint* w) {
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [w](int v) {
+            if (v == 1) w->stopButton->click();
+        });
+    });
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_EQ(errCount(job), 0);  // not recounted after a stop
+    const auto jobs = printed();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].first, title(job, 1));
+}
+
+TEST_F(PrintRunTest, RetryPrintsOnlyTheFailedAndUnprintedRows) {
+    content(u"{{姓}} 様"_s, QVariant());
+    const int job = runJob(u"0"_s, [](frmExecutingPrint* w) {
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [w](int v) {
+            if (v == 1) w->stopButton->click();
+        });
+    });
+    c.execute(u"UPDATE SENDLOG SET STATUS = '1' WHERE ADDRESS_NO = 2"_s);
+    ASSERT_TRUE(cups->waitForIdle(queue()));
+    const int before = int(cups->jobs(queue()).size());
+    letPrintRunEnd(dialogs);
+    EXPECT_TRUE(Print().retry(job));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_EQ(errCount(job), 0);
+    const auto jobs = printed().mid(before);
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[0].first, title(job, 2));
+    EXPECT_TRUE(jobs[0].second.join(u""_s).contains(u"川口 様"_s));
+    EXPECT_EQ(jobs[1].first, title(job, 40000));
+
+    // Everything printed: the window finds nothing, recounts and closes.
+    letPrintRunEnd(dialogs);
+    EXPECT_TRUE(Print().retry(job));
+    EXPECT_EQ(int(cups->jobs(queue()).size()), before + 2);
+    EXPECT_EQ(errCount(job), 0);
+}
+
+TEST_F(PrintRunTest, APrinterThatRefusesTheJobFailsTheRowSaysWhyAndARetryPrintsIt) {
+    content(u"{{姓}} 様"_s, QVariant());
+    ASSERT_TRUE(cups->refuseJobs(queue(), u"用紙切れ"_s)) << cups->lastOutput().toStdString();
+    const int job = runJob(u"0"_s);
+    // The refused row failed; the run ended there, the rows after it still to be printed.
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"印刷できませんでした\n"_s)) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(queue())) << messages.texts()[0].toStdString();
+
+    ASSERT_TRUE(cups->run(u"/usr/sbin/cupsaccept"_s, {queue()})) << cups->lastOutput().toStdString();
+    letPrintRunEnd(dialogs);
+    EXPECT_TRUE(Print().retry(job));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_EQ(errCount(job), 0);
+    EXPECT_EQ(printed().size(), 3);
+}
+
+TEST_F(PrintRunTest, AnUnknownFormEndsWithTheRecountInsteadOfWaiting) {
+    content(u"{{姓}} 様"_s, QVariant());
+    const int job = runJob(u"7"_s);
+    EXPECT_EQ(statuses(job), (QStringList{u"1:9/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    EXPECT_TRUE(cups->jobs(queue()).isEmpty());
+}
+
+TEST_F(PrintRunTest, WithoutAnyPrinterNothingIsPrintedAndItSaysSo) {
+    content(u"{{姓}} 様"_s, QVariant());
+    cups.reset();  // no server: no printer at all
+    const int job = runJob(u"0"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"使用可能なプリンターがありません"_s});
+    EXPECT_EQ(statuses(job), (QStringList{u"1:9/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_EQ(errCount(job), 3);
+    cups = std::make_unique<print::testing::PrivateCups>();  // for TearDown
+}
+
+// More rows than a 16-bit counter holds, run headless with the pages counted instead of printed.
+TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
+    constexpr int kRows = 32770;
+    content(u""_s, QVariant());
+    db::Transaction t(c);
+    const int job = basSqlSendbox::InsertSendbox(c, u"P"_s, u"多数"_s, QDateTime::currentDateTime(), kRows, 0, 5, u"0"_s, 0);
+    for (int no = 100; no < 100 + kRows; ++no)
+        basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), QString(), QString(), u"9"_s, u"0"_s,
+                                     QString(), 0);
+    t.commit();
+    int pages = 0, lastCounted = 0, lastTotal = 0;
+    QString lastTitle;
+    PrintRun::Callbacks seen;
+    seen.starting = [&](int counted, int total, const QString&) {
+        lastCounted = counted;
+        lastTotal = total;
+    };
+    PrintRun run(c, book, job, seen);
+    run.printWith([&](const print::PageSource& source, const QString& jobTitle, QString*) {
+        pages += source.pageCount();
+        lastTitle = jobTitle;
+        return true;
+    });
+    run.load();
+    EXPECT_EQ(run.rowCount(), kRows);
+    run.run();
+    EXPECT_EQ(lastCounted, kRows);
+    EXPECT_EQ(lastTotal, kRows);
+    EXPECT_EQ(pages, kRows);  // an empty text prints one empty page
+    EXPECT_EQ(lastTitle, title(job, 100 + kRows - 1));
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '0'"_s, {job}).toInt(), kRows);
+    EXPECT_EQ(errCount(job), 0);
+}
+
+}  // namespace
