@@ -13,12 +13,16 @@ stub() {  # stub <name> <body>
 }
 
 run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/calls
-  rm -rf "$work/bin" "$work/calls"
+  rm -rf "$work/bin" "$work/calls" "$work/fs-calls"
   mkdir -p "$work/bin"
   stub dpkg-query 'echo "$@" >>"'"$work"'/dpkg-calls"; exit 1'
   stub apt-get 'echo "apt-get $* [uid=$FAKE_UID DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}]" >>"'"$work"'/calls"'
   stub id '[ "${1:-}" = -u ] && { echo "$FAKE_UID"; exit 0; }; exec /usr/bin/id "$@"'
   stub debconf-set-selections 'echo "debconf $(cat) [uid=$FAKE_UID]" >>"'"$work"'/calls"'
+  # The service-start policy setup puts in place while apt runs: recorded, never written to the machine.
+  stub tee 'cat >/dev/null; echo "tee $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
+  stub chmod 'echo "chmod $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
+  stub rm 'echo "rm $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
   if [ "${2:-}" = with-sudo ]; then
     # A sudo that runs the command as root, as the real one does after asking.
     stub sudo 'echo "sudo $*" >>"'"$work"'/calls"; [ "$1" = -E ] && shift; FAKE_UID=0 exec "$@"'
@@ -29,9 +33,19 @@ run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/ca
   FAKE_UID="$1" PATH="$work/bin" bash "$setup" >"$work/out" 2>&1 || { cat "$work/out" >&2; return 1; }
 }
 
+# The calls to apt and debconf, without those of the service-start policy.
+apt_calls() { grep -vE '^sudo -E (tee|chmod|rm) ' "$work/calls" || true; }
+# Where the machine has no policy of its own, setup puts one in place for apt (as root) and removes it after.
+check_policy() {  # check_policy <label>
+  [ -e /usr/sbin/policy-rc.d ] && return 0
+  grep -q "^tee /usr/sbin/policy-rc.d \[uid=0\]" "$work/fs-calls" || fail "$1: no service-start policy"
+  grep -q "^rm -f /usr/sbin/policy-rc.d \[uid=0\]" "$work/fs-calls" || fail "$1: the policy was not removed"
+}
+
 # As root: apt-get runs directly, update first, then every package.
 run_as 0 || fail "setup as root failed"
-mapfile -t calls <"$work/calls"
+check_policy "as root"
+mapfile -t calls < <(apt_calls)
 [ "${#calls[@]}" -eq 3 ] || fail "as root: expected 3 calls, got: ${calls[*]}"
 # postfix is preseeded so that its install asks nothing and configures no mail server.
 [[ "${calls[0]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
@@ -43,7 +57,8 @@ mapfile -t calls <"$work/calls"
 
 # As a user with sudo: both apt calls go through sudo -E and run as root with the environment kept.
 run_as 1000 with-sudo || fail "setup as a user failed"
-mapfile -t calls <"$work/calls"
+check_policy "as user"
+mapfile -t calls < <(apt_calls)
 [ "${#calls[@]}" -eq 6 ] || fail "as user: expected 6 calls, got: ${calls[*]}"
 [[ "${calls[0]}" == "sudo -E debconf-set-selections" ]] || fail "as user: ${calls[0]}"
 [[ "${calls[1]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
