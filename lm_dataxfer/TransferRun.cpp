@@ -96,7 +96,7 @@ TransferRun::Outcome TransferRun::Start_Merge() {
     } catch (const db::Error& e) {
         return fail(e.message());
     }
-    RunActive = true;
+    RunActive = !stopRequested_;
     if (!readSources()) return cancel();
     if (!single_merge()) return fail(writer_->lastError());
     merge_->fg2Column0Width = kFg2Column0Twips;
@@ -126,7 +126,7 @@ TransferRun::Outcome TransferRun::Start_Import() {
     } catch (const db::Error& e) {
         return fail(e.message());
     }
-    RunActive = true;
+    RunActive = !stopRequested_;
     if (!readSources()) return cancel();
     for (int r = 0; r < import_->fg.rows(); ++r) import_->fg.setRowColor(r, kHeldRed);
     if (!single_import()) return fail(writer_->lastError());
@@ -186,7 +186,7 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader) {
     }
     bool firstRow = !hasHeader;
     reader.moveFirst();
-    std::vector<QString> cells(size_t(fields));
+    std::vector<QString> cells(static_cast<size_t>(fields));
     while (firstRow || !reader.eof()) {
         ++RecordsRead;
         serve(true);

@@ -59,7 +59,11 @@ public:
     // Start_Merge or Start_Import by the job's mode; returns when the run is over.
     Outcome run();
     // The run stops at its next record while the sources are read (the write phase runs to its end).
-    void stop() { RunActive = false; }
+    // A Stop before the first record counts too.
+    void stop() {
+        RunActive = false;
+        stopRequested_ = true;
+    }
     // How often the run lets the window handle its events (milliseconds; 0: at every record).
     void setServeInterval(int ms) { serveEveryMs_ = ms; }
 
@@ -120,6 +124,7 @@ private:
     Progress progress_;
     QElapsedTimer lastServe_;
     int serveEveryMs_ = 20;
+    bool stopRequested_ = false;
     qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0;
     QStringList unreadable_;
 };
