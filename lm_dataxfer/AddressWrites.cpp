@@ -13,6 +13,7 @@ namespace xfer {
 AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& mapping,
                              const std::vector<FieldRow>& fields)
     : c_(c), mapping_(mapping) {
+    for (const MappingRow& row : mapping) ids_.push_back(row.ids.isEmpty() ? QStringList() : row.ids.split(u','));
     const QSet<QString> bookIds = basSqlField::FieldIdSet(c);
     for (const FieldRow& f : fields) {
         if (!basSqlField::IsBookField(bookIds, f.id) || types_.contains(f.id.toUpper())) continue;
@@ -29,7 +30,7 @@ bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, Write
         const int method = row.method.trimmed().toInt();
         if (kind == WriteKind::Merge && row.key.trimmed().toInt() != 0) continue;
         const QString value = r < valueOfColumn.size() ? valueOfColumn[r] : QString();
-        for (const FieldPiece& piece : fieldPieces(value, row.ids)) {
+        for (const FieldPiece& piece : fieldPieces(value, ids_[r])) {
             const auto type = types_.constFind(piece.fieldId.toUpper());
             if (type == types_.cend()) return false;
             const Converted v = convertPiece(piece.text, type->attr, type->size, kind);
@@ -72,12 +73,26 @@ AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vec
         marks += u",?"_s;
         params << a.value;
     }
-    const bool ok = runWithin([&] {
+    // Two statements, so no savepoint: a refused ADDRESS row leaves nothing, and a refused ADDRESS_INFO
+    // row takes its ADDRESS row back out.
+    try {
         c_.execute(u"insert into address("_s + columns + u") values("_s + marks + u')', params);
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        return Result::Refused;
+    }
+    try {
         c_.execute(u"insert into address_info(address_no,mark,create_date) values(?,0,?)"_s,
                    {addressNo, QDate::currentDate()});
-    });
-    return ok ? Result::Written : Result::Refused;
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        try {
+            c_.execute(u"delete from address where address_no=?"_s, {addressNo});
+        } catch (const db::Error&) {  // the engine ended the transaction: the run sees transactionLost
+        }
+        return Result::Refused;
+    }
+    return Result::Written;
 }
 
 AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn) {

@@ -57,6 +57,7 @@ private:
 
     db::Connection& c_;
     const std::vector<MappingRow>& mapping_;
+    std::vector<QStringList> ids_;  // each mapping row's field ids
     struct FieldType {
         QString attr;
         int size = 2000;

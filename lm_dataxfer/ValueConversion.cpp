@@ -16,9 +16,13 @@ bool isBlankText(const QString& text) {
 }
 
 std::vector<FieldPiece> fieldPieces(const QString& value, const QString& ids) {
+    if (ids.isEmpty()) return {};
+    return fieldPieces(value, ids.split(u','));
+}
+
+std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& list) {
     std::vector<FieldPiece> out;
-    if (ids.isEmpty()) return out;
-    const QStringList list = ids.split(u',');
+    if (list.isEmpty()) return out;
     auto keep = [&out](const QString& id, const QString& piece) {
         if (!isBlankText(piece)) out.push_back({id, piece});
     };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -27,6 +28,8 @@ bool isBlankText(const QString& text);
 // last takes whatever remains. Pieces of nothing but blanks are left out ("Yamada Taro Jr" over NAME1,
 // NAME2 gives Yamada and Taro Jr; "Yamada" gives Yamada and nothing for NAME2).
 std::vector<FieldPiece> fieldPieces(const QString& value, const QString& ids);
+// The same with the ids already split.
+std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& ids);
 
 // The tests of the field types, on a piece of text:
 // N: every "," removed, then a plain number (sign, digits, one point, exponent; blanks around it).

@@ -214,6 +214,18 @@ TEST_F(TransferRunTest, ARefusedInsertIsCountedAndFiledNotCalledComplete) {
     EXPECT_TRUE(r.messages[1].contains(u"1件"_s)) << r.messages[1].toStdString();
 }
 
+TEST_F(TransferRunTest, ARefusedInfoRowTakesItsAddressBackOut) {
+    book.execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);  // an orphan
+    const QString path = csv(u"o.csv"_s, u"mail,name\r\nnew1@x.jp,甲\r\nnew2@x.jp,乙\r\n"_s);
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.run->refusedRecords(), 1);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 1);  // only new2, as address 2
+    EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"new2@x.jp"_s));
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"new1@x.jp,甲\r\n"_s));
+}
+
 TEST_F(TransferRunTest, AFailedLookUpHoldsTheRecordBack) {
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const QString path = csv(u"f.csv"_s, u"mail,name\r\na@x.jp,甲\r\nz@x.jp,乙\r\n"_s);
