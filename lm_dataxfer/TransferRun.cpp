@@ -89,15 +89,7 @@ TransferRun::Outcome TransferRun::Start_Merge() {
     } catch (const db::Error& e) {
         return fail(e.message());
     }
-    loadKeys();
-    writer_ = std::make_unique<AddressWriter>(book_, job_.mapping, job_.fields);
-    try {
-        book_.beginTrans();
-    } catch (const db::Error& e) {
-        return fail(e.message());
-    }
-    RunActive = !stopRequested_;
-    if (!readSources()) return cancel();
+    if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
     if (!single_merge()) return fail(writer_->lastError());
     merge_->fg2Column0Width = kFg2Column0Twips;
     merge_->fg2.setBackColor(QColor(255, 255, 224));
@@ -119,15 +111,7 @@ TransferRun::Outcome TransferRun::Start_Import() {
     } catch (const db::Error& e) {
         return fail(e.message());
     }
-    loadKeys();
-    writer_ = std::make_unique<AddressWriter>(book_, job_.mapping, job_.fields);
-    try {
-        book_.beginTrans();
-    } catch (const db::Error& e) {
-        return fail(e.message());
-    }
-    RunActive = !stopRequested_;
-    if (!readSources()) return cancel();
+    if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
     for (int r = 0; r < import_->fg.rows(); ++r) import_->fg.setRowColor(r, kHeldRed);
     if (!single_import()) return fail(writer_->lastError());
     QStringList title{QString(), u"結果"_s};
@@ -143,6 +127,20 @@ TransferRun::Outcome TransferRun::Start_Import() {
     const Outcome o = complete(u"インポート作業が完成されました"_s);
     RunFinished = true;
     return o;
+}
+
+// Begins the run's one transaction and reads every source; an outcome when the run ended there.
+std::optional<TransferRun::Outcome> TransferRun::readInTransaction() {
+    loadKeys();
+    writer_ = std::make_unique<AddressWriter>(book_, job_.mapping, job_.fields);
+    try {
+        book_.beginTrans();
+    } catch (const db::Error& e) {
+        return fail(e.message());
+    }
+    RunActive = !stopRequested_;
+    if (!readSources()) return cancel();
+    return std::nullopt;
 }
 
 bool TransferRun::readSources() {

@@ -85,6 +85,7 @@ public:
 private:
     Outcome Start_Merge();
     Outcome Start_Import();
+    std::optional<Outcome> readInTransaction();
     // False when Stop was pressed.
     bool readSources();
     bool readTable(sources::SourceReader& reader, bool hasHeader);
