@@ -6,7 +6,12 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace xfer {
+
+struct MergeLists;
+struct ImportLists;
 
 // What every window of the transfer shares, once per loaded library: it keeps its values from one
 // transfer to the next while the library stays loaded.
@@ -27,6 +32,8 @@ struct LibraryState {
     qint64 SourceCount = 0;  // blocks the last data check showed
     bool ChainClosed = false;  // the user has closed a transfer's windows at least once
     MappingData mapping;  // the mapping screen's lists
+    std::shared_ptr<MergeLists> mergeLists;    // what the last merge run left for the manual merge screen
+    std::shared_ptr<ImportLists> importLists;  // what the last import run left for the manual import screen
 };
 
 inline const QString kAppIdText = QStringLiteral("CSV,テキスト ﾌｫｰﾏｯﾄ");

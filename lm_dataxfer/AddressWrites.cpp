@@ -1,0 +1,123 @@
+#include "lm_dataxfer/AddressWrites.h"
+
+#include "addressbook/basSqlField.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& mapping,
+                             const std::vector<FieldRow>& fields)
+    : c_(c), mapping_(mapping) {
+    for (const MappingRow& row : mapping) ids_.push_back(row.ids.isEmpty() ? QStringList() : row.ids.split(u','));
+    const QSet<QString> bookIds = basSqlField::FieldIdSet(c);
+    for (const FieldRow& f : fields) {
+        if (!basSqlField::IsBookField(bookIds, f.id) || types_.contains(f.id.toUpper())) continue;
+        const int size = f.size.trimmed().toInt();
+        types_.insert(f.id.toUpper(), {f.attr, size > 0 ? size : 2000});
+    }
+}
+
+bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, WriteKind kind,
+                                std::vector<Assignment>& out) const {
+    for (size_t r = 0; r < mapping_.size(); ++r) {
+        const MappingRow& row = mapping_[r];
+        if (row.names.isEmpty()) continue;
+        const int method = row.method.trimmed().toInt();
+        if (kind == WriteKind::Merge && row.key.trimmed().toInt() != 0) continue;
+        const QString value = r < valueOfColumn.size() ? valueOfColumn[r] : QString();
+        for (const FieldPiece& piece : fieldPieces(value, ids_[r])) {
+            const auto type = types_.constFind(piece.fieldId.toUpper());
+            if (type == types_.cend()) return false;
+            const Converted v = convertPiece(piece.text, type->attr, type->size, kind);
+            if (v.state == Converted::Failed) return false;
+            if (v.state == Converted::Value) out.push_back({u'"' + piece.fieldId + u'"', v.value, method});
+        }
+    }
+    return true;
+}
+
+bool AddressWriter::runWithin(const std::function<void()>& statements) {
+    try {
+        c_.beginTrans();
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        return false;
+    }
+    try {
+        statements();
+        c_.commitTrans();
+        return true;
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        try {
+            c_.rollbackTrans();
+        } catch (const db::Error&) {  // the engine ended the transaction: the run sees transactionLost
+        }
+        return false;
+    }
+}
+
+AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    std::vector<Assignment> set;
+    if (!assignments(valueOfColumn, WriteKind::Insert, set)) return Result::Rejected;
+    if (set.empty()) return Result::Nothing;
+    QString columns = u"address_no"_s, marks = u"?"_s;
+    db::Params params{addressNo};
+    for (const Assignment& a : set) {
+        columns += u',' + a.column;
+        marks += u",?"_s;
+        params << a.value;
+    }
+    // Two statements, so no savepoint: a refused ADDRESS row leaves nothing, and a refused ADDRESS_INFO
+    // row takes its ADDRESS row back out.
+    try {
+        c_.execute(u"insert into address("_s + columns + u") values("_s + marks + u')', params);
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        return Result::Refused;
+    }
+    try {
+        c_.execute(u"insert into address_info(address_no,mark,create_date) values(?,0,?)"_s,
+                   {addressNo, QDate::currentDate()});
+    } catch (const db::Error& e) {
+        lastError_ = e.message();
+        try {
+            c_.execute(u"delete from address where address_no=?"_s, {addressNo});
+        } catch (const db::Error&) {  // the engine ended the transaction: the run sees transactionLost
+        }
+        return Result::Refused;
+    }
+    return Result::Written;
+}
+
+AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    std::vector<Assignment> set;
+    if (!assignments(valueOfColumn, WriteKind::Merge, set)) return Result::Rejected;
+    const bool ok = runWithin([&] {
+        if (!set.empty()) {
+            QStringList columns;
+            for (const Assignment& a : set) columns << a.column;
+            std::vector<bool> empty(set.size(), true);
+            {
+                db::Recordset current =
+                    c_.query(u"select "_s + columns.join(u',') + u" from address where address_no=?"_s, {addressNo});
+                for (size_t i = 0; i < set.size() && !current.eof(); ++i)
+                    empty[i] = isBlankText(db::valueText(current.value(int(i))));
+            }
+            for (size_t i = 0; i < set.size(); ++i) {
+                const Assignment& a = set[i];
+                if (a.method == 2 || (a.method == 1 && empty[i]))
+                    c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
+            }
+        }
+        c_.execute(u"update address_info set update_date=? where address_no=?"_s, {QDate::currentDate(), addressNo});
+    });
+    return ok ? Result::Written : Result::Refused;
+}
+
+}  // namespace xfer

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "lm_dataxfer/MappingData.h"
+#include "lm_dataxfer/ValueConversion.h"
+
+#include <QHash>
+#include <QVariant>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace xfer {
+
+// Writes held records into the book by the mapping: a new address (its ADDRESS row with the mapped
+// fields and its ADDRESS_INFO row), or the fields of a matched address by each row's set method. Every
+// value is bound; field ids are used only when they are fields of the book. A record is written whole
+// or not at all: every piece is converted before anything is written, and its statements run inside a
+// savepoint of the caller's transaction.
+class AddressWriter {
+public:
+    enum class Result {
+        Written,
+        Nothing,   // every piece was left out (insert): nothing to write
+        Rejected,  // a piece failed its field's test, or names no field of the book: nothing written
+        Refused,   // the book refused a statement: nothing of the record written
+    };
+
+    // mapping: the mapping grid; fields: the field list (id, size, ATTR). Reads the book's field ids.
+    AddressWriter(db::Connection& c, const std::vector<MappingRow>& mapping, const std::vector<FieldRow>& fields);
+
+    // A new address numbered addressNo; valueOf(i): the record's value of source column i (0-based),
+    // for every mapped row, key rows included.
+    Result insertAddress(int addressNo, const std::vector<QString>& valueOfColumn);
+    // Writes the non-key mapped rows into the address: overwrite (method 2), or set only where the
+    // address's field is empty or blank (method 1); then its ADDRESS_INFO.UPDATE_DATE.
+    Result mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn);
+
+    // The engine's reason for the last refused statement.
+    const QString& lastError() const { return lastError_; }
+
+private:
+    struct Assignment {
+        QString column;  // quoted
+        QVariant value;
+        int method = 0;
+    };
+    // False when a piece fails or names no field.
+    bool assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, std::vector<Assignment>& out) const;
+    bool runWithin(const std::function<void()>& statements);
+
+    db::Connection& c_;
+    const std::vector<MappingRow>& mapping_;
+    std::vector<QStringList> ids_;  // each mapping row's field ids
+    struct FieldType {
+        QString attr;
+        int size = 2000;
+    };
+    QHash<QString, FieldType> types_;  // by upper-cased id, only fields of the book
+    QString lastError_;
+};
+
+}  // namespace xfer

@@ -1,0 +1,84 @@
+#include "lm_dataxfer/RunLists.h"
+
+namespace xfer {
+
+int RowListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows(); }
+
+int RowListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant RowListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return cell(index.row(), index.column());
+        case Qt::ForegroundRole:
+            return colors_[size_t(index.row())].isValid() ? QVariant(colors_[size_t(index.row())]) : QVariant();
+        case Qt::BackgroundRole:
+            return backColor_.isValid() ? QVariant(backColor_) : QVariant();
+        default:
+            return {};
+    }
+}
+
+QVariant RowListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section >= 0 && section < header_.size() ? header_[section] : QString();
+}
+
+QString RowListModel::cell(int row, int column) const {
+    const QStringList& r = rows_[size_t(row)];
+    return column >= 0 && column < r.size() ? r[column] : QString();
+}
+
+void RowListModel::setColumnCount(int count) {
+    if (count == columns_) return;
+    beginResetModel();
+    columns_ = count;
+    for (QStringList& r : rows_)
+        if (r.size() > count) r.resize(count);
+    endResetModel();
+}
+
+void RowListModel::setHeader(const QStringList& header) {
+    header_ = header.mid(0, columns_);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+}
+
+void RowListModel::addRow(QStringList cells, const QColor& color) {
+    if (cells.size() > columns_) cells.resize(columns_);
+    beginInsertRows({}, rows(), rows());
+    rows_.push_back(std::move(cells));
+    colors_.push_back(color);
+    endInsertRows();
+}
+
+void RowListModel::setRowColor(int row, const QColor& color) {
+    colors_[size_t(row)] = color;
+    Q_EMIT dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::ForegroundRole});
+}
+
+void RowListModel::removeFlagged(const std::vector<bool>& flagged) {
+    beginResetModel();
+    size_t kept = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        if (r < flagged.size() && flagged[r]) continue;
+        if (kept != r) {
+            rows_[kept] = std::move(rows_[r]);
+            colors_[kept] = colors_[r];
+        }
+        ++kept;
+    }
+    rows_.resize(kept);
+    colors_.resize(kept);
+    endResetModel();
+}
+
+void RowListModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    colors_.clear();
+    endResetModel();
+}
+
+}  // namespace xfer

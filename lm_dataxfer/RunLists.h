@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+
+#include <vector>
+
+namespace xfer {
+
+// One list of a manual screen, held as rows of cells (no widget holds the data): a record's values stay
+// in their own cells, so a TAB or a line break inside a value moves nothing. The header is the grid's
+// fixed row; a row may carry a text colour.
+class RowListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Cells past a row's own count read as "".
+    QString cell(int row, int column) const;
+    const QStringList& row(int r) const { return rows_[size_t(r)]; }
+    int rows() const { return int(rows_.size()); }
+    int columns() const { return columns_; }
+
+    void setColumnCount(int count);
+    void setHeader(const QStringList& header);
+    const QStringList& header() const { return header_; }
+    // Appends a row; cells beyond the column count are dropped.
+    void addRow(QStringList cells, const QColor& color = {});
+    void setRowColor(int row, const QColor& color);
+    QColor rowColor(int row) const { return colors_[size_t(row)]; }
+    void setBackColor(const QColor& color) { backColor_ = color; }
+    // Removes the rows whose flag is set, keeping the others in order.
+    void removeFlagged(const std::vector<bool>& flagged);
+    void clear();
+
+private:
+    int columns_ = 0;
+    QStringList header_;
+    std::vector<QStringList> rows_;
+    std::vector<QColor> colors_;
+    QColor backColor_;
+};
+
+// The lists a merge run leaves for the manual merge screen.
+struct MergeLists {
+    RowListModel fg1;     // candidate addresses: every ADDRESS column, ADDRESS_NO first
+    RowListModel fg2;     // records left to the user: "未" or "重", the mapped values, the running number
+    RowListModel fg_tmp;  // records with one candidate: its ADDRESS_NO, the mapped values
+    RowListModel fg3;     // header only
+    int fg2Column0Width = 0;         // twips, once the run has ended
+    bool fg2LastColumnHidden = false;  // the running number, once the run has ended
+};
+
+// The lists an import run leaves for the manual import screen.
+struct ImportLists {
+    RowListModel fg;      // held-back records: "0", the mark ("重" / "イン"), every source value
+    RowListModel fg_tmp;  // records to insert, in the same layout
+    bool fgCheckColumn = false;  // column 0 shows check boxes, once the run has ended
+};
+
+}  // namespace xfer

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "lm_dataxfer/AddressWrites.h"
+#include "lm_dataxfer/BookKeys.h"
+#include "lm_dataxfer/ColumnMap.h"
+#include "lm_dataxfer/RunLists.h"
+#include "lm_dataxfer/RunStart.h"
+#include "platform/forms/MessageBox.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+namespace sources {
+class SourceReader;
+}
+
+namespace xfer {
+
+// The automatic part of a merge or import run, without a window: reads every record of every source
+// (text files, and each sheet of a workbook) inside one transaction on the book, sorts each record by
+// its key fields into the lists of the manual screens, writes the records it can settle by itself and
+// commits; Stop rolls everything back. Progress, messages and the event loop go through callbacks.
+// The book's key fields are read once per run into memory (BookKeys); records held back for equal keys
+// are grouped by their key values.
+class TransferRun {
+public:
+    struct Progress {
+        qint64 recordsRead = 0;  // records read in the run
+        qint64 value = 0;        // records read from the current source (then written)
+        qint64 maximum = 0;      // records of the current source
+    };
+    struct Callbacks {
+        std::function<void(const QString& path)> source;  // a source is being opened
+        std::function<void(const Progress&)> progress;
+        std::function<void(const QString& text, forms::Icon icon)> message;  // OK only; returns when answered
+        // Lets the window live: with input true Stop can be pressed; false only repaints.
+        std::function<void(bool input)> serve;
+    };
+    enum class Outcome {
+        Completed,  // committed
+        Stopped,    // Stop: rolled back
+        Failed,     // the book refused the run as a whole: rolled back
+    };
+
+    // book must be open and outlive the run.
+    TransferRun(db::Connection& book, RunJob job, Callbacks callbacks);
+    ~TransferRun();
+
+    // Start_Merge or Start_Import by the job's mode; returns when the run is over.
+    Outcome run();
+    // The run stops at its next record while the sources are read (the write phase runs to its end).
+    // A Stop before the first record counts too.
+    void stop() {
+        RunActive = false;
+        stopRequested_ = true;
+    }
+    // How often the run lets the window handle its events (milliseconds; 0: at every record).
+    void setServeInterval(int ms) { serveEveryMs_ = ms; }
+
+    std::shared_ptr<MergeLists> mergeLists() const { return merge_; }
+    std::shared_ptr<ImportLists> importLists() const { return import_; }
+
+    bool RunActive = false;
+    bool RunFinished = false;  // the run was stopped or failed (merge), or has ended (import)
+    bool ErrorReported = false;
+    qint64 AddressCounter = 0;  // the last address number given (import)
+    qint64 RecordsRead = 0;
+
+    // What the end message reports.
+    qint64 rejectedRecords() const { return rejected_; }  // records that failed a field's test
+    qint64 refusedRecords() const { return refused_; }    // records whose statements the book refused
+    qint64 lostLines() const { return lostLines_; }       // records whose error line could not be written
+    const QStringList& unreadableSources() const { return unreadable_; }
+
+private:
+    Outcome Start_Merge();
+    Outcome Start_Import();
+    std::optional<Outcome> readInTransaction();
+    // False when Stop was pressed.
+    bool readSources();
+    bool readTable(sources::SourceReader& reader, bool hasHeader);
+    void classifyForMerge(const std::vector<QString>& cells);
+    void classifyForImport(const std::vector<QString>& cells);
+    // The record's candidate addresses; none when the look-up failed.
+    const std::vector<int>* candidates(const std::vector<QString>& cells) const;
+    bool addCandidate(int addressNo);
+    // False when the book ended the transaction.
+    bool single_merge();
+    bool single_import();
+    void execute_merge(int row);
+    void execute_insert(int row);
+    void settle(AddressWriter::Result result, const QStringList& errorValues);
+    std::vector<bool> heldRows(const RowListModel& list, const std::vector<int>& keyColumns) const;
+    void loadKeys();
+    Outcome cancel();
+    Outcome fail(const QString& reason);
+    Outcome complete(const QString& done);
+    void serve(bool input);
+    void showProgress();
+
+    db::Connection& book_;
+    const RunJob job_;
+    const Callbacks callbacks_;
+    ColumnMap map_;
+    QStringList keyAttrs_;
+    bool keysUsable_ = false;
+    BookKeys bookKeys_;
+    std::unique_ptr<AddressWriter> writer_;
+    std::shared_ptr<MergeLists> merge_;
+    std::shared_ptr<ImportLists> import_;
+    QHash<int, int> candidateRows_;  // fg1 row of each candidate address
+    std::vector<bool> candidateRemoved_;
+    int gridColumns_ = 0;
+    qint64 runningNo_ = 0;
+    Progress progress_;
+    QElapsedTimer lastServe_;
+    int serveEveryMs_ = 20;
+    bool stopRequested_ = false;
+    qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0;
+    QStringList unreadable_;
+};
+
+}  // namespace xfer

@@ -1,0 +1,124 @@
+#include "lm_dataxfer/ValueConversion.h"
+
+#include "addressbook/AddressStore.h"
+#include "platform/db/DateValue.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Number.h"
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+bool isBlankText(const QString& text) {
+    for (QChar c : text)
+        if (c != u' ') return false;
+    return true;
+}
+
+std::vector<FieldPiece> fieldPieces(const QString& value, const QString& ids) {
+    if (ids.isEmpty()) return {};
+    return fieldPieces(value, ids.split(u','));
+}
+
+std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& list) {
+    std::vector<FieldPiece> out;
+    if (list.isEmpty()) return out;
+    auto keep = [&out](const QString& id, const QString& piece) {
+        if (!isBlankText(piece)) out.push_back({id, piece});
+    };
+    QString rest = value;
+    for (qsizetype i = 0; i + 1 < list.size(); ++i) {
+        const qsizetype blank = rest.indexOf(u' ');
+        if (rest == u" "_s || blank < 0) {
+            keep(list[i], rest);
+            rest = u" "_s;
+        } else {
+            keep(list[i], rest.left(blank));
+            rest = rest.mid(blank + 1);
+        }
+    }
+    keep(list.last(), rest);
+    return out;
+}
+
+std::optional<double> numberValue(const QString& text) {
+    QString t = text;
+    t.remove(u',');
+    return text::parseNumber(t);
+}
+
+std::optional<QDateTime> dateValue(const QString& text) {
+    const QVariant v = addressstore::dateOf(text);
+    if (!v.isValid()) return std::nullopt;
+    return v.toDateTime();
+}
+
+std::optional<bool> booleanValue(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) return false;
+    if (const std::optional<double> n = text::parseNumber(t)) return *n != 0.0;
+    return std::nullopt;
+}
+
+QString cutToSize(const QString& text, int size) { return size > 0 && text.size() > size ? text.left(size) : text; }
+
+namespace {
+
+QString dateTextOf(const QDateTime& dt) {
+    return dt.time() == QTime(0, 0) ? text::dateText(dt.date()) : text::dateTimeText(dt);
+}
+
+Converted value(QVariant v) { return {Converted::Value, std::move(v)}; }
+const Converted kFailed{Converted::Failed, {}};
+const Converted kLeftOut{Converted::LeftOut, {}};
+
+}  // namespace
+
+Converted convertPiece(const QString& piece, const QString& attr, int size, WriteKind kind) {
+    const bool merge = kind == WriteKind::Merge;
+    if (attr == u"N"_s) {
+        QString t = piece;
+        t.remove(u',');
+        if (!text::parseNumber(t)) return kFailed;
+        const std::optional<double> n = text::parseNumber(merge ? cutToSize(t, size) : t);
+        return n ? value(*n) : kFailed;
+    }
+    if (attr == u"D"_s) {
+        std::optional<QDateTime> d = dateValue(piece);
+        if (!d) return kFailed;
+        if (merge) {
+            const QString shown = dateTextOf(*d);
+            if (cutToSize(shown, size) != shown) d = dateValue(cutToSize(shown, size));
+            if (!d) return kFailed;
+        }
+        return value(*d);
+    }
+    if (attr == u"B"_s) {
+        const std::optional<bool> b = booleanValue(piece);
+        return b ? value(*b) : kFailed;
+    }
+    const bool cut = attr == u"T"_s || merge;
+    const QString t = cut ? cutToSize(piece, size) : piece;
+    if (!merge && isBlankText(t)) return kLeftOut;
+    return value(t);
+}
+
+std::optional<QVariant> keyValue(const QString& v, const QString& attr) {
+    if (v.isEmpty()) return QVariant();
+    if (attr == u"N"_s) {
+        const std::optional<double> n = numberValue(v);
+        return n ? std::optional<QVariant>(*n) : std::nullopt;
+    }
+    if (attr == u"D"_s) {
+        const std::optional<QDateTime> d = dateValue(v);
+        return d ? std::optional<QVariant>(db::storedDate(*d)) : std::nullopt;
+    }
+    if (attr == u"B"_s) {
+        const std::optional<bool> b = booleanValue(v);
+        return b ? std::optional<QVariant>(*b) : std::nullopt;
+    }
+    return QVariant(v);
+}
+
+}  // namespace xfer

@@ -1,0 +1,361 @@
+#include "lm_dataxfer/BookKeys.h"
+#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/tests/RunFixture.h"
+#include "platform/sources/testing/Workbooks.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+using xfer::TransferRun;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 125, 255);
+const QString kImportDone = u"インポート作業が完成されました"_s;
+const QString kMergeDone = u"マージ作業が完成されました。"_s;
+const QString kErrorMessage = u"処理中にエラーが発生しました。エラーデータは、20050131060553.CSVとしてデータフォルダに出力されました。"_s;
+const QString kRolledBack = u"トランザクションは取消しされた。"_s;
+
+class TransferRunTest : public RunFixture {
+protected:
+    // 姓,名,メール(key),誕生日,年齢,DM,備考 onto the book's fields.
+    std::vector<xfer::MappingRow> importMapping() {
+        return {mapped(u"NAME1"_s), mapped(u"NAME2"_s), mapped(u"MAIL1"_s, true), mapped(u"BIRTH"_s),
+                mapped(u"AGE"_s),   mapped(u"DM"_s),    mapped(u"NOTE"_s)};
+    }
+    // メール(key), 姓 (set when blank), 年齢 (overwrite), 備考 (overwrite).
+    std::vector<xfer::MappingRow> mergeMapping() {
+        return {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s, false, u"1"_s), mapped(u"AGE"_s), mapped(u"NOTE"_s)};
+    }
+};
+
+TEST_F(TransferRunTest, ImportSortsEveryRecordWhereItBelongs) {
+    addAddress(1, {{u"MAIL1"_s, u"old@x.jp"_s}, {u"NAME1"_s, u"旧"_s}});
+    xfer::state().SourceFiles.setHasHeader(u"/some/where.csv"_s, u"where#csv"_s, true);
+    xfer::state().SourceCount = 1;
+    const QString path = csv(u"list.csv"_s,
+                             u"姓,名,メール,誕生日,年齢,DM,備考\r\n"
+                             u"山田,太郎,a@x.jp,2004/9/8,\"1,234\",True,\"tab\there\r\nnext line\"\r\n"
+                             u"佐藤,花子,OLD@x.jp,,,,\r\n"       // the book has it (case ignored)
+                             u"鈴木,一郎,dup@x.jp,,,,\r\n"       // two of the run with one key
+                             u"鈴木,二郎,dup@x.jp,,,,\r\n"
+                             u"高橋,,bad@x.jp,,12a,,\r\n"        // a number that is none
+                             u"田中,,bad2@x.jp,,,yes,\r\n"       // a Boolean that is none
+                             u",,,,,,\r\n"                      // nothing at all: dropped
+                             u"A,,,,,,\r\n"_s);                 // one character in all: dropped
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, importMapping());
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.messages, (QStringList{kErrorMessage, kImportDone}));
+    EXPECT_TRUE(r.run->RunFinished);
+
+    // 山田 is address 2, every field converted by its type; the TAB and line break stay in their value.
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"山田"_s));
+    EXPECT_EQ(field(2, u"BIRTH"_s), QVariant(u"2004/09/08"_s));
+    EXPECT_EQ(field(2, u"AGE"_s), QVariant(1234.0));
+    EXPECT_EQ(field(2, u"DM"_s), QVariant(true));
+    EXPECT_EQ(field(2, u"NOTE"_s), QVariant(u"tab\there\r\nnext line"_s));
+    EXPECT_EQ(book.scalar(u"select create_date from address_info where address_no=2"_s),
+              QVariant(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
+    // 高橋 and 田中 used up 3 and 4 and went to the error file; nothing else was written.
+    EXPECT_EQ(count(u"select count(*) from address"_s), 2);
+    EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);
+    EXPECT_EQ(count(u"select address from seqno"_s), 4);
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"高橋,,bad@x.jp,,12a,,\r\n田中,,bad2@x.jp,,,yes,\r\n"_s));
+    EXPECT_EQ(r.run->rejectedRecords(), 2);
+
+    const xfer::ImportLists& lists = *r.run->importLists();
+    ASSERT_EQ(lists.fg.rows(), 3);
+    EXPECT_EQ(rowOf(lists.fg, 0), (QStringList{u"0"_s, u"重"_s, u"佐藤"_s, u"花子"_s, u"OLD@x.jp"_s, {}, {}, {}, {}}));
+    EXPECT_EQ(lists.fg.rowColor(0), kRed);
+    EXPECT_EQ(rowOf(lists.fg, 1).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"一郎"_s}));
+    EXPECT_EQ(rowOf(lists.fg, 2).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"二郎"_s}));
+    EXPECT_EQ(lists.fg.rowColor(1), kBlue);
+    EXPECT_EQ(lists.fg.rowColor(2), kBlue);
+    EXPECT_EQ(lists.fg.header(), (QStringList{{}, u"結果"_s, u"カラム.1"_s, u"カラム.2"_s, u"カラム.3"_s, u"カラム.4"_s,
+                                              u"カラム.5"_s, u"カラム.6"_s, u"カラム.7"_s}));
+    EXPECT_TRUE(lists.fgCheckColumn);
+    // A committed run forgets the header flags.
+    EXPECT_TRUE(xfer::state().SourceFiles.isEmpty());
+    EXPECT_EQ(xfer::state().SourceCount, 0);
+}
+
+TEST_F(TransferRunTest, NumericLookingKeysOnATextFieldStayText) {
+    addAddress(1, {{u"NAME2"_s, u"0312"_s}});
+    addAddress(2, {{u"NAME2"_s, u"1234"_s}});
+    const QString path = csv(u"keys.csv"_s, u"名,姓\r\n0312,a\r\n312,b\r\n\"1,234\",c\r\n"_s);
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"NAME2"_s, true), mapped(u"NAME1"_s)});
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    const xfer::ImportLists& lists = *r.run->importLists();
+    ASSERT_EQ(lists.fg.rows(), 1);  // only "0312" is in the book; 312 and 1,234 are other texts
+    EXPECT_EQ(lists.fg.cell(0, 2), u"0312"_s);
+    EXPECT_EQ(field(3, u"NAME2"_s), QVariant(u"312"_s));
+    EXPECT_EQ(field(4, u"NAME2"_s), QVariant(u"1,234"_s));
+}
+
+TEST_F(TransferRunTest, MergeWritesSingleMatchesAndListsTheRest) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}, {u"NAME1"_s, u"山田"_s}, {u"AGE"_s, 30.0}});
+    addAddress(2, {{u"MAIL1"_s, u"b@x.jp"_s}, {u"NAME1"_s, u"  "_s}, {u"AGE"_s, 40.0}});
+    addAddress(3, {{u"MAIL1"_s, u"dup@x.jp"_s}});
+    addAddress(4, {{u"MAIL1"_s, u"dup@x.jp"_s}});
+    addAddress(5, {{u"MAIL1"_s, u"c@x.jp"_s}, {u"NOTE"_s, u"keep"_s}});
+    addAddress(6, {{u"MAIL1"_s, u"e@x.jp"_s}});
+    const QString path = csv(u"merge.csv"_s,
+                             u"メール,姓,年齢,備考\r\n"
+                             u"a@x.jp,新山田,31,note1\r\n"   // 1: name kept (not blank), age and note overwritten
+                             u"b@x.jp,新名,,\r\n"            // 2: blank name set, empty age never overwrites
+                             u"dup@x.jp,x,1,\r\n"            // two candidates
+                             u"none@x.jp,y,2,\r\n"           // none
+                             u"C@X.JP,z,abc,n\r\n"           // 5, but the age is no number
+                             u"e@x.jp,p,1,\r\n"              // two records onto 6: both held back
+                             u"e@x.jp,q,2,\r\n"_s);
+    const xfer::RunJob j = job(xfer::MergeMode, {path}, mergeMapping());
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.messages, (QStringList{kErrorMessage, kMergeDone}));
+    EXPECT_FALSE(r.run->RunFinished);
+
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"山田"_s));
+    EXPECT_EQ(field(1, u"AGE"_s), QVariant(31.0));
+    EXPECT_EQ(field(1, u"NOTE"_s), QVariant(u"note1"_s));
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"新名"_s));
+    EXPECT_EQ(field(2, u"AGE"_s), QVariant(40.0));
+    const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_s);
+    EXPECT_EQ(book.scalar(u"select update_date from address_info where address_no=1"_s), QVariant(today));
+    // The rejected record wrote nothing, not even the fields before its failing value.
+    EXPECT_EQ(field(5, u"NOTE"_s), QVariant(u"keep"_s));
+    EXPECT_TRUE(book.scalar(u"select update_date from address_info where address_no=5"_s).isNull());
+    EXPECT_TRUE(field(6, u"NAME1"_s).isNull());
+    EXPECT_EQ(errorFileBytes(j), QByteArray("C@X.JP,z,abc,n\r\n"));
+
+    const xfer::MergeLists& lists = *r.run->mergeLists();
+    EXPECT_EQ(lists.fg2.header(), (QStringList{u"結果"_s, u"«MAIL1»"_s, u"«NAME1»"_s, u"«AGE»"_s, u"«NOTE»"_s, u"no"_s}));
+    ASSERT_EQ(lists.fg2.rows(), 4);
+    EXPECT_EQ(rowOf(lists.fg2, 0), (QStringList{u"重"_s, u"dup@x.jp"_s, u"x"_s, u"1"_s, {}, u"3"_s}));
+    EXPECT_EQ(rowOf(lists.fg2, 1), (QStringList{u"未"_s, u"none@x.jp"_s, u"y"_s, u"2"_s, {}, u"4"_s}));
+    // Held back for equal keys: their running number is not carried over.
+    EXPECT_EQ(rowOf(lists.fg2, 2), (QStringList{u"重"_s, u"e@x.jp"_s, u"p"_s, u"1"_s, {}, {}}));
+    EXPECT_EQ(rowOf(lists.fg2, 3), (QStringList{u"重"_s, u"e@x.jp"_s, u"q"_s, u"2"_s, {}, {}}));
+    EXPECT_TRUE(lists.fg2LastColumnHidden);
+    EXPECT_EQ(lists.fg2Column0Width, 500);
+    // Candidates: each once; the merged ones (and the rejected one's) have left the list.
+    ASSERT_EQ(lists.fg1.rows(), 3);
+    EXPECT_EQ(lists.fg1.cell(0, 0), u"3"_s);
+    EXPECT_EQ(lists.fg1.cell(1, 0), u"4"_s);
+    EXPECT_EQ(lists.fg1.cell(2, 0), u"6"_s);
+    EXPECT_EQ(lists.fg1.header().mid(0, 3), (QStringList{{}, u"姓"_s, u"名"_s}));
+    EXPECT_EQ(lists.fg_tmp.rows(), 5);
+    EXPECT_EQ(rowOf(lists.fg_tmp, 0), (QStringList{u"1"_s, u"a@x.jp"_s, u"新山田"_s, u"31"_s, u"note1"_s}));
+}
+
+TEST_F(TransferRunTest, EachSetMethodOfEachFieldType) {
+    addAddress(1, {{u"MAIL1"_s, u"k@x.jp"_s}, {u"NAME1"_s, u"有"_s}, {u"AGE"_s, 5.0}, {u"BIRTH"_s, u"2000/01/01"_s},
+                   {u"DM"_s, false}});
+    addAddress(2, {{u"MAIL1"_s, u"m@x.jp"_s}});
+    struct Case {
+        QString id, method, value;
+        int address;
+        QVariant expected;
+    } cases[] = {
+        {u"NAME1"_s, u"1"_s, u"新"_s, 1, u"有"_s},  // set only when empty
+        {u"NAME1"_s, u"2"_s, u"新"_s, 1, u"新"_s},
+        {u"NAME1"_s, u"1"_s, u"新"_s, 2, u"新"_s},
+        {u"AGE"_s, u"1"_s, u"7"_s, 1, 5.0},
+        {u"AGE"_s, u"2"_s, u"7"_s, 1, 7.0},
+        {u"BIRTH"_s, u"2"_s, u"2010/2/3"_s, 1, u"2010/02/03"_s},
+        {u"BIRTH"_s, u"1"_s, u"2010/2/3"_s, 2, u"2010/02/03"_s},
+        {u"DM"_s, u"2"_s, u"True"_s, 1, true},
+        {u"DM"_s, u"1"_s, u"1"_s, 2, true},
+        {u"NOTE"_s, u"2"_s, QString(2100, u'n'), 1, QString(2000, u'n')},  // cut to 2000 in a merge
+    };
+    for (const Case& c : cases) {
+        const QString mail = c.address == 1 ? u"k@x.jp"_s : u"m@x.jp"_s;
+        const QString path = csv(u"m.csv"_s, u"mail,v\r\n"_s + mail + u',' + c.value + u"\r\n"_s);
+        Ran r = runJob(job(xfer::MergeMode, {path}, {mapped(u"MAIL1"_s, true), mapped(c.id, false, c.method)}));
+        ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+        EXPECT_EQ(field(c.address, c.id), c.expected) << c.id.toStdString() << " method " << c.method.toStdString();
+        // put the book back for the next case
+        book.execute(u"update address set NAME1=?, AGE=?, BIRTH=?, DM=?, NOTE=? where address_no=1"_s,
+                     {u"有"_s, 5.0, u"2000/01/01"_s, false, QVariant()});
+        book.execute(u"update address set NAME1=?, AGE=?, BIRTH=?, DM=?, NOTE=? where address_no=2"_s,
+                     {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    }
+}
+
+TEST_F(TransferRunTest, ImportNumbersOnAfterARowsAndSplitsAFieldList) {
+    const QString path = csv(u"names.csv"_s, u"mail,name\r\nx@x.jp,Yamada Taro Jr\r\ny@x.jp,Yamada\r\n"_s);
+    book.execute(u"delete from seqno"_s);  // a book without its counter row gets one
+    Ran r = runJob(job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1,NAME2"_s)}));
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"Yamada"_s));
+    EXPECT_EQ(field(1, u"NAME2"_s), QVariant(u"Taro Jr"_s));
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"Yamada"_s));
+    EXPECT_TRUE(field(2, u"NAME2"_s).isNull());
+    EXPECT_EQ(count(u"select address from seqno"_s), 2);
+}
+
+TEST_F(TransferRunTest, ARefusedInsertIsCountedAndFiledNotCalledComplete) {
+    addAddress(1, {{u"MAIL1"_s, u"one@x.jp"_s}});
+    book.execute(u"update seqno set address=0"_s);  // the counter behind the book: number 1 is taken
+    const QString path = csv(u"r.csv"_s, u"mail,name\r\nnew1@x.jp,甲\r\nnew2@x.jp,乙\r\n"_s);
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.run->refusedRecords(), 1);
+    EXPECT_EQ(field(1, u"MAIL1"_s), QVariant(u"one@x.jp"_s));
+    EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"new2@x.jp"_s));
+    EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"new1@x.jp,甲\r\n"_s));
+    ASSERT_EQ(r.messages.size(), 2);
+    EXPECT_EQ(r.messages[0], kErrorMessage);
+    EXPECT_FALSE(r.messages[1].contains(u"完成"_s));
+    EXPECT_TRUE(r.messages[1].contains(u"1件"_s)) << r.messages[1].toStdString();
+}
+
+TEST_F(TransferRunTest, ARefusedInfoRowTakesItsAddressBackOut) {
+    book.execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);  // an orphan
+    const QString path = csv(u"o.csv"_s, u"mail,name\r\nnew1@x.jp,甲\r\nnew2@x.jp,乙\r\n"_s);
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.run->refusedRecords(), 1);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 1);  // only new2, as address 2
+    EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"new2@x.jp"_s));
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"new1@x.jp,甲\r\n"_s));
+}
+
+TEST_F(TransferRunTest, AFailedLookUpHoldsTheRecordBack) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
+    const QString path = csv(u"f.csv"_s, u"mail,name\r\na@x.jp,甲\r\nz@x.jp,乙\r\n"_s);
+    // A key id that is no field of the book: no record can be looked up.
+    Ran imp = runJob(job(xfer::ImportMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
+    EXPECT_EQ(imp.run->importLists()->fg.rows(), 2);
+    EXPECT_EQ(imp.run->importLists()->fg.cell(1, 1), u"重"_s);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 1);
+    Ran mrg = runJob(job(xfer::MergeMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
+    ASSERT_EQ(mrg.run->mergeLists()->fg2.rows(), 2);
+    EXPECT_EQ(mrg.run->mergeLists()->fg2.cell(0, 0), u"未"_s);
+    EXPECT_EQ(mrg.run->mergeLists()->fg_tmp.rows(), 0);
+}
+
+TEST_F(TransferRunTest, StopRollsTheRunBack) {
+    book.execute(u"delete from seqno"_s);
+    const QString path = csv(u"s.csv"_s, u"mail,name\r\na@x.jp,甲\r\nb@x.jp,乙\r\nc@x.jp,丙\r\n"_s);
+    Ran r = runJob(job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}),
+                   [](TransferRun& run) {
+                       if (run.RecordsRead == 2) run.stop();
+                   });
+    EXPECT_EQ(r.outcome, TransferRun::Outcome::Stopped);
+    EXPECT_EQ(r.messages, QStringList{kRolledBack});
+    EXPECT_TRUE(r.run->RunFinished);
+    EXPECT_EQ(r.run->importLists()->fg_tmp.rows(), 1);  // what was listed stays listed
+    EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from seqno"_s), 1);  // made before the transaction
+    EXPECT_EQ(book.transactionLevel(), 0);
+
+    // Stop before the first record: nothing is listed and the merge leaves its chain open.
+    Ran m = runJob(job(xfer::MergeMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}),
+                   [](TransferRun& run) { run.stop(); });
+    EXPECT_EQ(m.outcome, TransferRun::Outcome::Stopped);
+    EXPECT_TRUE(m.run->RunFinished);
+    EXPECT_EQ(m.run->mergeLists()->fg2.rows(), 0);
+}
+
+TEST_F(TransferRunTest, FirstLineReadAsDataWithoutItsHeaderFlag) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
+    const QString path = csv(u"noheader.csv"_s, u"a@x.jp,甲\r\nb@x.jp,乙\r\n"_s);
+    const QString single = csv(u"single.csv"_s, u"c@x.jp,丙\r\n"_s);
+    const QString named = csv(u"named.csv"_s, u"mail,name\r\n"_s);  // a header and no data row
+    xfer::RunJob j = job(xfer::MergeMode, {path, QString(), single, named}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+    j.headerFlags.clear();
+    j.headerFlags.setHasHeader(named, tableOf(named), true);
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(r.run->RecordsRead, 3);
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));  // the first line, merged
+    const xfer::RowListModel& fg2 = r.run->mergeLists()->fg2;
+    ASSERT_EQ(fg2.rows(), 2);
+    EXPECT_EQ(rowOf(fg2, 0), (QStringList{u"未"_s, u"b@x.jp"_s, u"乙"_s, u"2"_s}));
+    EXPECT_EQ(rowOf(fg2, 1), (QStringList{u"未"_s, u"c@x.jp"_s, u"丙"_s, u"3"_s}));
+}
+
+TEST_F(TransferRunTest, UnreadableSourceIsNamedAtTheEnd) {
+    const QString good = csv(u"good.csv"_s, u"mail,name\r\na@x.jp,甲\r\n"_s);
+    const QString gone = dir.filePath(u"gone.csv"_s);
+    Ran r = runJob(job(xfer::ImportMode, {gone, good}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}));
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].contains(gone));
+    EXPECT_FALSE(r.messages[0].contains(u"完成"_s));
+}
+
+TEST_F(TransferRunTest, WorkbooksSheetBySheet) {
+    if (sources::testing::soffice().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}, {u"AGE"_s, 1.0}});
+    const QString xls = dir.filePath(u"list.xls"_s);
+    const QList<sources::testing::Sheet> sheets{
+        {u"名簿"_s, {{u"mail"_s, u"age"_s, u"birth"_s}, {u"a@x.jp"_s, 42.0, QDate(1990, 5, 6)}, {u"n@x.jp"_s, 7.0, {}}}},
+        {u"空"_s, {}},
+        {u"追加"_s, {{u"m@x.jp"_s, 3.0, QDate(2001, 2, 3)}, {u"a@x.jp"_s, u"x"_s, {}}}},
+    };
+    const QString problem = sources::testing::makeWorkbooks({{xls, sheets}}, dir.filePath(u"work"_s));
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const std::vector<xfer::MappingRow> mapping{mapped(u"MAIL1"_s, true), mapped(u"AGE"_s), mapped(u"BIRTH"_s)};
+    xfer::RunJob j = job(xfer::ImportMode, {xls}, mapping);
+    j.headerFlags.clear();
+    j.headerFlags.setHasHeader(xls, u"名簿$"_s, true);  // 追加 has no names line
+
+    Ran imp = runJob(j);
+    ASSERT_EQ(imp.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"n@x.jp"_s));
+    EXPECT_EQ(field(3, u"MAIL1"_s), QVariant(u"m@x.jp"_s));  // the sheet's first row, read as data
+    EXPECT_EQ(field(3, u"AGE"_s), QVariant(3.0));
+    EXPECT_EQ(field(3, u"BIRTH"_s), QVariant(u"2001/02/03"_s));
+    ASSERT_EQ(imp.run->importLists()->fg.rows(), 2);  // a@x.jp twice: in the book
+    EXPECT_EQ(imp.run->importLists()->fg.cell(0, 3), u"42"_s);
+
+    j.mode = xfer::MergeMode;
+    Ran mrg = runJob(j);
+    ASSERT_EQ(mrg.outcome, TransferRun::Outcome::Completed);
+    // a@x.jp: twice onto address 1, so both records are held back
+    EXPECT_EQ(field(1, u"AGE"_s), QVariant(1.0));
+    EXPECT_EQ(field(2, u"AGE"_s), QVariant(7.0));
+    EXPECT_EQ(field(3, u"BIRTH"_s), QVariant(u"2001/02/03"_s));
+    int held = 0;
+    for (int row = 0; row < mrg.run->mergeLists()->fg2.rows(); ++row)
+        held += mrg.run->mergeLists()->fg2.cell(row, 1) == u"a@x.jp"_s;
+    EXPECT_EQ(held, 2);
+}
+
+// The look-up in memory answers what the engine's "=" (or IS NULL) answers on the same book.
+TEST_F(TransferRunTest, BookKeysMatchLikeTheEngine) {
+    addAddress(1, {{u"NAME1"_s, u"Abc"_s}, {u"AGE"_s, 1234.0}, {u"BIRTH"_s, u"2004/09/08"_s}, {u"DM"_s, true}});
+    addAddress(2, {{u"NAME1"_s, u""_s}, {u"AGE"_s, 0.0}, {u"DM"_s, false}});
+    addAddress(3, {{u"NAME1"_s, u"ａｂｃ"_s}, {u"BIRTH"_s, u"2004/09/08 10:00:00"_s}});
+    addAddress(4, {});
+    struct Case {
+        QString id, attr, value;
+    } cases[] = {
+        {u"NAME1"_s, u"T"_s, u"abc"_s},    {u"NAME1"_s, u"T"_s, u"ABC"_s},  {u"NAME1"_s, u"T"_s, u"ＡＢＣ"_s},
+        {u"NAME1"_s, u"T"_s, u"ａｂｃ"_s}, {u"NAME1"_s, u"T"_s, QString()}, {u"NAME1"_s, u"T"_s, u" "_s},
+        {u"AGE"_s, u"N"_s, u"1,234"_s},    {u"AGE"_s, u"N"_s, u"1234.0"_s}, {u"AGE"_s, u"N"_s, u"-0"_s},
+        {u"AGE"_s, u"N"_s, QString()},     {u"BIRTH"_s, u"D"_s, u"2004/9/8"_s},
+        {u"BIRTH"_s, u"D"_s, u"2004/09/08 10:00"_s}, {u"DM"_s, u"B"_s, u"true"_s}, {u"DM"_s, u"B"_s, u"0"_s},
+        {u"DM"_s, u"B"_s, QString()},
+    };
+    for (const Case& c : cases) {
+        xfer::BookKeys keys;
+        keys.load(book, {c.id}, {c.attr});
+        const std::optional<QVariant> v = xfer::keyValue(c.value, c.attr);
+        ASSERT_TRUE(v.has_value());
+        const qint64 engine =
+            v->isNull() ? count(u"select count(*) from address where "_s + c.id + u" is null"_s)
+                        : book.scalar(u"select count(*) from address where "_s + c.id + u"=?"_s, {*v}).toLongLong();
+        EXPECT_EQ(qint64(keys.find({*v}).size()), engine) << c.id.toStdString() << " " << c.value.toStdString();
+    }
+}
+
+}  // namespace
