@@ -42,6 +42,9 @@ struct MappingData {
     int fieldRowOf(const QString& id) const;
 };
 
+// Takes the last element off a ","-joined list and returns it ("" from an empty list).
+QString takeLastElement(QString& list);
+
 // One stored MAPPING row as the source window loads it.
 struct StoredMapping {
     QString fieldIds;
@@ -52,7 +55,8 @@ struct StoredMapping {
 
 // Puts the stored rows (ordered by SEQNO) onto the grid's first rows: row i takes the stored row whose
 // SEQNO is i + 1 (a row of another number waits for its own), marking and naming its fields from the
-// field list; ids the list lacks get no mark and no name.
-void loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);
+// field list. Ids the list lacks (a field the book no longer has, or no field at all) are left off the
+// row and returned, so they never reach a statement.
+QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);
 
 }  // namespace xfer
