@@ -27,12 +27,9 @@ QString takeLastElement(QString& list) {
 
 QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
     QStringList refused;
-    const size_t rows = std::min(stored.size(), m.fg2.size());
-    size_t next = 0;
-    for (size_t i = 0; i < rows && next < stored.size(); ++i) {
-        const StoredMapping& s = stored[next];
-        if (s.seqNo != int(i) + 1) continue;
-        MappingRow& r = m.fg2[i];
+    for (const StoredMapping& s : stored) {
+        if (s.seqNo < 1 || size_t(s.seqNo) > m.fg2.size()) continue;
+        MappingRow& r = m.fg2[size_t(s.seqNo - 1)];
         r.key = s.isKey ? QStringLiteral("-1") : QStringLiteral("0");
         r.method = s.setMethod == u"1" ? QStringLiteral("2") : QStringLiteral("1");
         QStringList ids, names;
@@ -48,7 +45,6 @@ QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& 
         }
         r.ids = ids.join(u',');
         r.names = names.join(u',');
-        ++next;
     }
     return refused;
 }

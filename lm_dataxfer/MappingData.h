@@ -53,8 +53,8 @@ struct StoredMapping {
     QString setMethod;  // '1' overwrite, '0' set when empty
 };
 
-// Puts the stored rows (ordered by SEQNO) onto the grid's first rows: row i takes the stored row whose
-// SEQNO is i + 1 (a row of another number waits for its own), marking and naming its fields from the
+// Puts the stored rows onto the grid: row i takes the stored row whose SEQNO is i + 1 (rows of other
+// numbers, and numbers past the grid, are left), marking and naming its fields from the
 // field list. Ids the list lacks (a field the book no longer has, or no field at all) are left off the
 // row and returned, so they never reach a statement.
 QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);

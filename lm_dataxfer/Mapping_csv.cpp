@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -237,9 +238,12 @@ void Mapping_csv::showEvent(QShowEvent* event) {
     applyActivationRule();
 }
 
-void Mapping_csv::selectGridRows(const QList<int>& rows) {
-    mappingGrid_->clearSelection();
-    for (int r : rows) mappingGrid_->selectRange(r, 0, r, kGridColumns - 1);
+void Mapping_csv::selectRows(grid::FlexGrid* grid, const QList<int>& rows) {
+    grid->clearSelection();
+    if (rows.isEmpty()) return;
+    grid->selectRange(rows.first(), 0, rows.first(), 0);
+    for (int r : rows)
+        grid->selectionModel()->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // One selected row: the current row moves on by one, so the next command takes the next row.
@@ -254,8 +258,8 @@ void Mapping_csv::onMap() {
     for (const QString& name : used) message(u"項目「%1」は既に使用されています。"_s.arg(name));
     const QList<int> gridRows = mappingGrid_->selectedRows(), fieldRows = fieldList_->selectedRows();
     showMapping();
-    selectGridRows(gridRows);
-    for (int r : fieldRows) fieldList_->selectRange(r, 0, r, 0);
+    selectRows(mappingGrid_, gridRows);
+    selectRows(fieldList_, fieldRows);
     stepDown(mappingGrid_);
     stepDown(fieldList_);
     resetButton_->setEnabled(true);
@@ -265,7 +269,7 @@ void Mapping_csv::onAddField() {
     const QList<int> gridRows = mappingGrid_->selectedRows();
     xfer::addFields(xfer::state().mapping, fieldList_->selectedRows(), gridRows);
     showMapping();
-    selectGridRows(gridRows);
+    selectRows(mappingGrid_, gridRows);
 }
 
 void Mapping_csv::onOutput() {
@@ -287,14 +291,14 @@ void Mapping_csv::onUp() {
     if (!hasRows()) return;
     const QList<int> moved = xfer::moveUp(xfer::state().mapping, mappingGrid_->selectedRows());
     showMapping();
-    selectGridRows(moved);
+    selectRows(mappingGrid_, moved);
 }
 
 void Mapping_csv::onDown() {
     if (!hasRows()) return;
     const QList<int> moved = xfer::moveDown(xfer::state().mapping, mappingGrid_->selectedRows());
     showMapping();
-    selectGridRows(moved);
+    selectRows(mappingGrid_, moved);
 }
 
 void Mapping_csv::onReset() {

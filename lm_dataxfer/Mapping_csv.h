@@ -57,7 +57,7 @@ private:
     void onFileSetup();
     void onBack();
     void onAbort();
-    void selectGridRows(const QList<int>& rows);
+    static void selectRows(grid::FlexGrid* grid, const QList<int>& rows);
     void stepDown(grid::FlexGrid* grid);
     bool hasRows() const;
     void message(const QString& text);
