@@ -90,6 +90,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuSendMail"_s, [this] { mnuSendMail_Click(); });
     addCommand(u"mnuFilePrintRecord"_s, [this] { mnuFilePrintRecord_Click(); });
     addCommand(u"mnuFilePrintAddress"_s, [this] { mnuFilePrintAddress_Click(); });
+    addCommand(u"mnuFileImport"_s, [this] { mnuFileImport_Click(); });
+    addCommand(u"mnuToolDbMerge"_s, [this] { mnuToolDbMerge_Click(); });
+    addCommand(u"mnuFileExport"_s, [this] { mnuFileExport_Click(); });
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });
 }
 
