@@ -25,6 +25,22 @@ QString takeLastElement(QString& list) {
     return last;
 }
 
+void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds, QStringList* refused) {
+    QStringList ids, names;
+    for (const QString& id : fieldIds.split(u',', Qt::SkipEmptyParts)) {
+        const int field = m.fieldRowOf(id);
+        if (field < 0) {
+            *refused << id;
+            continue;
+        }
+        m.VS_Fields[size_t(field)].inUse = QStringLiteral("-1");
+        ids << id;
+        names << m.VS_Fields[size_t(field)].name;
+    }
+    row.ids = ids.join(u',');
+    row.names = names.join(u',');
+}
+
 QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
     QStringList refused;
     for (const StoredMapping& s : stored) {
@@ -32,19 +48,7 @@ QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& 
         MappingRow& r = m.fg2[size_t(s.seqNo - 1)];
         r.key = s.isKey ? QStringLiteral("-1") : QStringLiteral("0");
         r.method = s.setMethod == u"1" ? QStringLiteral("2") : QStringLiteral("1");
-        QStringList ids, names;
-        for (const QString& id : s.fieldIds.split(u',', Qt::SkipEmptyParts)) {
-            const int field = m.fieldRowOf(id);
-            if (field < 0) {
-                refused << id;
-                continue;
-            }
-            m.VS_Fields[size_t(field)].inUse = QStringLiteral("-1");
-            ids << id;
-            names << m.VS_Fields[size_t(field)].name;
-        }
-        r.ids = ids.join(u',');
-        r.names = names.join(u',');
+        assignStoredFields(m, r, s.fieldIds, &refused);
     }
     return refused;
 }

@@ -53,6 +53,10 @@ struct StoredMapping {
     QString setMethod;  // '1' overwrite, '0' set when empty
 };
 
+// Sets the row's ids and field names from a stored id list, marking the fields in use. Ids the field
+// list lacks are left off the row and appended to *refused.
+void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds, QStringList* refused);
+
 // Puts the stored rows onto the grid: row i takes the stored row whose SEQNO is i + 1 (rows of other
 // numbers, and numbers past the grid, are left), marking and naming its fields from the
 // field list. Ids the list lacks (a field the book no longer has, or no field at all) are left off the

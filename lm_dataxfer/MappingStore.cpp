@@ -39,21 +39,8 @@ QStringList loadExportMapping(MappingData& m, const std::vector<StoredMapping>& 
     m.fg2.clear();
     for (const StoredMapping& s : stored) {
         MappingRow row{QString(), QString(), QString(), QString(), QString()};
-        QStringList ids, names;
-        for (const QString& id : s.fieldIds.split(u',', Qt::SkipEmptyParts)) {
-            const int field = m.fieldRowOf(id);
-            if (field < 0) {
-                refused << id;
-                continue;
-            }
-            m.VS_Fields[size_t(field)].inUse = u"-1"_s;
-            ids << id;
-            names << m.VS_Fields[size_t(field)].name;
-        }
-        if (ids.isEmpty()) continue;
-        row.ids = ids.join(u',');
-        row.names = names.join(u',');
-        m.fg2.push_back(row);
+        assignStoredFields(m, row, s.fieldIds, &refused);
+        if (!row.ids.isEmpty()) m.fg2.push_back(row);
     }
     return refused;
 }
