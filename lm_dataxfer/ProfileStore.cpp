@@ -4,6 +4,8 @@
 #include "lm_dataxfer/StatementRunner.h"
 #include "platform/db/Error.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -40,16 +42,17 @@ QString profileAppId(db::Connection& c, qint32 profileNo) {
 qint32 addProfile(db::Connection& c, const QString& name, const QString& appId, QChar useType) {
     checkName(name);
     StatementRunner run(c);
-    qint32 no = 0;
+    qint64 no = 0;
     try {
         db::Recordset rs = c.query(u"select profile from seqno"_s);
-        if (!rs.eof()) no = rs.value(u"profile"_s).toInt() + 1;
+        if (!rs.eof()) no = rs.value(u"profile"_s).toLongLong() + 1;
         else run.run(u"insert into seqno values('00000000',0,0,0,0,0,0,0,0,0,0,0,0,0)"_s);
     } catch (const db::Error&) {  // an unreadable counter numbers from 0, as a missing row does
     }
+    if (no > std::numeric_limits<qint32>::max()) throw db::Error(u"プロファイル番号がこれ以上ありません。"_s);
     run.run(u"update seqno set profile=?"_s, {no});
     c.execute(u"insert into profile values(?,?,?,?)"_s, {no, name, appId, QString(useType)});
-    return no;
+    return qint32(no);
 }
 
 void alterProfile(db::Connection& c, qint32 profileNo, const QString& name, const QString& appId) {

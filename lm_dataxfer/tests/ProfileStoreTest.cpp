@@ -52,6 +52,10 @@ TEST_F(Profiles, AFailedInsertIsReported) {
     EXPECT_THROW(xfer::addProfile(*c, QString(101, u'x'), xfer::kAppIdText, u'I'), db::Error);
     EXPECT_EQ(count(u"select profile from seqno"_s), 5);
     EXPECT_EQ(xfer::addProfile(*c, QString(100, u'x'), xfer::kAppIdText, u'I'), 6);
+    // The last number a profile can have has been given.
+    c->execute(u"update seqno set profile=2147483647"_s);
+    EXPECT_THROW(xfer::addProfile(*c, u"one more"_s, xfer::kAppIdText, u'I'), db::Error);
+    EXPECT_EQ(count(u"select count(*) from profile"_s), 2);
 }
 
 TEST_F(Profiles, AlterAndDelete) {
