@@ -11,39 +11,46 @@ int MappingData::fieldRowOf(const QString& id) const {
 void MappingData::clear_row_mapping(int row) {
     if (row < 0 || size_t(row) >= fg2.size()) return;
     MappingRow& r = fg2[size_t(row)];
-    auto takeLast = [](QString& list) {
-        const qsizetype comma = list.lastIndexOf(u',');
-        const QString last = comma < 0 ? list : list.mid(comma + 1);
-        list = comma < 0 ? QString() : list.left(comma);
-        return last;
-    };
     while (!r.names.isEmpty() && !r.ids.isEmpty()) {
-        const int field = fieldRowOf(takeLast(r.ids));
+        const int field = fieldRowOf(takeLastElement(r.ids));
         if (field >= 0) VS_Fields[size_t(field)].inUse = QStringLiteral("0");
-        takeLast(r.names);
+        takeLastElement(r.names);
     }
 }
 
-void loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
-    const size_t rows = std::min(stored.size(), m.fg2.size());
-    size_t next = 0;
-    for (size_t i = 0; i < rows && next < stored.size(); ++i) {
-        const StoredMapping& s = stored[next];
-        if (s.seqNo != int(i) + 1) continue;
-        MappingRow& r = m.fg2[i];
+QString takeLastElement(QString& list) {
+    const qsizetype comma = list.lastIndexOf(u',');
+    const QString last = comma < 0 ? list : list.mid(comma + 1);
+    list = comma < 0 ? QString() : list.left(comma);
+    return last;
+}
+
+void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds, QStringList* refused) {
+    QStringList ids, names;
+    for (const QString& id : fieldIds.split(u',', Qt::SkipEmptyParts)) {
+        const int field = m.fieldRowOf(id);
+        if (field < 0) {
+            *refused << id;
+            continue;
+        }
+        m.VS_Fields[size_t(field)].inUse = QStringLiteral("-1");
+        ids << id;
+        names << m.VS_Fields[size_t(field)].name;
+    }
+    row.ids = ids.join(u',');
+    row.names = names.join(u',');
+}
+
+QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
+    QStringList refused;
+    for (const StoredMapping& s : stored) {
+        if (s.seqNo < 1 || size_t(s.seqNo) > m.fg2.size()) continue;
+        MappingRow& r = m.fg2[size_t(s.seqNo - 1)];
         r.key = s.isKey ? QStringLiteral("-1") : QStringLiteral("0");
         r.method = s.setMethod == u"1" ? QStringLiteral("2") : QStringLiteral("1");
-        r.ids = s.fieldIds;
-        QStringList names;
-        for (const QString& id : s.fieldIds.toUpper().split(u',', Qt::SkipEmptyParts)) {
-            const int field = m.fieldRowOf(id);
-            if (field < 0) continue;
-            m.VS_Fields[size_t(field)].inUse = QStringLiteral("-1");
-            names << m.VS_Fields[size_t(field)].name;
-        }
-        r.names = names.join(u',');
-        ++next;
+        assignStoredFields(m, r, s.fieldIds, &refused);
     }
+    return refused;
 }
 
 }  // namespace xfer

@@ -42,6 +42,9 @@ struct MappingData {
     int fieldRowOf(const QString& id) const;
 };
 
+// Takes the last element off a ","-joined list and returns it ("" from an empty list).
+QString takeLastElement(QString& list);
+
 // One stored MAPPING row as the source window loads it.
 struct StoredMapping {
     QString fieldIds;
@@ -50,9 +53,14 @@ struct StoredMapping {
     QString setMethod;  // '1' overwrite, '0' set when empty
 };
 
-// Puts the stored rows (ordered by SEQNO) onto the grid's first rows: row i takes the stored row whose
-// SEQNO is i + 1 (a row of another number waits for its own), marking and naming its fields from the
-// field list; ids the list lacks get no mark and no name.
-void loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);
+// Sets the row's ids and field names from a stored id list, marking the fields in use. Ids the field
+// list lacks are left off the row and appended to *refused.
+void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds, QStringList* refused);
+
+// Puts the stored rows onto the grid: row i takes the stored row whose SEQNO is i + 1 (rows of other
+// numbers, and numbers past the grid, are left), marking and naming its fields from the
+// field list. Ids the list lacks (a field the book no longer has, or no field at all) are left off the
+// row and returned, so they never reach a statement.
+QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored);
 
 }  // namespace xfer

@@ -3,6 +3,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Check_data.h"
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/SourceFolder.h"
 #include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/Error.h"
@@ -110,6 +111,13 @@ QStringList Merge_file::sourcePaths() const {
     for (int r = 0; r < fileGrid_->rows(); ++r)
         if (!fileCell(r).isEmpty()) paths << fileCell(r);
     return paths;
+}
+
+void Merge_file::clearFileList() {
+    fileGrid_->setRows(0);
+    source_.close();
+    if (isVisible()) addEmptyRowIfNeeded();
+    applyButtonRule();
 }
 
 void Merge_file::message(const QString& text) { forms::msgBox(this, text, forms::Buttons::Ok, forms::Icon::Information); }
@@ -251,14 +259,9 @@ void Merge_file::loadStoredMapping() {
     xfer::LibraryState& s = xfer::state();
     // A book whose mapping cannot be read leaves the columns unassigned.
     try {
-        std::vector<xfer::StoredMapping> stored;
-        db::Recordset rs = s.AddrConn.query(
-            QStringLiteral("select field_id,from_field_id,is_key,set_method,seqno from mapping where profile_no=? order by seqno "),
-            {s.CurrentProfileNo});
-        for (; !rs.eof(); rs.moveNext())
-            stored.push_back({rs.text(QStringLiteral("field_id")), rs.value(QStringLiteral("seqno")).toInt(),
-                              rs.value(QStringLiteral("is_key")).toBool(), rs.text(QStringLiteral("set_method"))});
-        xfer::loadStoredMapping(s.mapping, stored);
+        const QString refused = xfer::refusedMappingMessage(
+            xfer::loadStoredMapping(s.mapping, xfer::readStoredMapping(s.AddrConn, s.CurrentProfileNo)));
+        if (!refused.isEmpty()) message(refused);
     } catch (const db::Error&) {
     }
 }

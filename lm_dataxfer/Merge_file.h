@@ -27,6 +27,8 @@ public:
 
     // The chosen files in the list's order (the runs read them in this order).
     QStringList sourcePaths() const;
+    // Empties the list (a profile chosen or made anew) and closes the source.
+    void clearFileList();
     // Asks for a file for the list's row (0-based; the empty last row adds one).
     void chooseFile(int row);
     // Steps the mapping screen's record preview through the first source.

@@ -1,8 +1,11 @@
 #include "lm_dataxfer/lm_dataxfer.h"
 
 #include "addressbook/DebugLog.h"
+#include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/Sel_Profile.h"
+#include "platform/forms/Dialogs.h"
 
 #include <exception>
 
@@ -20,8 +23,8 @@ void transfer(xfer::TransferMode mode, const QString& ConStr, const QString& Bas
         debuglog::WriteDebugLog(QStringLiteral("lm_dataxfer: connections: ") + QString::fromUtf8(e.what()));
     }
     xfer::Data_Operate(mode);
-    // The window chain starts at the profile window, which the profiles bring; until it exists the
-    // transfer ends here.
+    // Returns once every window of the transfer is hidden or unloaded.
+    forms::execModal(xfer::windows::selProfile());
 }
 
 }  // namespace

@@ -2,16 +2,24 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/Sel_Profile.h"
+
+using namespace Qt::StringLiterals;
 
 namespace xfer {
 namespace {
 
-void setMode(bool merge, bool import, bool exp) {
+void setMode(TransferMode mode, const QString& caption) {
     LibraryState& s = state();
-    s.IsMerge = merge;
-    s.IsImport = import;
-    s.IsExport = exp;
+    s.IsMerge = mode == MergeMode;
+    s.IsImport = mode == ImportMode;
+    s.IsExport = mode == ExportMode;
+    windows::mappingCsv()->setMode(mode);
+    Sel_Profile* profiles = windows::selProfile();
+    profiles->setWindowTitle(caption);
+    profiles->populate_profile();
 }
 
 }  // namespace
@@ -23,16 +31,15 @@ void Data_Operate(qint16 Op_type) {
 }
 
 void To_Merge() {
-    setMode(true, false, false);
-    windows::mergeFile()->setModeTexts(QStringLiteral("マージファイルの指定"), QStringLiteral("マージしたいファイルを選択"));
+    windows::mergeFile()->setModeTexts(u"マージファイルの指定"_s, u"マージしたいファイルを選択"_s);
+    setMode(MergeMode, u"マージ"_s);
 }
 
 void To_import() {
-    setMode(false, true, false);
-    windows::mergeFile()->setModeTexts(QStringLiteral("インポートファイルの指定"),
-                                       QStringLiteral("インポートしたいファイルを選択"));
+    windows::mergeFile()->setModeTexts(u"インポートファイルの指定"_s, u"インポートしたいファイルを選択"_s);
+    setMode(ImportMode, u"インポート"_s);
 }
 
-void To_Export() { setMode(false, false, true); }
+void To_Export() { setMode(ExportMode, u"エクスポート"_s); }
 
 }  // namespace xfer

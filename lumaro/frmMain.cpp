@@ -92,6 +92,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuSendDoc"_s, [this] { mnuSendDoc_Click(); });
     addCommand(u"mnuFilePrintRecord"_s, [this] { mnuFilePrintRecord_Click(); });
     addCommand(u"mnuFilePrintAddress"_s, [this] { mnuFilePrintAddress_Click(); });
+    addCommand(u"mnuFileImport"_s, [this] { mnuFileImport_Click(); });
+    addCommand(u"mnuToolDbMerge"_s, [this] { mnuToolDbMerge_Click(); });
+    addCommand(u"mnuFileExport"_s, [this] { mnuFileExport_Click(); });
     connect(TimerForEntry, &forms::OneShotTimer::timeout, this, [this] { runGuarded([this] { RefreshList(); }); });
 }
 

@@ -121,6 +121,9 @@ public:
     void mnuSendDoc_Click();
     void mnuFilePrintRecord_Click();
     void mnuFilePrintAddress_Click();
+    void mnuFileImport_Click();
+    void mnuToolDbMerge_Click();
+    void mnuFileExport_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -42,6 +42,8 @@ TEST_F(LibraryState, StartFolderFromSystemPath) {
 
 TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
     const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
+    forms::ScriptedDialogs dialogs;  // each transfer's profile window closes at once
+    forms::ScriptedMessages messages;
     Mio mio;
     mio.Data_Merge(bookConn, baseConn);
     EXPECT_TRUE(xfer::state().IsMerge);
@@ -52,14 +54,22 @@ TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
     EXPECT_EQ(xfer::state().AddrConn.dataSource(), dir.filePath(u"other.lmdb"_s));
     EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
 
-    // A book that cannot be opened: the transfer goes on (it reports nothing to its caller).
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // A book that cannot be opened: the transfer goes on (it reports nothing to its caller); the
+    // profile window says it has no profiles to show.
     mio.Data_Export(db::makeConnectionString(dir.filePath(u"missing.lmdb"_s), u"pw"_s), baseConn, u"WHERE 1=1"_s);
     EXPECT_TRUE(xfer::state().IsExport);
     EXPECT_EQ(xfer::state().ExportCondition, u"WHERE 1=1"_s);
+    EXPECT_EQ(dialogs.modalsShown(), 3);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(u"プロファイルを読み込めませんでした。"_s));
     xfer::windows::unloadMergeFile();
+    xfer::windows::unloadSelProfile();
+    xfer::windows::unloadMappingCsv();
 }
 
 TEST_F(LibraryState, ModeNumbers) {
+    xfer::open_connections(bookConn, baseConn);
     const QList<std::tuple<qint16, bool, bool, bool>> cases{
         {1, true, false, false}, {2, false, true, false}, {3, false, false, true}, {0, false, false, true}, {-5, false, false, true}};
     for (const auto& [op, merge, import, exp] : cases) {
@@ -73,6 +83,8 @@ TEST_F(LibraryState, ModeNumbers) {
     xfer::To_Export();  // leaves the source window's texts as they were
     EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"マージファイルの指定"_s);
     xfer::windows::unloadMergeFile();
+    xfer::windows::unloadSelProfile();
+    xfer::windows::unloadMappingCsv();
 }
 
 TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {

@@ -1,0 +1,103 @@
+// The mapping screen's run command: the grid stored as the profile's mapping, then the run's checks and
+// its hand-over.
+#include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/ErrorFile.h"
+#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Mapping_csv.h"
+#include "lm_dataxfer/MappingOps.h"
+#include "lm_dataxfer/MappingStore.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/RunHandOver.h"
+#include "platform/db/Error.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+void Mapping_csv::onRun() {
+    xfer::LibraryState& s = xfer::state();
+    // The mapping is stored first, so it stays even when the run is refused or the file choice cancelled.
+    try {
+        xfer::reopen_db_connection(s.AddrConnString);
+        xfer::writeMapping(s.AddrConn, s.CurrentProfileNo, s.mapping);
+    } catch (const db::Error&) {  // an unreachable book: the run still starts from the grid
+    }
+    const QStringList unknown = xfer::unknownFieldIds(s.mapping);
+    if (!unknown.isEmpty()) {
+        message(u"マッピングの項目「%1」はこのデータベースにありません。"_s.arg(unknown.join(u"」「"_s)));
+        return;
+    }
+    if (s.IsExport) {
+        QString path;
+        if (!chooseExportFile(&path)) return;
+        hide();
+        handOver(path);
+        xfer::windows::unloadSelProfile();
+        xfer::windows::unloadAddProfile();
+        xfer::windows::unloadMappingCsv();
+        return;
+    }
+    if (!checkMapping()) return;
+    hide();
+    handOver(QString());
+}
+
+bool Mapping_csv::chooseExportFile(QString* path) {
+    const xfer::LibraryState& s = xfer::state();
+    const QString filter = s.CurrentAppId == xfer::kAppIdWorkbook
+                               ? u"Microsoft Excel　ブック(*.xls)|*.xls"_s
+                               : u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s;
+    *path = forms::getSaveFileName(this, {QString(), s.SystemPath, filter, QString()});
+    if (path->isEmpty()) return false;
+    const QFileInfo file(*path);
+    if (!file.exists() && !file.isSymLink()) return true;
+    if (forms::msgBox(this, u"指定したファイル'%1'が既に存在します、新いファイルを上書きしますか？"_s.arg(file.fileName()),
+                      forms::Buttons::OkCancel, forms::Icon::Information) != forms::Answer::Ok)
+        return false;
+    if (file.isDir() || !QFile::remove(*path)) {
+        message(u"そのファイルは使用中です。"_s);
+        return false;
+    }
+    return true;
+}
+
+bool Mapping_csv::checkMapping() {
+    try {
+        xfer::dataFolder();
+    } catch (const std::exception&) {  // the run says so when it cannot write its error file
+    }
+    const QString refusal = xfer::mappingCheckMessage(xfer::state().mapping);
+    if (refusal.isEmpty()) return true;
+    message(refusal);
+    return false;
+}
+
+void Mapping_csv::handOver(const QString& exportPath) {
+    xfer::LibraryState& s = xfer::state();
+    xfer::RunJob job;
+    job.mode = s.IsMerge ? xfer::MergeMode : s.IsImport ? xfer::ImportMode : xfer::ExportMode;
+    job.profileNo = s.CurrentProfileNo;
+    job.appId = s.CurrentAppId;
+    job.mapping = s.mapping.fg2;
+    job.fields = s.mapping.VS_Fields;
+    if (s.IsExport) {
+        job.exportPath = exportPath;
+        job.showHeader = showHeaderCheck_->isChecked();
+        job.exportCondition = s.ExportCondition;
+    } else {
+        // The clock is read once: the name shown is the name of the file.
+        s.ErrorFileName = xfer::errorFileName(QDateTime::currentDateTime());
+        s.ErrorFilePath = QDir(QDir(forms::programFolder()).filePath(u"data"_s)).filePath(s.ErrorFileName);
+        job.errorFilePath = s.ErrorFilePath;
+        job.errorFileName = s.ErrorFileName;
+        if (xfer::windows::mergeFileLoaded()) job.sources = xfer::windows::mergeFile()->sourcePaths();
+        job.headerFlags = s.SourceFiles;
+    }
+    xfer::handOverRun(job);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "lm_dataxfer/ModeSetup.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+namespace grid {
+class FlexGrid;
+}
+
+// The mapping screen, hub of every transfer: the book's fields on the left, the mapping grid on the
+// right (state().mapping holds both). Merge and import map fields onto the source columns and mark the
+// keys; export builds and orders the output columns. From here the sources are chosen, the records
+// browsed, and the run started.
+class Mapping_csv : public QDialog {
+    Q_OBJECT
+public:
+    Mapping_csv();
+
+    // The columns and buttons of the transfer's kind; the field list read again when the transfer is
+    // on another book than the one it was read from.
+    void setMode(xfer::TransferMode mode);
+    // Shows the two lists as state().mapping holds them.
+    void showMapping();
+
+    // The commands, as their buttons run them.
+    void onMap();
+    void onAddField();
+    void onOutput();
+    void onUp();
+    void onDown();
+    void onReset();
+    void onRun();
+
+    grid::FlexGrid* fieldList() const { return fieldList_; }
+    grid::FlexGrid* mappingGrid() const { return mappingGrid_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadFields();
+    void setUpGrid();
+    void applyActivationRule();
+    void applyClickRule();
+    void applyCurrentCellRule();
+    void applySourceState();
+    void fixKeyAndMethodWidths();
+    void onGridCellChanged(int row, int col);
+    void onMoveRecord(bool forward);
+    void onFileSetup();
+    void onBack();
+    void onAbort();
+    static void selectRows(grid::FlexGrid* grid, const QList<int>& rows);
+    void stepDown(grid::FlexGrid* grid);
+    bool hasRows() const;
+    void message(const QString& text);
+
+    // Run: export's output file, and merge and import's checks; false ends the command.
+    bool chooseExportFile(QString* path);
+    bool checkMapping();
+    void handOver(const QString& exportPath);
+
+    grid::FlexGrid* fieldList_;
+    grid::FlexGrid* mappingGrid_;
+    QPushButton* mapButton_;
+    QPushButton* addFieldButton_;
+    QPushButton* outputButton_;
+    QPushButton* resetButton_;
+    QPushButton* upButton_;
+    QPushButton* downButton_;
+    QPushButton* nextRecordButton_;
+    QPushButton* previousRecordButton_;
+    QPushButton* fileSetupButton_;
+    QPushButton* backButton_;
+    QPushButton* runButton_;
+    QPushButton* abortButton_;
+    QCheckBox* showHeaderCheck_;
+    QString fieldsBook_;    // the book the field list was read from
+    bool showing_ = false;  // the grids are being filled: their cell changes are not the user's
+};

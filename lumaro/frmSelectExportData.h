@@ -1,0 +1,17 @@
+#pragma once
+
+#include "lumaro/SelectRangeDialog.h"
+
+// "エクスポート対象データ選択": which addresses the export takes; OK hides the dialog and hands that range
+// to the transfer library's export.
+class frmSelectExportData : public SelectRangeDialog {
+    Q_OBJECT
+public:
+    frmSelectExportData(int currentSelectNo, const QString& conStr, const QString& basConStr, QWidget* parent = nullptr);
+
+protected:
+    void onOk() override;
+
+private:
+    QString basConStr_;
+};
