@@ -438,8 +438,9 @@ TEST_F(LibreOfficeProcess, NotRunningIsNotNotInstalled) {
     EXPECT_TRUE(app->isRunning());
 }
 
-// Run by the next test in a child process of its own (LUMARO_LO_CHILD names the file to report to).
-TEST(LibreOfficeChild, StartsAndWaitsToBeKilled) {
+// Run by the next test in a child process of its own (LUMARO_LO_CHILD names the file to report to); disabled
+// in the test program's own run.
+TEST(LibreOfficeChild, DISABLED_StartsAndWaitsToBeKilled) {
     const QString report = qEnvironmentVariable("LUMARO_LO_CHILD");
     if (report.isEmpty()) GTEST_SKIP() << "run by KilledWithItsStarter";
     auto app = office::start();
@@ -460,7 +461,8 @@ TEST_F(LibreOfficeProcess, KilledWithItsStarter) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LUMARO_LO_CHILD"_s, report);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=LibreOfficeChild.*"_s});
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=LibreOfficeChild.*"_s, u"--gtest_also_run_disabled_tests"_s});
     ASSERT_TRUE(child.waitForStarted());
     for (int i = 0; i < 600 && !QFileInfo::exists(report); ++i) QThread::msleep(50);
     QFile f(report);
