@@ -28,49 +28,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-frmExecutingMail::frmExecutingMail(QWidget* parent) : QDialog(parent) {
-    setObjectName(u"frmExecutingMail"_s);
-    setWindowTitle(u"メール送信中..."_s);
-    messageLabel = forms::named(new QLabel(this), u"messageLabel"_s);
-    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
-    stopButton = forms::named(new QPushButton(u"中止(&C)"_s, this), u"stopButton"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(messageLabel);
-    layout->addWidget(progressBar);
-    layout->addWidget(stopButton, 0, Qt::AlignRight);
-    resize(400, 110);
-
-    runTimer = new forms::OneShotTimer(this);
-    runTimer->setObjectName(u"runTimer"_s);
-    connect(runTimer, &forms::OneShotTimer::timeout, this, &frmExecutingMail::run);
-    connect(stopButton, &QPushButton::clicked, this, &frmExecutingMail::stopRun);
-}
+frmExecutingMail::frmExecutingMail(QWidget* parent) : RunWindow(u"frmExecutingMail"_s, u"メール送信中..."_s, parent) {}
 
 frmExecutingMail::~frmExecutingMail() = default;
-
-void frmExecutingMail::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!started_) start();
-}
-
-// The run closes the window itself; closing it by its frame counts as the stop button.
-void frmExecutingMail::reject() {
-    if (runTimer->isEnabled() || !started_) {
-        runTimer->setEnabled(false);
-        QDialog::reject();
-        return;
-    }
-    stopRun();
-}
 
 void frmExecutingMail::stopRun() {
     if (run_) run_->stop();

@@ -9,49 +9,14 @@
 #include "platform/forms/Timers.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-frmExecutingPrint::frmExecutingPrint(QWidget* parent) : QDialog(parent) {
-    setObjectName(u"frmExecutingPrint"_s);
-    setWindowTitle(u"ﾄﾞｷｭﾒﾝﾄ作成中..."_s);
-    messageLabel = forms::named(new QLabel(this), u"messageLabel"_s);
-    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
-    stopButton = forms::named(new QPushButton(u"中止(&C)"_s, this), u"stopButton"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(messageLabel);
-    layout->addWidget(progressBar);
-    layout->addWidget(stopButton, 0, Qt::AlignRight);
-    resize(400, 110);
-
-    runTimer = new forms::OneShotTimer(this);
-    runTimer->setObjectName(u"runTimer"_s);
-    connect(runTimer, &forms::OneShotTimer::timeout, this, &frmExecutingPrint::run);
-    connect(stopButton, &QPushButton::clicked, this, &frmExecutingPrint::stopRun);
-}
+frmExecutingPrint::frmExecutingPrint(QWidget* parent) : RunWindow(u"frmExecutingPrint"_s, u"ﾄﾞｷｭﾒﾝﾄ作成中..."_s, parent) {}
 
 frmExecutingPrint::~frmExecutingPrint() = default;
-
-void frmExecutingPrint::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!started_) start();
-}
-
-// Before the run starts the window closes at once; while it runs, closing it counts as the stop button.
-void frmExecutingPrint::reject() {
-    if (runTimer->isEnabled() || !started_) {
-        runTimer->setEnabled(false);
-        QDialog::reject();
-        return;
-    }
-    stopRun();
-}
 
 void frmExecutingPrint::stopRun() {
     if (run_) run_->stop();

@@ -2,7 +2,7 @@
 
 #include "lm_dispatch/lm_dispatch_export.h"
 
-#include <QDialog>
+#include "lm_dispatch/RunWindow.h"
 
 #include <memory>
 
@@ -18,29 +18,19 @@ class OneShotTimer;
 // The window of the print run of one job (PrintRun): when shown it has the run read the job, and 1000 ms
 // later runs it, showing whose copy is being printed and how many are done; the stop button (and closing
 // the window) stops it after the copy in progress. Closes itself when the run ends.
-class LM_DISPATCH_EXPORT frmExecutingPrint : public QDialog {
+class LM_DISPATCH_EXPORT frmExecutingPrint : public RunWindow {
     Q_OBJECT
 public:
     explicit frmExecutingPrint(QWidget* parent = nullptr);
     ~frmExecutingPrint() override;
 
-    int new_sendbox_no = 0;
-
     // Reads the job and arms the timer; called when the window is shown.
-    void start();
-    void reject() override;
-
-    QPushButton* stopButton;
-    QProgressBar* progressBar;
-    QLabel* messageLabel;
-    forms::OneShotTimer* runTimer;
+    void start() override;
 
 private:
-    void run();
-    void stopRun();
-    void showEvent(QShowEvent* event) override;
+    void run() override;
+    void stopRun() override;
 
     std::unique_ptr<ReplaceText> merger_;
     std::unique_ptr<PrintRun> run_;
-    bool started_ = false;
 };
