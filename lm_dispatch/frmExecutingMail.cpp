@@ -27,6 +27,9 @@
 #include "platform/mail/SmtpSession.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QEventLoop>
 
 #include <algorithm>

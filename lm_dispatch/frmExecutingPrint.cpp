@@ -9,6 +9,9 @@
 #include "platform/forms/Timers.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <algorithm>
 
