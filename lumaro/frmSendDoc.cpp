@@ -8,6 +8,7 @@
 #include "lm_docview/lm_docview.h"
 #include "lm_mailview/lm_mailview.h"
 #include "lumaro/ProgramState.h"
+#include "lumaro/SendSetup.h"
 #include "lumaro/SendTrees.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
@@ -32,12 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kNothingChosen = u"必要な情報が選択されていません"_s;
-const QString kNoTarget = u"対象レコードが存在しません"_s;
-
-}  // namespace
+using sendsetup::kNoTarget;
+using sendsetup::kNothingChosen;
 
 frmSendDoc::frmSendDoc(QWidget* owner) : QDialog(owner) {
     setObjectName(u"frmSendDoc"_s);

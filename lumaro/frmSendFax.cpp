@@ -33,12 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kNothingChosen = u"必要な情報が選択されていません"_s;
-const QString kNoTarget = u"対象レコードが存在しません"_s;
-
-}  // namespace
+using sendsetup::kNoTarget;
+using sendsetup::kNothingChosen;
 
 frmSendFax::frmSendFax(QWidget* owner) : QDialog(owner) {
     setObjectName(u"frmSendFax"_s);
