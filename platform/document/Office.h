@@ -1,12 +1,15 @@
 #pragma once
 // The word processor as the program drives it: one application per process, its documents, and what the
 // program does to a document (type at the user's cursor, search and replace over every part of it, put
-// files and pictures in, save, print, close). Knows nothing of Lumaro.
+// files and pictures in, save, print, close). The same application writes workbooks: a new one, its
+// first worksheet named and filled in blocks of typed cells, stored as an Excel 97-2003 file. Knows
+// nothing of Lumaro.
 //
 // Every call may throw office::Error, which carries a number and a description.
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <stdexcept>
@@ -93,6 +96,27 @@ public:
     virtual void close(Close how) = 0;
 };
 
+// A new workbook of the application, never shown; its first worksheet is the one it writes.
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+
+    // False once it was closed.
+    virtual bool isOpen() const = 0;
+    // Renames the first worksheet.
+    virtual void setSheetName(const QString& name) = 0;
+    // Fills a block of the first worksheet whose top left cell is (row, column), both 0-based: one list of
+    // values per worksheet row, rows may differ in length. Each value makes its cell's type: an invalid
+    // QVariant leaves the cell empty, a QString is text as it stands (never read as a number or a
+    // formula), a bool a Boolean, a QDate a date and a QDateTime a date and time, any other number a
+    // number.
+    virtual void setCells(int row, int column, const std::vector<QVariantList>& rows) = 0;
+    // Stores it as an Excel 97-2003 workbook (.xls) under `file`, overwriting.
+    virtual void saveAs(const QString& file) = 0;
+    // Closes it without storing anything more.
+    virtual void close() = 0;
+};
+
 class Application {
 public:
     virtual ~Application() = default;
@@ -110,6 +134,9 @@ public:
     virtual std::shared_ptr<Document> add() = 0;
     // The document the user works in; NoDocument when none is open.
     virtual std::shared_ptr<Document> activeDocument() = 0;
+    // A new, empty workbook, not one of documents(); NotInstalled when the application has no
+    // spreadsheet part.
+    virtual std::shared_ptr<Workbook> addWorkbook() = 0;
 
     // The printer later prints go to; a name the print system does not know is refused (Failed).
     virtual void setActivePrinter(const QString& printer) = 0;

@@ -293,6 +293,7 @@ public:
     std::shared_ptr<Document> open(const QString& file) override;
     std::shared_ptr<Document> add() override;
     std::shared_ptr<Document> activeDocument() override;
+    std::shared_ptr<Workbook> addWorkbook() override;
     void setActivePrinter(const QString& printer) override;
     QString activePrinter() const override;
     void quit(Close how) override;
@@ -518,6 +519,10 @@ std::shared_ptr<Document> LoApplication::open(const QString& file) {
 
 std::shared_ptr<Document> LoApplication::add() {
     return guarded([&]() -> std::shared_ptr<Document> { return load(ascii("private:factory/swriter")); });
+}
+
+std::shared_ptr<Workbook> LoApplication::addWorkbook() {
+    throw Error(Failed, u"workbooks are not written yet"_s);
 }
 
 std::shared_ptr<Document> LoApplication::activeDocument() {

@@ -180,6 +180,55 @@ std::shared_ptr<Document> FakeApplication::activeDocument() {
     throw Error(NoDocument, u"文書が開いていません。"_s);
 }
 
+std::shared_ptr<Workbook> FakeApplication::addWorkbook() {
+    check();
+    if (!spreadsheet) throw Error(NotInstalled, u"ブックの作成には LibreOffice Calc が必要です。"_s);
+    auto book = std::make_shared<FakeWorkbook>(*this);
+    workbooks.push_back(book);
+    return book;
+}
+
+void FakeWorkbook::check() const {
+    if (!app_.running_) throw Error(Failed, u"アプリケーションは終了しています。"_s);
+    if (!open_) throw Error(NoDocument, u"ブックは閉じられています。"_s);
+}
+
+void FakeWorkbook::setSheetName(const QString& name) {
+    check();
+    sheetName = name;
+}
+
+void FakeWorkbook::setCells(int row, int column, const std::vector<QVariantList>& rows) {
+    check();
+    if (row < 0 || column < 0) throw Error(Failed, u"セルの位置が正しくありません。"_s);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const size_t at = size_t(row) + r;
+        if (cells.size() <= at) cells.resize(at + 1);
+        QVariantList& line = cells[at];
+        while (line.size() < column + rows[r].size()) line.append(QVariant());
+        for (qsizetype c = 0; c < rows[r].size(); ++c) line[column + c] = rows[r][c];
+    }
+}
+
+void FakeWorkbook::saveAs(const QString& file) {
+    check();
+    if (app_.failSave) throw Error(Failed, u"保存できません: "_s + file);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Error(Failed, out.errorString());
+    QString text = sheetName + u'\n';
+    for (const QVariantList& line : cells) {
+        QStringList texts;
+        for (const QVariant& v : line) texts << v.toString();
+        text += texts.join(u'\t') + u'\n';
+    }
+    out.write(text.toUtf8());
+}
+
+void FakeWorkbook::close() {
+    check();
+    open_ = false;
+}
+
 void FakeApplication::setActivePrinter(const QString& printer) {
     check();
     if (printer.isEmpty() || (!printers.isEmpty() && !printers.contains(printer)))

@@ -56,6 +56,26 @@ private:
     bool modified_ = false;
 };
 
+// A workbook in memory: its sheet name and cells; saveAs records them under the file's path in the
+// application and writes the file (its cells as text, one row a line, for a test that looks at it).
+class FakeWorkbook final : public Workbook {
+public:
+    explicit FakeWorkbook(FakeApplication& app) : app_(app) {}
+    bool isOpen() const override { return open_; }
+    void setSheetName(const QString& name) override;
+    void setCells(int row, int column, const std::vector<QVariantList>& rows) override;
+    void saveAs(const QString& file) override;
+    void close() override;
+
+    QString sheetName = QStringLiteral("Sheet1");
+    std::vector<QVariantList> cells;  // by worksheet row, each from column 0; invalid: empty
+
+private:
+    void check() const;
+    FakeApplication& app_;
+    bool open_ = true;
+};
+
 class FakeApplication final : public Application {
 public:
     bool isRunning() const override { return running_; }
@@ -65,6 +85,7 @@ public:
     std::shared_ptr<Document> open(const QString& file) override;
     std::shared_ptr<Document> add() override;
     std::shared_ptr<Document> activeDocument() override;
+    std::shared_ptr<Workbook> addWorkbook() override;
     void setActivePrinter(const QString& printer) override;
     QString activePrinter() const override { return printer_; }
     void quit(Close how) override;
@@ -78,10 +99,13 @@ public:
     QStringList printed;          // "printer|body" per printOut
     QStringList failOpen;         // files whose open fails
     bool failSave = false;        // saves fail
+    bool spreadsheet = true;      // false: addWorkbook() says NotInstalled
+    std::vector<std::shared_ptr<FakeWorkbook>> workbooks;  // every workbook added, in order
     Close lastQuit = Close::Discard;
 
 private:
     friend class FakeDocument;
+    friend class FakeWorkbook;
     void check() const;
     std::vector<std::shared_ptr<FakeDocument>> docs_;
     std::weak_ptr<FakeDocument> active_;
