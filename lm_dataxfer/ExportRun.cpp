@@ -1,0 +1,181 @@
+#include "lm_dataxfer/ExportRun.h"
+
+#include "addressbook/SelectionSql.h"
+#include "addressbook/basSqlField.h"
+#include "lm_dataxfer/MappingOps.h"
+#include "lm_dataxfer/ValueConversion.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DateValue.h"
+#include "platform/db/Error.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+namespace {
+
+const QString kNoData = u"データがない"_s;
+const QString kCommaQuestion = u"「,」の含まれたデータがある、続きますか。"_s;
+
+// A stored value typed by its field's ATTR; Null stays invalid.
+QVariant typedValue(const QVariant& stored, const QString& attr) {
+    if (stored.isNull()) return {};
+    if (attr == u"N"_s) {
+        if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Int ||
+            stored.typeId() == QMetaType::LongLong)
+            return stored.toDouble();
+        return stored.toString();  // the book holds only numbers there; anything else stays as it reads
+    }
+    if (attr == u"D"_s) {
+        const QString text = stored.toString();
+        const QDateTime at = db::readStoredDate(text);
+        if (!at.isValid()) return text;
+        if (at.time() == QTime(0, 0)) return at.date();
+        return at;
+    }
+    if (attr == u"B"_s) return stored.toBool();
+    return stored.toString();
+}
+
+}  // namespace
+
+ExportRun::ExportRun(db::Connection& book, RunJob job, WriteCallbacks callbacks)
+    : book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
+
+bool ExportRun::isWorkbookPath(const QString& path) { return path.toUpper().contains(u".XLS"_s); }
+
+WriteOutcome ExportRun::fail(const QString& message) {
+    if (callbacks_.message) callbacks_.message(message, forms::Buttons::Ok, forms::Icon::Exclamation);
+    return WriteOutcome::Failed;
+}
+
+bool ExportRun::prepareColumns() {
+    // The book's fields by upper-cased id; only names that can stand as columns.
+    QHash<QString, std::pair<QString, QString>> fields;
+    for (db::Recordset rs = book_.query(u"SELECT FIELD_ID, ATTR FROM FIELD"_s); !rs.eof(); rs.moveNext()) {
+        const QString id = rs.text(u"FIELD_ID"_s);
+        if (basSqlField::IsColumnName(id)) fields.insert(id.toUpper(), {id, rs.text(u"ATTR"_s)});
+    }
+    QStringList unknown;
+    QHash<QString, int> placeOf;
+    for (const MappingRow& row : job_.mapping) {
+        const QStringList ids = rowIds(row);
+        if (ids.isEmpty()) continue;
+        Column column{row.names, {}};
+        for (const QString& id : ids) {
+            const auto field = fields.constFind(id.toUpper());
+            if (field == fields.cend()) {
+                unknown << id;
+                continue;
+            }
+            auto place = placeOf.constFind(id.toUpper());
+            if (place == placeOf.cend()) {
+                place = placeOf.insert(id.toUpper(), int(selectIds_.size()));
+                selectIds_ << field->first;
+                selectAttrs_ << field->second;
+            }
+            column.fields.push_back(*place);
+        }
+        columns_.push_back(std::move(column));
+    }
+    if (!unknown.isEmpty()) {
+        fail(u"マッピングの項目「%1」はこのデータベースにありません。"_s.arg(unknown.join(u"」「"_s)));
+        return false;
+    }
+    if (columns_.empty()) {
+        fail(u"マッピングをして下さい。"_s);
+        return false;
+    }
+    return true;
+}
+
+WriteOutcome ExportRun::run() {
+    basCommon::BoundConditionPart where;
+    QString select;
+    try {
+        if (!prepareColumns()) return WriteOutcome::Failed;
+        where = basCommon::MakeBoundTargetPart(book_, job_.exportCondition.condNo, job_.exportCondition.selectMode,
+                                               basCommon::MarkColumn::InfoSubselect);
+        RecordCount = book_.scalar(u"SELECT COUNT(*) FROM ADDRESS "_s + where.text, where.params).toLongLong();
+    } catch (const db::Error& e) {
+        return fail(u"アドレスを読み込めませんでした。\n%1"_s.arg(e.message()));
+    }
+    if (RecordCount == 0) {
+        if (callbacks_.message) callbacks_.message(kNoData, forms::Buttons::Ok, forms::Icon::Information);
+        return WriteOutcome::Empty;
+    }
+    QStringList quoted;
+    for (const QString& id : selectIds_) quoted << u'"' + id + u'"';
+    select = u"SELECT "_s + quoted.join(u", "_s) + u" FROM ADDRESS "_s + where.text + u" ORDER BY ADDRESS_NO"_s;
+
+    const QString& path = job_.exportPath;
+    if (callbacks_.started) callbacks_.started(path, RecordCount);
+    const bool workbook = isWorkbookPath(path);
+    OpenedOutput opened = openOutput(path, workbook);
+    if (!opened.output) return fail(opened.failure);
+    TableOutput& out = *opened.output;
+    if (job_.showHeader) {
+        QVariantList titles;
+        for (const Column& c : columns_)
+            titles << (workbook ? c.title : u'\'' + QString(c.title).replace(u',', u' ') + u'\'');
+        if (!out.addRow(titles)) return fail(writeFailureText(path, out.error()));
+    }
+    const WriteOutcome written = write(out, select, where.params);
+    if (written != WriteOutcome::Written) return written;
+    if (!out.finish()) return fail(writeFailureText(path, out.error()));
+    if (callbacks_.message)
+        callbacks_.message(writtenText(path), forms::Buttons::Ok, forms::Icon::Information);
+    return WriteOutcome::Written;
+}
+
+WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVariantList& params) {
+    try {
+        db::Recordset rs = book_.query(select, params);
+        std::vector<QVariant> values(size_t(selectIds_.size()));
+        QVariantList cells;
+        for (qint64 j = 0; j < RecordCount && !rs.eof(); ++j) {
+            if (callbacks_.progress) callbacks_.progress(j + 1);
+            if (callbacks_.serve) callbacks_.serve();
+            for (qsizetype f = 0; f < selectIds_.size(); ++f) values[size_t(f)] = typedValue(rs.value(int(f)), selectAttrs_[f]);
+            cells.clear();
+            for (const Column& c : columns_) {
+                QVariant cell;
+                if (c.fields.size() == 1) {
+                    cell = values[size_t(c.fields.front())];
+                } else {
+                    QString joined;
+                    for (size_t k = 0; k < c.fields.size(); ++k) {
+                        if (k) joined += u' ';
+                        joined += cellText(values[size_t(c.fields[k])]);
+                    }
+                    cell = joined;
+                }
+                if (cell.typeId() == QMetaType::QString) {
+                    const QString text = cell.toString();
+                    if (text.contains(u',') && !numberValue(text)) {
+                        if (!asked_) {
+                            asked_ = true;
+                            const forms::Answer go = callbacks_.message ? callbacks_.message(kCommaQuestion, forms::Buttons::OkCancel, forms::Icon::None)
+                                                                        : forms::Answer::Ok;
+                            if (go != forms::Answer::Ok) {
+                                out.abandon();
+                                return WriteOutcome::Cancelled;
+                            }
+                        }
+                        cell = QString(u'"' + text + u'"');
+                    }
+                }
+                cells.append(std::move(cell));
+            }
+            if (!out.addRow(cells)) return fail(writeFailureText(job_.exportPath, out.error()));
+            rs.moveNext();
+        }
+    } catch (const db::Error& e) {
+        out.abandon();
+        return fail(u"アドレスを読み込めませんでした。\n%1"_s.arg(e.message()));
+    }
+    return WriteOutcome::Written;
+}
+
+}  // namespace xfer
