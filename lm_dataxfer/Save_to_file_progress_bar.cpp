@@ -3,18 +3,16 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/ProgressLines.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
-#include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
 #include <climits>
 
@@ -23,18 +21,11 @@ using namespace Qt::StringLiterals;
 Save_to_file_progress_bar::Save_to_file_progress_bar(QWidget* parent) : QDialog(parent) {
     setObjectName(u"Save_to_file_progress_bar"_s);
     setWindowTitle(u"エクスポート中"_s);
-    fileLabel = forms::named(new QLabel(this), u"fileLabel"_s);
-    recordsCaption = forms::named(new QLabel(u"実行済み件数："_s, this), u"recordsCaption"_s);
-    recordsLabel = forms::named(new QLabel(u"0"_s, this), u"recordsLabel"_s);
-    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
-    progressBar->setValue(0);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(recordsCaption);
-    counts->addWidget(recordsLabel, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fileLabel);
-    layout->addLayout(counts);
-    layout->addWidget(progressBar);
+    const xfer::ProgressLines lines = xfer::addProgressLines(this);
+    fileLabel = lines.fileLabel;
+    recordsCaption = lines.recordsCaption;
+    recordsLabel = lines.recordsLabel;
+    progressBar = lines.progressBar;
     resize(420, 120);
 
     runTimer = new forms::OneShotTimer(this);
