@@ -1,0 +1,8 @@
+#include "lm_dataxfer/ListSave.h"
+
+namespace xfer {
+
+// Replaced by the writer window.
+void saveList(const ListSave&, QWidget*) {}
+
+}  // namespace xfer
