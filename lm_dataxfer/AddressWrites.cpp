@@ -22,23 +22,43 @@ AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& m
     }
 }
 
-bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, WriteKind kind,
+namespace {
+
+// Nothing but blanks and single quotes: what an empty text quoted for a statement looked like.
+bool quotesOnly(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return false;
+    for (QChar c : value.toString())
+        if (c != u' ' && c != u'\'') return false;
+    return true;
+}
+
+}  // namespace
+
+bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, Rule rule,
                                 std::vector<Assignment>& out) const {
     for (size_t r = 0; r < mapping_.size(); ++r) {
         const MappingRow& row = mapping_[r];
         if (row.names.isEmpty()) continue;
         const int method = row.method.trimmed().toInt();
         if (kind == WriteKind::Merge && row.key.trimmed().toInt() != 0) continue;
+        if (rule == Rule::ManualMerge && method != 2) continue;
+        const bool dropQuotesOnly = rule == Rule::ManualMerge || (rule == Rule::ManualAdd && ids_[r].size() == 1);
         const QString value = r < valueOfColumn.size() ? valueOfColumn[r] : QString();
         for (const FieldPiece& piece : fieldPieces(value, ids_[r])) {
             const auto type = types_.constFind(piece.fieldId.toUpper());
             if (type == types_.cend()) return false;
             const Converted v = convertPiece(piece.text, type->attr, type->size, kind);
             if (v.state == Converted::Failed) return false;
-            if (v.state == Converted::Value) out.push_back({u'"' + piece.fieldId + u'"', v.value, method});
+            if (v.state == Converted::Value && !(dropQuotesOnly && quotesOnly(v.value)))
+                out.push_back({u'"' + piece.fieldId + u'"', v.value, method, piece});
         }
     }
     return true;
+}
+
+bool AddressWriter::passes(const std::vector<QString>& valueOfColumn) const {
+    std::vector<Assignment> set;
+    return assignments(valueOfColumn, WriteKind::Insert, Rule::Run, set);
 }
 
 bool AddressWriter::runWithin(const std::function<void()>& statements) {
@@ -64,8 +84,18 @@ bool AddressWriter::runWithin(const std::function<void()>& statements) {
 
 AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
     std::vector<Assignment> set;
-    if (!assignments(valueOfColumn, WriteKind::Insert, set)) return Result::Rejected;
+    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::Run, set)) return Result::Rejected;
     if (set.empty()) return Result::Nothing;
+    return insert(addressNo, set);
+}
+
+AddressWriter::Result AddressWriter::addAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    std::vector<Assignment> set;
+    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::ManualAdd, set)) return Result::Rejected;
+    return insert(addressNo, set);
+}
+
+AddressWriter::Result AddressWriter::insert(int addressNo, const std::vector<Assignment>& set) {
     QString columns = u"address_no"_s, marks = u"?"_s;
     db::Params params{addressNo};
     for (const Assignment& a : set) {
@@ -97,7 +127,7 @@ AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vec
 
 AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
     std::vector<Assignment> set;
-    if (!assignments(valueOfColumn, WriteKind::Merge, set)) return Result::Rejected;
+    if (!assignments(valueOfColumn, WriteKind::Merge, Rule::Run, set)) return Result::Rejected;
     const bool ok = runWithin([&] {
         if (!set.empty()) {
             QStringList columns;
@@ -118,6 +148,29 @@ AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vect
         c_.execute(u"update address_info set update_date=? where address_no=?"_s, {QDate::currentDate(), addressNo});
     });
     return ok ? Result::Written : Result::Refused;
+}
+
+AddressWriter::Result AddressWriter::overwriteAddress(int addressNo, const std::vector<QString>& valueOfColumn,
+                                                      std::vector<FieldPiece>* written) {
+    std::vector<Assignment> set;
+    if (!assignments(valueOfColumn, WriteKind::Merge, Rule::ManualMerge, set)) return Result::Rejected;
+    if (set.empty()) return Result::Nothing;
+    const bool ok = runWithin([&] {
+        for (const Assignment& a : set)
+            c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
+    });
+    if (!ok) return Result::Refused;
+    if (written)
+        for (const Assignment& a : set) written->push_back(a.piece);
+    return Result::Written;
+}
+
+qint64 readAddressCounter(db::Connection& c) {
+    if (c.scalar(u"select count(*) from seqno"_s).toLongLong() == 0) {
+        c.execute(u"insert into seqno values('00000000',0,0,0,0,0,0,0,0,0,0,0,0,0)"_s);
+        return 0;
+    }
+    return c.scalar(u"select address from seqno"_s).toLongLong();
 }
 
 }  // namespace xfer

@@ -42,6 +42,16 @@ public:
     // address's field is empty or blank (method 1); then its ADDRESS_INFO.UPDATE_DATE.
     Result mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn);
 
+    // The manual screens' forms of the two writes. A text piece of nothing but blanks and single quotes
+    // is left out, in an add only for a row of one field (a row of several keeps it). An add writes the
+    // address even when every piece was left out: it then holds only its number.
+    Result addAddress(int addressNo, const std::vector<QString>& valueOfColumn);
+    // Only the non-key rows that overwrite (method 2) are written, without reading the address; no
+    // UPDATE_DATE. written: each field written with the piece as the record gave it.
+    Result overwriteAddress(int addressNo, const std::vector<QString>& valueOfColumn, std::vector<FieldPiece>* written);
+    // Whether every piece of the record passes its field's test (nothing is written).
+    bool passes(const std::vector<QString>& valueOfColumn) const;
+
     // The engine's reason for the last refused statement.
     const QString& lastError() const { return lastError_; }
 
@@ -50,10 +60,14 @@ private:
         QString column;  // quoted
         QVariant value;
         int method = 0;
+        FieldPiece piece;
     };
+    enum class Rule { Run, ManualAdd, ManualMerge };
     // False when a piece fails or names no field.
-    bool assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, std::vector<Assignment>& out) const;
+    bool assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, Rule rule,
+                     std::vector<Assignment>& out) const;
     bool runWithin(const std::function<void()>& statements);
+    Result insert(int addressNo, const std::vector<Assignment>& set);
 
     db::Connection& c_;
     const std::vector<MappingRow>& mapping_;
@@ -65,5 +79,8 @@ private:
     QHash<QString, FieldType> types_;  // by upper-cased id, only fields of the book
     QString lastError_;
 };
+
+// The last ADDRESS_NO given (SEQNO.ADDRESS); a book without its SEQNO row gets one, every counter 0.
+qint64 readAddressCounter(db::Connection& c);
 
 }  // namespace xfer

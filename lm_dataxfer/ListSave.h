@@ -10,7 +10,8 @@ namespace xfer {
 
 class RowListModel;
 
-// A manual screen's save of its list of held-back records, for use as a later merge source.
+// One save of a manual screen's list of held-back records (for use as a later merge source), handed to
+// the writer window. The source travels with each save, so a later save never writes another screen's list.
 struct ListSave {
     enum Source { ImportList, MergeList } source;  // which screen's list (passed per save)
     const RowListModel* list;  // the screen's list; row r of the model is record row r + 1 of the grid (the

@@ -8,6 +8,7 @@
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/RunHandOver.h"
+#include "lm_dataxfer/SaveTarget.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -54,17 +55,7 @@ bool Mapping_csv::chooseExportFile(QString* path) {
                                ? u"Microsoft Excel　ブック(*.xls)|*.xls"_s
                                : u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s;
     *path = forms::getSaveFileName(this, {QString(), s.SystemPath, filter, QString()});
-    if (path->isEmpty()) return false;
-    const QFileInfo file(*path);
-    if (!file.exists() && !file.isSymLink()) return true;
-    if (forms::msgBox(this, u"指定したファイル'%1'が既に存在します、新いファイルを上書きしますか？"_s.arg(file.fileName()),
-                      forms::Buttons::OkCancel, forms::Icon::Information) != forms::Answer::Ok)
-        return false;
-    if (file.isDir() || !QFile::remove(*path)) {
-        message(u"そのファイルは使用中です。"_s);
-        return false;
-    }
-    return true;
+    return !path->isEmpty() && xfer::clearSaveTarget(this, *path);
 }
 
 bool Mapping_csv::checkMapping() {

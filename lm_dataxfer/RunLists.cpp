@@ -8,10 +8,14 @@ int RowListModel::columnCount(const QModelIndex& parent) const { return parent.i
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows()) return {};
+    const bool checkBox = index.column() == checkColumn_;
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return cell(index.row(), index.column());
+            return checkBox ? QVariant() : QVariant(cell(index.row(), index.column()));
+        case Qt::CheckStateRole:
+            if (!checkBox) return {};
+            return cell(index.row(), index.column()) == u"-1" ? Qt::Checked : Qt::Unchecked;
         case Qt::ForegroundRole:
             return colors_[size_t(index.row())].isValid() ? QVariant(colors_[size_t(index.row())]) : QVariant();
         case Qt::BackgroundRole:
@@ -24,6 +28,28 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
 QVariant RowListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     return section >= 0 && section < header_.size() ? header_[section] : QString();
+}
+
+Qt::ItemFlags RowListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == checkColumn_) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= rows() || index.column() != checkColumn_ || role != Qt::CheckStateRole)
+        return false;
+    QStringList& r = rows_[size_t(index.row())];
+    while (r.size() <= checkColumn_) r.append(QString());
+    r[checkColumn_] = value.toInt() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+void RowListModel::setCheckColumn(int column) {
+    beginResetModel();
+    checkColumn_ = column;
+    endResetModel();
 }
 
 QString RowListModel::cell(int row, int column) const {
@@ -50,7 +76,14 @@ void RowListModel::addRow(QStringList cells, const QColor& color) {
     beginInsertRows({}, rows(), rows());
     rows_.push_back(std::move(cells));
     colors_.push_back(color);
+    checked_.push_back(false);
     endInsertRows();
+}
+
+void RowListModel::setRow(int row, QStringList cells) {
+    if (cells.size() > columns_) cells.resize(columns_);
+    rows_[size_t(row)] = std::move(cells);
+    Q_EMIT dataChanged(index(row, 0), index(row, columns_ - 1));
 }
 
 void RowListModel::setRowColor(int row, const QColor& color) {
@@ -66,11 +99,13 @@ void RowListModel::removeFlagged(const std::vector<bool>& flagged) {
         if (kept != r) {
             rows_[kept] = std::move(rows_[r]);
             colors_[kept] = colors_[r];
+            checked_[kept] = checked_[r];
         }
         ++kept;
     }
     rows_.resize(kept);
     colors_.resize(kept);
+    checked_.resize(kept);
     endResetModel();
 }
 
@@ -78,6 +113,7 @@ void RowListModel::clear() {
     beginResetModel();
     rows_.clear();
     colors_.clear();
+    checked_.clear();
     endResetModel();
 }
 

@@ -20,6 +20,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Cells past a row's own count read as "".
     QString cell(int row, int column) const;
@@ -32,6 +34,8 @@ public:
     const QStringList& header() const { return header_; }
     // Appends a row; cells beyond the column count are dropped.
     void addRow(QStringList cells, const QColor& color = {});
+    // Replaces a row's cells.
+    void setRow(int row, QStringList cells);
     void setRowColor(int row, const QColor& color);
     QColor rowColor(int row) const { return colors_[size_t(row)]; }
     void setBackColor(const QColor& color) { backColor_ = color; }
@@ -39,12 +43,24 @@ public:
     void removeFlagged(const std::vector<bool>& flagged);
     void clear();
 
+    // A column of check boxes that the user ticks: its cells read "-1" ticked and "0" not. No other cell
+    // can be edited. -1: none.
+    void setCheckColumn(int column);
+    int checkColumn() const { return checkColumn_; }
+
+    // Whether a row's values have passed the manual screens' check: a row keeps its mark while it stays,
+    // and a row added later has none, so a check need only look at the rows without it.
+    bool checked(int row) const { return checked_[size_t(row)]; }
+    void setChecked(int row) { checked_[size_t(row)] = true; }
+
 private:
     int columns_ = 0;
     QStringList header_;
     std::vector<QStringList> rows_;
     std::vector<QColor> colors_;
+    std::vector<bool> checked_;
     QColor backColor_;
+    int checkColumn_ = -1;
 };
 
 // The lists a merge run leaves for the manual merge screen.

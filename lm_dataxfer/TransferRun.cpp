@@ -102,12 +102,7 @@ TransferRun::Outcome TransferRun::Start_Import() {
     import_ = std::make_shared<ImportLists>();
     gridColumns_ = 0;
     try {
-        if (book_.scalar(u"select count(*) from seqno"_s).toLongLong() == 0) {
-            book_.execute(u"insert into seqno values('00000000',0,0,0,0,0,0,0,0,0,0,0,0,0)"_s);
-            AddressCounter = 0;
-        } else {
-            AddressCounter = book_.scalar(u"select address from seqno"_s).toLongLong();
-        }
+        AddressCounter = readAddressCounter(book_);
     } catch (const db::Error& e) {
         return fail(e.message());
     }
@@ -119,6 +114,7 @@ TransferRun::Outcome TransferRun::Start_Import() {
     import_->fg.setHeader(title);
     import_->fg_tmp.setHeader(title);
     import_->fgCheckColumn = true;
+    import_->fg.setCheckColumn(0);
     try {
         book_.execute(u"update seqno set address=?"_s, {AddressCounter});
     } catch (const db::Error& e) {

@@ -1,4 +1,7 @@
 #include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Import_syudou.h"
+#include "lm_dataxfer/Merge_Tedou.h"
+#include "lm_dataxfer/Merge_progress.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/RunLists.h"
 #include "lm_dataxfer/Save_to_file_progress_bar.h"
@@ -111,6 +114,57 @@ TEST_F(WriterWindowTest, EachSaveWritesItsOwnList) {
     EXPECT_TRUE(xfer::windows::addProfileLoaded());
     EXPECT_TRUE(xfer::windows::mergeFileLoaded());
     EXPECT_EQ(messages.texts().size(), 2);
+}
+
+// The manual screens' save commands, from the run start: the import screen's list (its source values),
+// the merge screen's (the mapped values and the running number).
+TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
+    xfer::LibraryState& s = xfer::state();
+    s.AddrConnString = bookConn;
+    s.AddrConn.open(bookConn);
+    const auto runWindow = [this] {
+        dialogs.onModal([](QDialog* d) {
+            auto* w = qobject_cast<Merge_progress*>(d);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
+        });
+    };
+    Seen seen;
+
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
+    const QString importPath = out.filePath(u"held.csv"_s);
+    runWindow();
+    dialogs.onModal([&](QDialog* d) {
+        auto* screen = qobject_cast<Import_syudou*>(d);
+        ASSERT_NE(screen, nullptr);
+        dialogs.chooseFile(importPath);
+        watchWriter(seen);
+        screen->saveButton->click();
+        EXPECT_TRUE(screen->isVisible()) << "the screen stays open";
+        screen->closeButton->click();
+    });
+    xfer::startTransferRun(job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name\r\na@x.jp,甲\r\nb@x.jp,乙\r\n"_s)},
+                               {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}));
+    EXPECT_EQ(seen.file, importPath);
+    EXPECT_EQ(bytes(importPath), text::toCp932(u"a@x.jp,甲\r\n"_s));
+    EXPECT_TRUE(xfer::state().ChainClosed);
+
+    addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});  // the import above added address 2
+    addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    const QString mergePath = out.filePath(u"merge-list.csv"_s);
+    runWindow();
+    dialogs.onModal([&](QDialog* d) {
+        auto* screen = qobject_cast<Merge_Tedou*>(d);
+        ASSERT_NE(screen, nullptr);
+        dialogs.chooseFile(mergePath);
+        watchWriter(seen);
+        screen->saveButton->click();
+        screen->reject();
+    });
+    xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+                               {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
+    EXPECT_EQ(seen.file, mergePath);
+    EXPECT_EQ(bytes(mergePath), text::toCp932(u"d@x.jp,甲,1,1\r\n"_s));
 }
 
 // The whole road: the range, the profile, its stored mapping, the file, the writer window, the file.

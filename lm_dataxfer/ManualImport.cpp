@@ -1,0 +1,76 @@
+#include "lm_dataxfer/ManualImport.h"
+
+#include "platform/db/Connection.h"
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+QColor heldColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
+
+ManualImport::ManualImport(db::Connection& book, const RunJob& job, std::shared_ptr<ImportLists> lists,
+                           QWidget* parent)
+    : ManualWork(book, job, parent), lists_(std::move(lists)) {}
+
+std::vector<QString> ManualImport::valuesOf(int row) const {
+    std::vector<QString> values(job_.mapping.size());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = lists_->fg.cell(row, int(i) + 2);
+    return values;
+}
+
+QStringList ManualImport::errorValues(int row) const { return lists_->fg.row(row).mid(2); }
+
+bool ManualImport::Err_Syudou_Import_DataToFile(int row) { return reject(errorValues(row)); }
+
+bool ManualImport::isTicked(int row) const { return lists_->fg.cell(row, 0) == u"-1"; }
+
+int ManualImport::check_all_rows() {
+    return checkRows(
+        lists_->fg, [this](int r) { return valuesOf(r); }, [this](int r) { return errorValues(r); });
+}
+
+void ManualImport::recolour() {
+    RowListModel& fg = lists_->fg;
+    for (int r = 0; r < fg.rows(); ++r) fg.setRowColor(r, heldColor(fg.cell(r, 1)));
+}
+
+ManualWork::Done ManualImport::import() {
+    Done done;
+    RowListModel& fg = lists_->fg;
+    std::vector<int> ticked;
+    for (int r = 0; r < fg.rows(); ++r)
+        if (isTicked(r)) ticked.push_back(r);
+    std::vector<AddressWriter::Result> results(ticked.size(), AddressWriter::Result::Nothing);
+    qint64 counter = 0;
+    if (!inTransaction(done, [&] {
+            counter = readAddressCounter(book_);
+            for (size_t i = 0; i < ticked.size(); ++i) {
+                ++counter;  // a record that fails still uses its number up
+                results[i] = writer_.addAddress(int(counter), valuesOf(ticked[i]));
+                stillInTransaction();
+                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+            }
+            book_.execute(u"update seqno set address=?"_s, {counter});
+        }))
+        return done;
+    ManualAddressCounter = counter;
+    std::vector<bool> leaving(size_t(fg.rows()), false);
+    for (size_t i = 0; i < ticked.size(); ++i) {
+        const int r = ticked[i];
+        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Import_DataToFile(r); });
+    }
+    fg.removeFlagged(leaving);
+    recolour();
+    reportRefusals(done, u"インポート"_s);
+    return done;
+}
+
+void ManualImport::remove() {
+    RowListModel& fg = lists_->fg;
+    std::vector<bool> leaving(size_t(fg.rows()), false);
+    for (int r = 0; r < fg.rows(); ++r) leaving[size_t(r)] = isTicked(r);
+    fg.removeFlagged(leaving);
+    recolour();
+}
+
+}  // namespace xfer

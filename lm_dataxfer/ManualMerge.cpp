@@ -1,0 +1,147 @@
+#include "lm_dataxfer/ManualMerge.h"
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+QColor incomingColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
+
+ManualMerge::ManualMerge(db::Connection& book, const RunJob& job, std::shared_ptr<MergeLists> lists, QWidget* parent)
+    : ManualWork(book, job, parent), lists_(std::move(lists)) {}
+
+std::vector<QString> ManualMerge::valuesOf(int incoming) const {
+    std::vector<QString> values(job_.mapping.size());
+    for (size_t m = 0; m < map_.MappedColumns.size(); ++m)
+        values[size_t(map_.MappedColumns[m])] = lists_->fg2.cell(incoming, int(m) + 1);
+    return values;
+}
+
+QStringList ManualMerge::errorValues(int incoming) const {
+    const QStringList& row = lists_->fg2.row(incoming);
+    return row.mid(1, lists_->fg2.columns() - 2);
+}
+
+bool ManualMerge::Err_Syudou_Merge_DataToFile(int incoming) { return reject(errorValues(incoming)); }
+
+int ManualMerge::check_all_rows() {
+    return checkRows(
+        lists_->fg2, [this](int r) { return valuesOf(r); }, [this](int r) { return errorValues(r); });
+}
+
+ManualWork::Done ManualMerge::add(const std::vector<int>& incoming) {
+    Done done;
+    std::vector<int> addedNo(incoming.size(), 0);
+    std::vector<AddressWriter::Result> results(incoming.size(), AddressWriter::Result::Nothing);
+    if (!inTransaction(done, [&] {
+            qint64 counter = readAddressCounter(book_);
+            for (size_t i = 0; i < incoming.size(); ++i) {
+                ++counter;  // a record that fails still uses its number up
+                addedNo[i] = int(counter);
+                results[i] = writer_.addAddress(addedNo[i], valuesOf(incoming[i]));
+                stillInTransaction();
+                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+            }
+            book_.execute(u"update seqno set address=?"_s, {counter});
+        }))
+        return done;
+    std::vector<bool> leaving(size_t(lists_->fg2.rows()), false);
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        const int r = incoming[i];
+        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
+        if (results[i] == AddressWriter::Result::Written || results[i] == AddressWriter::Result::Nothing) {
+            lists_->fg3.addRow(QStringList{QString::number(addedNo[i])} + lists_->fg2.row(r));
+            lists_->fg3.setChecked(lists_->fg3.rows() - 1);
+        }
+    }
+    lists_->fg2.removeFlagged(leaving);
+    reportRefusals(done, u"追加"_s);
+    return done;
+}
+
+int ManualMerge::candidateColumnOf(const QString& fieldId) const {
+    for (const FieldRow& f : job_.fields) {
+        if (f.id.compare(fieldId, Qt::CaseInsensitive) != 0) continue;
+        const QStringList& header = lists_->fg1.header();
+        for (int c = 1; c < header.size(); ++c)
+            if (header[c] == f.name) return c;
+        return -1;
+    }
+    return -1;
+}
+
+AddressWriter::Result ManualMerge::get_update_stmt(int incoming, int candidate) {
+    const int addressNo = lists_->fg1.cell(candidate, 0).toInt();
+    std::vector<FieldPiece> written;
+    const AddressWriter::Result result = writer_.overwriteAddress(addressNo, valuesOf(incoming), &written);
+    QStringList row = lists_->fg1.row(candidate);
+    for (const FieldPiece& p : written) {
+        const int c = candidateColumnOf(p.fieldId);
+        if (c < 0) continue;
+        while (row.size() <= c) row.append(QString());
+        // Shown as the statement once carried it, quotes doubled.
+        row[c] = QString(p.text).replace(u"'"_s, u"''"_s);
+    }
+    lists_->fg1.setRow(candidate, row);
+    return result;
+}
+
+ManualWork::Done ManualMerge::merge(const std::vector<int>& incoming, const std::vector<int>& candidates) {
+    Done done;
+    const size_t pairs = std::min(incoming.size(), candidates.size());
+    std::vector<AddressWriter::Result> results(pairs, AddressWriter::Result::Nothing);
+    const std::vector<QStringList> shownBefore = [&] {
+        std::vector<QStringList> rows;
+        for (size_t i = 0; i < pairs; ++i) rows.push_back(lists_->fg1.row(candidates[i]));
+        return rows;
+    }();
+    if (!inTransaction(done, [&] {
+            for (size_t i = 0; i < pairs; ++i) {
+                results[i] = get_update_stmt(incoming[i], candidates[i]);
+                stillInTransaction();
+                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+                if (results[i] == AddressWriter::Result::Written || results[i] == AddressWriter::Result::Nothing)
+                    book_.execute(u"update address_info set update_date=? where address_no=?"_s,
+                                  {QDate::currentDate(), lists_->fg1.cell(candidates[i], 0).toInt()});
+            }
+        })) {
+        for (size_t i = 0; i < pairs; ++i) lists_->fg1.setRow(candidates[i], shownBefore[i]);
+        return done;
+    }
+    std::vector<bool> leaving(size_t(lists_->fg2.rows()), false);
+    for (size_t i = 0; i < pairs; ++i) {
+        const int r = incoming[i];
+        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
+    }
+    lists_->fg2.removeFlagged(leaving);
+    reportRefusals(done, u"マージ"_s);
+    return done;
+}
+
+ManualWork::Done ManualMerge::remove(const std::vector<int>& added) {
+    Done done;
+    if (added.empty()) return done;
+    if (!inTransaction(done, [&] {
+            for (int r : added) {
+                const int addressNo = lists_->fg3.cell(r, 0).toInt();
+                book_.execute(u"DELETE FROM ADDRESS WHERE ADDRESS_NO=?"_s, {addressNo});
+                book_.execute(u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO=?"_s, {addressNo});
+            }
+        }))
+        return done;
+    std::vector<bool> leaving(size_t(lists_->fg3.rows()), false);
+    for (int r : added) {
+        const QStringList row = lists_->fg3.row(r).mid(1);
+        lists_->fg2.addRow(row, incomingColor(row.value(0)));
+        lists_->fg2.setChecked(lists_->fg2.rows() - 1);
+        leaving[size_t(r)] = true;
+        ++done.written;
+    }
+    lists_->fg3.removeFlagged(leaving);
+    return done;
+}
+
+}  // namespace xfer

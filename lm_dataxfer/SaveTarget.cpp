@@ -1,0 +1,34 @@
+#include "lm_dataxfer/SaveTarget.h"
+
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+bool clearSaveTarget(QWidget* parent, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) return true;
+    if (forms::msgBox(parent, u"指定したファイル'%1'が既に存在します、新いファイルを上書きしますか？"_s.arg(file.fileName()),
+                      forms::Buttons::OkCancel, forms::Icon::Information) != forms::Answer::Ok)
+        return false;
+    if (file.isDir() || !QFile::remove(path)) {
+        forms::msgBox(parent, u"そのファイルは使用中です。"_s, forms::Buttons::Ok, forms::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+QString chooseListFile(QWidget* parent, const QString& startFolder) {
+    const QString path = forms::getSaveFileName(
+        parent, {u"マージ用ファイル名を入力して保存"_s, startFolder,
+                 u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s, QString()});
+    if (path.isEmpty() || !clearSaveTarget(parent, path)) return {};
+    return path;
+}
+
+}  // namespace xfer

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace xfer {
+
+// A chosen output file that exists already: the question "…上書きしますか？" (OK, Cancel); OK removes
+// it. False when the user cancelled, or when it could not be removed ("そのファイルは使用中です。").
+bool clearSaveTarget(QWidget* parent, const QString& path);
+
+// The save dialog of the manual screens' lists ("マージ用ファイル名を入力して保存", CSV or text) from
+// startFolder, with the question above; "" when nothing is to be written.
+QString chooseListFile(QWidget* parent, const QString& startFolder);
+
+}  // namespace xfer

@@ -1,0 +1,474 @@
+#include "lm_dataxfer/Detail.h"
+#include "lm_dataxfer/Import_syudou.h"
+#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Merge_Tedou.h"
+#include "lm_dataxfer/Merge_progress.h"
+#include "lm_dataxfer/tests/RunFixture.h"
+
+#include "platform/forms/Twips.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kErrorMessage = u"処理中にエラーが発生しました。エラーデータは、20050131060553.CSVとしてデータフォルダに出力されました。"_s;
+const QString kSearchEnd = u"検索が終了しました。"_s;
+
+class ManualScreensTest : public RunFixture {
+protected:
+    // メール (key), 氏名 (overwrite), 年齢 (overwrite).
+    std::vector<xfer::MappingRow> mergeMapping() {
+        return {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)};
+    }
+    std::vector<xfer::MappingRow> importMapping() {
+        return {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)};
+    }
+
+    // The run of the job on the book, without its window; its lists for a screen.
+    Ran ran(const xfer::RunJob& j) {
+        Ran r = runJob(j);
+        EXPECT_EQ(r.outcome, xfer::TransferRun::Outcome::Completed);
+        return r;
+    }
+
+    // The whole transfer from the run start: the run window, then the manual screen, driven by script.
+    template <class Screen>
+    void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script) {
+        xfer::LibraryState& s = xfer::state();
+        s.AddrConnString = bookConn;
+        s.AddrConn.open(bookConn);
+        forms::ScriptedDialogs dialogs;
+        dialogs.onModal([](QDialog* d) {
+            auto* w = qobject_cast<Merge_progress*>(d);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
+        });
+        bool shown = false;
+        dialogs.onModal([&](QDialog* d) {
+            auto* w = qobject_cast<Screen*>(d);
+            ASSERT_NE(w, nullptr);
+            shown = true;
+            script(w);
+        });
+        xfer::startTransferRun(j);
+        EXPECT_TRUE(shown);
+    }
+
+    static void select(QTableView* view, const std::vector<int>& rows) {
+        view->clearSelection();
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static int rowWith(const xfer::RowListModel& m, int column, const QString& text) {
+        for (int r = 0; r < m.rows(); ++r)
+            if (m.cell(r, column) == text) return r;
+        return -1;
+    }
+    static void tick(xfer::RowListModel& fg, int row) {
+        fg.setData(fg.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    // A merge screen over one record "重" between addresses 1 and 2.
+    struct Screen {
+        xfer::RunJob job;
+        Ran ran;
+        std::unique_ptr<Merge_Tedou> window;
+    };
+    Screen oneRecordTwoCandidates() {
+        addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+        addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+        Screen s;
+        s.job = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
+        s.ran = ran(s.job);
+        s.window = std::make_unique<Merge_Tedou>(book, s.job, s.ran.run->mergeLists());
+        return s;
+    }
+
+    forms::ScriptedMessages messages;
+};
+
+// A merge with matches, conflicts and a bad value, settled on the screen: merge, add, remove, OK.
+TEST_F(ManualScreensTest, MergeSettledOnTheScreenEndsWithTheRightAddresses) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}, {u"NAME1"_s, u"元"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"dup@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
+    addAddress(3, {{u"MAIL1"_s, u"dup@x.jp"_s}, {u"NAME1"_s, u"三"_s}});
+    const QString path = csv(u"m.csv"_s,
+                             u"mail,name,age\r\n"
+                             u"a@x.jp,甲,20\r\n"      // one match: merged by the run
+                             u"dup@x.jp,重,30\r\n"    // two matches: 重
+                             u"new@x.jp,新,40\r\n"    // none: 未
+                             u"bad@x.jp,悪,12a\r\n"   // no number: rejected when the screen opens
+                             u"q@x.jp,',50\r\n"_s);   // a name of one quote
+    const xfer::RunJob j = job(xfer::MergeMode, {path}, mergeMapping());
+    transfer<Merge_Tedou>(j, [&](Merge_Tedou* w) {
+        xfer::MergeLists& l = w->lists();
+        ASSERT_EQ(l.fg2.rows(), 3);
+        EXPECT_EQ(rowWith(l.fg2, 1, u"bad@x.jp"_s), -1);
+        EXPECT_EQ(errorFileBytes(j), text::toCp932(u"bad@x.jp,悪,12a\r\n"_s));
+        EXPECT_TRUE(messages.texts().contains(kErrorMessage));
+        EXPECT_EQ(l.fg2.rowColor(rowWith(l.fg2, 1, u"dup@x.jp"_s)), QColor(255, 0, 0));
+        EXPECT_EQ(l.fg2.rowColor(rowWith(l.fg2, 1, u"new@x.jp"_s)), QColor(0, 125, 255));
+        EXPECT_TRUE(w->addButton->isEnabled());
+        EXPECT_FALSE(w->removeButton->isEnabled());
+
+        // 重 into address 3.
+        select(w->incomingList, {rowWith(l.fg2, 1, u"dup@x.jp"_s)});
+        select(w->candidateList, {rowWith(l.fg1, 0, u"3"_s)});
+        w->mergeButton->click();
+        EXPECT_EQ(rowWith(l.fg2, 1, u"dup@x.jp"_s), -1);
+        EXPECT_EQ(l.fg1.rows(), 2);  // candidates stay
+
+        // 新 and the quote as new addresses 4 and 5; then 5 taken back.
+        select(w->incomingList, {rowWith(l.fg2, 1, u"new@x.jp"_s), rowWith(l.fg2, 1, u"q@x.jp"_s)});
+        w->addButton->click();
+        EXPECT_EQ(l.fg2.rows(), 0);
+        ASSERT_EQ(l.fg3.rows(), 2);
+        EXPECT_EQ(l.fg3.cell(0, 0), u"4"_s);
+        EXPECT_EQ(l.fg3.cell(1, 0), u"5"_s);
+        EXPECT_FALSE(w->addButton->isEnabled());
+        EXPECT_TRUE(w->removeButton->isEnabled());
+        select(w->addedList, {1});
+        w->removeButton->click();
+        ASSERT_EQ(l.fg2.rows(), 1);
+        EXPECT_EQ(l.fg2.cell(0, 1), u"q@x.jp"_s);
+        EXPECT_EQ(l.fg2.cell(0, 0), u"未"_s);
+        EXPECT_EQ(l.fg2.rowColor(0), QColor(0, 125, 255));
+        w->okButton->click();
+    });
+    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"二"_s));
+    EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"重"_s));
+    EXPECT_EQ(field(3, u"AGE"_s), QVariant(30.0));
+    EXPECT_EQ(field(4, u"NAME1"_s), QVariant(u"新"_s));
+    EXPECT_EQ(field(4, u"AGE"_s), QVariant(40.0));
+    EXPECT_EQ(count(u"select count(*) from address where address_no=5"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from address_info where address_no=5"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from address_info where address_no=4"_s), 1);
+    EXPECT_EQ(count(u"select address from seqno"_s), 5);  // a removed number is not given again
+    EXPECT_EQ(book.scalar(u"select update_date from address_info where address_no=3"_s),
+              QVariant(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
+}
+
+// An import with held records, settled on the screen: import, remove, the screen stays empty, close.
+TEST_F(ManualScreensTest, ImportSettledOnTheScreenEndsWithTheRightAddresses) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}, {u"NAME1"_s, u"元"_s}});
+    const QString path = csv(u"i.csv"_s,
+                             u"mail,name,age\r\n"
+                             u"a@x.jp,甲,1\r\n"      // in the book: 重
+                             u"b@x.jp,乙,2\r\n"      // twice in the run: イン
+                             u"b@x.jp,丁,3\r\n"
+                             u"c@x.jp,丙,4\r\n"      // imported by the run as 2
+                             u"a@x.jp,悪,12a\r\n"_s);  // held, then rejected when the screen opens
+    const xfer::RunJob j = job(xfer::ImportMode, {path}, importMapping());
+    transfer<Import_syudou>(j, [&](Import_syudou* w) {
+        xfer::RowListModel& fg = w->lists().fg;
+        ASSERT_EQ(fg.rows(), 3);
+        EXPECT_EQ(errorFileBytes(j), text::toCp932(u"a@x.jp,悪,12a\r\n"_s));
+        // Only the check boxes can be changed.
+        EXPECT_TRUE(fg.flags(fg.index(0, 0)) & Qt::ItemIsUserCheckable);
+        EXPECT_FALSE(fg.setData(fg.index(0, 2), u"x"_s, Qt::EditRole));
+        EXPECT_FALSE(fg.flags(fg.index(0, 2)) & Qt::ItemIsEditable);
+
+        tick(fg, rowWith(fg, 3, u"甲"_s));
+        tick(fg, rowWith(fg, 3, u"乙"_s));
+        w->importButton->click();
+        ASSERT_EQ(fg.rows(), 1);
+        EXPECT_EQ(fg.cell(0, 3), u"丁"_s);
+        EXPECT_EQ(fg.rowColor(0), QColor(0, 125, 255));
+        EXPECT_EQ(w->work().ManualAddressCounter, 4);
+
+        tick(fg, 0);
+        w->removeButton->click();
+        EXPECT_EQ(fg.rows(), 0);
+        EXPECT_FALSE(w->importButton->isEnabled());
+        EXPECT_FALSE(w->saveButton->isEnabled());
+        EXPECT_TRUE(w->isVisible());  // it stays until closed
+        w->closeButton->click();
+    });
+    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"丙"_s));
+    EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"甲"_s));
+    EXPECT_EQ(field(4, u"NAME1"_s), QVariant(u"乙"_s));
+    EXPECT_EQ(count(u"select count(*) from address where name1='丁'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from address_info"_s), 4);
+    EXPECT_EQ(count(u"select address from seqno"_s), 4);
+}
+
+// A run whose held records all fail: the screen removes them when it opens and closes by itself.
+TEST_F(ManualScreensTest, ScreenWhoseRecordsAllFailClosesAtOnce) {
+    const QString path = csv(u"m.csv"_s, u"mail,name,age\r\nx@x.jp,甲,1a\r\ny@x.jp,乙,2b\r\n"_s);
+    const xfer::RunJob j = job(xfer::MergeMode, {path}, mergeMapping());
+    transfer<Merge_Tedou>(j, [&](Merge_Tedou* w) {
+        EXPECT_EQ(w->lists().fg2.rows(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 5000));
+    });
+    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"x@x.jp,甲,1a\r\ny@x.jp,乙,2b\r\n"_s));
+}
+
+// The book refuses the new address (its number is taken: SEQNO behind): nothing of it is written, the
+// record stays listed, and the user is told why.
+TEST_F(ManualScreensTest, RefusedAddWritesNothingAndKeepsTheRecord) {
+    addAddress(1, {{u"MAIL1"_s, u"dup@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"dup@x.jp"_s}, {u"NAME1"_s, u"元"_s}});
+    book.execute(u"update seqno set address=1"_s);
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, mergeMapping());
+    Ran r = ran(j);
+    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    ASSERT_EQ(work.lists().fg2.rows(), 1);
+    messages.clear();
+    const xfer::ManualWork::Done done = work.add({0});
+    EXPECT_EQ(done.refused, 1);
+    EXPECT_EQ(work.lists().fg2.rows(), 1);
+    EXPECT_EQ(work.lists().fg3.rows(), 0);
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"元"_s));
+    EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);  // no orphan ADDRESS_INFO row
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"追加できなかったレコード：1件"_s));
+
+    // The same for the manual import.
+    const xfer::RunJob ij = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, importMapping());
+    Ran ir = ran(ij);
+    book.execute(u"update seqno set address=1"_s);
+    xfer::ManualImport import(book, ij, ir.run->importLists(), nullptr);
+    tick(import.lists().fg, 0);
+    EXPECT_EQ(import.import().refused, 1);
+    EXPECT_EQ(import.lists().fg.rows(), 1);
+    EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);
+}
+
+// One command is one transaction: when the book gives up the transaction midway, nothing of the command
+// stays, in the book or the lists.
+TEST_F(ManualScreensTest, CommandUndoneWholeWhenTheTransactionIsLost) {
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\na@x.jp,甲,1\r\nb@x.jp,boom,2\r\n"_s)},
+                               mergeMapping());
+    Ran r = ran(j);
+    book.execute(u"create temp trigger boom before insert on address when new.name1='boom' "
+                 u"begin select raise(rollback, 'boom'); end"_s);
+    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    const qint64 counter = count(u"select address from seqno"_s);
+    const xfer::ManualWork::Done done = work.add({0, 1});
+    EXPECT_TRUE(done.failed);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+    EXPECT_EQ(count(u"select address from seqno"_s), counter);
+    EXPECT_EQ(work.lists().fg2.rows(), 2);
+    EXPECT_EQ(work.lists().fg3.rows(), 0);
+    EXPECT_EQ(messages.texts().size(), 1);
+}
+
+// The writes of the two screens, piece by piece.
+TEST_F(ManualScreensTest, ManualWritesFollowTheirPieceRules) {
+    addAddress(1, {{u"MAIL1"_s, u"k@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"k@x.jp"_s}, {u"NOTE"_s, u"元メモ"_s}});
+    // key MAIL1; NAME1+NAME2 in one column; AGE overwrite; NOTE set-when-blank.
+    const std::vector<xfer::MappingRow> mapping{mapped(u"MAIL1"_s, true), mapped(u"NAME1,NAME2"_s), mapped(u"AGE"_s),
+                                                mapped(u"NOTE"_s, false, u"1"_s), mapped(u"NAME2"_s)};
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"h1,h2,h3,h4,h5\r\n"_s)}, mapping);
+    xfer::AddressWriter w(book, j.mapping, j.fields);
+    using R = xfer::AddressWriter::Result;
+    struct Case {
+        std::vector<QString> values;
+        R result;
+        QVariant name1, name2, age;
+    };
+    const std::vector<Case> adds{
+        {{u"n@x.jp"_s, u"山田 太郎"_s, u"1,234"_s, QString(), QString()}, R::Written, u"山田"_s, u"太郎"_s, 1234.0},
+        {{u"n@x.jp"_s, u"'"_s, QString(), QString(), u"'"_s}, R::Written, u"'"_s, {}, {}},  // one id: left out
+        {{QString(), QString(), QString(), QString(), QString()}, R::Written, {}, {}, {}},    // the number alone
+        {{u"n@x.jp"_s, u"x"_s, u"12a"_s, QString(), QString()}, R::Rejected, {}, {}, {}},
+    };
+    int no = 10;
+    for (const Case& c : adds) {
+        ++no;
+        SCOPED_TRACE(no);
+        EXPECT_EQ(w.addAddress(no, c.values), c.result);
+        if (c.result != R::Written) {
+            EXPECT_EQ(count(u"select count(*) from address where address_no=%1"_s.arg(no)), 0);
+            continue;
+        }
+        EXPECT_EQ(count(u"select count(*) from address_info where address_no=%1"_s.arg(no)), 1);
+        EXPECT_EQ(field(no, u"NAME1"_s), c.name1);
+        EXPECT_EQ(field(no, u"NAME2"_s), c.name2);
+        EXPECT_EQ(field(no, u"AGE"_s), c.age);
+    }
+
+    // Merge: only overwrite rows, never the key, never a quote-only piece, the empty NOTE left alone.
+    book.execute(u"update address set note=null where address_no=1"_s);
+    std::vector<xfer::FieldPiece> written;
+    EXPECT_EQ(w.overwriteAddress(1, {u"other@x.jp"_s, u"O'Neil Sr"_s, u"7"_s, u"メモ"_s, u"''"_s}, &written), R::Written);
+    EXPECT_EQ(field(1, u"MAIL1"_s), QVariant(u"k@x.jp"_s));
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"O'Neil"_s));
+    EXPECT_EQ(field(1, u"NAME2"_s), QVariant(u"Sr"_s));
+    EXPECT_EQ(field(1, u"AGE"_s), QVariant(7.0));
+    EXPECT_TRUE(field(1, u"NOTE"_s).isNull());
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].text, u"O'Neil"_s);
+    // A failing piece writes nothing of the record.
+    EXPECT_EQ(w.overwriteAddress(2, {QString(), u"新"_s, u"x9"_s, QString(), QString()}, nullptr), R::Rejected);
+    EXPECT_TRUE(field(2, u"NAME1"_s).isNull());
+}
+
+// The candidate shows what a merge wrote, with its quotes doubled as the statement once carried them;
+// two incoming records on one candidate: only the first is merged.
+TEST_F(ManualScreensTest, MergePairsTheSelectionsInOrder) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    const xfer::RunJob j = job(xfer::MergeMode,
+                               {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,O'Neil,1\r\nd@x.jp,二番,2\r\n"_s)}, mergeMapping());
+    Ran r = ran(j);
+    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::MergeLists& l = work.lists();
+    ASSERT_EQ(l.fg2.rows(), 2);
+    const int candidate = rowWith(l.fg1, 0, u"2"_s);
+    const xfer::ManualWork::Done done = work.merge({0, 1}, {candidate});
+    EXPECT_EQ(done.written, 1);
+    ASSERT_EQ(l.fg2.rows(), 1);
+    EXPECT_EQ(l.fg2.cell(0, 2), u"二番"_s);
+    EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"O'Neil"_s));
+    const int nameColumn = int(l.fg1.header().indexOf(u"姓"_s));
+    ASSERT_GT(nameColumn, 0);
+    EXPECT_EQ(l.fg1.cell(candidate, nameColumn), u"O''Neil"_s);
+    EXPECT_TRUE(field(1, u"NAME1"_s).isNull());
+}
+
+// Activation checks only what it has not checked: a big list is looked at once, and the rows a command
+// brings back were checked before.
+TEST_F(ManualScreensTest, ActivationChecksOnlyNewRows) {
+    QString text = u"mail,name,age\r\n"_s;
+    for (int i = 0; i < 10000; ++i) text += u"n%1@x.jp,名%1,%1\r\n"_s.arg(i);
+    text += u"bad@x.jp,悪,zz\r\n"_s;
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"big.csv"_s, text)}, mergeMapping());
+    Ran r = ran(j);
+    xfer::state().AddrConnString = bookConn;
+    Merge_Tedou w(book, j, r.run->mergeLists());
+    w.show();
+    EXPECT_EQ(w.rowsCheckedLastTime(), 10001);
+    EXPECT_EQ(w.lists().fg2.rows(), 10000);
+    w.activate();
+    EXPECT_EQ(w.rowsCheckedLastTime(), 0);
+
+    std::vector<int> all(5000);
+    for (int i = 0; i < 5000; ++i) all[size_t(i)] = i;
+    select(w.incomingList, all);
+    w.addButton->click();
+    EXPECT_EQ(w.lists().fg3.rows(), 5000);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 5000);
+    select(w.addedList, {0, 1});
+    w.removeButton->click();
+    w.activate();
+    EXPECT_EQ(w.rowsCheckedLastTime(), 0);
+    EXPECT_EQ(w.lists().fg2.rows(), 5002);
+    w.hide();
+}
+
+TEST_F(ManualScreensTest, SearchWalksTheCandidatesAndStartsOverAtTheEnd) {
+    addAddress(1, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"abc"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"ABC"_s}});
+    addAddress(3, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"xabcx"_s}});
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\ns@x.jp,甲,1\r\n"_s)}, mergeMapping());
+    Ran r = ran(j);
+    Merge_Tedou w(book, j, r.run->mergeLists());
+    w.show();
+    messages.clear();
+    struct Step {
+        QString text;
+        int currentRow;  // 0-based, -1: unchanged
+        bool endMessage;
+    };
+    const std::vector<Step> steps{
+        {u"abc"_s, 0, false}, {u"abc"_s, 2, true},  // case counts: ABC is passed over; the last row ends it
+        {u"abc"_s, 0, false},                        // and the next search starts over
+        {u"3"_s, -1, true},                          // the address number is not searched
+        {u""_s, -1, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text.toStdString());
+        const int before = w.candidateList->currentIndex().row();
+        messages.clear();
+        w.searchEdit->setText(s.text);
+        EXPECT_EQ(w.searchButton->isEnabled(), !s.text.isEmpty());
+        w.onSearch();
+        EXPECT_EQ(w.candidateList->currentIndex().row(), s.currentRow < 0 ? before : s.currentRow);
+        EXPECT_EQ(messages.texts().contains(kSearchEnd), s.endMessage);
+    }
+    w.hide();
+}
+
+TEST_F(ManualScreensTest, DetailShowsTheCurrentCandidateAndTheScreenChecksAgainAfter) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
+    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
+    Ran r = ran(j);
+    Merge_Tedou w(book, j, r.run->mergeLists());
+    w.show();
+    w.candidateList->setCurrentIndex(w.lists().fg1.index(rowWith(w.lists().fg1, 0, u"2"_s), 1));
+    forms::ScriptedDialogs dialogs;
+    QStringList names, values;
+    dialogs.onModal([&](QDialog* d) {
+        auto* detail = qobject_cast<Detail*>(d);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->windowTitle(), u"詳細表示"_s);
+        for (int row = 0; row < detail->fieldList->rowCount(); ++row) {
+            names << detail->fieldList->item(row, 0)->text();
+            values << detail->fieldList->item(row, 1)->text();
+        }
+        detail->closeButton->click();
+    });
+    w.detailButton->click();
+    ASSERT_EQ(names.size(), w.lists().fg1.columns() - 1);
+    EXPECT_EQ(values.at(names.indexOf(u"姓"_s)), u"二"_s);
+    EXPECT_EQ(w.rowsCheckedLastTime(), 0);  // activated again, nothing new to check
+    w.hide();
+}
+
+TEST_F(ManualScreensTest, SaveToAnExistingFileAsksFirst) {
+    const auto screen = oneRecordTwoCandidates();
+    Merge_Tedou& w = *screen.window;
+    w.show();
+    const QString target = write(u"out/old.csv"_s, "keep");
+    forms::ScriptedDialogs dialogs;
+    dialogs.chooseFile(target);
+    messages.answer(forms::Answer::Cancel);
+    w.saveButton->click();
+    EXPECT_TRUE(w.SaveFromMerge);
+    ASSERT_EQ(dialogs.fileRequests().size(), 1);
+    EXPECT_EQ(dialogs.fileRequests().front().title, u"マージ用ファイル名を入力して保存"_s);
+    EXPECT_TRUE(messages.texts().contains(u"指定したファイル'old.csv'が既に存在します、新いファイルを上書きしますか？"_s));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep"));
+    w.hide();
+}
+
+TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
+    const auto screen = oneRecordTwoCandidates();
+    Merge_Tedou& w = *screen.window;
+    xfer::SplitterTopBottom& s = w.splitter;
+    EXPECT_NEAR(s.splitter_total, 2655 + 135 + 2415, 30);
+    const QRect upper = w.candidateList->geometry(), lower = w.addedList->geometry();
+    s.splitter_mouse_down(Qt::LeftButton);
+    const double barTop = forms::pixelsToTwips(w.splitterBar->y());
+    EXPECT_FALSE(s.splitter_mouse_move(600 + 200 - barTop));  // under 300 below the upper pane's top
+    EXPECT_EQ(w.candidateList->geometry(), upper);
+    EXPECT_EQ(w.addedList->geometry(), lower);
+    EXPECT_TRUE(s.splitter_mouse_move(600 + 1500 - barTop));
+    EXPECT_NEAR(forms::pixelsToTwips(w.candidateList->height()), 1500, 30);
+    EXPECT_NEAR(forms::pixelsToTwips(w.addedList->y()), 600 + 1500 + 100, 30);
+    EXPECT_EQ(w.addedList->x(), lower.x());
+    EXPECT_EQ(w.addedList->width(), lower.width());
+    s.splitter_mouse_up();
+    EXPECT_FALSE(s.splitter_mouse_move(0));
+}
+
+}  // namespace
