@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DateValue.h"
 #include "platform/db/Error.h"
+#include "platform/text/DateText.h"
 
 #include <QHash>
 
@@ -18,27 +19,59 @@ namespace {
 const QString kNoData = u"データがない"_s;
 const QString kCommaQuestion = u"「,」の含まれたデータがある、続きますか。"_s;
 
-// A stored value typed by its field's ATTR; Null stays invalid.
-QVariant typedValue(const QVariant& stored, const QString& attr) {
-    if (stored.isNull()) return {};
-    if (attr == u"N"_s) {
-        if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Int ||
-            stored.typeId() == QMetaType::LongLong)
-            return stored.toDouble();
-        return stored.toString();  // the book holds only numbers there; anything else stays as it reads
+// A stored date (yyyy/MM/dd, or with " HH:mm:ss") as a date, or a date and time when it has a time of
+// day. Read by hand: the date-only values, nearly all of them, need no time zone look-up.
+QVariant storedDateValue(const QString& text) {
+    if (text.size() == 10) {
+        const QDate d = text::parseDateText(text);
+        if (d.isValid()) return d;
     }
-    if (attr == u"D"_s) {
-        const QString text = stored.toString();
-        const QDateTime at = db::readStoredDate(text);
-        if (!at.isValid()) return text;
-        if (at.time() == QTime(0, 0)) return at.date();
-        return at;
+    const QDateTime at = db::readStoredDate(text);
+    if (!at.isValid()) return text;
+    if (at.time() == QTime(0, 0)) return at.date();
+    return at;
+}
+
+// Whether a text holding "," reads as a number (digit grouping allowed). Most such texts hold a letter
+// and are refused at once.
+bool readsAsNumber(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u',' || u == u'.' || u == u'+' || u == u'-' || u == u'e' || u == u'E' ||
+              u == u' ' || u == u'\t'))
+            return false;
     }
-    if (attr == u"B"_s) return stored.toBool();
-    return stored.toString();
+    return numberValue(text).has_value();
 }
 
 }  // namespace
+
+ExportRun::FieldType ExportRun::typeOf(const QString& attr) {
+    if (attr == u"N"_s) return FieldType::Number;
+    if (attr == u"D"_s) return FieldType::Date;
+    if (attr == u"B"_s) return FieldType::Boolean;
+    return FieldType::Text;
+}
+
+// A stored value typed by its field's ATTR; Null stays invalid.
+QVariant ExportRun::typedValue(QVariant stored, FieldType type) {
+    if (stored.isNull()) return {};
+    switch (type) {
+        case FieldType::Number:
+            if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Int ||
+                stored.typeId() == QMetaType::LongLong)
+                return stored.toDouble();
+            return stored.toString();  // the book holds only numbers there; anything else stays as it reads
+        case FieldType::Date:
+            return storedDateValue(stored.toString());
+        case FieldType::Boolean:
+            return stored.toBool();
+        case FieldType::Text:
+            break;
+    }
+    if (stored.typeId() == QMetaType::QString) return stored;
+    return stored.toString();
+}
 
 ExportRun::ExportRun(db::Connection& book, RunJob job, WriteCallbacks callbacks)
     : book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
@@ -73,7 +106,7 @@ bool ExportRun::prepareColumns() {
             if (place == placeOf.cend()) {
                 place = placeOf.insert(id.toUpper(), int(selectIds_.size()));
                 selectIds_ << field->first;
-                selectAttrs_ << field->second;
+                selectTypes_.push_back(typeOf(field->second));
             }
             column.fields.push_back(*place);
         }
@@ -110,8 +143,10 @@ WriteOutcome ExportRun::run() {
     select = u"SELECT "_s + quoted.join(u", "_s) + u" FROM ADDRESS "_s + where.text + u" ORDER BY ADDRESS_NO"_s;
 
     const QString& path = job_.exportPath;
-    if (callbacks_.started) callbacks_.started(path, RecordCount);
     const bool workbook = isWorkbookPath(path);
+    if (workbook && RecordCount + (job_.showHeader ? 1 : 0) > kWorkbookMaxRows)
+        return fail(workbookTooLongText(RecordCount + (job_.showHeader ? 1 : 0)));
+    if (callbacks_.started) callbacks_.started(path, RecordCount);
     OpenedOutput opened = openOutput(path, workbook);
     if (!opened.output) return fail(opened.failure);
     TableOutput& out = *opened.output;
@@ -137,7 +172,8 @@ WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVa
         for (qint64 j = 0; j < RecordCount && !rs.eof(); ++j) {
             if (callbacks_.progress) callbacks_.progress(j + 1);
             if (callbacks_.serve) callbacks_.serve();
-            for (qsizetype f = 0; f < selectIds_.size(); ++f) values[size_t(f)] = typedValue(rs.value(int(f)), selectAttrs_[f]);
+            for (qsizetype f = 0; f < selectIds_.size(); ++f)
+                values[size_t(f)] = typedValue(rs.value(int(f)), selectTypes_[size_t(f)]);
             cells.clear();
             for (const Column& c : columns_) {
                 QVariant cell;
@@ -152,8 +188,8 @@ WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVa
                     cell = joined;
                 }
                 if (cell.typeId() == QMetaType::QString) {
-                    const QString text = cell.toString();
-                    if (text.contains(u',') && !numberValue(text)) {
+                    const QString& text = *static_cast<const QString*>(cell.constData());
+                    if (text.contains(u',') && !readsAsNumber(text)) {
                         if (!asked_) {
                             asked_ = true;
                             const forms::Answer go = callbacks_.message ? callbacks_.message(kCommaQuestion, forms::Buttons::OkCancel, forms::Icon::None)
@@ -163,7 +199,8 @@ WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVa
                                 return WriteOutcome::Cancelled;
                             }
                         }
-                        cell = QString(u'"' + text + u'"');
+                        QString quoted = u'"' + text + u'"';
+                        cell = std::move(quoted);
                     }
                 }
                 cells.append(std::move(cell));

@@ -42,6 +42,10 @@ public:
     static bool isWorkbookPath(const QString& path);
 
 private:
+    enum class FieldType { Text, Number, Date, Boolean };
+    static FieldType typeOf(const QString& attr);
+    static QVariant typedValue(QVariant stored, FieldType type);
+
     struct Column {
         QString title;
         std::vector<int> fields;  // places in the select list
@@ -56,7 +60,7 @@ private:
     const WriteCallbacks callbacks_;
     std::vector<Column> columns_;
     QStringList selectIds_;   // the fields read, each once, as the book names them
-    QStringList selectAttrs_;  // their ATTR
+    std::vector<FieldType> selectTypes_;  // by their ATTR
     bool asked_ = false;
 };
 

@@ -16,8 +16,13 @@ WriteOutcome writeList(const ListSave& save, const WriteCallbacks& callbacks) {
     };
     const RowListModel& list = *save.list;
     const int records = list.rows();
+    const bool workbook = isListWorkbookPath(save.path);
+    if (workbook && records > kWorkbookMaxRows) {
+        tell(workbookTooLongText(records), forms::Icon::Exclamation);
+        return WriteOutcome::Failed;
+    }
     if (callbacks.started) callbacks.started(save.path, records);
-    OpenedOutput opened = openOutput(save.path, isListWorkbookPath(save.path));
+    OpenedOutput opened = openOutput(save.path, workbook);
     if (!opened.output) {
         tell(opened.failure, forms::Icon::Exclamation);
         return WriteOutcome::Failed;

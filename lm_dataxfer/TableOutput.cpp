@@ -43,6 +43,10 @@ QString writeFailureText(const QString& path, const QString& reason) {
     return u"ファイル'%1'に書き込めませんでした。\n%2"_s.arg(path, reason);
 }
 
+QString workbookTooLongText(qint64 rows) {
+    return u"Excel形式（.xls）のシートは%1行までです（%2行）。CSV形式で出力してください。"_s.arg(kWorkbookMaxRows).arg(rows);
+}
+
 QString writtenText(const QString& path) { return u"データがファイル'%1'にエクスポートされました。"_s.arg(path); }
 
 namespace {
@@ -55,7 +59,11 @@ public:
     bool addRow(const QVariantList& cells) override {
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i) pending_ += u',';
-            pending_ += cellText(cells[i]);
+            const QVariant& cell = cells[i];
+            if (cell.typeId() == QMetaType::QString)  // most cells: appended without a copy
+                pending_ += *static_cast<const QString*>(cell.constData());
+            else
+                pending_ += cellText(cell);
         }
         pending_ += u"\r\n"_s;
         // Converted and written in pieces: one conversion per line costs more than the line.
@@ -72,7 +80,7 @@ private:
     bool flush() {
         if (pending_.isEmpty()) return true;
         const QByteArray bytes = text::toCp932(pending_);
-        pending_.clear();
+        pending_.truncate(0);  // keeps its room for the next piece
         return file_.write(bytes) || fail();
     }
     bool fail() {

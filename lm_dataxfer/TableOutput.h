@@ -49,6 +49,10 @@ struct OpenedOutput {
 // The failure names the path and the reason (the folder takes no file; no spreadsheet application).
 OpenedOutput openOutput(const QString& path, bool workbook);
 
+// An Excel 97-2003 worksheet holds 65,536 rows: more are refused before anything is written, never cut.
+constexpr qint64 kWorkbookMaxRows = 65536;
+QString workbookTooLongText(qint64 rows);
+
 // The message of a file that could not be written.
 QString writeFailureText(const QString& path, const QString& reason);
 // The end message of a file written.

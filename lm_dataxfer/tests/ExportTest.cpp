@@ -284,6 +284,21 @@ TEST_F(ExportTest, ManyRowsFillTheWorkbookInOrder) {
         EXPECT_EQ(cells[r].value(0), QVariant(QString::number(r + 1))) << r;
 }
 
+// An Excel 97-2003 sheet holds 65,536 rows: one more is refused before anything is written, never cut.
+TEST_F(ExportTest, AWorkbookHoldsAtMost65536Rows) {
+    office::testing::FakeOfficeScope office;
+    addMany(1, 65536, [](int no) { return QString::number(no); });
+    const Written refused = runExport(exportJob(u"long.xls"_s, {{u"姓"_s, u"NAME1"_s}}, true));
+    EXPECT_EQ(refused.outcome, WriteOutcome::Failed);
+    EXPECT_EQ(refused.texts(),
+              QStringList{u"Excel形式（.xls）のシートは65536行までです（65537行）。CSV形式で出力してください。"_s});
+    EXPECT_TRUE(office.provider().app == nullptr || office.provider().app->workbooks.empty());
+    EXPECT_TRUE(outEntries().isEmpty());
+    const Written full = runExport(exportJob(u"long.xls"_s, {{u"姓"_s, u"NAME1"_s}}, false));
+    ASSERT_EQ(full.outcome, WriteOutcome::Written);
+    EXPECT_EQ(office.provider().app->workbooks[0]->cells.size(), 65536u);
+}
+
 TEST_F(ExportTest, WorkbookWithoutTheSpreadsheetApplication) {
     office::testing::FakeOfficeScope office;
     office.provider().installed = false;

@@ -100,6 +100,18 @@ TEST_F(ListSaveTest, SavingTwiceReplaces) {
     EXPECT_EQ(outEntries(), QStringList{u"again.csv"_s});
 }
 
+TEST_F(ListSaveTest, AWorkbookHoldsAtMost65536Rows) {
+    office::testing::FakeOfficeScope office;
+    xfer::RowListModel longList;
+    longList.setColumnCount(2);
+    for (int r = 0; r < 65537; ++r) longList.addRow({u"未"_s, QString::number(r)});
+    const Written w = save(ListSave::MergeList, longList, u"long.xls"_s);
+    EXPECT_EQ(w.outcome, WriteOutcome::Failed);
+    EXPECT_EQ(w.texts(), QStringList{u"Excel形式（.xls）のシートは65536行までです（65537行）。CSV形式で出力してください。"_s});
+    EXPECT_TRUE(outEntries().isEmpty());
+    ASSERT_EQ(save(ListSave::MergeList, longList, u"long.csv"_s).outcome, WriteOutcome::Written);  // text has no limit
+}
+
 TEST_F(ListSaveTest, AFailedSaveLeavesNothing) {
     write(u"out/plain"_s, "x");
     Written w;
