@@ -113,11 +113,11 @@ bool ExportRun::prepareColumns() {
         columns_.push_back(std::move(column));
     }
     if (!unknown.isEmpty()) {
-        fail(u"マッピングの項目「%1」はこのデータベースにありません。"_s.arg(unknown.join(u"」「"_s)));
+        fail(unknownFieldsMessage(unknown));
         return false;
     }
-    if (columns_.empty()) {
-        fail(u"マッピングをして下さい。"_s);
+    if (const QString refusal = exportMappingCheckMessage(job_.mapping); !refusal.isEmpty()) {
+        fail(refusal);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
 #include "platform/forms/Timers.h"
 
 #include <QCoreApplication>
@@ -71,13 +72,27 @@ void Save_to_file_progress_bar::onTimer() {
     done(QDialog::Accepted);
 }
 
-void Save_to_file_progress_bar::export_address_data() {
-    outcome_ = xfer::ExportRun(*book_, *job_, callbacks()).run();
+// A failure nobody foresaw is shown, and the window still closes: the event loop cannot carry it.
+void Save_to_file_progress_bar::runReported(const std::function<xfer::WriteOutcome()>& work) {
+    try {
+        outcome_ = work();
+    } catch (const std::exception& e) {
+        forms::reportFailure(this, e);
+        outcome_ = xfer::WriteOutcome::Failed;
+    }
 }
 
-void Save_to_file_progress_bar::save_import_grid() { outcome_ = xfer::writeList(*save_, callbacks()); }
+void Save_to_file_progress_bar::export_address_data() {
+    runReported([this] { return xfer::ExportRun(*book_, *job_, callbacks()).run(); });
+}
 
-void Save_to_file_progress_bar::save_merge_grid() { outcome_ = xfer::writeList(*save_, callbacks()); }
+void Save_to_file_progress_bar::save_import_grid() {
+    runReported([this] { return xfer::writeList(*save_, callbacks()); });
+}
+
+void Save_to_file_progress_bar::save_merge_grid() {
+    runReported([this] { return xfer::writeList(*save_, callbacks()); });
+}
 
 xfer::WriteCallbacks Save_to_file_progress_bar::callbacks() {
     xfer::WriteCallbacks cb;

@@ -53,6 +53,7 @@ protected:
 private:
     explicit Save_to_file_progress_bar(QWidget* parent);
     void onTimer();
+    void runReported(const std::function<xfer::WriteOutcome()>& work);
     xfer::WriteCallbacks callbacks();
     void showRecord(qint64 record, bool now);
 
