@@ -164,7 +164,7 @@ void Merge_Tedou::afterChange() {
 
 void Merge_Tedou::onCandidateMoved() {
     const QModelIndex current = candidateList->currentIndex();
-    mergeButton->setEnabled(lists().fg1.rows() > 0 && current.isValid() && lists().fg2.rows() > 0);
+    mergeButton->setEnabled(lists().fg1.rows() > 0 && current.isValid());
 }
 
 void Merge_Tedou::onSearch() {
