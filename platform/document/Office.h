@@ -96,22 +96,26 @@ public:
     virtual void close(Close how) = 0;
 };
 
-// A new workbook of the application, never shown; its first worksheet is the one it writes.
+// A new workbook of the application, never shown; its first worksheet is the one it writes. Nothing else
+// reaches it: one let go while still open is closed.
 class Workbook {
 public:
     virtual ~Workbook() = default;
 
-    // False once it was closed.
+    // False once it was closed, or the application ended.
     virtual bool isOpen() const = 0;
-    // Renames the first worksheet.
+    // Renames the first worksheet; a name the spreadsheet does not take ("", "a/b") is Failed.
     virtual void setSheetName(const QString& name) = 0;
     // Fills a block of the first worksheet whose top left cell is (row, column), both 0-based: one list of
-    // values per worksheet row, rows may differ in length. Each value makes its cell's type: an invalid
-    // QVariant leaves the cell empty, a QString is text as it stands (never read as a number or a
-    // formula), a bool a Boolean, a QDate a date and a QDateTime a date and time, any other number a
-    // number.
+    // values per worksheet row. Rows may differ in length: cells past the end of a shorter row stay as they
+    // were. Each value makes its cell's type: an invalid QVariant or an empty QString leaves the cell empty,
+    // a QString is text as it stands (never read as a number, date or formula: "0123", "1,234", "=1+1" stay
+    // text), a bool a Boolean, a QDate a date (yyyy/mm/dd) and a QDateTime a date and time (yyyy/mm/dd
+    // hh:mm:ss), any other number a number; any other value its text.
     virtual void setCells(int row, int column, const std::vector<QVariantList>& rows) = 0;
-    // Stores it as an Excel 97-2003 workbook (.xls) under `file`, overwriting.
+    // Stores it as an Excel 97-2003 workbook (.xls) under `file`, overwriting. `file` is only ever replaced by
+    // a complete workbook: a failure (no such folder, no permission, a full disk, a sheet past 65,536 rows or
+    // 256 columns) is Failed and leaves it as it was.
     virtual void saveAs(const QString& file) = 0;
     // Closes it without storing anything more.
     virtual void close() = 0;

@@ -1,13 +1,14 @@
 // office::Provider over LibreOffice Writer through the C++ UNO API: one soffice per process (Soffice.h),
 // every UNO call on one worker thread (UnoWorker.h). See platform/document/README.md.
 #include "platform/document/Office.h"
+#include "platform/document/lo/Calc.h"
 #include "platform/document/lo/Soffice.h"
+#include "platform/document/lo/Uno.h"
 #include "platform/document/lo/UnoWorker.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-#include <QUrl>
 
 #include <cups/cups.h>
 
@@ -74,7 +75,6 @@
 #include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
 #include <cppuhelper/bootstrap.hxx>
-#include <cppuhelper/implbase1.hxx>
 #include <rtl/bootstrap.hxx>
 
 using namespace Qt::StringLiterals;
@@ -91,44 +91,6 @@ namespace {
 constexpr int kStartLimitMs = 20000;
 constexpr int kExitLimitMs = 10000;
 
-OUString ou(const QString& s) {
-    return OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), static_cast<sal_Int32>(s.size()));
-}
-QString qs(const OUString& s) { return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength()); }
-OUString ascii(const char* s) { return OUString::createFromAscii(s); }
-
-OUString fileUrl(const QString& file) {
-    return ou(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
-}
-QString localFile(const OUString& url) { return QUrl(qs(url)).toLocalFile(); }
-
-beans::PropertyValue prop(const char* name, const Any& value) {
-    beans::PropertyValue p;
-    p.Name = ascii(name);
-    p.Value = value;
-    return p;
-}
-// The initializer-list constructor of uno::Sequence is LIBO_INTERNAL_ONLY.
-uno::Sequence<beans::PropertyValue> props(std::initializer_list<beans::PropertyValue> list) {
-    uno::Sequence<beans::PropertyValue> s(static_cast<sal_Int32>(list.size()));
-    sal_Int32 i = 0;
-    for (const auto& p : list) s.getArray()[i++] = p;
-    return s;
-}
-
-bool supports(const Reference<uno::XInterface>& object, const char* service) {
-    Reference<lang::XServiceInfo> info(object, UNO_QUERY);
-    return info.is() && info->supportsService(ascii(service));
-}
-
-template <class T>
-T get(const Reference<beans::XPropertySet>& set, const char* name, T fallback = T()) {
-    if (!set.is() || !set->getPropertySetInfo()->hasPropertyByName(ascii(name))) return fallback;
-    T value = fallback;
-    set->getPropertyValue(ascii(name)) >>= value;
-    return value;
-}
-
 // The UNO runtime of this process (types from LibreOffice's registries); made once, kept for good.
 Reference<uno::XComponentContext> localContext() {
     static Reference<uno::XComponentContext>* context = [] {
@@ -137,16 +99,6 @@ Reference<uno::XComponentContext> localContext() {
     }();
     return *context;
 }
-
-// Marks a document closed when LibreOffice disposes its model (closed by the program or the user).
-class DisposeWatch final : public cppu::WeakImplHelper1<lang::XEventListener> {
-public:
-    explicit DisposeWatch(std::shared_ptr<std::atomic<bool>> open) : open_(std::move(open)) {}
-    void SAL_CALL disposing(const lang::EventObject&) override { *open_ = false; }
-
-private:
-    std::shared_ptr<std::atomic<bool>> open_;
-};
 
 // Where the text of a found place lives, with the cursor over it.
 struct Place {
@@ -333,13 +285,6 @@ private:
     QString printer_;
 };
 
-// Any UNO failure as office::Error: LibreOffice's own message, or what was being done.
-[[noreturn]] void rethrow(const uno::Exception& e, const QString& doing) {
-    const QString message = qs(e.Message).trimmed();
-    if (message.isEmpty()) throw Error(Failed, doing + u"に失敗しました (LibreOffice)。"_s);
-    throw Error(Failed, doing + u"に失敗しました: "_s + message);
-}
-
 // ---- LoApplication ----
 
 bool LoApplication::isRunning() const {
@@ -348,20 +293,12 @@ bool LoApplication::isRunning() const {
 }
 
 void LoApplication::check() const {
-    if (!isRunning()) throw Error(Failed, u"LibreOffice は終了しています。"_s);
+    if (!isRunning()) throw Error(Failed, endedMessage());
 }
 
 template <class F>
 auto LoApplication::guarded(F task) {
-    return worker_->call([&] {
-        check();
-        try {
-            return task();
-        } catch (const uno::Exception& e) {
-            if (!isRunning()) throw Error(Failed, u"LibreOffice は終了しています。"_s);
-            rethrow(e, u"LibreOffice の操作"_s);
-        }
-    });
+    return guardedCall(*worker_, [this] { check(); }, task, u"LibreOffice の操作"_s);
 }
 
 void LoApplication::launch() {
@@ -521,8 +458,10 @@ std::shared_ptr<Document> LoApplication::add() {
     return guarded([&]() -> std::shared_ptr<Document> { return load(ascii("private:factory/swriter")); });
 }
 
+// Workbooks are hidden Calc documents, never in docs_: quitting (even Save) stores nothing of them, and ending
+// LibreOffice closes them without a question, shown or not.
 std::shared_ptr<Workbook> LoApplication::addWorkbook() {
-    throw Error(Failed, u"workbooks are not written yet"_s);
+    return guarded([&]() -> std::shared_ptr<Workbook> { return LoWorkbook::create(worker_, weak_from_this(), desktop_); });
 }
 
 std::shared_ptr<Document> LoApplication::activeDocument() {
@@ -633,28 +572,13 @@ QString LoDocument::name() const {
     return name_;
 }
 
-bool LoDocument::isOpen() const {
-    auto app = app_.lock();
-    return *open_ && app && app->isRunning();
-}
+bool LoDocument::isOpen() const { return usable(app_, *open_); }
 
-void LoDocument::check() const {
-    auto app = app_.lock();
-    if (!app || !app->isRunning()) throw Error(Failed, u"LibreOffice は終了しています。"_s);
-    if (!*open_) throw Error(NoDocument, u"文書は閉じられています。"_s);
-}
+void LoDocument::check() const { checkUsable(app_, *open_, u"文書は閉じられています。"_s); }
 
 template <class F>
 auto LoDocument::guarded(F task) const {
-    return worker_->call([&] {
-        check();
-        try {
-            return task();
-        } catch (const uno::Exception& e) {
-            check();  // soffice or the document went meanwhile
-            rethrow(e, u"文書の操作"_s);
-        }
-    });
+    return guardedCall(*worker_, [this] { check(); }, task, u"文書の操作"_s);
 }
 
 bool LoDocument::isModified() const {

@@ -213,6 +213,12 @@ void FakeWorkbook::setCells(int row, int column, const std::vector<QVariantList>
 void FakeWorkbook::saveAs(const QString& file) {
     check();
     if (app_.failSave) throw Error(Failed, u"保存できません: "_s + file);
+    // An empty text leaves its cell empty, as an invalid value does.
+    auto filled = [](const QVariant& v) { return v.isValid() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    for (size_t r = 0; r < cells.size(); ++r)
+        for (qsizetype c = 0; c < cells[r].size(); ++c)
+            if (filled(cells[r][c]) && (r >= 65536 || c >= 256))
+                throw Error(Failed, u"Excel 97-2003 のブックの 1 シートは 65,536 行、256 列までです。"_s);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Error(Failed, out.errorString());
     QString text = sheetName + u'\n';
@@ -242,6 +248,7 @@ void FakeApplication::quit(Close how) {
     for (const auto& d : docs_)
         if (d->isOpen() && how == Close::AskUser && d->isModified()) return;  // nobody answers: it stays
     for (const auto& d : docs_) d->closeByUser();
+    for (const auto& book : workbooks) book->open_ = false;
     running_ = false;
 }
 

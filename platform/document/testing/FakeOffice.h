@@ -56,8 +56,9 @@ private:
     bool modified_ = false;
 };
 
-// A workbook in memory: its sheet name and cells; saveAs records them under the file's path in the
-// application and writes the file (its cells as text, one row a line, for a test that looks at it).
+// A workbook in memory: its sheet name and cells; saveAs writes the file (its cells as text, one row a line,
+// for a test that looks at it) and, as the real one, refuses a sheet larger than an Excel 97-2003 sheet
+// (65,536 rows, 256 columns). Quitting the application closes it.
 class FakeWorkbook final : public Workbook {
 public:
     explicit FakeWorkbook(FakeApplication& app) : app_(app) {}
@@ -71,6 +72,7 @@ public:
     std::vector<QVariantList> cells;  // by worksheet row, each from column 0; invalid: empty
 
 private:
+    friend class FakeApplication;
     void check() const;
     FakeApplication& app_;
     bool open_ = true;

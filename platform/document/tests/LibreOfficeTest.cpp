@@ -2,6 +2,7 @@
 // tests start: one headless soffice for most tests; the process tests end and restart it. Skipped, with the
 // reason, where LibreOffice is not installed.
 #include "platform/document/Office.h"
+#include "platform/document/tests/LibreOfficeFixture.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/print/testing/PrivateCups.h"
 #include "platform/text/Cp932.h"
@@ -31,20 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSoffice = u"/usr/lib/libreoffice/program/soffice.bin"_s;
-
-QString missing() {
-    if (!QFileInfo(kSoffice).isExecutable()) return kSoffice + u" is not installed (Debian: libreoffice-writer)"_s;
-    return {};
-}
-
-// Everything the tests start lives under one private folder (profiles through XDG_RUNTIME_DIR).
-QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
-QString scratchFile(const QString& name) { return scratch().filePath(name); }
-QString profileBase() { return scratch().filePath(u"runtime/lumaro-office"_s); }
+using namespace lotest;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -83,24 +71,6 @@ QString textBox(const QString& text) {
            text + u"</text:p></draw:text-box></draw:frame>"_s;
 }
 
-// The soffice.bin processes this process started.
-QList<pid_t> sofficeChildren(pid_t parent = ::getpid()) {
-    QList<pid_t> found;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = entry.toInt(&ok);
-        if (!ok) continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QByteArray comm = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (comm == "soffice.bin" && rest.size() > 1 && rest[1].toInt() == parent) found << pid;
-    }
-    return found;
-}
-
 bool processGone(pid_t pid, int ms = 10000) {
     for (int waited = 0; waited < ms; waited += 50) {
         if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
@@ -116,15 +86,6 @@ QStringList sockets(qint64 pid = ::getpid()) {
     return QDir(u"/tmp"_s).entryList({u"OSL_PIPE_"_s + QString::number(::getuid()) + u"_lumaro-"_s +
                                       QString::number(::getuid()) + u'-' + QString::number(pid) + u"-*"_s},
                                      QDir::System | QDir::Files | QDir::Hidden);
-}
-
-int errorNumber(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const office::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 class Environment : public ::testing::Environment {
@@ -148,21 +109,6 @@ public:
     static inline std::unique_ptr<print::testing::PrivateCups> cups;
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-class LibreOffice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!qEnvironmentVariableIsEmpty("LUMARO_LO_CHILD")) GTEST_SKIP() << "the killed child's run";
-        if (const QString why = missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        app = office::start();
-        ASSERT_TRUE(app->isRunning());
-    }
-    void TearDown() override {
-        if (!app || !app->isRunning()) return;
-        for (const auto& doc : app->documents()) doc->close(office::Close::Discard);
-    }
-    std::shared_ptr<office::Application> app;
-};
 
 TEST_F(LibreOffice, TypesAtTheCursorSavesAsWord97AndReadsItBack) {
     auto doc = app->add();
@@ -382,8 +328,6 @@ TEST_F(LibreOffice, ItsPipeIsOursOnly) {
 
 // ---- the process: these end and restart soffice ----
 
-class LibreOfficeProcess : public LibreOffice {};
-
 TEST_F(LibreOfficeProcess, QuitEndsSofficeAndStartStartsAFreshOne) {
     auto doc = app->add();
     doc->typeText(u"未保存"_s);
@@ -483,20 +427,10 @@ TEST_F(LibreOfficeProcess, KilledWithItsStarter) {
 }
 
 TEST_F(LibreOfficeProcess, TypesAtTheCursorOfAVisibleWindowUnderXvfb) {
-    const QString xvfb = u"/usr/bin/Xvfb"_s;
-    if (!QFileInfo(xvfb).isExecutable()) GTEST_SKIP() << "Xvfb is not installed (Debian: xvfb)";
+    if (const QString why = PrivateDisplay::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     office::provider().shutdown();
-    const int number = 90 + static_cast<int>(::getpid() % 100);
-    const QString display = u':' + QString::number(number);
-    QProcess server;
-    server.start(xvfb, {display, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
-    ASSERT_TRUE(server.waitForStarted());
-    const QString socket = u"/tmp/.X11-unix/X"_s + QString::number(number);
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(socket)) << QString::fromLocal8Bit(server.readAllStandardError()).toStdString();
-    const QByteArray oldDisplay = qgetenv("DISPLAY"), oldPlatform = qgetenv("QT_QPA_PLATFORM");
-    qputenv("DISPLAY", display.toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << display.error().toStdString();
     try {
         app = office::start();
         app->setVisible(true);
@@ -510,11 +444,7 @@ TEST_F(LibreOfficeProcess, TypesAtTheCursorOfAVisibleWindowUnderXvfb) {
         ADD_FAILURE() << e.description().toStdString();
     }
     office::provider().shutdown();
-    qputenv("DISPLAY", oldDisplay);
-    qputenv("QT_QPA_PLATFORM", oldPlatform);
-    if (oldDisplay.isEmpty()) qunsetenv("DISPLAY");
-    server.terminate();
-    server.waitForFinished();
+    display.stop();
     app = office::start();
 }
 

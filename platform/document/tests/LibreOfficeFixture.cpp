@@ -1,0 +1,105 @@
+#include "platform/document/tests/LibreOfficeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace lotest {
+
+QString missing() {
+    const QString soffice = u"/usr/lib/libreoffice/program/soffice.bin"_s;
+    if (!QFileInfo(soffice).isExecutable()) return soffice + u" is not installed (Debian: libreoffice-writer)"_s;
+    return {};
+}
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+QString scratchFile(const QString& name) { return scratch().filePath(name); }
+QString profileBase() { return scratch().filePath(u"runtime/lumaro-office"_s); }
+
+int errorNumber(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const office::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QList<pid_t> sofficeChildren(pid_t parent) {
+    QList<pid_t> found;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok) continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QByteArray comm = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (comm == "soffice.bin" && rest.size() > 1 && rest[1].toInt() == parent) found << pid;
+    }
+    return found;
+}
+
+namespace {
+const QString kXvfb = u"/usr/bin/Xvfb"_s;
+}
+
+QString PrivateDisplay::missing() {
+    if (!QFileInfo(kXvfb).isExecutable()) return u"Xvfb is not installed (Debian: xvfb)"_s;
+    return {};
+}
+
+bool PrivateDisplay::start() {
+    const int number = 90 + static_cast<int>(::getpid() % 100);
+    server_.start(kXvfb, {u':' + QString::number(number), u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
+    if (!server_.waitForStarted()) {
+        error_ = server_.errorString();
+        return false;
+    }
+    const QString socket = u"/tmp/.X11-unix/X"_s + QString::number(number);
+    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) QThread::msleep(50);
+    if (!QFileInfo::exists(socket)) {
+        error_ = QString::fromLocal8Bit(server_.readAllStandardError());
+        server_.kill();
+        server_.waitForFinished();
+        return false;
+    }
+    oldDisplay_ = qgetenv("DISPLAY");
+    oldPlatform_ = qgetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", (u':' + QString::number(number)).toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    started_ = true;
+    return true;
+}
+
+void PrivateDisplay::stop() {
+    if (!started_) return;
+    started_ = false;
+    qputenv("DISPLAY", oldDisplay_);
+    qputenv("QT_QPA_PLATFORM", oldPlatform_);
+    if (oldDisplay_.isEmpty()) qunsetenv("DISPLAY");
+    server_.terminate();
+    server_.waitForFinished();
+}
+
+void LibreOffice::SetUp() {
+    if (!qEnvironmentVariableIsEmpty("LUMARO_LO_CHILD")) GTEST_SKIP() << "the killed child's run";
+    if (const QString why = missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    app = office::start();
+    ASSERT_TRUE(app->isRunning());
+}
+
+void LibreOffice::TearDown() {
+    if (!app || !app->isRunning()) return;
+    for (const auto& doc : app->documents()) doc->close(office::Close::Discard);
+}
+
+}  // namespace lotest

@@ -1,0 +1,64 @@
+#pragma once
+// What the tests of the LibreOffice module share: the private folder everything they start lives in, the
+// fixture that starts soffice (skipping, with the reason, where LibreOffice is not installed) and the error
+// number a call throws.
+
+#include "platform/document/Office.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace lotest {
+
+// Why the tests cannot run here, or "" when soffice.bin is installed.
+QString missing();
+
+// Everything the tests start lives under one private folder (profiles through XDG_RUNTIME_DIR).
+QTemporaryDir& scratch();
+QString scratchFile(const QString& name);
+QString profileBase();
+
+// The office::Error number the call threw, 0 when it threw none.
+int errorNumber(const std::function<void()>& call);
+
+// The soffice.bin processes a process started.
+QList<pid_t> sofficeChildren(pid_t parent = ::getpid());
+
+// An X server of the test's own (Xvfb), the display of what starts while it runs: DISPLAY and
+// QT_QPA_PLATFORM=xcb are set by start() and put back by stop() (also on destruction).
+class PrivateDisplay {
+public:
+    // Why there can be none here, or "".
+    static QString missing();
+    ~PrivateDisplay() { stop(); }
+    bool start();
+    void stop();
+    QString error() const { return error_; }
+
+private:
+    QProcess server_;
+    QString error_;
+    bool started_ = false;
+    QByteArray oldDisplay_, oldPlatform_;
+};
+
+class LibreOffice : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::shared_ptr<office::Application> app;
+};
+
+// Tests that end and restart soffice.
+class LibreOfficeProcess : public LibreOffice {};
+
+}  // namespace lotest
