@@ -52,6 +52,25 @@ protected:
             EXPECT_FALSE(w->isVisible()) << "it closes itself";
         });
     }
+    // The run window, then the manual screen, whose save command writes its list to path in the writer
+    // window; the screen stays open until it is closed here.
+    template <class Screen>
+    void saveFromScreen(const QString& path, Seen& seen) {
+        dialogs.onModal([](QDialog* d) {
+            auto* w = qobject_cast<Merge_progress*>(d);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
+        });
+        dialogs.onModal([this, path, &seen](QDialog* d) {
+            auto* screen = qobject_cast<Screen*>(d);
+            ASSERT_NE(screen, nullptr);
+            dialogs.chooseFile(path);
+            watchWriter(seen);
+            screen->saveButton->click();
+            EXPECT_TRUE(screen->isVisible()) << "the screen stays open";
+            screen->reject();
+        });
+    }
     forms::ScriptedDialogs dialogs;
     forms::ScriptedMessages messages;
 };
@@ -122,27 +141,10 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
     xfer::LibraryState& s = xfer::state();
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
-    const auto runWindow = [this] {
-        dialogs.onModal([](QDialog* d) {
-            auto* w = qobject_cast<Merge_progress*>(d);
-            ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
-        });
-    };
     Seen seen;
-
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const QString importPath = out.filePath(u"held.csv"_s);
-    runWindow();
-    dialogs.onModal([&](QDialog* d) {
-        auto* screen = qobject_cast<Import_syudou*>(d);
-        ASSERT_NE(screen, nullptr);
-        dialogs.chooseFile(importPath);
-        watchWriter(seen);
-        screen->saveButton->click();
-        EXPECT_TRUE(screen->isVisible()) << "the screen stays open";
-        screen->closeButton->click();
-    });
+    saveFromScreen<Import_syudou>(importPath, seen);
     xfer::startTransferRun(job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name\r\na@x.jp,甲\r\nb@x.jp,乙\r\n"_s)},
                                {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}));
     EXPECT_EQ(seen.file, importPath);
@@ -152,15 +154,7 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
     addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});  // the import above added address 2
     addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
     const QString mergePath = out.filePath(u"merge-list.csv"_s);
-    runWindow();
-    dialogs.onModal([&](QDialog* d) {
-        auto* screen = qobject_cast<Merge_Tedou*>(d);
-        ASSERT_NE(screen, nullptr);
-        dialogs.chooseFile(mergePath);
-        watchWriter(seen);
-        screen->saveButton->click();
-        screen->reject();
-    });
+    saveFromScreen<Merge_Tedou>(mergePath, seen);
     xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
                                {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
     EXPECT_EQ(seen.file, mergePath);
