@@ -140,6 +140,20 @@ BoundConditionPart MakeBoundConditionPart(db::Connection& c, int selectNo) {
     return {part.text, part.opened ? bound.params : db::Params(), part.opened};
 }
 
+BoundConditionPart MakeBoundTargetPart(db::Connection& c, int selectNo, int markMode, MarkColumn mark) {
+    BoundConditionPart part;
+    if (selectNo != 0) part = MakeBoundConditionPart(c, selectNo);
+    QString test;
+    if (mark == MarkColumn::JoinedInfo)
+        test = markMode == 1 ? u"I.MARK = FALSE"_s : markMode == 2 ? u"I.MARK = TRUE"_s : QString();
+    else
+        test = markFilter(markMode);
+    if (test.isEmpty()) return part;
+    part.text += (part.opened ? u" and "_s : u" where "_s) + test;
+    part.opened = true;
+    return part;
+}
+
 namespace {
 
 // The condition part is read only for a condition set: all addresses need no database.

@@ -39,4 +39,12 @@ struct BoundConditionPart {
 // nothing: they are left out, as is a group left empty, and a set that tests nothing writes no WHERE.
 BoundConditionPart MakeBoundConditionPart(db::Connection& c, int selectNo);
 
+// Where a statement reads an address's mark: its ADDRESS_INFO row joined as I, or a sub-select of
+// ADDRESS_INFO by ADDRESS_NO (a statement over ADDRESS alone).
+enum class MarkColumn { JoinedInfo, InfoSubselect };
+// A whole selection as a bound condition part, for statements the engine runs itself: the set's part
+// (none for set 0) and, for mark mode 1 or 2, the mark test after " and " when the part opened a WHERE,
+// else after " where ". Unlike the main program's list, the mark mode filters all addresses too.
+BoundConditionPart MakeBoundTargetPart(db::Connection& c, int selectNo, int markMode, MarkColumn mark);
+
 }  // namespace basCommon

@@ -13,12 +13,20 @@ namespace xfer {
 struct MergeLists;
 struct ImportLists;
 
+// The addresses an export takes: a condition set (0: every address) and a mark mode (0 all, 1 only
+// unmarked, 2 only marked). The export builds its own bound statement from them.
+struct ExportSelection {
+    qint32 condNo = 0;
+    qint32 selectMode = 0;
+    bool operator==(const ExportSelection&) const = default;
+};
+
 // What every window of the transfer shares, once per loaded library: it keeps its values from one
 // transfer to the next while the library stays loaded.
 struct LibraryState {
     QString AddrConnString;  // the address book's connection string of the current transfer
     QString BaseConnString;  // the base database's
-    QString ExportCondition;  // the condition part of an export ("" for every address)
+    ExportSelection ExportCondition;  // the addresses of an export
     db::Connection AddrConn;  // the one connection to the address book every window uses
     db::Connection BaseConn;  // the base database, read for SYSTEM_PATH only
     QString SystemPath;  // start folder of every file dialog of the library

@@ -111,6 +111,16 @@ QStringList unknownFieldIds(const MappingData& m) {
     return unknown;
 }
 
+QString unknownFieldsMessage(const QStringList& ids) {
+    return u"マッピングの項目「%1」はこのデータベースにありません。"_s.arg(ids.join(u"」「"_s));
+}
+
+QString exportMappingCheckMessage(const std::vector<MappingRow>& rows) {
+    for (const MappingRow& row : rows)
+        if (!rowIds(row).isEmpty()) return {};
+    return u"マッピングをして下さい。"_s;
+}
+
 QString mappingCheckMessage(const MappingData& m) {
     bool keyRow = false, mappedRow = false;
     for (const MappingRow& row : m.fg2) {

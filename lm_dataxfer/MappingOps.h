@@ -30,6 +30,13 @@ QStringList rowIds(const MappingRow& row);
 // made up). The field list holds only checked column names.
 QStringList unknownFieldIds(const MappingData& m);
 
+// The message naming mapped ids that are no fields of the book.
+QString unknownFieldsMessage(const QStringList& ids);
+
+// An export writes only with an output row (one naming a field): "マッピングをして下さい。" without one, else "".
+// (The mapping screen's run command is off without rows, and an export row never stands without a field.)
+QString exportMappingCheckMessage(const std::vector<MappingRow>& rows);
+
 // Merge and import run only with a key row (key flag "-1" and a field) and a mapped row (a field and no
 // key flag): the message that refuses the run, "" when both are there.
 QString mappingCheckMessage(const MappingData& m);

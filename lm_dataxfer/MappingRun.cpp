@@ -31,7 +31,7 @@ void Mapping_csv::onRun() {
     }
     const QStringList unknown = xfer::unknownFieldIds(s.mapping);
     if (!unknown.isEmpty()) {
-        message(u"マッピングの項目「%1」はこのデータベースにありません。"_s.arg(unknown.join(u"」「"_s)));
+        message(xfer::unknownFieldsMessage(unknown));
         return;
     }
     if (s.IsExport) {

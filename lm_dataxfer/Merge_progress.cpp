@@ -1,6 +1,7 @@
 #include "lm_dataxfer/Merge_progress.h"
 
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/ProgressLines.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,19 +21,13 @@ using namespace Qt::StringLiterals;
 Merge_progress::Merge_progress(db::Connection& book, xfer::RunJob job, QWidget* parent)
     : QDialog(parent), mode_(job.mode) {
     setObjectName(u"Merge_progress"_s);
-    fileLabel = forms::named(new QLabel(this), u"fileLabel"_s);
-    recordsCaption = forms::named(new QLabel(u"実行済み件数："_s, this), u"recordsCaption"_s);
-    recordsLabel = forms::named(new QLabel(u"0"_s, this), u"recordsLabel"_s);
-    progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
+    const xfer::ProgressLines lines = xfer::addProgressLines(this);
+    fileLabel = lines.fileLabel;
+    recordsCaption = lines.recordsCaption;
+    recordsLabel = lines.recordsLabel;
+    progressBar = lines.progressBar;
     stopButton = forms::named(new QPushButton(u"中止(&S)"_s, this), u"stopButton"_s);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(recordsCaption);
-    counts->addWidget(recordsLabel, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fileLabel);
-    layout->addLayout(counts);
-    layout->addWidget(progressBar);
-    layout->addWidget(stopButton, 0, Qt::AlignRight);
+    lines.layout->addWidget(stopButton, 0, Qt::AlignRight);
     resize(420, 140);
     setCaption();
 

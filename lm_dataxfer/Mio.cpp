@@ -33,7 +33,15 @@ void Mio::Data_Merge(const QString& ConStr, const QString& BasConStr) { transfer
 
 void Mio::Data_Import(const QString& ConStr, const QString& BasConStr) { transfer(xfer::ImportMode, ConStr, BasConStr); }
 
-void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken) {
-    xfer::state().ExportCondition = ex_jouken;
+void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, int cond_no, int select_mode) {
+    xfer::state().ExportCondition = {cond_no, select_mode};
     transfer(xfer::ExportMode, ConStr, BasConStr);
+}
+
+void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken) {
+    if (!ex_jouken.isEmpty()) {
+        debuglog::WriteDebugLog(QStringLiteral("lm_dataxfer: an export condition given as SQL text is refused"));
+        return;
+    }
+    Data_Export(ConStr, BasConStr, 0, 0);
 }

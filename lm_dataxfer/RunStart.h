@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lm_dataxfer/HeaderFlags.h"
+#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/MappingData.h"
 #include "lm_dataxfer/ModeSetup.h"
 
@@ -32,7 +33,7 @@ struct RunJob {
     // Export.
     QString exportPath;       // the output file, chosen and free (an old one was removed)
     bool showHeader = false;  // the first line holds the column titles
-    QString exportCondition;  // the condition part of the addresses to export ("" for all)
+    ExportSelection exportCondition;  // the addresses to export
 };
 
 // Starts the run of the job: the run window for a merge or import, the export window for an export.

@@ -12,6 +12,11 @@ public:
     // ConStr: the address book's connection string; BasConStr: the base database's.
     void Data_Merge(const QString& ConStr, const QString& BasConStr);
     void Data_Import(const QString& ConStr, const QString& BasConStr);
-    // ex_jouken: the condition part that selects the addresses to export ("" for all of them).
+    // Exports the addresses of a selection: cond_no the condition set (0: every address), select_mode
+    // the mark mode (0 all, 1 only unmarked, 2 only marked). The export builds its statement itself, with
+    // every value bound, so no SQL text crosses into the library.
+    void Data_Export(const QString& ConStr, const QString& BasConStr, int cond_no, int select_mode);
+    // The older form, with the selection as SQL text: only "" (every address) is taken. Any other text is
+    // refused (written to debuglog.txt) and nothing opens: use the form above.
     void Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken);
 };

@@ -14,6 +14,7 @@ frmSelectExportData::frmSelectExportData(int currentSelectNo, const QString& con
 void frmSelectExportData::onOk() {
     // The export's windows appear without this dialog.
     hide();
-    forms::runReported(this, [this] { Mio().Data_Export(conStr(), basConStr_, SQLWhere()); });
+    // The range goes as its condition set and mark mode: the export builds its own bound statement.
+    forms::runReported(this, [this] { Mio().Data_Export(conStr(), basConStr_, condNo(), selectMode()); });
     accept();
 }

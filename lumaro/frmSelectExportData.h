@@ -3,7 +3,7 @@
 #include "lumaro/SelectRangeDialog.h"
 
 // "エクスポート対象データ選択": which addresses the export takes; OK hides the dialog and hands that range
-// to the transfer library's export.
+// (condition set and mark mode) to the transfer library's export.
 class frmSelectExportData : public SelectRangeDialog {
     Q_OBJECT
 public:

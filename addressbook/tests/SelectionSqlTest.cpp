@@ -177,6 +177,49 @@ TEST_F(SelectionSqlTest, GroupsBoundsAndEmptySets) {
     EXPECT_EQ(selected(basCommon::MakeTargetSql(book, 99, 2, 0)), (QSet<int>{1, 3, 5}));
 }
 
+// The bound form over ADDRESS alone selects what the text form selects, with every value a parameter and
+// the mark filter on all addresses too.
+TEST_F(SelectionSqlTest, BoundTargetPartSelectsAsTheTextForm) {
+    addWorkedExample();
+    const QString marked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s;
+    const QString unmarked = u"ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = FALSE )"_s;
+    const QString boundCondition =
+        u"WHERE  ( NAME LIKE ? or NAME LIKE ? ) and  ( AGE >= ? and AGE < ? ) and  ( BIRTH >= ? ) and  ( DM = TRUE ) "_s;
+    const QVariantList params{u"%田中%"_s, u"山%"_s, 20.0, 30.0, u"2000/01/01"_s};
+    const struct {
+        int set, mode;
+        QString text;
+        QVariantList params;
+        QSet<int> addresses;
+    } cases[] = {
+        {0, 0, QString(), {}, {1, 2, 3, 4, 5, 6}},
+        {0, 1, u" where "_s + unmarked, {}, {2, 4, 6}},
+        {0, 2, u" where "_s + marked, {}, {1, 3, 5}},
+        {3, 0, boundCondition, params, {1, 2}},
+        {3, 2, boundCondition + u" and "_s + marked, params, {1}},
+        {3, 1, boundCondition + u" and "_s + unmarked, params, {2}},
+        {99, 2, u" where "_s + marked, {}, {1, 3, 5}},  // a set without rows: all, with the filter
+    };
+    db::Connection conn(book);
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(testing::Message() << cs.set << ' ' << cs.mode);
+        const basCommon::BoundConditionPart part =
+            basCommon::MakeBoundTargetPart(conn, cs.set, cs.mode, basCommon::MarkColumn::InfoSubselect);
+        EXPECT_EQ(part.text, cs.text);
+        EXPECT_EQ(part.params, cs.params);
+        EXPECT_EQ(part.opened, !cs.text.isEmpty());
+        QSet<int> got;
+        for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO FROM ADDRESS "_s + part.text, part.params); !rs.eof(); rs.moveNext())
+            got.insert(rs.value(0).toInt());
+        EXPECT_EQ(got, cs.addresses);
+        EXPECT_EQ(got, selected(basCommon::MakeTargetSql(book, cs.set, cs.mode, 0)));
+    }
+    // The joined form names the info row's mark.
+    EXPECT_EQ(basCommon::MakeBoundTargetPart(conn, 0, 2, basCommon::MarkColumn::JoinedInfo).text, u" where I.MARK = TRUE"_s);
+    EXPECT_EQ(basCommon::MakeBoundTargetPart(conn, 3, 1, basCommon::MarkColumn::JoinedInfo).text,
+              boundCondition + u" and I.MARK = FALSE"_s);
+}
+
 TEST_F(SelectionSqlTest, RefusesRowsThatWouldChangeTheQuery) {
     addRow(12, 1, u"NAME = NAME OR 1"_s, u"S"_s, {u"1"_s, u"x"_s});
     EXPECT_THROW(basCommon::MakeTargetSql(book, 12, 0, 0), db::Error);

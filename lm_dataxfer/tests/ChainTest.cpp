@@ -282,14 +282,15 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         press(w, "runButton");
         EXPECT_FALSE(QFileInfo::exists(old));
     });
-    xfer::state().ExportCondition.clear();
-    Mio().Data_Export(bookConn, baseConn, u" WHERE ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s);
+    xfer::state().ExportCondition = {};
+    Mio().Data_Export(bookConn, baseConn, 0, 2);
     ASSERT_EQ(runs.jobs().size(), 1u);
     const xfer::RunJob& job = runs.jobs().front();
     EXPECT_EQ(job.mode, xfer::ExportMode);
     EXPECT_EQ(job.exportPath, old);
     EXPECT_TRUE(job.showHeader);
-    EXPECT_EQ(job.exportCondition, u" WHERE ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s);
+    EXPECT_EQ(job.exportCondition.condNo, 0);
+    EXPECT_EQ(job.exportCondition.selectMode, 2);
     ASSERT_EQ(job.mapping.size(), 2u);
     EXPECT_EQ(job.mapping[0].ids, u"MAIL1"_s);
     EXPECT_EQ(job.mapping[1].ids, u"NAME1,NAME2"_s);

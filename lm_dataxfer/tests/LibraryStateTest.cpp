@@ -57,12 +57,37 @@ TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
     EXPECT_TRUE(messages.texts().isEmpty());
     // A book that cannot be opened: the transfer goes on (it reports nothing to its caller); the
     // profile window says it has no profiles to show.
-    mio.Data_Export(db::makeConnectionString(dir.filePath(u"missing.lmdb"_s), u"pw"_s), baseConn, u"WHERE 1=1"_s);
+    mio.Data_Export(db::makeConnectionString(dir.filePath(u"missing.lmdb"_s), u"pw"_s), baseConn, 4, 1);
     EXPECT_TRUE(xfer::state().IsExport);
-    EXPECT_EQ(xfer::state().ExportCondition, u"WHERE 1=1"_s);
+    EXPECT_EQ(xfer::state().ExportCondition.condNo, 4);
+    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 1);
     EXPECT_EQ(dialogs.modalsShown(), 3);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(u"プロファイルを読み込めませんでした。"_s));
+    xfer::windows::unloadMergeFile();
+    xfer::windows::unloadSelProfile();
+    xfer::windows::unloadMappingCsv();
+}
+
+// The entry that takes SQL text takes only "" (every address); other text never reaches a statement.
+TEST_F(LibraryState, ExportBySqlTextTakesOnlyEveryAddress) {
+    forms::ScriptedDialogs dialogs;  // the profile window closes at once
+    forms::ScriptedMessages messages;
+    xfer::state().ExportCondition = {7, 2};
+    Mio().Data_Export(bookConn, baseConn, u" WHERE 1=1; DROP TABLE ADDRESS"_s);
+    EXPECT_EQ(dialogs.modalsShown(), 0);
+    EXPECT_FALSE(xfer::state().IsExport);
+    EXPECT_EQ(xfer::state().ExportCondition.condNo, 7);
+    QFile log(QDir(qEnvironmentVariable("LUMARO_HOME")).filePath(u"debuglog.txt"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("refused"));
+
+    Mio().Data_Export(bookConn, baseConn, QString());
+    EXPECT_EQ(dialogs.modalsShown(), 1);
+    EXPECT_TRUE(xfer::state().IsExport);
+    EXPECT_EQ(xfer::state().ExportCondition.condNo, 0);
+    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
     xfer::windows::unloadMergeFile();
     xfer::windows::unloadSelProfile();
     xfer::windows::unloadMappingCsv();

@@ -1,3 +1,4 @@
+#include "addressbook/basCommon.h"
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Sel_Profile.h"
@@ -69,7 +70,53 @@ TEST_F(TransferCommandTest, TheCommandsOpenTheTransfer) {
     window->menuItem(u"mnuFileExport"_s)->trigger();
     EXPECT_EQ(caption, u"エクスポート"_s);
     EXPECT_TRUE(dialogHidden);
-    EXPECT_EQ(xfer::state().ExportCondition, u" WHERE ADDRESS_NO IN ( SELECT ADDRESS_NO FROM ADDRESS_INFO WHERE MARK = TRUE )"_s);
+    EXPECT_EQ(xfer::state().ExportCondition.condNo, 0);
+    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 2);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// Each option of the export range gives its condition set and mark mode, with the root, a plain folder
+// or a condition set (folder 1, set 7) chosen in the tree; Cancel exports nothing.
+TEST_F(TransferCommandTest, EachExportOptionGivesItsRange) {
+    const QString path = makeBook(u"ranges.lmdb"_s);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '山', 7)"_s);
+        c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (2, 0, '箱', 0)"_s);
+    }
+    window->OpenDatabase(path);
+    const struct {
+        QString node;  // "0" root, "1" condition set 7, "2" plain folder
+        QString option;
+        int cond, mode;
+    } cases[] = {
+        {u"0"_s, u"allRecords"_s, 0, 0},     {u"0"_s, u"markedOnly"_s, 0, 2},      {u"0"_s, u"unmarkedOnly"_s, 0, 1},
+        {u"2"_s, u"allRecords"_s, 0, 0},     {u"2"_s, u"unmarkedOnly"_s, 0, 1},    {u"1"_s, u"selectedRecords"_s, 7, 0},
+        {u"1"_s, u"markedOnly"_s, 7, 2},     {u"1"_s, u"unmarkedOnly"_s, 7, 1},    {u"1"_s, u"allRecords"_s, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(c.node + u' ' + c.option).toStdString());
+        window->NodeClick(window->tvTreeView->node(c.node));
+        xfer::state().ExportCondition = {-1, -1};
+        dialogs.onModal([&](QDialog* d) {
+            auto* range = qobject_cast<frmSelectExportData*>(d);
+            ASSERT_NE(range, nullptr);
+            const bool condition = c.node == u"1"_s;
+            EXPECT_EQ(range->selectedRecords->isEnabled(), condition);
+            EXPECT_EQ(range->selectedRecords->isChecked(), condition);
+            EXPECT_EQ(range->allRecords->isChecked(), !condition);
+            range->findChild<QRadioButton*>(c.option)->setChecked(true);
+            dialogs.onModal([](QDialog* p) { qobject_cast<Sel_Profile*>(p)->toolbarClick(u"close"_s); });
+            range->okButton->click();
+        });
+        window->menuItem(u"mnuFileExport"_s)->trigger();
+        EXPECT_EQ(xfer::state().ExportCondition.condNo, c.cond);
+        EXPECT_EQ(xfer::state().ExportCondition.selectMode, c.mode);
+    }
+    xfer::state().ExportCondition = {-1, -1};
+    dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"cancelButton"_s)->click(); });
+    window->menuItem(u"mnuFileExport"_s)->trigger();
+    EXPECT_EQ(xfer::state().ExportCondition.condNo, -1);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 

@@ -26,17 +26,26 @@ void appendNumber(QString& out, int value, int digits) {
     out.append(QStringView(buf, digits));
 }
 
+// The value of the digits of a slot that the shape test has passed.
+int slotValue(const QString& s, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) value = value * 10 + (s[i].unicode() - u'0');
+    return value;
+}
+
 }  // namespace
 
 QString dateText(QDate d) {
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999) return {};
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);  // one calendar conversion for the three
+    if (!d.isValid() || year < 1 || year > 9999) return {};
     QString out;
     out.reserve(10);
-    appendNumber(out, d.year(), 4);
+    appendNumber(out, year, 4);
     out += u'/';
-    appendNumber(out, d.month(), 2);
+    appendNumber(out, month, 2);
     out += u'/';
-    appendNumber(out, d.day(), 2);
+    appendNumber(out, day, 2);
     return out;
 }
 
@@ -53,9 +62,12 @@ QString dateTimeText(const QDateTime& dt) {
     return out;
 }
 
+// Read from the digits: the general parser costs more than the export of the value it reads.
 QDate parseDateText(const QString& s) {
     if (!hasShape(s, kDate)) return {};
-    return QDate::fromString(s, kDate);
+    const int year = slotValue(s, 0, 4);
+    if (year < 1) return {};
+    return QDate(year, slotValue(s, 5, 2), slotValue(s, 8, 2));
 }
 
 QDateTime parseDateTimeText(const QString& s) {

@@ -16,8 +16,11 @@ TEST(DateText, WritesFixedForms) {
 
 TEST(DateText, ReadsOnlyExactRealDates) {
     EXPECT_EQ(text::parseDateText(u"2024/02/29"_s), QDate(2024, 2, 29));
+    EXPECT_EQ(text::parseDateText(u"0001/01/01"_s), QDate(1, 1, 1));
+    EXPECT_EQ(text::parseDateText(u"9999/12/31"_s), QDate(9999, 12, 31));
     const QString refused[] = {u"2023/02/29"_s, u"2000/1/01"_s,  u"2000-01-01"_s, u"2000/01/1"_s,
-                               u"2000/13/01"_s, u" 2000/01/01"_s, u""_s,          u"20000101"_s};
+                               u"2000/13/01"_s, u" 2000/01/01"_s, u""_s,          u"20000101"_s,
+                               u"0000/01/01"_s, u"2000/00/10"_s,  u"2000/01/00"_s, u"2001/04/31"_s};
     for (const QString& s : refused) EXPECT_FALSE(text::parseDateText(s).isValid()) << s.toStdString();
 }
 

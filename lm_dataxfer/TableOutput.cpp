@@ -1,0 +1,191 @@
+#include "lm_dataxfer/TableOutput.h"
+
+#include "lm_dataxfer/StagedFile.h"
+#include "platform/document/Office.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/DateText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace xfer {
+
+QString plainDecimal(double value) {
+    if (value == 0.0) return u"0"_s;  // also -0
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString cellText(const QVariant& cell) {
+    switch (cell.typeId()) {
+        case QMetaType::UnknownType:
+            return {};
+        case QMetaType::QString:
+            return cell.toString();
+        case QMetaType::Bool:
+            return cell.toBool() ? u"True"_s : u"False"_s;
+        case QMetaType::Double:
+            return plainDecimal(cell.toDouble());
+        case QMetaType::QDate:
+            return text::dateText(cell.toDate());
+        case QMetaType::QDateTime:
+            return text::dateTimeText(cell.toDateTime());
+        default:
+            return cell.toString();
+    }
+}
+
+QString writeFailureText(const QString& path, const QString& reason) {
+    return u"ファイル'%1'に書き込めませんでした。\n%2"_s.arg(path, reason);
+}
+
+QString workbookTooLongText(qint64 rows) {
+    return u"Excel形式（.xls）のシートは%1行までです（%2行）。CSV形式で出力してください。"_s.arg(kWorkbookMaxRows).arg(rows);
+}
+
+QString writtenText(const QString& path) { return u"データがファイル'%1'にエクスポートされました。"_s.arg(path); }
+
+namespace {
+
+class TextOutput final : public TableOutput {
+public:
+    explicit TextOutput(const QString& path) : file_(path) {}
+    bool create() { return file_.create() || fail(); }
+
+    bool addRow(const QVariantList& cells) override {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i) pending_ += u',';
+            const QVariant& cell = cells[i];
+            if (cell.typeId() == QMetaType::QString)  // most cells: appended without a copy
+                pending_ += *static_cast<const QString*>(cell.constData());
+            else
+                pending_ += cellText(cell);
+        }
+        pending_ += u"\r\n"_s;
+        // Converted and written in pieces: one conversion per line costs more than the line.
+        return pending_.size() < kPieceChars || flush();
+    }
+    bool finish() override { return (flush() && file_.commit()) || fail(); }
+    void abandon() override {
+        pending_.clear();
+        file_.discard();
+    }
+
+private:
+    static constexpr qsizetype kPieceChars = 1 << 16;
+    bool flush() {
+        if (pending_.isEmpty()) return true;
+        const QByteArray bytes = text::toCp932(pending_);
+        pending_.truncate(0);  // keeps its room for the next piece
+        return file_.write(bytes) || fail();
+    }
+    bool fail() {
+        error_ = file_.error();
+        file_.discard();
+        return false;
+    }
+
+    StagedFile file_;
+    QString pending_;
+};
+
+class WorkbookOutput final : public TableOutput {
+public:
+    WorkbookOutput(const QString& path, std::shared_ptr<office::Workbook> book) : file_(path), book_(std::move(book)) {}
+    ~WorkbookOutput() override { closeBook(); }
+    bool create() {
+        if (!file_.create()) return fail(file_.error());
+        file_.closeHandle();  // the office application stores the workbook there
+        return true;
+    }
+
+    bool addRow(const QVariantList& cells) override {
+        QVariantList row;
+        row.reserve(cells.size());
+        for (const QVariant& c : cells)
+            row.append(c.typeId() == QMetaType::QString && c.toString().isEmpty() ? QVariant() : c);
+        block_.push_back(std::move(row));
+        return block_.size() < kBlockRows || flush();
+    }
+    bool finish() override {
+        if (!flush()) return false;
+        try {
+            book_->setSheetName(u"アドレス"_s);
+            book_->saveAs(file_.stagingPath());
+        } catch (const office::Error& e) {
+            return fail(e.description());
+        }
+        closeBook();
+        return file_.commit() || fail(file_.error());
+    }
+    void abandon() override {
+        block_.clear();
+        closeBook();
+        file_.discard();
+    }
+
+private:
+    static constexpr size_t kBlockRows = 2000;
+    bool flush() {
+        if (block_.empty()) return true;
+        try {
+            book_->setCells(nextRow_, 0, block_);
+        } catch (const office::Error& e) {
+            return fail(e.description());
+        }
+        nextRow_ += int(block_.size());
+        block_.clear();
+        return true;
+    }
+    bool fail(const QString& reason) {
+        error_ = reason;
+        abandon();
+        return false;
+    }
+    void closeBook() {
+        if (!book_) return;
+        try {
+            if (book_->isOpen()) book_->close();
+        } catch (const office::Error&) {  // the application has gone: nothing of it is left to close
+        }
+        book_.reset();
+    }
+
+    StagedFile file_;
+    std::shared_ptr<office::Workbook> book_;
+    std::vector<QVariantList> block_;
+    int nextRow_ = 0;
+};
+
+}  // namespace
+
+OpenedOutput openOutput(const QString& path, bool workbook) {
+    OpenedOutput out;
+    if (!workbook) {
+        auto text = std::make_unique<TextOutput>(path);
+        if (text->create())
+            out.output = std::move(text);
+        else
+            out.failure = writeFailureText(path, text->error());
+        return out;
+    }
+    std::shared_ptr<office::Workbook> book;
+    try {
+        book = office::start()->addWorkbook();
+    } catch (const office::Error& e) {
+        out.failure = u"Excel形式（.xls）のファイルを書くには LibreOffice Calc が必要です。\n%1"_s.arg(e.description());
+        return out;
+    }
+    auto sheet = std::make_unique<WorkbookOutput>(path, std::move(book));
+    if (sheet->create())
+        out.output = std::move(sheet);
+    else
+        out.failure = writeFailureText(path, sheet->error());
+    return out;
+}
+
+}  // namespace xfer
