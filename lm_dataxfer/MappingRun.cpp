@@ -54,7 +54,7 @@ bool Mapping_csv::chooseExportFile(QString* path) {
     const QString filter = s.CurrentAppId == xfer::kAppIdWorkbook
                                ? u"Microsoft Excel　ブック(*.xls)|*.xls"_s
                                : u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s;
-    *path = forms::getSaveFileName(this, {QString(), s.SystemPath, filter, QString()});
+    *path = forms::getSaveFileName(this, {QString(), s.SystemPath, filter, QString(), xfer::kTransferFilePatterns});
     return !path->isEmpty() && xfer::clearSaveTarget(this, *path);
 }
 

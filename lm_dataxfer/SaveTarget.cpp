@@ -26,7 +26,7 @@ bool clearSaveTarget(QWidget* parent, const QString& path) {
 QString chooseListFile(QWidget* parent, const QString& startFolder) {
     const QString path = forms::getSaveFileName(
         parent, {u"マージ用ファイル名を入力して保存"_s, startFolder,
-                 u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s, QString()});
+                 u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s, QString(), kTransferFilePatterns});
     if (path.isEmpty() || !clearSaveTarget(parent, path)) return {};
     return path;
 }

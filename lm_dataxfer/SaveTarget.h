@@ -6,6 +6,10 @@ class QWidget;
 
 namespace xfer {
 
+// The kinds a transfer writes, kept as typed in its save dialogs whatever filter is chosen: the path
+// decides between text and workbook.
+inline const QString kTransferFilePatterns = QStringLiteral("*.xls *.csv *.txt");
+
 // A chosen output file that exists already: the question "…上書きしますか？" (OK, Cancel); OK removes
 // it. False when the user cancelled, or when it could not be removed ("そのファイルは使用中です。").
 bool clearSaveTarget(QWidget* parent, const QString& path);

@@ -8,6 +8,7 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/ExportFixture.h"
+#include "platform/document/testing/FakeOffice.h"
 #include "platform/text/Cp932.h"
 
 #include <QCheckBox>
@@ -159,6 +160,28 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
                                {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
     EXPECT_EQ(seen.file, mergePath);
     EXPECT_EQ(bytes(mergePath), text::toCp932(u"d@x.jp,甲,1,1\r\n"_s));
+}
+
+// A workbook name typed into a list's dialog (which offers CSV and text) is kept as typed: the file
+// the writer makes is that name.
+TEST_F(WriterWindowTest, ATypedWorkbookNameIsKept) {
+    office::testing::FakeOfficeScope office;
+    xfer::LibraryState& s = xfer::state();
+    s.AddrConnString = bookConn;
+    s.AddrConn.open(bookConn);
+    Seen seen;
+    addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    const QString path = out.filePath(u"list.xls"_s);
+    saveFromScreen<Merge_Tedou>(path, seen);
+    xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+                               {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
+    EXPECT_EQ(seen.file, path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + u".csv"_s));
+    ASSERT_TRUE(office.provider().app);
+    ASSERT_EQ(office.provider().app->workbooks.size(), 1u);
+    EXPECT_EQ(office.provider().app->workbooks[0]->sheetName, u"アドレス"_s);
 }
 
 // The whole road: the range, the profile, its stored mapping, the file, the writer window, the file.

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPointer>
@@ -56,6 +57,9 @@ QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
         path = QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), filters, &chosenFilter,
                                             QFileDialog::DontConfirmOverwrite);
     }
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& pattern : request.typedPatterns.split(u' ', Qt::SkipEmptyParts))
+        if (QDir::match(pattern, name)) return path;
     return withFilterExtension(path, chosenFilter);
 }
 

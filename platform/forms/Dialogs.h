@@ -17,9 +17,13 @@ struct FileDialogRequest {
     QString startFolder;
     QString filter;
     QString fileName;  // proposed file name
+    // Save dialogs: patterns ("*.xls", space separated) of names the user may type beyond the filter's;
+    // such a name is kept as typed instead of getting the filter's extension.
+    QString typedPatterns = {};
 };
 
-// The chosen path, or "" when cancelled. The save dialog does not ask before an existing file is chosen.
+// The chosen path, or "" when cancelled. The save dialog does not ask before an existing file is chosen;
+// a typed name without the chosen filter's extension gets it (FileFilter.h), unless it matches typedPatterns.
 QString getOpenFileName(QWidget* parent, const FileDialogRequest& request);
 QString getSaveFileName(QWidget* parent, const FileDialogRequest& request);
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder);

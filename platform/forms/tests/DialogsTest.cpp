@@ -67,6 +67,25 @@ TEST(FileFilter, ASavedNameGetsTheChosenFiltersExtension) {
         EXPECT_EQ(forms::withFilterExtension(c.path, c.filter), c.saved) << c.path.toStdString() << " " << c.filter.toStdString();
 }
 
+// A name matching the request's typed patterns is kept as typed; others still get the filter's extension.
+TEST(ScriptedDialogs, TypedPatternsKeepTheirName) {
+    forms::ScriptedDialogs dialogs;
+    const forms::FileDialogRequest save{u"保存"_s, u"/data"_s, u"CSV|*.csv|ﾃｷｽﾄ|*.txt"_s, QString(), u"*.xls *.txt"_s};
+    const struct {
+        QString typed, saved;
+    } cases[] = {
+        {u"/data/list.xls"_s, u"/data/list.xls"_s},
+        {u"/data/LIST.XLS"_s, u"/data/LIST.XLS"_s},
+        {u"/data/list.txt"_s, u"/data/list.txt"_s},
+        {u"/data/list.doc"_s, u"/data/list.doc.csv"_s},
+        {u"/data/list"_s, u"/data/list.csv"_s},
+    };
+    for (const auto& c : cases) {
+        dialogs.chooseFile(c.typed);
+        EXPECT_EQ(forms::getSaveFileName(nullptr, save), c.saved) << c.typed.toStdString();
+    }
+}
+
 TEST(ScriptedDialogs, FileDialogsTakeTheQueuedPathsAndRecordTheRequests) {
     forms::ScriptedDialogs dialogs;
     dialogs.chooseFile(u"/data/顧客.lmdb"_s);
