@@ -180,7 +180,11 @@ TEST_F(ManualScreensTest, ImportSettledOnTheScreenEndsWithTheRightAddresses) {
         EXPECT_FALSE(fg.setData(fg.index(0, 2), u"x"_s, Qt::EditRole));
         EXPECT_FALSE(fg.flags(fg.index(0, 2)) & Qt::ItemIsEditable);
 
-        tick(fg, rowWith(fg, 3, u"甲"_s));
+        // The user ticks with the keyboard; the model's cell reads "-1".
+        w->heldList->setFocus();
+        w->heldList->setCurrentIndex(fg.index(rowWith(fg, 3, u"甲"_s), 0));
+        QTest::keyClick(w->heldList, Qt::Key_Space);
+        EXPECT_EQ(fg.cell(rowWith(fg, 3, u"甲"_s), 0), u"-1"_s);
         tick(fg, rowWith(fg, 3, u"乙"_s));
         w->importButton->click();
         ASSERT_EQ(fg.rows(), 1);
