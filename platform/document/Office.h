@@ -115,7 +115,7 @@ public:
     virtual void setCells(int row, int column, const std::vector<QVariantList>& rows) = 0;
     // Stores it as an Excel 97-2003 workbook (.xls) under `file`, overwriting. `file` is only ever replaced by
     // a complete workbook: a failure (no such folder, no permission, a full disk, a sheet past 65,536 rows or
-    // 256 columns) is Failed and leaves it as it was.
+    // 256 columns, a text of more than 32,767 characters in a cell) is Failed and leaves it as it was.
     virtual void saveAs(const QString& file) = 0;
     // Closes it without storing anything more.
     virtual void close() = 0;

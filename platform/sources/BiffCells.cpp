@@ -118,6 +118,85 @@ QString biffString(const QByteArray& r, qsizetype at, int count, bool wide) {
     return QString::fromLatin1(r.constData() + at, bytes);
 }
 
+// The shared strings: the SST record and the CONTINUE records after it, read as one. A string's
+// characters may run on into the next record, which then starts with one byte saying again whether they
+// are one byte or two each; anything else runs on as it stands.
+class SharedStrings {
+public:
+    void add(const QByteArray& record) { parts_.push_back(record); }
+
+    std::vector<QString> read() {
+        std::vector<QString> out;
+        part_ = 0;
+        at_ = 8;  // the total and unique counts
+        while (true) {
+            const std::optional<quint16> count = u16v();
+            const std::optional<quint8> flags = byte();
+            if (!count || !flags) break;
+            quint16 runs = 0;
+            quint32 extra = 0;
+            if (*flags & 0x08) runs = u16v().value_or(0);
+            if (*flags & 0x04) extra = u32v().value_or(0);
+            out.push_back(chars(*count, *flags & 0x01));
+            skip(qsizetype(runs) * 4 + extra);
+        }
+        return out;
+    }
+
+private:
+    bool ready() {
+        while (part_ < parts_.size() && at_ >= parts_[part_].size()) {
+            ++part_;
+            at_ = 0;
+        }
+        return part_ < parts_.size();
+    }
+    std::optional<quint8> byte() {
+        if (!ready()) return std::nullopt;
+        return quint8(parts_[part_][at_++]);
+    }
+    std::optional<quint16> u16v() {
+        const auto lo = byte(), hi = byte();
+        if (!lo || !hi) return std::nullopt;
+        return quint16(*lo | (*hi << 8));
+    }
+    std::optional<quint32> u32v() {
+        const auto lo = u16v(), hi = u16v();
+        if (!lo || !hi) return std::nullopt;
+        return quint32(*lo) | (quint32(*hi) << 16);
+    }
+    void skip(qsizetype bytes) {
+        while (bytes > 0 && ready()) {
+            const qsizetype step = std::min(bytes, parts_[part_].size() - at_);
+            at_ += step;
+            bytes -= step;
+        }
+    }
+    QString chars(int count, bool wide) {
+        QString text;
+        while (count > 0 && part_ < parts_.size()) {
+            if (at_ >= parts_[part_].size()) {
+                if (++part_ >= parts_.size()) break;
+                at_ = 0;
+                if (!parts_[part_].isEmpty()) wide = quint8(parts_[part_][at_++]) & 0x01;
+                continue;
+            }
+            const QByteArray& r = parts_[part_];
+            const int width = wide ? 2 : 1;
+            const int here = int(std::min<qsizetype>(count, (r.size() - at_) / width));
+            text += biffString(r, at_, here, wide);
+            at_ += qsizetype(here) * width;
+            count -= here;
+            if (here == 0 && at_ < r.size()) break;  // half a character: a broken file
+        }
+        return text;
+    }
+
+    std::vector<QByteArray> parts_;
+    size_t part_ = 0;
+    qsizetype at_ = 0;
+};
+
 }  // namespace
 
 const QVariant* TypedCells::find(const QString& sheet, unsigned row, unsigned column) const {
@@ -139,9 +218,23 @@ TypedCells readTypedCells(const QByteArray& file) {
     // A formula whose text result follows in a STRING record.
     bool stringPending = false;
     quint64 pendingKey = 0;
+    // The shared strings, read here because FreeXL garbles one that runs on into a CONTINUE record.
+    SharedStrings shared;
+    std::vector<QString> strings;
+    bool inShared = false;
     for (qsizetype at = 0; at + 4 <= w.size();) {
         const quint16 type = u16(w, at), length = u16(w, at + 2);
         const QByteArray r = w.mid(at + 4, length);
+        if (type == 0x00FC || (inShared && type == 0x003C)) {  // SST, CONTINUE
+            shared.add(r);
+            inShared = true;
+            at += 4 + length;
+            continue;
+        }
+        if (inShared) {
+            strings = shared.read();
+            inShared = false;
+        }
         if (type == 0x0085 && r.size() >= 8) {  // BOUNDSHEET
             const int count = quint8(r[6]);
             sheetAt.insert(u32(r, 0), biffString(r, 8, count, quint8(r[7]) & 1));
@@ -171,6 +264,12 @@ TypedCells readTypedCells(const QByteArray& file) {
             const QString text = biffString(r, 3, u16(r, 0), quint8(r[2]) & 1);
             current->insert(pendingKey, text.isEmpty() ? QVariant() : QVariant(text));
             stringPending = false;
+        } else if (current && type == 0x00FD && r.size() >= 10) {  // LABELSST
+            const quint32 index = u32(r, 6);
+            if (index < strings.size()) {
+                const QString& text = strings[index];
+                current->insert(TypedCells::key(u16(r, 0), u16(r, 2)), text.isEmpty() ? QVariant() : QVariant(text));
+            }
         } else if (current && type == 0x0205 && r.size() >= 8) {  // BOOLERR
             const quint64 k = TypedCells::key(u16(r, 0), u16(r, 2));
             current->insert(k, r[7] != 0 ? QVariant() : QVariant(r[6] != 0));

@@ -58,6 +58,8 @@ constexpr size_t kRowsPerCall = 2000;
 // What one worksheet of an Excel 97-2003 file holds.
 constexpr sal_Int32 kXlsRows = 65536;
 constexpr sal_Int32 kXlsColumns = 256;
+// Characters of one cell's text; LibreOffice cuts a longer one when it stores the file, saying nothing.
+constexpr qsizetype kXlsTextLength = 32767;
 
 struct LoWorkbook::State {
     Reference<frame::XModel> model;
@@ -324,6 +326,15 @@ void LoWorkbook::setSheetName(const QString& name) {
 
 void LoWorkbook::setCells(int row, int column, const std::vector<QVariantList>& rows) {
     if (row < 0 || column < 0) throw Error(Failed, u"セルの位置が正しくありません。"_s);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            const QPair<int, int> at(row + int(r), column + int(c));
+            const QVariant& v = rows[r][c];
+            if (v.typeId() == QMetaType::QString && v.toString().size() > kXlsTextLength)
+                longTexts_.insert(at);
+            else
+                longTexts_.remove(at);
+        }
     guarded([&] {
         // Runs of rows of one length, a call each: cells past the end of a shorter row stay as they were.
         for (size_t begin = 0; begin < rows.size();) {
@@ -340,6 +351,11 @@ void LoWorkbook::setCells(int row, int column, const std::vector<QVariantList>& 
 
 void LoWorkbook::saveAs(const QString& file) {
     check();
+    if (!longTexts_.isEmpty()) {
+        const QPair<int, int> at = *longTexts_.cbegin();
+        throw Error(Failed, u"Excel 97-2003 のブックのセルは 32,767 文字までです（%1 行 %2 列の値はそれより長い）。"_s.arg(at.first + 1)
+                                .arg(at.second + 1));
+    }
     const Beside temp = createBeside(file);
     const QByteArray tempName = QFile::encodeName(temp.path);
     try {

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <QPair>
+#include <QSet>
 // Workbooks of the LibreOffice module: hidden Calc documents on the application's soffice, filled in blocks
 // of cells and stored with the "MS Excel 97" filter. See platform/document/README.md.
 
@@ -40,6 +43,7 @@ private:
     std::weak_ptr<Application> app_;
     std::shared_ptr<State> state_;
     std::shared_ptr<std::atomic<bool>> open_;
+    QSet<QPair<int, int>> longTexts_;  // cells (row, column) holding more text than an .xls cell takes
 };
 
 }  // namespace office::lo

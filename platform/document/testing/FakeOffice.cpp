@@ -219,6 +219,10 @@ void FakeWorkbook::saveAs(const QString& file) {
         for (qsizetype c = 0; c < cells[r].size(); ++c)
             if (filled(cells[r][c]) && (r >= 65536 || c >= 256))
                 throw Error(Failed, u"Excel 97-2003 のブックの 1 シートは 65,536 行、256 列までです。"_s);
+    for (const QVariantList& line : cells)
+        for (const QVariant& v : line)
+            if (v.typeId() == QMetaType::QString && v.toString().size() > 32767)
+                throw Error(Failed, u"Excel 97-2003 のブックのセルは 32,767 文字までです。"_s);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Error(Failed, out.errorString());
     QString text = sheetName + u'\n';

@@ -159,6 +159,30 @@ TEST_F(Workbooks, TwoBlocksAtAnOffsetAndLargeBlocks) {
     }
 }
 
+// An .xls cell takes 32,767 characters: that much reads back whole, more is refused rather than cut.
+TEST_F(Workbooks, ATextLongerThanACellTakesIsRefused) {
+    auto book = addWorkbook();
+    const QString full(32767, u'長');
+    book->setCells(0, 0, {{full, QString(32768, u'x')}});
+    const QString file = scratchFile(u"long-text.xls"_s);
+    try {
+        book->saveAs(file);
+        ADD_FAILURE() << "stored a text longer than a cell takes";
+    } catch (const office::Error& e) {
+        EXPECT_EQ(e.number(), office::Failed);
+        EXPECT_TRUE(e.description().contains(u"32,767"_s)) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(u"1 行 2 列"_s)) << e.description().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    book->setCells(0, 1, {{u"短い"_s}});  // overwritten by a short one, it fits
+    book->saveAs(file);
+    sources::SourceReader reader;
+    reader.open(file);
+    ASSERT_EQ(reader.recordCount(), 0);  // the only row is the names row
+    EXPECT_EQ(reader.fieldName(0), full);
+    EXPECT_EQ(reader.fieldName(1), u"短い"_s);
+}
+
 TEST_F(Workbooks, SavesReplaceTheFileAndFailuresLeaveNothing) {
     auto book = addWorkbook();
     book->setCells(0, 0, {{u"見出し"_s}, {u"値"_s}});
