@@ -1,5 +1,6 @@
 #include "lm_dataxfer/LibraryState.h"
 
+#include "platform/db/Error.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -38,6 +39,15 @@ void open_connections(const QString& constr, const QString& baseconstr) {
 void reopen_db_connection(const QString& constr) {
     LibraryState& s = state();
     if (!s.AddrConn.isOpen()) s.AddrConn.open(constr);
+}
+
+db::Connection& runConnection() {
+    LibraryState& s = state();
+    try {
+        reopen_db_connection(s.AddrConnString);
+    } catch (const db::Error&) {  // the run reports the closed connection
+    }
+    return s.AddrConn;
 }
 
 QString dataFolder() { return subfolder(QStringLiteral("data")); }

@@ -55,6 +55,9 @@ LibraryState& state();
 void open_connections(const QString& constr, const QString& baseconstr);
 // Opens AddrConn on constr when it is closed; an open one stays as it is.
 void reopen_db_connection(const QString& constr);
+// AddrConn for a run: reopened on AddrConnString when closed; a book that cannot be opened is left for the
+// run's first statement to report.
+db::Connection& runConnection();
 
 // The program folder's "data" folder (error data files) and "tmp_file" folder (copies of the chosen
 // sources), made when missing. Throw std::runtime_error when that cannot be done.

@@ -2,7 +2,6 @@
 
 #include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ProgressLines.h"
-#include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -95,11 +94,7 @@ namespace xfer {
 
 RunOutcome runTransfer(const RunJob& job) {
     LibraryState& s = state();
-    try {
-        reopen_db_connection(s.AddrConnString);
-    } catch (const db::Error&) {  // the run reports the closed connection
-    }
-    Merge_progress window(s.AddrConn, job);
+    Merge_progress window(runConnection(), job);
     forms::execModal(&window);
     RunOutcome out;
     if (!window.outcome()) return out;

@@ -4,7 +4,6 @@
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ProgressLines.h"
-#include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
@@ -128,12 +127,7 @@ void Save_to_file_progress_bar::showRecord(qint64 record, bool now) {
 namespace xfer {
 
 std::optional<WriteOutcome> runExport(const RunJob& job) {
-    LibraryState& s = state();
-    try {
-        reopen_db_connection(s.AddrConnString);
-    } catch (const db::Error&) {  // the export reports the closed connection
-    }
-    Save_to_file_progress_bar window(s.AddrConn, job);
+    Save_to_file_progress_bar window(runConnection(), job);
     forms::execModal(&window);
     return window.outcome();
 }

@@ -78,15 +78,18 @@ protected:
         fg.setData(fg.index(row, 0), Qt::Checked, Qt::CheckStateRole);
     }
 
-    // A merge screen over one record "重" between addresses 1 and 2.
+    // A merge screen over one record "重" between addresses 1, 2, … named as given (NAME1; "" none).
     struct Screen {
         xfer::RunJob job;
         Ran ran;
         std::unique_ptr<Merge_Tedou> window;
     };
-    Screen oneRecordTwoCandidates() {
-        addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
-        addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    Screen oneRecordBetween(const QStringList& names = {QString(), QString()}) {
+        for (int no = 1; no <= names.size(); ++no) {
+            QMap<QString, QVariant> values{{u"MAIL1"_s, u"d@x.jp"_s}};
+            if (!names[no - 1].isEmpty()) values.insert(u"NAME1"_s, names[no - 1]);
+            addAddress(no, values);
+        }
         Screen s;
         s.job = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
         s.ran = ran(s.job);
@@ -377,12 +380,8 @@ TEST_F(ManualScreensTest, ActivationChecksOnlyNewRows) {
 }
 
 TEST_F(ManualScreensTest, SearchWalksTheCandidatesAndStartsOverAtTheEnd) {
-    addAddress(1, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"abc"_s}});
-    addAddress(2, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"ABC"_s}});
-    addAddress(3, {{u"MAIL1"_s, u"s@x.jp"_s}, {u"NAME1"_s, u"xabcx"_s}});
-    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\ns@x.jp,甲,1\r\n"_s)}, mergeMapping());
-    Ran r = ran(j);
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    const auto screen = oneRecordBetween({u"abc"_s, u"ABC"_s, u"xabcx"_s});
+    Merge_Tedou& w = *screen.window;
     w.show();
     messages.clear();
     struct Step {
@@ -410,11 +409,8 @@ TEST_F(ManualScreensTest, SearchWalksTheCandidatesAndStartsOverAtTheEnd) {
 }
 
 TEST_F(ManualScreensTest, DetailShowsTheCurrentCandidateAndTheScreenChecksAgainAfter) {
-    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
-    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
-    const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
-    Ran r = ran(j);
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    const auto screen = oneRecordBetween({u"一"_s, u"二"_s});
+    Merge_Tedou& w = *screen.window;
     w.show();
     w.candidateList->setCurrentIndex(w.lists().fg1.index(rowWith(w.lists().fg1, 0, u"2"_s), 1));
     forms::ScriptedDialogs dialogs;
@@ -437,7 +433,7 @@ TEST_F(ManualScreensTest, DetailShowsTheCurrentCandidateAndTheScreenChecksAgainA
 }
 
 TEST_F(ManualScreensTest, SaveToAnExistingFileAsksFirst) {
-    const auto screen = oneRecordTwoCandidates();
+    const auto screen = oneRecordBetween();
     Merge_Tedou& w = *screen.window;
     w.show();
     const QString target = write(u"out/old.csv"_s, "keep");
@@ -455,8 +451,68 @@ TEST_F(ManualScreensTest, SaveToAnExistingFileAsksFirst) {
     w.hide();
 }
 
+// The merge screen keeps the mark column at 500 twips and the bookkeeping columns hidden; closed from its
+// title bar it leaves the chain as it is.
+TEST_F(ManualScreensTest, MergeScreenColumnsAndTitleBarClose) {
+    const auto screen = oneRecordBetween();
+    Merge_Tedou& w = *screen.window;
+    w.show();
+    const int markWidth = forms::twipsToPixels(500);
+    EXPECT_EQ(w.incomingList->columnWidth(0), markWidth);
+    w.incomingList->setColumnWidth(0, markWidth * 3);  // the user drags it wider
+    EXPECT_EQ(w.incomingList->columnWidth(0), markWidth);
+    EXPECT_TRUE(w.incomingList->isColumnHidden(w.lists().fg2.columns() - 1));
+    const int last = w.lists().fg3.columns() - 1;
+    for (int c : {0, 1, last}) EXPECT_TRUE(w.addedList->isColumnHidden(c)) << c;
+    EXPECT_FALSE(w.addedList->isColumnHidden(2));
+    w.close();
+    EXPECT_FALSE(xfer::state().ChainClosed);
+}
+
+// After a merge of the current record the one after it is current.
+TEST_F(ManualScreensTest, MergeMovesOnToTheNextRecord) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    const xfer::RunJob j = job(xfer::MergeMode,
+                               {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,一,1\r\nd@x.jp,二,2\r\nd@x.jp,三,3\r\n"_s)},
+                               mergeMapping());
+    Ran r = ran(j);
+    Merge_Tedou w(book, j, r.run->mergeLists());
+    w.show();
+    xfer::MergeLists& l = w.lists();
+    ASSERT_EQ(l.fg2.rows(), 3);
+    w.incomingList->setCurrentIndex(l.fg2.index(1, 1));
+    select(w.incomingList, {1});
+    w.candidateList->setCurrentIndex(l.fg1.index(0, 1));
+    select(w.candidateList, {0});
+    w.mergeButton->click();
+    ASSERT_EQ(l.fg2.rows(), 2);
+    EXPECT_EQ(w.incomingList->currentIndex().row(), 1);
+    EXPECT_EQ(l.fg2.cell(1, 2), u"三"_s);
+    EXPECT_EQ(w.candidateList->currentIndex().row(), 0);
+    w.hide();
+}
+
+// The import screen: the list fills the window but the button row; closing it any way ends the chain.
+TEST_F(ManualScreensTest, ImportScreenLayoutAndClose) {
+    addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
+    const xfer::RunJob j = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\na@x.jp,甲,1\r\n"_s)}, importMapping());
+    Ran r = ran(j);
+    Import_syudou w(book, j, r.run->importLists());
+    w.show();
+    w.resize(forms::twipsRect(0, 0, 9000, 5000).size());
+    const int width = int(forms::pixelsToTwips(w.width()));
+    EXPECT_NEAR(forms::pixelsToTwips(w.heldList->width()), width, 20);
+    EXPECT_NEAR(forms::pixelsToTwips(w.heldList->height()), forms::pixelsToTwips(w.height()) - 750, 20);
+    EXPECT_NEAR(forms::pixelsToTwips(w.importButton->y()), forms::pixelsToTwips(w.heldList->height()) + 120, 20);
+    EXPECT_NEAR(forms::pixelsToTwips(w.closeButton->x()), width - 1500, 20);
+    EXPECT_FALSE(xfer::state().ChainClosed);
+    w.close();  // the title bar
+    EXPECT_TRUE(xfer::state().ChainClosed);
+}
+
 TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
-    const auto screen = oneRecordTwoCandidates();
+    const auto screen = oneRecordBetween();
     Merge_Tedou& w = *screen.window;
     xfer::SplitterTopBottom& s = w.splitter;
     EXPECT_NEAR(s.splitter_total, 2655 + 135 + 2415, 30);
