@@ -124,23 +124,13 @@ void Merge_Tedou::activate() {
     mergeButton->setEnabled(candidates);
     detailButton->setEnabled(candidates);
     searchEdit->setEnabled(candidates);
-    if (!candidates) searchButton->setEnabled(false);
-    if (l.fg2.rows() == 0) {
-        mergeButton->setEnabled(false);
-        addButton->setEnabled(false);
-        saveButton->setEnabled(false);
-    } else {
-        addButton->setEnabled(true);
-        saveButton->setEnabled(true);
-    }
     for (int r = 0; r < l.fg2.rows(); ++r) l.fg2.setRowColor(r, xfer::incomingColor(l.fg2.cell(r, 0)));
     const int last = l.fg3.columns() - 1;
     for (int c : {0, 1, last}) addedList->setColumnHidden(c, true);
     incomingList->setColumnHidden(l.fg2.columns() - 1, l.fg2LastColumnHidden);
     incomingList->setColumnWidth(0, forms::twipsToPixels(kMarkColumnTwips));
-    if (l.fg3.rows() == 0) removeButton->setEnabled(false);
     checkedLastTime_ = work_.check_all_rows();
-    afterChange();
+    afterChange();  // the states by what the lists hold once checked
     activating_ = false;
     // Queued: the first activation comes while the screen is being shown.
     if (l.fg2.rows() == 0) QMetaObject::invokeMethod(this, &Merge_Tedou::onOk, Qt::QueuedConnection);
