@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace xfer {
@@ -40,8 +39,6 @@ bool StagedFile::create() {
         fd_ = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) {
             staging_ = candidate;
-            struct stat st {};
-            if (::fstat(fd_, &st) == 0) mode_ = st.st_mode & 07777;
             return true;
         }
         if (errno != EEXIST) return fail();
@@ -64,26 +61,10 @@ bool StagedFile::write(QByteArrayView bytes) {
     return true;
 }
 
-void StagedFile::closeHandle() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 bool StagedFile::commit() {
-    bool ok = true;
-    if (fd_ >= 0) {
-        ok = ::fsync(fd_) == 0 || fail();
-        if (::close(fd_) != 0 && ok) ok = fail();
-        fd_ = -1;
-    } else {
-        // Written by another process: its mode is set back and its bytes go to the disk here.
-        const int fd = ::open(encoded(staging_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        ok = fd >= 0 || fail();
-        if (ok) {
-            ok = (::fchmod(fd, mode_) == 0 && ::fsync(fd) == 0) || fail();
-            ::close(fd);
-        }
-    }
+    bool ok = ::fsync(fd_) == 0 || fail();  // never made: EBADF
+    if (fd_ >= 0 && ::close(fd_) != 0 && ok) ok = fail();
+    fd_ = -1;
     if (ok) ok = ::rename(encoded(staging_).constData(), encoded(path_).constData()) == 0 || fail();
     if (!ok) {
         discard();
@@ -94,7 +75,8 @@ bool StagedFile::commit() {
 }
 
 void StagedFile::discard() {
-    closeHandle();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!staging_.isEmpty()) ::unlink(encoded(staging_).constData());
     staging_.clear();
 }

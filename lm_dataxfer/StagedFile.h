@@ -8,7 +8,7 @@ namespace xfer {
 // A file written under a name of its own in the folder of its path and moved onto the path only once it
 // is complete: a write that is cancelled or fails leaves nothing at the path, and nothing of its own
 // (the staging file is removed unless it was put in place). The file gets the mode a new file of the
-// user gets (0666 less the umask), whoever wrote the staging file.
+// user gets (0666 less the umask).
 class StagedFile {
 public:
     explicit StagedFile(QString path);
@@ -23,9 +23,6 @@ public:
 
     // The whole buffer; false, with error(), when it cannot be written (a full disk).
     bool write(QByteArrayView bytes);
-    // Closes this handle, so that another writer may replace the staging file (a workbook the office
-    // application stores there).
-    void closeHandle();
     // Writes the staging file out to the disk and renames it onto the path. False, with error(), when
     // that fails; the staging file is then gone.
     bool commit();
@@ -41,7 +38,6 @@ private:
     QString path_;
     QString staging_;
     int fd_ = -1;
-    unsigned mode_ = 0644;
     bool committed_ = false;
     QString error_;
 };

@@ -95,13 +95,9 @@ private:
 
 class WorkbookOutput final : public TableOutput {
 public:
-    WorkbookOutput(const QString& path, std::shared_ptr<office::Workbook> book) : file_(path), book_(std::move(book)) {}
+    // The workbook layer stores only a complete file at the path, with the mode of a new file of the user.
+    WorkbookOutput(QString path, std::shared_ptr<office::Workbook> book) : path_(std::move(path)), book_(std::move(book)) {}
     ~WorkbookOutput() override { closeBook(); }
-    bool create() {
-        if (!file_.create()) return fail(file_.error());
-        file_.closeHandle();  // the office application stores the workbook there
-        return true;
-    }
 
     bool addRow(const QVariantList& cells) override {
         QVariantList row;
@@ -115,17 +111,16 @@ public:
         if (!flush()) return false;
         try {
             book_->setSheetName(u"アドレス"_s);
-            book_->saveAs(file_.stagingPath());
+            book_->saveAs(path_);
         } catch (const office::Error& e) {
             return fail(e.description());
         }
         closeBook();
-        return file_.commit() || fail(file_.error());
+        return true;
     }
     void abandon() override {
         block_.clear();
         closeBook();
-        file_.discard();
     }
 
 private:
@@ -155,7 +150,7 @@ private:
         book_.reset();
     }
 
-    StagedFile file_;
+    const QString path_;
     std::shared_ptr<office::Workbook> book_;
     std::vector<QVariantList> block_;
     int nextRow_ = 0;
@@ -180,11 +175,7 @@ OpenedOutput openOutput(const QString& path, bool workbook) {
         out.failure = u"Excel形式（.xls）のファイルを書くには LibreOffice Calc が必要です。\n%1"_s.arg(e.description());
         return out;
     }
-    auto sheet = std::make_unique<WorkbookOutput>(path, std::move(book));
-    if (sheet->create())
-        out.output = std::move(sheet);
-    else
-        out.failure = writeFailureText(path, sheet->error());
+    out.output = std::make_unique<WorkbookOutput>(path, std::move(book));
     return out;
 }
 
