@@ -9,13 +9,7 @@
 #include <memory>
 
 class MailRun;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class ReplaceText;
-namespace forms {
-class OneShotTimer;
-}
 
 // The window of the mail run of one job (MailRun): when shown it has the run read the job, and 1000 ms
 // later runs it, showing its steps and progress, asking for a missing POP login and showing its message

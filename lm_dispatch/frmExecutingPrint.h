@@ -7,13 +7,7 @@
 #include <memory>
 
 class PrintRun;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class ReplaceText;
-namespace forms {
-class OneShotTimer;
-}
 
 // The window of the print run of one job (PrintRun): when shown it has the run read the job, and 1000 ms
 // later runs it, showing whose copy is being printed and how many are done; the stop button (and closing

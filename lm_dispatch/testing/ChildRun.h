@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <random>
 
 // What the kill trials of the runs share: a run in a process of its own, and the job's rows afterwards.
 namespace runtesting {
@@ -16,5 +17,66 @@ bool runChild(const QString& program, const QStringList& args, std::optional<int
 
 // STATUS by address number of the job's log rows in the book.
 QMap<int, QString> logStatuses(const QString& book, int job);
+
+struct CrashReport {
+    QStringList problems;  // empty when every check held
+    int kills = 0;         // kills that met a running job
+    int rounds = 0;        // jobs run to their end
+};
+
+// How a kind of run words the problems: zeroUndelivered takes the kill and the row, overDelivered the
+// kill and the count, neverDelivered the row.
+struct CrashWords {
+    QString zeroUndelivered;
+    QString overDelivered;
+    QString neverDelivered;
+};
+
+// kill -9 of runs at moments drawn from [earliestMs, latestMs]: after each kill every row "0" was
+// delivered, and the rows not "0" together at most once per kill of the job so far; a retry then runs the
+// job to its end, every row "0" and delivered. newJob(round) gives the job of a round (a pointer, its addresses
+// apart from the earlier rounds'); delivered(job, afterKill, problems) waits for the deliveries to settle
+// (afterKill is nullopt after the retry) and gives how often a row (address number) was delivered.
+// A run may end before its kill (a fast machine): then a new job, up to a bound.
+template <class NewJob, class Delivered>
+CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, const CrashWords& words,
+                        NewJob newJob, Delivered delivered) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(earliestMs, latestMs);
+    CrashReport report;
+    for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
+        const auto run = newJob(round);
+        int roundKills = 0;
+        bool ended = false;
+        while (!ended && report.kills < kills) {
+            ended = run->runChild(moment(random));
+            if (ended) break;
+            ++roundKills;
+            ++report.kills;
+            const auto count = delivered(*run, std::optional<int>(report.kills), report.problems);
+            int unrecorded = 0;
+            const QMap<int, QString> rows = run->statuses();
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                const int n = count(it.key());
+                if (it.value() == QStringLiteral("0") && n == 0)
+                    report.problems << words.zeroUndelivered.arg(report.kills).arg(it.key());
+                if (it.value() != QStringLiteral("0")) unrecorded += n;
+            }
+            if (unrecorded > roundKills) report.problems << words.overDelivered.arg(report.kills).arg(unrecorded);
+        }
+        QString error;
+        if (!ended && !run->runChild(std::nullopt, &error))
+            report.problems << QStringLiteral("the retry did not end: ") + error;
+        ++report.rounds;
+        const auto count = delivered(*run, std::optional<int>(), report.problems);
+        const QMap<int, QString> rows = run->statuses();
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (it.value() != QStringLiteral("0"))
+                report.problems << QStringLiteral("row %1 ends \"%2\"").arg(it.key()).arg(it.value());
+            if (count(it.key()) == 0) report.problems << words.neverDelivered.arg(it.key());
+        }
+    }
+    return report;
+}
 
 }  // namespace runtesting

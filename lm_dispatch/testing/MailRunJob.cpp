@@ -13,7 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <random>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -70,41 +70,12 @@ QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& r
 }
 
 CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(20, 1500);
-    CrashReport report;
-    // A run may end before its kill (a fast machine): then a new job, up to a bound.
-    for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
-        MailRunJob run(addresses, smtp.port(), 200, 1 + round * addresses);
-        int roundKills = 0;
-        bool ended = false;
-        while (!ended && report.kills < kills) {
-            ended = run.runChild(moment(random));
-            if (ended) break;
-            ++roundKills;
-            ++report.kills;
-            const QMap<QString, int> received = receivedCounts(smtp);
-            int unrecorded = 0;
-            const QMap<int, QString> rows = run.statuses();
-            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-                const int n = received.value(MailRunJob::addressOf(it.key()));
-                if (it.value() == u"0"_s && n == 0)
-                    report.problems << u"after kill %1: row %2 is \"0\" but nothing arrived"_s.arg(report.kills).arg(it.key());
-                if (it.value() != u"0"_s) unrecorded += n;
-            }
-            if (unrecorded > roundKills)
-                report.problems << u"after kill %1: %2 messages arrived for rows not \"0\""_s.arg(report.kills).arg(unrecorded);
-        }
-        QString error;
-        if (!ended && !run.runChild(std::nullopt, &error)) report.problems << u"the retry did not end: "_s + error;
-        ++report.rounds;
-        const QMap<QString, int> received = receivedCounts(smtp);
-        const QMap<int, QString> rows = run.statuses();
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            if (it.value() != u"0"_s) report.problems << u"row %1 ends \"%2\""_s.arg(it.key()).arg(it.value());
-            if (!received.contains(MailRunJob::addressOf(it.key())))
-                report.problems << u"%1 never arrived"_s.arg(it.key());
-        }
-    }
-    return report;
+    return runtesting::crashTrials(
+        kills, seed, 20, 1500,
+        {u"after kill %1: row %2 is \"0\" but nothing arrived"_s,
+         u"after kill %1: %2 messages arrived for rows not \"0\""_s, u"%1 never arrived"_s},
+        [&](int round) { return std::make_unique<MailRunJob>(addresses, smtp.port(), 200, 1 + round * addresses); },
+        [&](const MailRunJob&, std::optional<int>, QStringList&) {
+            return [received = receivedCounts(smtp)](int row) { return received.value(MailRunJob::addressOf(row)); };
+        });
 }

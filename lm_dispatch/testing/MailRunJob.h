@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lm_dispatch/testing/ChildRun.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -36,11 +38,7 @@ private:
     int job_ = 0;
 };
 
-struct CrashReport {
-    QStringList problems;  // empty when every check held
-    int kills = 0;         // kills that met a running job
-    int rounds = 0;        // jobs run to their end
-};
+using CrashReport = runtesting::CrashReport;
 // kill -9 of the run at random moments: after each kill, every row "0" has its message at the server and
 // the rows not "0" received at most one message per kill so far; a run that ends before its kill must
 // have sent every address. Then the next round starts on a new job (new address numbers), until `kills`

@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 
-#include <random>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -52,44 +52,19 @@ QHash<QString, int> completedTitles(const print::testing::PrivateCups& cups, con
 
 PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, int addresses, int kills,
                                   unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(150, 2500);
-    PrintCrashReport report;
-    // A run may end before its kill (a fast machine): then a new job, up to a bound. Every job is number
-    // 1 of its own book, so the address numbers go on from job to job to keep the titles apart.
-    for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
-        PrintRunJob run(addresses, 1 + round * addresses);
-        int roundKills = 0;
-        bool ended = false;
-        while (!ended && report.kills < kills) {
-            ended = run.runChild(moment(random));
-            if (ended) break;
-            ++roundKills;
-            ++report.kills;
-            if (!cups.waitForIdle(queue)) report.problems << u"after kill %1: the queue did not settle"_s.arg(report.kills);
-            const QHash<QString, int> printed = completedTitles(cups, queue);
-            int unrecorded = 0;
-            const QMap<int, QString> rows = run.statuses();
-            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-                const int n = printed.value(PrintRun::jobTitle(run.job(), it.key()));
-                if (it.value() == u"0"_s && n == 0)
-                    report.problems << u"after kill %1: row %2 is \"0\" but its job did not complete"_s.arg(report.kills).arg(it.key());
-                if (it.value() != u"0"_s) unrecorded += n;
-            }
-            if (unrecorded > roundKills)
-                report.problems << u"after kill %1: %2 jobs completed for rows not \"0\""_s.arg(report.kills).arg(unrecorded);
-        }
-        QString error;
-        if (!ended && !run.runChild(std::nullopt, &error)) report.problems << u"the retry did not end: "_s + error;
-        ++report.rounds;
-        if (!cups.waitForIdle(queue)) report.problems << u"the queue did not settle after the retry"_s;
-        const QHash<QString, int> printed = completedTitles(cups, queue);
-        const QMap<int, QString> rows = run.statuses();
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            if (it.value() != u"0"_s) report.problems << u"row %1 ends \"%2\""_s.arg(it.key()).arg(it.value());
-            if (printed.value(PrintRun::jobTitle(run.job(), it.key())) == 0)
-                report.problems << u"row %1 was never printed"_s.arg(it.key());
-        }
-    }
-    return report;
+    // Every job is number 1 of its own book, so the address numbers go on from job to job to keep the
+    // titles apart.
+    return runtesting::crashTrials(
+        kills, seed, 150, 2500,
+        {u"after kill %1: row %2 is \"0\" but its job did not complete"_s,
+         u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s},
+        [&](int round) { return std::make_unique<PrintRunJob>(addresses, 1 + round * addresses); },
+        [&](const PrintRunJob& run, std::optional<int> afterKill, QStringList& problems) {
+            if (!cups.waitForIdle(queue))
+                problems << (afterKill ? u"after kill %1: the queue did not settle"_s.arg(*afterKill)
+                                       : u"the queue did not settle after the retry"_s);
+            return [printed = completedTitles(cups, queue), job = run.job()](int row) {
+                return printed.value(PrintRun::jobTitle(job, row));
+            };
+        });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lm_dispatch/testing/ChildRun.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -32,11 +34,7 @@ private:
     int job_ = 0;
 };
 
-struct PrintCrashReport {
-    QStringList problems;  // empty when every check held
-    int kills = 0;         // kills that met a running job
-    int rounds = 0;        // jobs run to their end
-};
+using PrintCrashReport = runtesting::CrashReport;
 // kill -9 of the run at random moments while it prints to `queue` (made the program's default printer
 // by the caller): after each kill, once the queue is idle, every row "0" has a completed job of its title
 // in the queue's list, and the rows not "0" have at most one completed job per kill so far. A retry

@@ -195,11 +195,7 @@ TEST_F(FaxRunFixture, AWordDocumentThatDoesNotOpenFailsItsRowWithoutARequest) {
 TEST_F(FaxRunFixture, WordRowsFaxTheMergedDocument) {
     office::testing::FakeOfficeScope office;
     const QString doc = dir.filePath(u"letter.doc"_s);
-    {
-        QFile f(doc);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(u"{{姓}}様 Word"_s.toUtf8());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(doc, u"{{姓}}様 Word"_s.toUtf8()));
     content(QVariant(), QVariant(), doc);
     for (int no = 1; no <= 2; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
     const int job = faxJob(u"2"_s);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,12 @@ public:
              !rs.eof(); rs.moveNext())
             out << rs.value(0).toInt();
         return out;
+    }
+    // A file of the test's own; call under ASSERT_NO_FATAL_FAILURE.
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
     int count(const QString& table) { return c.scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     int counter() { return c.scalar(u"SELECT SENDBOX FROM SEQNO WHERE SEQNO_ID = '00000000'"_s).toInt(); }

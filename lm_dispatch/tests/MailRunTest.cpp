@@ -60,11 +60,7 @@ TEST_F(MailRunTest, HtmlAndAttachmentJobsGoOutInTheirForms) {
         QString type;
     };
     const QString file = dir.filePath(u"a.bin"_s);
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("ATTACHED-BYTES");
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, "ATTACHED-BYTES"));
     c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, 1, ?)"_s, {file});
     addAddress(1, u"山田"_s, u"太郎"_s, u"taro@example.jp"_s, false);
     const QList<Case> cases = {

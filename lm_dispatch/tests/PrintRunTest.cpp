@@ -53,11 +53,8 @@ TEST_F(PrintRunTest, HtmlJobWritesTheWorkFilesAndPrintsAddressValuesAsText) {
     // Files a fax run left under higher numbers stay.
     const QString work = QDir(forms::programFolder()).filePath(u"work/html"_s);
     QDir().mkpath(work);
-    for (const QString& name : {u"3.html"_s, u"4.html"_s}) {
-        QFile f(QDir(work).filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("fax");
-    }
+    for (const QString& name : {u"3.html"_s, u"4.html"_s})
+        ASSERT_NO_FATAL_FAILURE(writeBytes(QDir(work).filePath(name), "fax"));
     const int job = runJob(u"1"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
     EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
@@ -79,11 +76,7 @@ TEST_F(PrintRunTest, HtmlJobWritesTheWorkFilesAndPrintsAddressValuesAsText) {
 TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWordProcessor) {
     office::testing::FakeOfficeScope office;
     const QString letter = dir.filePath(u"letter.doc"_s);
-    {
-        QFile f(letter);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(u"{{姓}} {{名}} 様"_s.toUtf8());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(letter, u"{{姓}} {{名}} 様"_s.toUtf8()));
     content(QVariant(), QVariant(), letter);
     QList<int> bar;
     const int job = runJob(u"2"_s, [&](frmExecutingPrint* w) {
