@@ -1,19 +1,26 @@
 #include "lumaro/SendSetup.h"
 
+#include "addressbook/SelectionSql.h"
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlAccount.h"
+#include "addressbook/basSqlContent.h"
+#include "lm_dispatch/lm_dispatch.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/SendTrees.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/KeyPreview.h"
+#include "platform/forms/Named.h"
 #include "platform/tree/TreeView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +67,56 @@ void showAccount(QListWidget* list, db::Connection& base, int accountNo) {
     for (const QString& column : {u"NAME"_s, u"MAIL_ADDRESS"_s, u"OFFICE_NAME"_s, u"OFFICE_SECTION"_s,
                                   u"TEL_NUMBER"_s, u"FAX_NUMBER"_s})
         list->addItem(basCommon::GetFieldText(rows, column));
+}
+
+QButtonGroup* makeFormOptions(QWidget* parent, QRadioButton*& text, QRadioButton*& html, QRadioButton*& word) {
+    text = forms::named(new QRadioButton(u"ﾃｷｽﾄ"_s, parent), u"textOption"_s);
+    html = forms::named(new QRadioButton(u"HTML"_s, parent), u"htmlOption"_s);
+    word = forms::named(new QRadioButton(u"WORD"_s, parent), u"wordOption"_s);
+    auto* group = new QButtonGroup(parent);
+    for (QRadioButton* option : {text, html, word}) group->addButton(option);
+    return group;
+}
+
+void clearFormOptions(QButtonGroup* group) {
+    // An exclusive group keeps one checked; it lets go only while not exclusive.
+    group->setExclusive(false);
+    for (QAbstractButton* option : group->buttons()) {
+        option->setChecked(false);
+        option->setEnabled(false);
+    }
+    group->setExclusive(true);
+}
+
+void enableFormOptions(db::Connection& conn, int contentNo, QRadioButton* text, QRadioButton* html,
+                       QRadioButton* word) {
+    db::Recordset content;
+    basSqlContent::OpenContent(conn, content, contentNo);
+    if (content.eof()) return;
+    text->setEnabled(!basCommon::GetFieldText(content, u"TEXT_CONTENT"_s).isEmpty());
+    html->setEnabled(!basCommon::GetFieldText(content, u"HTML_CONTENT"_s).isEmpty());
+    word->setEnabled(!basCommon::GetFieldText(content, u"DOC_FILENAME"_s).isEmpty());
+}
+
+QString chosenForm(const QRadioButton* text, const QRadioButton* html, const QRadioButton* word) {
+    if (text->isChecked()) return u"0"_s;
+    if (html->isChecked()) return u"1"_s;
+    if (word->isChecked()) return u"2"_s;
+    return {};
+}
+
+QString targetSql(int selectMode) {
+    return basCommon::MakeTargetSql(*program::AddrConn, program::MainWindow->SelectedCond, selectMode, 0);
+}
+
+void runWithEngine(const std::function<void()>& job) {
+    const frmMain* main = program::MainWindow;
+    Connect k;
+    k.SetBaseConnectionString(main->base.ConnectionString);
+    k.SetConnectionString(main->db.ConnectionString);
+    k.OpenDb();
+    job();
+    k.CloseDb();
 }
 
 }  // namespace sendsetup

@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
+class QButtonGroup;
 class QComboBox;
 class QDialog;
 class QListWidget;
+class QRadioButton;
+class QWidget;
 namespace db {
 class Connection;
 }
@@ -15,7 +20,7 @@ namespace tree {
 class TreeView;
 }
 
-// What the mail and fax set-up dialogs share beyond their trees.
+// What the mail, fax and print set-up dialogs share beyond their trees.
 namespace sendsetup {
 
 // The set-up dialogs' own messages.
@@ -33,5 +38,19 @@ void setTreeImages(tree::TreeView* tree);
 int selectedValue(const tree::TreeView* tree);
 // The six lines of an account (name, mail address, office, section, telephone, fax), or none.
 void showAccount(QListWidget* list, db::Connection& base, int accountNo);
+
+// The three form options ("ﾃｷｽﾄ", "HTML", "WORD") of parent, named, in a group that keeps one chosen.
+QButtonGroup* makeFormOptions(QWidget* parent, QRadioButton*& text, QRadioButton*& html, QRadioButton*& word);
+// None of the group's options chosen and none to choose.
+void clearFormOptions(QButtonGroup* group);
+// Enables each option whose part (text, HTML, Word file) the content has.
+void enableFormOptions(db::Connection& conn, int contentNo, QRadioButton* text, QRadioButton* html,
+                       QRadioButton* word);
+// "0" for text, "1" for HTML, "2" for Word, "" with no option chosen.
+QString chosenForm(const QRadioButton* text, const QRadioButton* html, const QRadioButton* word);
+// The addresses of the main window's selection in that mark mode (an index of fillSelectModes).
+QString targetSql(int selectMode);
+// Runs job while the sending engine holds its connections to the main window's book and base.mdb.
+void runWithEngine(const std::function<void()>& job);
 
 }  // namespace sendsetup

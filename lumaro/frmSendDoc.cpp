@@ -20,7 +20,6 @@
 #include "platform/print/Printers.h"
 #include "platform/tree/TreeView.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -51,33 +49,24 @@ frmSendDoc::frmSendDoc(QWidget* owner) : QDialog(owner) {
     for (const QString& name : print::printerNames())
         if (!name.toUpper().contains(u"FAX"_s)) printerCombo->addItem(name);
     printerCombo->setCurrentIndex(-1);
-    selectModeCombo->addItems({u"抽出データすべて"_s, u"抽出データ（マーク以外）"_s, u"マークのみ"_s});
+    sendsetup::fillSelectModes(selectModeCombo);
     okButton->setEnabled(false);
     basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
                                u"contents"_s);
     contentTree->selectNode(nullptr);
     for (QRadioButton* option : {textOption, htmlOption, wordOption}) option->setEnabled(false);
-    selectModeCombo->setCurrentIndex(0);
 }
 
 frmSendDoc::~frmSendDoc() = default;
 
 void frmSendDoc::buildControls() {
     contentTree = forms::named(new tree::TreeView(this), u"contentTree"_s);
-    QStyle* style = QApplication::style();
-    contentTree->setImage(u"all"_s, style->standardIcon(QStyle::SP_DirHomeIcon));
-    contentTree->setImage(u"open"_s, style->standardIcon(QStyle::SP_DirOpenIcon));
-    contentTree->setImage(u"close"_s, style->standardIcon(QStyle::SP_DirClosedIcon));
-    contentTree->setImage(u"contents"_s, style->standardIcon(QStyle::SP_FileIcon));
+    sendsetup::setTreeImages(contentTree);
     contentLabel = forms::named(new QLabel(this), u"contentLabel"_s);
     contentLabel->setFrameShape(QFrame::Box);
     contentLabel->setAutoFillBackground(true);
     contentLabel->setStyleSheet(u"background: white"_s);
-    textOption = forms::named(new QRadioButton(u"ﾃｷｽﾄ"_s, this), u"textOption"_s);
-    htmlOption = forms::named(new QRadioButton(u"HTML"_s, this), u"htmlOption"_s);
-    wordOption = forms::named(new QRadioButton(u"WORD"_s, this), u"wordOption"_s);
-    formGroup_ = new QButtonGroup(this);
-    for (QRadioButton* option : {textOption, htmlOption, wordOption}) formGroup_->addButton(option);
+    formGroup_ = sendsetup::makeFormOptions(this, textOption, htmlOption, wordOption);
     titleEdit = forms::named(new QLineEdit(this), u"titleEdit"_s);
     selectModeCombo = forms::named(new QComboBox(this), u"selectModeCombo"_s);
     printerCombo = forms::named(new QComboBox(this), u"printerCombo"_s);
@@ -122,37 +111,18 @@ void frmSendDoc::buildControls() {
     connect(folderButton, &QPushButton::clicked, this, [this] { forms::runReported(this, [this] { onFolder(); }); });
 }
 
-int frmSendDoc::contentNo() const {
-    const tree::Node* n = contentTree->selectedNode();
-    return n ? tree::TreeView::value(n).toInt() : 0;
-}
+int frmSendDoc::contentNo() const { return sendsetup::selectedValue(contentTree); }
 
-QString frmSendDoc::useContent() const {
-    if (textOption->isChecked()) return u"0"_s;
-    if (htmlOption->isChecked()) return u"1"_s;
-    if (wordOption->isChecked()) return u"2"_s;
-    return {};
-}
+QString frmSendDoc::useContent() const { return sendsetup::chosenForm(textOption, htmlOption, wordOption); }
 
 // Every selection starts the forms afresh: only the parts the content has can be chosen.
 void frmSendDoc::onContentClick(tree::Node* node) {
-    formGroup_->setExclusive(false);
-    for (QRadioButton* option : {textOption, htmlOption, wordOption}) {
-        option->setChecked(false);
-        option->setEnabled(false);
-    }
-    formGroup_->setExclusive(true);
+    sendsetup::clearFormOptions(formGroup_);
     const int value = node ? tree::TreeView::value(node).toInt() : 0;
     const bool usable = value > 0 && DialogConn && basSqlContent::IsPrintContent(*DialogConn, value);
     contentLabel->setText(usable ? tree::TreeView::text(node) : QString());
     okButton->setEnabled(usable);
-    if (!usable) return;
-    db::Recordset content;
-    basSqlContent::OpenContent(*DialogConn, content, value);
-    if (content.eof()) return;
-    textOption->setEnabled(!basCommon::GetFieldText(content, u"TEXT_CONTENT"_s).isEmpty());
-    htmlOption->setEnabled(!basCommon::GetFieldText(content, u"HTML_CONTENT"_s).isEmpty());
-    wordOption->setEnabled(!basCommon::GetFieldText(content, u"DOC_FILENAME"_s).isEmpty());
+    if (usable) sendsetup::enableFormOptions(*DialogConn, value, textOption, htmlOption, wordOption);
 }
 
 bool frmSendDoc::IsSetupComplete() const {
@@ -180,13 +150,10 @@ void frmSendDoc::onOk() {
         return;
     }
     DialogConn.reset();
-    const frmMain* main = program::MainWindow;
-    Connect k;
-    k.SetBaseConnectionString(main->base.ConnectionString);
-    k.SetConnectionString(main->db.ConnectionString);
-    k.OpenDb();
-    Print().exec(contentNo(), 0, main->SelectedCond, titleEdit->text(), useContent(), selectModeCombo->currentIndex());
-    k.CloseDb();
+    sendsetup::runWithEngine([this] {
+        Print().exec(contentNo(), 0, program::MainWindow->SelectedCond, titleEdit->text(), useContent(),
+                     selectModeCombo->currentIndex());
+    });
     accept();
 }
 
@@ -196,7 +163,7 @@ void frmSendDoc::onPreview() {
         return;
     }
     const frmMain* main = program::MainWindow;
-    const QString sql = basCommon::MakeTargetSql(*program::AddrConn, main->SelectedCond, selectModeCombo->currentIndex(), 0);
+    const QString sql = sendsetup::targetSql(selectModeCombo->currentIndex());
     if (!basSqlAddress::RecordExists(*program::AddrConn, sql)) {
         forms::msgBox(this, kNoTarget);
         return;

@@ -60,11 +60,7 @@ void frmSendFax::buildControls() {
     contentLabel->setAutoFillBackground(true);
     contentLabel->setStyleSheet(u"background: white"_s);
     contentLabel->setFrameShape(QFrame::Box);
-    textOption = forms::named(new QRadioButton(u"ﾃｷｽﾄ"_s, this), u"textOption"_s);
-    htmlOption = forms::named(new QRadioButton(u"HTML"_s, this), u"htmlOption"_s);
-    wordOption = forms::named(new QRadioButton(u"WORD"_s, this), u"wordOption"_s);
-    options_ = new QButtonGroup(this);
-    for (QRadioButton* b : {textOption, htmlOption, wordOption}) options_->addButton(b);
+    options_ = sendsetup::makeFormOptions(this, textOption, htmlOption, wordOption);
     titleEdit = forms::named(new QLineEdit(this), u"titleEdit"_s);
     selectModeCombo = forms::named(new QComboBox(this), u"selectModeCombo"_s);
     faxFieldCombo = forms::named(new QComboBox(this), u"faxFieldCombo"_s);
@@ -116,15 +112,7 @@ void frmSendFax::InitUsingFaxType(db::Connection& conn, QComboBox* combo) {
     }
 }
 
-// None chosen and none to choose.
-void frmSendFax::clearOptions() {
-    options_->setExclusive(false);
-    for (QRadioButton* b : {textOption, htmlOption, wordOption}) {
-        b->setChecked(false);
-        b->setEnabled(false);
-    }
-    options_->setExclusive(true);
-}
+void frmSendFax::clearOptions() { sendsetup::clearFormOptions(options_); }
 
 int frmSendFax::contentNo() const { return sendsetup::selectedValue(contentTree); }
 int frmSendFax::accountNo() const { return sendsetup::selectedValue(accountTree); }
@@ -139,22 +127,12 @@ void frmSendFax::onContentClick(tree::Node* node) {
     }
     contentLabel->setText(tree::TreeView::text(node));
     okButton->setEnabled(true);
-    db::Recordset rows;
-    basSqlContent::OpenContent(*program::AddrConn, rows, value);
-    if (rows.eof()) return;
-    textOption->setEnabled(!basCommon::GetFieldText(rows, u"TEXT_CONTENT"_s).isEmpty());
-    htmlOption->setEnabled(!basCommon::GetFieldText(rows, u"HTML_CONTENT"_s).isEmpty());
-    wordOption->setEnabled(!basCommon::GetFieldText(rows, u"DOC_FILENAME"_s).isEmpty());
+    sendsetup::enableFormOptions(*program::AddrConn, value, textOption, htmlOption, wordOption);
 }
 
 void frmSendFax::onAccountClick() { sendsetup::showAccount(accountList, *program::BaseConn, accountNo()); }
 
-QString frmSendFax::useContent() const {
-    if (textOption->isChecked()) return u"0"_s;
-    if (htmlOption->isChecked()) return u"1"_s;
-    if (wordOption->isChecked()) return u"2"_s;
-    return {};
-}
+QString frmSendFax::useContent() const { return sendsetup::chosenForm(textOption, htmlOption, wordOption); }
 
 bool frmSendFax::IsSetupComplete() const {
     if (titleEdit->text().isEmpty()) return false;
@@ -170,15 +148,11 @@ void frmSendFax::onOk() {
         forms::msgBox(this, kNothingChosen);
         return;
     }
-    const frmMain* main = program::MainWindow;
-    Connect k;
-    k.SetBaseConnectionString(main->base.ConnectionString);
-    k.SetConnectionString(main->db.ConnectionString);
-    k.OpenDb();
-    const int type = faxFieldCombo->currentIndex();
-    Fax().exec(contentNo(), accountNo(), main->SelectedCond, titleEdit->text(), useContent(),
-               selectModeCombo->currentIndex(), type < 4 ? FaxFieldIds[type] : QString());
-    k.CloseDb();
+    sendsetup::runWithEngine([this] {
+        const int type = faxFieldCombo->currentIndex();
+        Fax().exec(contentNo(), accountNo(), program::MainWindow->SelectedCond, titleEdit->text(), useContent(),
+                   selectModeCombo->currentIndex(), type < 4 ? FaxFieldIds[type] : QString());
+    });
     accept();
 }
 
@@ -187,8 +161,7 @@ void frmSendFax::onPreview() {
         forms::msgBox(this, kNothingChosen);
         return;
     }
-    const QString sql =
-        basCommon::MakeTargetSql(*program::AddrConn, program::MainWindow->SelectedCond, selectModeCombo->currentIndex(), 0);
+    const QString sql = sendsetup::targetSql(selectModeCombo->currentIndex());
     const QString sig = basCommon::GetAccountSignature(*program::BaseConn, accountNo());
     if (!basSqlAddress::RecordExists(*program::AddrConn, sql)) {
         forms::msgBox(this, kNoTarget);

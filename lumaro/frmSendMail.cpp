@@ -131,8 +131,7 @@ bool frmSendMail::IsSetupComplete() const {
 }
 
 QString frmSendMail::targetSql() const {
-    return basCommon::MakeTargetSql(*program::AddrConn, program::MainWindow->SelectedCond,
-                                    selectModeCombo->currentIndex(), 0);
+    return sendsetup::targetSql(selectModeCombo->currentIndex());
 }
 
 void frmSendMail::onSend() {
@@ -145,16 +144,12 @@ void frmSendMail::onSend() {
         forms::msgBox(this, kNothingChosen);
         return;
     }
-    const frmMain* main = program::MainWindow;
-    Connect k;
-    k.SetBaseConnectionString(main->base.ConnectionString);
-    k.SetConnectionString(main->db.ConnectionString);
-    k.OpenDb();
-    const int type = mailFieldCombo->currentIndex();
-    Mail().exec(contentNo(), accountNo(), main->SelectedCond, subjectEdit->text(), u"0"_s,
-                selectModeCombo->currentIndex(), type < 4 ? MailFieldIds[type] : QString());
-    MailPreview_.reset();
-    k.CloseDb();
+    sendsetup::runWithEngine([this] {
+        const int type = mailFieldCombo->currentIndex();
+        Mail().exec(contentNo(), accountNo(), program::MainWindow->SelectedCond, subjectEdit->text(), u"0"_s,
+                    selectModeCombo->currentIndex(), type < 4 ? MailFieldIds[type] : QString());
+        MailPreview_.reset();
+    });
     accept();
 }
 

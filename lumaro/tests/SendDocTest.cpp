@@ -20,13 +20,6 @@
 
 namespace {
 
-void choose(tree::TreeView* t, const QString& key) {
-    tree::Node* n = t->node(key);
-    ASSERT_NE(n, nullptr) << key.toStdString();
-    t->selectNode(n);
-    Q_EMIT t->nodeClicked(n);
-}
-
 // The book of the mail dialog's tests with two more contents (HTML only; text and HTML), a private CUPS
 // server with a PDF queue, a queue named like a fax driver and one with "fax" in lower case.
 class SendDocTest : public SendMailTest {
@@ -54,16 +47,7 @@ protected:
     }
     // Opens the dialog through the main window's command and runs script on it; true when it closed.
     bool withDialog(const std::function<void(frmSendDoc*)>& script, const std::function<void()>& next = {}) {
-        bool closed = false;
-        dialogs.onModal([&](QDialog* d) {
-            auto* f = qobject_cast<frmSendDoc*>(d);
-            ASSERT_NE(f, nullptr);
-            script(f);
-            closed = !f->isVisible();
-        });
-        if (next) next();
-        window->menuItem(u"mnuSendDoc"_s)->trigger();
-        return closed;
+        return withDialogOf<frmSendDoc>(u"mnuSendDoc"_s, script, false, next);
     }
     static QStringList items(const QComboBox* combo) {
         QStringList out;

@@ -24,13 +24,6 @@
 
 namespace {
 
-void choose(tree::TreeView* t, const QString& key) {
-    tree::Node* n = t->node(key);
-    ASSERT_NE(n, nullptr) << key.toStdString();
-    t->selectNode(n);
-    Q_EMIT t->nodeClicked(n);
-}
-
 // A preview that records its calls.
 struct RecordedPreview : MailPreview {
     explicit RecordedPreview(QStringList& calls, QString kind) : calls_(calls), kind_(std::move(kind)) {}
@@ -68,16 +61,7 @@ protected:
         SendMailTest::TearDown();
     }
     bool withDialog(const std::function<void(frmSendFax*)>& script, bool startsJob = false) {
-        bool closed = false;
-        dialogs.onModal([&](QDialog* d) {
-            auto* f = qobject_cast<frmSendFax*>(d);
-            ASSERT_NE(f, nullptr);
-            script(f);
-            closed = !f->isVisible();
-        });
-        if (startsJob) letPreparationRun();
-        window->menuItem(u"mnuSendFax"_s)->trigger();
-        return closed;
+        return withDialogOf<frmSendFax>(u"mnuSendFax"_s, script, startsJob);
     }
     static QStringList enabledOptions(frmSendFax* f) {
         QStringList out;

@@ -3,9 +3,13 @@
 #include "addressbook/basCommon.h"
 #include "lm_dispatch/SendingWindows.h"
 #include "lumaro/tests/MainWindowFixture.h"
+#include "platform/tree/TreeView.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +79,30 @@ protected:
             EXPECT_EQ(d->windowTitle(), u"送信の準備をしています..."_s);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 10000));
         });
+    }
+    // Selects the node with that key and clicks it, as the user would.
+    static void choose(tree::TreeView* t, const QString& key) {
+        tree::Node* n = t->node(key);
+        ASSERT_NE(n, nullptr) << key.toStdString();
+        t->selectNode(n);
+        Q_EMIT t->nodeClicked(n);
+    }
+    // Opens the Dialog of the main window's command and runs script on it; true when it closed.
+    // startsJob: the preparation window comes after it and runs its course; then `next` scripts what follows.
+    template <class Dialog>
+    bool withDialogOf(const QString& command, const std::function<void(Dialog*)>& script, bool startsJob = false,
+                      const std::function<void()>& next = {}) {
+        bool closed = false;
+        dialogs.onModal([&](QDialog* d) {
+            auto* f = qobject_cast<Dialog*>(d);
+            ASSERT_NE(f, nullptr);
+            script(f);
+            closed = !f->isVisible();
+        });
+        if (startsJob) letPreparationRun();
+        if (next) next();
+        window->menuItem(command)->trigger();
+        return closed;
     }
     QString path;
     QStringList runs;

@@ -25,30 +25,11 @@
 
 namespace {
 
-void choose(tree::TreeView* t, const QString& key) {
-    tree::Node* n = t->node(key);
-    ASSERT_NE(n, nullptr) << key.toStdString();
-    t->selectNode(n);
-    Q_EMIT t->nodeClicked(n);
-}
-
 class SendMailDialogTest : public SendMailTest {
 protected:
-    // Opens the dialog through the main window's command and runs script on it; true when it closed.
-    // startsJob: the preparation window comes after it and runs its course; then `next` scripts what follows.
     bool withDialog(const std::function<void(frmSendMail*)>& script, bool startsJob = false,
                     const std::function<void()>& next = {}) {
-        bool closed = false;
-        dialogs.onModal([&](QDialog* d) {
-            auto* f = qobject_cast<frmSendMail*>(d);
-            ASSERT_NE(f, nullptr);
-            script(f);
-            closed = !f->isVisible();
-        });
-        if (startsJob) letPreparationRun();
-        if (next) next();
-        window->menuItem(u"mnuSendMail"_s)->trigger();
-        return closed;
+        return withDialogOf<frmSendMail>(u"mnuSendMail"_s, script, startsJob, next);
     }
     // Everything chosen: content 春, account メイン, the first mail field, the subject.
     static void chooseAll(frmSendMail* f) {
