@@ -1,6 +1,6 @@
 #include "platform/sources/XlsReader.h"
 
-#include "platform/sources/BiffCells.h"
+#include "platform/sources/BiffBook.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,77 +8,30 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include <freexl.h>
-
 namespace sources {
 namespace {
-
-// Closes the workbook whatever happens while it is read.
-class FreeXlHandle {
-public:
-    ~FreeXlHandle() {
-        if (h) freexl_close(h);
-    }
-    const void* h = nullptr;
-};
 
 [[noreturn]] void fail(SourceError::Reason reason, const QString& path, const QString& what) {
     throw SourceError(reason, path + u": " + what);
 }
 
-QVariant cellValue(const FreeXL_CellValue& cell) {
-    switch (cell.type) {
-    case FREEXL_CELL_INT: return QVariant(double(cell.value.int_value));
-    case FREEXL_CELL_DOUBLE: return QVariant(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: {
-        const QString text = QString::fromUtf8(cell.value.text_value);
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
-    case FREEXL_CELL_DATE:
-        return QVariant(QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd")));
-    case FREEXL_CELL_DATETIME:
-        return QVariant(QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
-                                              QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    case FREEXL_CELL_TIME:
-        return QVariant(QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("HH:mm:ss")));
-    default: return {};
-    }
-}
-
-Table readSheet(const void* book, unsigned short index, const biff::TypedCells& typed, const QString& path) {
-    const char* utf8Name = nullptr;
-    if (freexl_get_worksheet_name(book, index, &utf8Name) != FREEXL_OK || freexl_select_active_worksheet(book, index) != FREEXL_OK)
-        fail(SourceError::Reason::Damaged, path, QStringLiteral("ワークシートを読めません"));
-    const QString sheet = QString::fromUtf8(utf8Name);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
-        fail(SourceError::Reason::Damaged, path, QStringLiteral("ワークシートを読めません"));
-
+Table tableOf(const biff::Sheet& sheet) {
     Table table;
-    table.name = sheet + u'$';
-    if (rows == 0 || columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
+    table.name = sheet.name + u'$';
+    if (sheet.rows == 0 || sheet.columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
         table.fieldNames = QStringList{QStringLiteral("F1")};
         table.values.emplace_back();
         return table;
     }
-    auto value = [&](unsigned row, unsigned short column) {
-        if (const QVariant* v = typed.find(sheet, row, column)) return *v;
-        FreeXL_CellValue cell;
-        if (freexl_get_cell_value(book, row, column, &cell) != FREEXL_OK)
-            fail(SourceError::Reason::Damaged, path, QStringLiteral("セルを読めません"));
-        return cellValue(cell);
-    };
-    for (unsigned short c = 0; c < columns; ++c) {
-        const QString name = valueText(value(0, c));
+    for (unsigned c = 0; c < sheet.columns; ++c) {
+        const QString name = valueText(sheet.value(0, c));
         table.fieldNames.append(name.isEmpty() ? u'F' + QString::number(c + 1) : name);
     }
-    std::vector<QVariant> record(columns);
-    for (unsigned r = 1; r < rows; ++r) {
+    std::vector<QVariant> record(sheet.columns);
+    for (unsigned r = 1; r < sheet.rows; ++r) {
         bool any = false;
-        for (unsigned short c = 0; c < columns; ++c) {
-            record[c] = value(r, c);
+        for (unsigned c = 0; c < sheet.columns; ++c) {
+            record[c] = sheet.value(r, c);
             any = any || !record[c].isNull();
         }
         if (any) table.values.insert(table.values.end(), record.begin(), record.end());  // wholly empty rows are skipped
@@ -113,21 +66,13 @@ std::vector<Table> readWorkbook(const QString& path) {
     const QByteArray bytes = file.readAll();
     file.close();
 
-    FreeXlHandle book;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &book.h);
-    if (rc == FREEXL_FILE_NOT_FOUND) fail(SourceError::Reason::Unreadable, path, QStringLiteral("読み込めません"));
-    if (rc != FREEXL_OK)
-        fail(SourceError::Reason::Damaged, path, QStringLiteral("Excel 97-2003 のブックとして読めません (%1)").arg(rc));
-    unsigned int protection = 0;
-    if (freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK && protection == FREEXL_BIFF_OBFUSCATED)
+    const biff::Book book = biff::readBook(bytes);
+    if (book.problem == biff::Book::Problem::Encrypted)
         fail(SourceError::Reason::Encrypted, path, QStringLiteral("パスワードで保護されたブックです"));
-    unsigned int sheets = 0;
-    if (freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-        fail(SourceError::Reason::Damaged, path, QStringLiteral("ワークシートを読めません"));
-
-    const biff::TypedCells typed = biff::readTypedCells(bytes);
+    if (book.problem != biff::Book::Problem::None)
+        fail(SourceError::Reason::Damaged, path, QStringLiteral("Excel 97-2003 のブックとして読めません"));
     std::vector<Table> tables;
-    for (unsigned short s = 0; s < sheets; ++s) tables.push_back(readSheet(book.h, s, typed, path));
+    for (const biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));
     return tables;
 }
 

@@ -53,6 +53,9 @@ QString cell(const QVariant& v) {
     case QMetaType::QDateTime:
         return u"<table:table-cell table:style-name=\"moment\" office:value-type=\"date\" office:date-value=\""_s +
                v.toDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s) + u"\"/>"_s;
+    case QMetaType::QTime:
+        return u"<table:table-cell table:style-name=\"clock\" office:value-type=\"time\" office:time-value=\""_s +
+               v.toTime().toString(u"'PT'HH'H'mm'M'ss'S'"_s) + u"\"/>"_s;
     default:
         return u"<table:table-cell office:value-type=\"string\"><text:p>"_s + escaped(v.toString()) +
                u"</text:p></table:table-cell>"_s;
@@ -69,10 +72,12 @@ QByteArray fods(const QList<Sheet>& sheets) {
 <office:automatic-styles>
  <number:date-style style:name="ymd"><number:year number:style="long"/><number:text>/</number:text><number:month number:style="long"/><number:text>/</number:text><number:day number:style="long"/></number:date-style>
  <number:date-style style:name="ymdhms"><number:year number:style="long"/><number:text>/</number:text><number:month number:style="long"/><number:text>/</number:text><number:day number:style="long"/><number:text> </number:text><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/></number:date-style>
+ <number:time-style style:name="hms"><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/></number:time-style>
  <number:boolean-style style:name="tf"><number:boolean/></number:boolean-style>
  <style:style style:name="day" style:family="table-cell" style:data-style-name="ymd"/>
  <style:style style:name="moment" style:family="table-cell" style:data-style-name="ymdhms"/>
  <style:style style:name="yesno" style:family="table-cell" style:data-style-name="tf"/>
+ <style:style style:name="clock" style:family="table-cell" style:data-style-name="hms"/>
 </office:automatic-styles>
 <office:body><office:spreadsheet>
 )"_s;

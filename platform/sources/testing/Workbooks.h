@@ -15,7 +15,7 @@ struct Formula {
 
 struct Sheet {
     QString name;
-    // Rows of cells: QString, double, bool, QDate, QDateTime, Formula (through QVariant::fromValue),
+    // Rows of cells: QString, double, bool, QDate, QDateTime, QTime, Formula (through QVariant::fromValue),
     // or an invalid QVariant for an empty cell.
     QList<QList<QVariant>> rows;
 };

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QTime>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -41,8 +42,15 @@ protected:
             {u"Sheet3"_s, {{u"id"_s, u"name"_s}, {1.0, u"a"_s}}},
             {u"見出しだけ"_s, {{u"x"_s, 2005.0}}},
         };
+        // Texts as long as a cell takes, whose characters run on over several records of the file.
+        const QList<sources::testing::Sheet> more{{u"長文"_s,
+                                                   {{u"番号"_s, u"文"_s, u"時刻"_s},
+                                                    {1.0, QString(9000, u'長'), QTime(6, 5, 53)},
+                                                    {2.0, QString(32767, u'字'), QTime(0, 0)},
+                                                    {3.0, QString(u"短い"_s + QString(20000, u'a')), QTime(23, 59, 59)}}}};
         path = dir->filePath(u"book.xls"_s);
-        problem = sources::testing::makeWorkbooks({{path, sheets}}, dir->filePath(u"work"_s));
+        longPath = dir->filePath(u"long.xls"_s);
+        problem = sources::testing::makeWorkbooks({{path, sheets}, {longPath, more}}, dir->filePath(u"work"_s));
     }
     static void TearDownTestSuite() { delete dir; }
     void SetUp() override {
@@ -51,6 +59,7 @@ protected:
     }
     static inline QTemporaryDir* dir = nullptr;
     static inline QString path;
+    static inline QString longPath;
     static inline QString problem;
 };
 
@@ -90,6 +99,20 @@ TEST_F(Workbooks, SheetsInOrderWithTheirTypes) {
     // A heading that is a number is named by its text; a sheet of headings has no records.
     EXPECT_EQ(t[3].fieldNames, (QStringList{u"x"_s, u"2005"_s}));
     EXPECT_EQ(t[3].recordCount(), 0);
+}
+
+TEST_F(Workbooks, LongTextsReadWholeAndTimesAsTimes) {
+    const std::vector<sources::Table> t = sources::readWorkbook(longPath);
+    ASSERT_EQ(t.size(), 1u);
+    const sources::Table& s = t[0];
+    ASSERT_EQ(s.recordCount(), 3);
+    EXPECT_EQ(s.value(0, 1), QVariant(QString(9000, u'長')));
+    EXPECT_EQ(s.value(1, 1), QVariant(QString(32767, u'字')));
+    EXPECT_EQ(s.value(2, 1), QVariant(QString(u"短い"_s + QString(20000, u'a'))));
+    EXPECT_EQ(s.value(0, 2), QVariant(QTime(6, 5, 53)));
+    EXPECT_EQ(s.value(1, 2), QVariant(QTime(0, 0)));
+    EXPECT_EQ(s.value(2, 2), QVariant(QTime(23, 59, 59)));
+    EXPECT_EQ(s.value(2, 0), QVariant(3.0));
 }
 
 TEST_F(Workbooks, ReaderWalksTheSheets) {
@@ -135,6 +158,19 @@ TEST_F(Workbooks, RefusesDamagedAndEncryptedBooks) {
     ASSERT_GE(at, 0);
     locked[at] = 0x2F;
     EXPECT_EQ(refusal(write(u"locked.xls"_s, locked)), SourceError::Reason::Encrypted);
+    // A sheet said to start past the end of the workbook: the first sheet entry (BOUNDSHEET, type 0x85,
+    // 8 bytes and the two characters of "名簿") points nowhere.
+    QByteArray lost = bytes;
+    const qsizetype entry = lost.indexOf(QByteArrayLiteral("\x85\x00\x0C\x00"));
+    ASSERT_GE(entry, 0);
+    lost.replace(entry + 4, 4, QByteArrayLiteral("\xF0\xFF\xFF\x7F"));
+    EXPECT_EQ(refusal(write(u"lost.xls"_s, lost)), SourceError::Reason::Damaged);
+    // An Excel 5.0/95 book's version in the first record.
+    QByteArray older = bytes;
+    const qsizetype bof = older.indexOf(QByteArrayLiteral("\x09\x08\x10\x00\x00\x06\x05\x00"));
+    ASSERT_GE(bof, 0);
+    older[bof + 5] = 0x05;
+    EXPECT_EQ(refusal(write(u"excel95.xls"_s, older)), SourceError::Reason::Damaged);
     EXPECT_EQ(refusal(dir->filePath(u"none.xls"_s)), SourceError::Reason::Missing);
 }
 

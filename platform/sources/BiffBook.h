@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace sources::biff {
+
+// One worksheet as its cells hold it: double, QDate, QDateTime, QTime, bool or QString; Null (an
+// invalid QVariant) for an error cell or an empty text. A cell not held is empty.
+struct Sheet {
+    QString name;
+    unsigned rows = 0;     // the used range, from the first row and column on
+    unsigned columns = 0;
+    QHash<quint64, QVariant> cells;
+
+    static quint64 key(unsigned row, unsigned column) { return (quint64(row) << 16) | column; }
+    QVariant value(unsigned row, unsigned column) const { return cells.value(key(row, column)); }
+};
+
+struct Book {
+    enum class Problem { None, Damaged, Encrypted };
+    Problem problem = Problem::None;
+    std::vector<Sheet> sheets;  // the worksheets in workbook order
+};
+
+// Reads the worksheets of an Excel 97-2003 workbook from the bytes of its file. Older books (Excel 5.0/95)
+// are damaged ones here.
+Book readBook(const QByteArray& file);
+
+}  // namespace sources::biff

@@ -1,0 +1,113 @@
+#include "platform/sources/CompoundFile.h"
+
+#include "platform/sources/LittleEndian.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace sources::biff {
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kMaxSector = 0xFFFFFFFA;
+
+class Container {
+public:
+    explicit Container(const QByteArray& file) : f_(file) {}
+
+    std::optional<QByteArray> stream(const QString& wanted) {
+        static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (f_.size() < 512 || std::memcmp(f_.constData(), signature, 8) != 0) return std::nullopt;
+        shift_ = u16(f_, 0x1E);
+        if (shift_ != 9 && shift_ != 12) return std::nullopt;
+        if (!readFat()) return std::nullopt;
+        const QByteArray directory = chain(fat_, u32(f_, 0x30));
+        quint32 rootStart = 0, rootSize = 0;
+        for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
+            if (quint8(directory[e + 0x42]) == 5) {
+                rootStart = u32(directory, e + 0x74);
+                rootSize = u32(directory, e + 0x78);
+            }
+        }
+        for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
+            const int nameBytes = std::min<int>(u16(directory, e + 0x40), 64);
+            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory.constData() + e),
+                                                    std::max(0, nameBytes / 2 - 1));
+            if (quint8(directory[e + 0x42]) != 2 || name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+            const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
+            QByteArray bytes;
+            if (size >= u32(f_, 0x38)) {
+                bytes = chain(fat_, start);
+            } else {  // a small stream lives in the mini stream, in 64-byte sectors
+                const QByteArray root = chain(fat_, rootStart).left(rootSize);
+                std::vector<quint32> miniFat;
+                const QByteArray mf = chain(fat_, u32(f_, 0x3C));
+                for (qsizetype k = 0; k + 4 <= mf.size(); k += 4) miniFat.push_back(u32(mf, k));
+                bytes = chainIn(root, miniFat, start, 6);
+            }
+            if (bytes.size() < qsizetype(size)) return std::nullopt;  // the file is cut short
+            return bytes.left(size);
+        }
+        return std::nullopt;
+    }
+
+private:
+    qsizetype sectorOffset(quint32 sector) const { return (qsizetype(sector) + 1) << shift_; }
+
+    bool readFat() {
+        const qsizetype sectorSize = qsizetype(1) << shift_;
+        std::vector<quint32> fatSectors;
+        for (int k = 0; k < 109; ++k) {
+            const quint32 s = u32(f_, 0x4C + 4 * k);
+            if (s <= kMaxSector) fatSectors.push_back(s);
+        }
+        quint32 difat = u32(f_, 0x44);
+        for (quint32 guard = 0; difat <= kMaxSector && guard < 100000; ++guard) {
+            const qsizetype at = sectorOffset(difat);
+            if (at + sectorSize > f_.size()) return false;
+            for (qsizetype k = 0; k < sectorSize / 4 - 1; ++k) {
+                const quint32 s = u32(f_, at + 4 * k);
+                if (s <= kMaxSector) fatSectors.push_back(s);
+            }
+            difat = u32(f_, at + sectorSize - 4);
+        }
+        for (quint32 s : fatSectors) {
+            const qsizetype at = sectorOffset(s);
+            if (at + sectorSize > f_.size()) return false;
+            for (qsizetype k = 0; k < sectorSize / 4; ++k) fat_.push_back(u32(f_, at + 4 * k));
+        }
+        return true;
+    }
+
+    QByteArray chain(const std::vector<quint32>& table, quint32 start) const { return chainIn(f_, table, start, shift_); }
+
+    static QByteArray chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift) {
+        QByteArray out;
+        const qsizetype size = qsizetype(1) << shift;
+        // The container's own sectors are offset by its header; the mini stream's are not.
+        const qsizetype base = shift >= 9 ? size : 0;
+        for (quint32 s = start, guard = 0; s != kEndOfChain && s < table.size() && guard <= table.size(); ++guard) {
+            const qsizetype at = base + qsizetype(s) * size;
+            if (at + size > data.size()) {
+                out.append(data.mid(at));
+                break;
+            }
+            out.append(data.constData() + at, size);
+            s = table[s];
+        }
+        return out;
+    }
+
+    const QByteArray& f_;
+    int shift_ = 9;
+    std::vector<quint32> fat_;
+};
+
+}  // namespace
+
+std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name) {
+    return Container(file).stream(name);
+}
+
+}  // namespace sources::biff
