@@ -33,6 +33,10 @@ enum Record : quint16 {
     kBof = 0x0809,
 };
 
+// An Excel 97-2003 sheet's size: a book that claims more is damaged (and would take ages to walk).
+constexpr unsigned kMaxRows = 65536;
+constexpr unsigned kMaxColumns = 256;
+
 struct SheetEntry {
     quint32 offset = 0;
     QString name;
@@ -64,7 +68,7 @@ public:
         for (const SheetEntry& entry : sheetEntries_) {
             Sheet sheet;
             sheet.name = entry.name;
-            if (!worksheet(entry.offset, sheet)) {
+            if (!worksheet(entry.offset, sheet) || sheet.rows > kMaxRows || sheet.columns > kMaxColumns) {
                 book.problem = Book::Problem::Damaged;
                 return book;
             }

@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QTemporaryDir>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
 using sources::SourceError;
 using sources::testing::Formula;
@@ -165,6 +167,12 @@ TEST_F(Workbooks, RefusesDamagedAndEncryptedBooks) {
     ASSERT_GE(entry, 0);
     lost.replace(entry + 4, 4, QByteArrayLiteral("\xF0\xFF\xFF\x7F"));
     EXPECT_EQ(refusal(write(u"lost.xls"_s, lost)), SourceError::Reason::Damaged);
+    // A sheet that claims more rows than a sheet has (its DIMENSIONS record, type 0x200, 14 bytes).
+    QByteArray tall = bytes;
+    const qsizetype dimensions = tall.indexOf(QByteArrayLiteral("\x00\x02\x0E\x00"));
+    ASSERT_GE(dimensions, 0);
+    tall.replace(dimensions + 8, 4, QByteArrayLiteral("\xFF\xFF\xFF\x7F"));
+    EXPECT_EQ(refusal(write(u"tall.xls"_s, tall)), SourceError::Reason::Damaged);
     // An Excel 5.0/95 book's version in the first record.
     QByteArray older = bytes;
     const qsizetype bof = older.indexOf(QByteArrayLiteral("\x09\x08\x10\x00\x00\x06\x05\x00"));
@@ -172,6 +180,30 @@ TEST_F(Workbooks, RefusesDamagedAndEncryptedBooks) {
     older[bof + 5] = 0x05;
     EXPECT_EQ(refusal(write(u"excel95.xls"_s, older)), SourceError::Reason::Damaged);
     EXPECT_EQ(refusal(dir->filePath(u"none.xls"_s)), SourceError::Reason::Missing);
+}
+
+// Whatever bytes a damaged book holds, reading it ends: with its tables or refused, never a crash or a hang.
+TEST_F(Workbooks, DamagedBytesNeverCrashTheReader) {
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const QString damaged = dir->filePath(u"damaged.xls"_s);
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray b = bytes;
+        for (int k = 0; k < 8; ++k) b[qsizetype(random() % quint32(b.size()))] = char(random());
+        if (round % 3 == 0) b.truncate(qsizetype(random() % quint32(b.size())));
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        try {
+            sources::readWorkbook(damaged);
+        } catch (const SourceError& e) {
+            EXPECT_TRUE(e.reason() == SourceError::Reason::Damaged || e.reason() == SourceError::Reason::Encrypted)
+                << round << ": " << e.message().toStdString();
+        }
+    }
 }
 
 }  // namespace
