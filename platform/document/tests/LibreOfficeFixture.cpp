@@ -1,9 +1,9 @@
 #include "platform/document/tests/LibreOfficeFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -58,16 +58,22 @@ QString PrivateDisplay::missing() {
 }
 
 bool PrivateDisplay::start() {
-    const int number = 90 + static_cast<int>(::getpid() % 100);
-    server_.start(kXvfb, {u':' + QString::number(number), u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
+    // Xvfb picks a free display itself and writes its number once it takes connections: a socket file
+    // alone may be there before the server listens, or belong to another test's server.
+    server_.start(kXvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
     if (!server_.waitForStarted()) {
         error_ = server_.errorString();
         return false;
     }
-    const QString socket = u"/tmp/.X11-unix/X"_s + QString::number(number);
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) QThread::msleep(50);
-    if (!QFileInfo::exists(socket)) {
-        error_ = QString::fromLocal8Bit(server_.readAllStandardError());
+    QByteArray written;
+    QElapsedTimer waited;
+    waited.start();
+    while (!written.contains('\n') && waited.elapsed() < 20000 && server_.state() == QProcess::Running)
+        if (server_.waitForReadyRead(500)) written += server_.readAllStandardOutput();
+    bool ok = false;
+    const int number = written.trimmed().toInt(&ok);
+    if (!written.contains('\n') || !ok) {
+        error_ = u"Xvfb gave no display: "_s + QString::fromLocal8Bit(server_.readAllStandardError());
         server_.kill();
         server_.waitForFinished();
         return false;
