@@ -59,8 +59,10 @@ QString PrivateDisplay::missing() {
 
 bool PrivateDisplay::start() {
     // Xvfb picks a free display itself and writes its number once it takes connections: a socket file
-    // alone may be there before the server listens, or belong to another test's server.
-    server_.start(kXvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
+    // alone may be there before the server listens, or belong to another test's server. Without -noreset
+    // the server starts over when its last client leaves, and soffice, which connects more than once,
+    // may find no display while it does.
+    server_.start(kXvfb, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s});
     if (!server_.waitForStarted()) {
         error_ = server_.errorString();
         return false;
