@@ -38,8 +38,6 @@ QString letters(const QString& code) {
     return out;
 }
 
-bool isLetter(QChar c) { return c.isLetter(); }
-
 }  // namespace
 
 DateKind dateKindOfCode(const QString& code) {
@@ -64,7 +62,7 @@ DateKind dateKindOfCode(const QString& code) {
             qsizetype next = i;
             while (next < s.size() && s[next] == u'm') ++next;
             i = next - 1;  // "mm" is one field
-            while (next < s.size() && !isLetter(s[next])) ++next;
+            while (next < s.size() && !s[next].isLetter()) ++next;
             const bool minutes = previous == u'h' || (next < s.size() && s[next] == u's');
             (minutes ? time : date) = true;
         } else {

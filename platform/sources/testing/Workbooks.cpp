@@ -29,6 +29,10 @@ QString cell(const QVariant& v) {
             return u"<table:table-cell table:style-name=\"yesno\""_s + formula +
                    u" office:value-type=\"boolean\" office:boolean-value=\""_s +
                    (f.result.toBool() ? u"true"_s : u"false"_s) + u"\"/>"_s;
+        case QMetaType::QDate:
+            return u"<table:table-cell table:style-name=\"day\""_s + formula +
+                   u" office:value-type=\"date\" office:date-value=\""_s + f.result.toDate().toString(Qt::ISODate) +
+                   u"\"/>"_s;
         case QMetaType::QString:
             // LibreOffice keeps a text result only from the cell's paragraph.
             return u"<table:table-cell"_s + formula + u" office:value-type=\"string\"><text:p>"_s +

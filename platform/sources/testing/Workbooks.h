@@ -10,7 +10,7 @@ namespace sources::testing {
 // A formula cell: the formula as LibreOffice writes it ("of:=[.C2]*2") and the result it stores.
 struct Formula {
     QString formula;
-    QVariant result;  // double, bool or QString; an invalid QVariant for an error (#DIV/0!)
+    QVariant result;  // double, bool, QString or QDate; an invalid QVariant for an error (#DIV/0!)
 };
 
 struct Sheet {

@@ -46,8 +46,9 @@ protected:
         };
         // Texts as long as a cell takes, whose characters run on over several records of the file.
         const QList<sources::testing::Sheet> more{{u"長文"_s,
-                                                   {{u"番号"_s, u"文"_s, u"時刻"_s},
-                                                    {1.0, QString(9000, u'長'), QTime(6, 5, 53)},
+                                                   {{u"番号"_s, u"文"_s, u"時刻"_s, u"式日付"_s},
+                                                    {1.0, QString(9000, u'長'), QTime(6, 5, 53),
+                                                     QVariant::fromValue(Formula{u"of:=DATE(2005;1;31)"_s, QDate(2005, 1, 31)})},
                                                     {2.0, QString(32767, u'字'), QTime(0, 0)},
                                                     {3.0, QString(u"短い"_s + QString(20000, u'a')), QTime(23, 59, 59)}}}};
         path = dir->filePath(u"book.xls"_s);
@@ -103,7 +104,7 @@ TEST_F(Workbooks, SheetsInOrderWithTheirTypes) {
     EXPECT_EQ(t[3].recordCount(), 0);
 }
 
-TEST_F(Workbooks, LongTextsReadWholeAndTimesAsTimes) {
+TEST_F(Workbooks, LongTextsReadWholeAndDatesAndTimesByTheirFormat) {
     const std::vector<sources::Table> t = sources::readWorkbook(longPath);
     ASSERT_EQ(t.size(), 1u);
     const sources::Table& s = t[0];
@@ -115,6 +116,9 @@ TEST_F(Workbooks, LongTextsReadWholeAndTimesAsTimes) {
     EXPECT_EQ(s.value(1, 2), QVariant(QTime(0, 0)));
     EXPECT_EQ(s.value(2, 2), QVariant(QTime(23, 59, 59)));
     EXPECT_EQ(s.value(2, 0), QVariant(3.0));
+    // A formula's stored number takes its cell's date format too.
+    EXPECT_EQ(s.value(0, 3), QVariant(QDate(2005, 1, 31)));
+    EXPECT_TRUE(s.value(1, 3).isNull());
 }
 
 TEST_F(Workbooks, ReaderWalksTheSheets) {
