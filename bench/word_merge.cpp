@@ -3,6 +3,7 @@
 // to PDF in one `soffice --headless --convert-to pdf` call (its start included): the cost of rendering alone.
 // The two alternate over three rounds; prints letters per second of each, their ratio and the peak memory.
 //   taskset -c 4,5 build/bench/lm_bench_word_merge
+#include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
 #include "lm_dbbuild/testing/BookFixture.h"
 #include "lm_merge/lm_merge.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -112,19 +112,10 @@ QStringList premerged(const QString& book, const QString& letter, const QString&
 
 // The baseline: one soffice converting them all, with a profile of its own. Returns the seconds.
 double convertRound(const QStringList& files, const QString& profile, const QString& out) {
-    QDir().mkpath(out);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(u"soffice"_s, QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
-                                      u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, out} +
-                              files);
-    if (!p.waitForStarted(30'000)) fail(u"soffice did not start"_s);
-    if (!p.waitForFinished(600'000) || p.exitCode() != 0) fail(u"soffice: "_s + QString::fromUtf8(p.readAll()));
-    const double s = seconds(clock);
+    const benchsoffice::Run run = benchsoffice::convert(files, u"pdf"_s, profile, out);
+    if (!run.error.isEmpty()) fail(run.error);
     if (QDir(out).entryList({u"*.pdf"_s}, QDir::Files).size() != files.size()) fail(u"soffice wrote too few PDFs"_s);
-    return s;
+    return run.seconds;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // fills 100,000 records into a workbook (no save: an .xls sheet does not hold them) and prints the time.
 //   QT_QPA_PLATFORM=offscreen build/bench/lm_bench_workbook_fill
 //   QT_QPA_PLATFORM=offscreen build/bench/lm_bench_workbook_fill fill 20000   # only the fill, of 20,000 records
+#include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
 #include "platform/document/Office.h"
 
@@ -14,9 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -108,19 +107,10 @@ double fill(int records, const QString& file) {
 
 // The baseline: soffice converting the CSV, with a profile of its own. Returns the seconds.
 double convert(const QString& csv, const QString& profile, const QString& out) {
-    QDir().mkpath(out);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(u"soffice"_s, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(), u"--headless"_s,
-                           u"--norestore"_s, u"--infilter=CSV:44,34,76,1"_s, u"--convert-to"_s, u"xls"_s,
-                           u"--outdir"_s, out, csv});
-    if (!p.waitForStarted(30'000)) fail(u"soffice did not start"_s);
-    if (!p.waitForFinished(600'000) || p.exitCode() != 0) fail(u"soffice: "_s + QString::fromUtf8(p.readAll()));
-    const double s = seconds(clock);
+    const benchsoffice::Run run = benchsoffice::convert({csv}, u"xls"_s, profile, out, {u"--infilter=CSV:44,34,76,1"_s});
+    if (!run.error.isEmpty()) fail(run.error);
     if (QDir(out).entryList({u"*.xls"_s}, QDir::Files).isEmpty()) fail(u"soffice wrote no workbook"_s);
-    return s;
+    return run.seconds;
 }
 
 // The peak resident memory of this process's soffice (kB), from /proc.
