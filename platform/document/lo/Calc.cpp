@@ -137,12 +137,16 @@ Any cellValue(const QVariant& v, const QDate& nullDate, Kind& kind) {
     }
 }
 
+// Drops the workbook's changes, so that closing asks nothing, and closes it.
+void discardAndClose(const Reference<frame::XModel>& model) {
+    Reference<util::XModifiable> modifiable(model, UNO_QUERY);
+    if (modifiable.is()) modifiable->setModified(false);
+    Reference<util::XCloseable>(model, UNO_QUERY_THROW)->close(true);
+}
+
 void closeQuietly(LoWorkbook::State& state) {
     try {
-        Reference<util::XModifiable> modifiable(state.model, UNO_QUERY);
-        if (modifiable.is()) modifiable->setModified(false);
-        Reference<util::XCloseable> closeable(state.model, UNO_QUERY);
-        if (closeable.is()) closeable->close(true);
+        discardAndClose(state.model);
     } catch (const uno::Exception&) {
         // soffice went, or the document was closed already
     }
@@ -384,9 +388,7 @@ void LoWorkbook::saveAs(const QString& file) {
 
 void LoWorkbook::close() {
     guarded([&] {
-        Reference<util::XModifiable> modifiable(state_->model, UNO_QUERY);
-        if (modifiable.is()) modifiable->setModified(false);
-        Reference<util::XCloseable>(state_->model, UNO_QUERY_THROW)->close(true);
+        discardAndClose(state_->model);
         *open_ = false;
     });
 }
