@@ -72,6 +72,15 @@ protected:
             screen->reject();
         });
     }
+    // A merge whose one record matches two addresses, so that it is held on the merge screen, whose
+    // list is then saved under `path`.
+    void saveHeldMerge(const QString& path, Seen& seen) {
+        addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});
+        addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
+        saveFromScreen<Merge_Tedou>(path, seen);
+        xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
+    }
     forms::ScriptedDialogs dialogs;
     forms::ScriptedMessages messages;
 };
@@ -152,12 +161,8 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
     EXPECT_EQ(bytes(importPath), text::toCp932(u"a@x.jp,甲\r\n"_s));
     EXPECT_TRUE(xfer::state().ChainClosed);
 
-    addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});  // the import above added address 2
-    addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
     const QString mergePath = out.filePath(u"merge-list.csv"_s);
-    saveFromScreen<Merge_Tedou>(mergePath, seen);
-    xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
-                               {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
+    saveHeldMerge(mergePath, seen);  // its addresses 10 and 11 stay clear of the 2 the import added
     EXPECT_EQ(seen.file, mergePath);
     EXPECT_EQ(bytes(mergePath), text::toCp932(u"d@x.jp,甲,1,1\r\n"_s));
 }
@@ -170,12 +175,8 @@ TEST_F(WriterWindowTest, ATypedWorkbookNameIsKept) {
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
     Seen seen;
-    addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});
-    addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
     const QString path = out.filePath(u"list.xls"_s);
-    saveFromScreen<Merge_Tedou>(path, seen);
-    xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
-                               {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
+    saveHeldMerge(path, seen);
     EXPECT_EQ(seen.file, path);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(path + u".csv"_s));
