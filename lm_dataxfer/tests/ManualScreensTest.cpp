@@ -42,8 +42,9 @@ protected:
         xfer::state().ChainClosed = false;
     }
     static void unloadChain() {
-        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile, xfer::windows::unloadMappingCsv,
-                            xfer::windows::unloadMergeFile, xfer::windows::unloadCheckData})
+        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile,
+                            xfer::windows::unloadMappingCsv, xfer::windows::unloadMergeFile,
+                            xfer::windows::unloadCheckData})
             unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -607,8 +608,9 @@ TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
 namespace {
 
 // Closing a screen while records are held asks first, however it is closed: OK drops them and the
-// screen goes as it always did; Cancel leaves the screen, its list and the chain as they were.
-TEST_F(ManualScreensTest, ClosingWithHeldRecordsAsksFirst) {
+// screen goes as it always did; Cancel leaves the screen, its list and the chain as they were. With every
+// record settled there is nothing to lose: the screen closes without a question.
+TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
     addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
     addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
     // Both records' keys are in the book: the merge holds them as 重 (two matches), the import as 重.
@@ -622,7 +624,8 @@ TEST_F(ManualScreensTest, ClosingWithHeldRecordsAsksFirst) {
     std::vector<Case> cases;
     for (xfer::TransferMode mode : {xfer::MergeMode, xfer::ImportMode})
         for (Way way : {Way::Escape, Way::Button, Way::TitleBar})
-            for (forms::Answer answer : {forms::Answer::Ok, forms::Answer::Cancel}) cases.push_back({mode, way, answer});
+            for (forms::Answer answer : {forms::Answer::Ok, forms::Answer::Cancel})
+                cases.push_back({mode, way, answer});
     for (const Case& c : cases) {
         const bool merge = c.mode == xfer::MergeMode;
         SCOPED_TRACE(::testing::Message() << (merge ? "merge" : "import") << " way " << int(c.way) << " answer "
@@ -653,25 +656,20 @@ TEST_F(ManualScreensTest, ClosingWithHeldRecordsAsksFirst) {
         EXPECT_EQ(count(u"select count(*) from address"_s), 2);  // nothing of the held records stored
         unloadChain();
     }
-}
 
-// With every record settled there is nothing to lose: the screen closes without a question.
-TEST_F(ManualScreensTest, ClosingWithNothingHeldAsksNothing) {
-    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
-    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
-    const QString path = csv(u"h.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s);
-    xfer::open_connections(bookConn, baseConn);
+    // Nothing held: the records settled through the screen's own commands.
     for (xfer::TransferMode mode : {xfer::MergeMode, xfer::ImportMode})
         for (Way way : {Way::Escape, Way::Button, Way::TitleBar}) {
             SCOPED_TRACE(::testing::Message() << int(mode) << " way " << int(way));
             AnyScreen s = shownScreen(job(mode, {path}, mode == xfer::MergeMode ? mergeMapping() : importMapping()));
-            ASSERT_EQ(s.held->rows(), 1);
+            ASSERT_EQ(s.held->rows(), 2);
             if (auto* w = qobject_cast<Merge_Tedou*>(s.window.get())) {
-                select(w->incomingList, {0});
+                select(w->incomingList, {0, 1});
                 w->addButton->click();
             } else {
                 auto* i = qobject_cast<Import_syudou*>(s.window.get());
                 tick(i->lists().fg, 0);
+                tick(i->lists().fg, 1);
                 i->removeButton->click();
             }
             ASSERT_EQ(s.held->rows(), 0);

@@ -51,7 +51,8 @@ TEST_F(RunWindowTest, ImportRunsInTheWindowAndLeavesItsLists) {
 TEST_F(RunWindowTest, ImportOfAValueTooLongForItsFieldSaysItWasCut) {
     const QString company = QString(100, u'株') + QString(60, u'社');
     const QString path = csv(u"w.csv"_s, u"name,company\r\n甲,"_s + company + u"\r\n"_s);
-    const xfer::RunOutcome o = runInWindow(job(xfer::ImportMode, {path}, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}));
+    const xfer::RunOutcome o =
+        runInWindow(job(xfer::ImportMode, {path}, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}));
     EXPECT_FALSE(o.showManualScreen);
     EXPECT_EQ(messages.texts(),
               QStringList{u"インポート作業が完成されました\n文字数が項目の長さを超えたため切り詰めた値：1件"_s});

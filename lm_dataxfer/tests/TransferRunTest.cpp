@@ -364,7 +364,7 @@ TEST_F(TransferRunTest, BookKeysMatchLikeTheEngine) {
 namespace {
 
 // A value longer than its field is stored as the field's first characters, and the end message counts
-// every value so cut; a run that cuts nothing says what it always said.
+// every value so cut; a run that cuts nothing says what it always said, and a run rolled back reports none.
 TEST_F(TransferRunTest, ValuesCutToTheirFieldAreCountedInTheEndMessage) {
     addAddress(1, {{u"MAIL1"_s, u"k@x.jp"_s}, {u"NAME1"_s, u"有"_s}});
     const QString company = QString(80, u'社') + QString(80, u'名');  // 160 characters; メール holds 100
@@ -388,8 +388,8 @@ TEST_F(TransferRunTest, ValuesCutToTheirFieldAreCountedInTheEndMessage) {
          u"key,name,mail\r\n丁,"_s + name + u',' + company + u"\r\n戊,短,"_s + company + u"\r\n"_s,
          {mapped(u"NAME2"_s, true), mapped(u"NAME1"_s), mapped(u"MAIL1"_s)}, kImportDone + kCutLine.arg(3), 3, 3,
          u"NAME1"_s, name.left(20)},
-        {"nothing cut", xfer::ImportMode, u"name,mail\r\n丙,c@x.jp\r\n"_s, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)},
-         kImportDone, 0, 5, u"MAIL1"_s, u"c@x.jp"_s},
+        {"nothing cut", xfer::ImportMode, u"name,mail\r\n丙,c@x.jp\r\n"_s,
+         {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}, kImportDone, 0, 5, u"MAIL1"_s, u"c@x.jp"_s},
         {"merge overwrites", xfer::MergeMode, u"mail,name\r\nk@x.jp,"_s + name + u"\r\n"_s,
          {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}, kMergeDone + kCutLine.arg(1), 1, 1, u"NAME1"_s, name.left(20)},
         {"merge leaves a filled field", xfer::MergeMode, u"mail,name\r\nk@x.jp,"_s + QString(30, u'別') + u"\r\n"_s,
@@ -404,11 +404,10 @@ TEST_F(TransferRunTest, ValuesCutToTheirFieldAreCountedInTheEndMessage) {
         EXPECT_EQ(field(c.address, c.id), QVariant(c.stored));
     }
     EXPECT_EQ(field(4, u"MAIL1"_s), QVariant(company.left(100)));
-}
 
-// A run the book gives up after cutting values stores nothing, and counts no cut.
-TEST_F(TransferRunTest, RolledBackRunReportsNoCuts) {
-    const QString path = csv(u"cut.csv"_s, u"name,mail\r\n甲,"_s + QString(160, u'社') + u"\r\nboom,b@x.jp\r\n"_s);
+    // A run the book gives up after cutting a value stores nothing and counts no cut.
+    const qint64 addresses = count(u"select count(*) from address"_s);
+    const QString path = csv(u"cut.csv"_s, u"name,mail\r\n己,"_s + QString(160, u'社') + u"\r\nboom,b@x.jp\r\n"_s);
     book.execute(u"create temp trigger boom before insert on address when new.name1='boom' "
                  u"begin select raise(rollback, 'boom'); end"_s);
     Ran r = runJob(job(xfer::ImportMode, {path}, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}));
@@ -417,7 +416,7 @@ TEST_F(TransferRunTest, RolledBackRunReportsNoCuts) {
     ASSERT_FALSE(r.messages.isEmpty());
     EXPECT_TRUE(r.messages.back().startsWith(u"データベースに書き込めませんでした。"_s)) << r.messages.back().toStdString();
     for (const QString& m : r.messages) EXPECT_FALSE(m.contains(u"切り詰めた"_s)) << m.toStdString();
-    EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from address"_s), addresses);
 }
 
 }  // namespace
