@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -32,6 +34,11 @@ bool quotesOnly(const QVariant& value) {
     return true;
 }
 
+template <typename Assignments>
+int cutsIn(const Assignments& set) {
+    return int(std::count_if(set.begin(), set.end(), [](const auto& a) { return a.cut; }));
+}
+
 }  // namespace
 
 bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, Rule rule,
@@ -50,7 +57,7 @@ bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, Write
             const Converted v = convertPiece(piece.text, type->attr, type->size, kind);
             if (v.state == Converted::Failed) return false;
             if (v.state == Converted::Value && !(dropQuotesOnly && quotesOnly(v.value)))
-                out.push_back({u'"' + piece.fieldId + u'"', v.value, method, piece});
+                out.push_back({u'"' + piece.fieldId + u'"', v.value, method, piece, v.cut});
         }
     }
     return true;
@@ -83,6 +90,7 @@ bool AddressWriter::runWithin(const std::function<void()>& statements) {
 }
 
 AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    lastCuts_ = 0;
     std::vector<Assignment> set;
     if (!assignments(valueOfColumn, WriteKind::Insert, Rule::Run, set)) return Result::Rejected;
     if (set.empty()) return Result::Nothing;
@@ -90,6 +98,7 @@ AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vec
 }
 
 AddressWriter::Result AddressWriter::addAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    lastCuts_ = 0;
     std::vector<Assignment> set;
     if (!assignments(valueOfColumn, WriteKind::Insert, Rule::ManualAdd, set)) return Result::Rejected;
     return insert(addressNo, set);
@@ -122,10 +131,13 @@ AddressWriter::Result AddressWriter::insert(int addressNo, const std::vector<Ass
         }
         return Result::Refused;
     }
+    lastCuts_ = cutsIn(set);
     return Result::Written;
 }
 
 AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
+    lastCuts_ = 0;
+    int cuts = 0;
     std::vector<Assignment> set;
     if (!assignments(valueOfColumn, WriteKind::Merge, Rule::Run, set)) return Result::Rejected;
     const bool ok = runWithin([&] {
@@ -141,17 +153,22 @@ AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vect
             }
             for (size_t i = 0; i < set.size(); ++i) {
                 const Assignment& a = set[i];
-                if (a.method == 2 || (a.method == 1 && empty[i]))
+                if (a.method == 2 || (a.method == 1 && empty[i])) {
                     c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
+                    if (a.cut) ++cuts;
+                }
             }
         }
         c_.execute(u"update address_info set update_date=? where address_no=?"_s, {QDate::currentDate(), addressNo});
     });
-    return ok ? Result::Written : Result::Refused;
+    if (!ok) return Result::Refused;
+    lastCuts_ = cuts;
+    return Result::Written;
 }
 
 AddressWriter::Result AddressWriter::overwriteAddress(int addressNo, const std::vector<QString>& valueOfColumn,
                                                       std::vector<FieldPiece>* written) {
+    lastCuts_ = 0;
     std::vector<Assignment> set;
     if (!assignments(valueOfColumn, WriteKind::Merge, Rule::ManualMerge, set)) return Result::Rejected;
     if (set.empty()) return Result::Nothing;
@@ -160,6 +177,7 @@ AddressWriter::Result AddressWriter::overwriteAddress(int addressNo, const std::
             c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
     });
     if (!ok) return Result::Refused;
+    lastCuts_ = cutsIn(set);
     if (written)
         for (const Assignment& a : set) written->push_back(a.piece);
     return Result::Written;

@@ -54,6 +54,8 @@ public:
 
     // The engine's reason for the last refused statement.
     const QString& lastError() const { return lastError_; }
+    // The values the last write stored cut to their field's size (0 unless it wrote).
+    int lastCuts() const { return lastCuts_; }
 
 private:
     struct Assignment {
@@ -61,6 +63,7 @@ private:
         QVariant value;
         int method = 0;
         FieldPiece piece;
+        bool cut = false;
     };
     enum class Rule { Run, ManualAdd, ManualMerge };
     // False when a piece fails or names no field.
@@ -78,6 +81,7 @@ private:
     };
     QHash<QString, FieldType> types_;  // by upper-cased id, only fields of the book
     QString lastError_;
+    int lastCuts_ = 0;
 };
 
 // The last ADDRESS_NO given (SEQNO.ADDRESS); a book without its SEQNO row gets one, every counter 0.

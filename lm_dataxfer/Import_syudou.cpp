@@ -104,8 +104,14 @@ void Import_syudou::onSave() {
 }
 
 void Import_syudou::onClose() {
+    if (!work_.mayDropHeld(lists().fg.rows())) return;
     xfer::windows::unloadCheckData();
     accept();
+}
+
+void Import_syudou::reject() {
+    if (!work_.mayDropHeld(lists().fg.rows())) return;
+    QDialog::reject();
 }
 
 // However the screen goes, the import's chain goes with it.

@@ -11,8 +11,8 @@ class QTableView;
 
 // The manual import screen: the records an import held back ("重" their keys are in the book, "イン" they
 // repeat in the run). The user ticks records and imports them as new addresses or drops them, or saves
-// the list as a file for a later merge. It is the last window of an import: closing it ends the chain,
-// and records still listed are dropped.
+// the list as a file for a later merge. It is the last window of an import: closing it ends the chain;
+// while records are still listed it asks before they are dropped.
 class Import_syudou : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     void onSave();
     void onClose();
 
+    // Escape and the title bar, once held records may be dropped.
+    void reject() override;
     void done(int result) override;
 
 protected:

@@ -40,15 +40,15 @@ ManualWork::Done ManualImport::import() {
     std::vector<int> ticked;
     for (int r = 0; r < fg.rows(); ++r)
         if (isTicked(r)) ticked.push_back(r);
-    std::vector<AddressWriter::Result> results(ticked.size(), AddressWriter::Result::Nothing);
+    std::vector<Write> writes(ticked.size());
     qint64 counter = 0;
     if (!inTransaction(done, [&] {
             counter = readAddressCounter(book_);
             for (size_t i = 0; i < ticked.size(); ++i) {
                 ++counter;  // a record that fails still uses its number up
-                results[i] = writer_.addAddress(int(counter), valuesOf(ticked[i]));
+                writes[i] = lastWrite(writer_.addAddress(int(counter), valuesOf(ticked[i])));
                 stillInTransaction();
-                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+                if (writes[i].result == AddressWriter::Result::Refused) done.reason = writer_.lastError();
             }
             book_.execute(u"update seqno set address=?"_s, {counter});
         }))
@@ -57,11 +57,11 @@ ManualWork::Done ManualImport::import() {
     std::vector<bool> leaving(size_t(fg.rows()), false);
     for (size_t i = 0; i < ticked.size(); ++i) {
         const int r = ticked[i];
-        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Import_DataToFile(r); });
+        leaving[size_t(r)] = settle(writes[i], done, [&] { return Err_Syudou_Import_DataToFile(r); });
     }
     fg.removeFlagged(leaving);
     recolour();
-    reportRefusals(done, u"インポート"_s);
+    reportDone(done, u"インポート"_s);
     return done;
 }
 

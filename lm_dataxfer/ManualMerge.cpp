@@ -35,15 +35,15 @@ int ManualMerge::check_all_rows() {
 ManualWork::Done ManualMerge::add(const std::vector<int>& incoming) {
     Done done;
     std::vector<int> addedNo(incoming.size(), 0);
-    std::vector<AddressWriter::Result> results(incoming.size(), AddressWriter::Result::Nothing);
+    std::vector<Write> writes(incoming.size());
     if (!inTransaction(done, [&] {
             qint64 counter = readAddressCounter(book_);
             for (size_t i = 0; i < incoming.size(); ++i) {
                 ++counter;  // a record that fails still uses its number up
                 addedNo[i] = int(counter);
-                results[i] = writer_.addAddress(addedNo[i], valuesOf(incoming[i]));
+                writes[i] = lastWrite(writer_.addAddress(addedNo[i], valuesOf(incoming[i])));
                 stillInTransaction();
-                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+                if (writes[i].result == AddressWriter::Result::Refused) done.reason = writer_.lastError();
             }
             book_.execute(u"update seqno set address=?"_s, {counter});
         }))
@@ -51,14 +51,14 @@ ManualWork::Done ManualMerge::add(const std::vector<int>& incoming) {
     std::vector<bool> leaving(size_t(lists_->fg2.rows()), false);
     for (size_t i = 0; i < incoming.size(); ++i) {
         const int r = incoming[i];
-        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
-        if (results[i] == AddressWriter::Result::Written || results[i] == AddressWriter::Result::Nothing) {
+        leaving[size_t(r)] = settle(writes[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
+        if (writes[i].result == AddressWriter::Result::Written || writes[i].result == AddressWriter::Result::Nothing) {
             lists_->fg3.addRow(QStringList{QString::number(addedNo[i])} + lists_->fg2.row(r));
             lists_->fg3.setChecked(lists_->fg3.rows() - 1);
         }
     }
     lists_->fg2.removeFlagged(leaving);
-    reportRefusals(done, u"追加"_s);
+    reportDone(done, u"追加"_s);
     return done;
 }
 
@@ -92,7 +92,7 @@ AddressWriter::Result ManualMerge::get_update_stmt(int incoming, int candidate) 
 ManualWork::Done ManualMerge::merge(const std::vector<int>& incoming, const std::vector<int>& candidates) {
     Done done;
     const size_t pairs = std::min(incoming.size(), candidates.size());
-    std::vector<AddressWriter::Result> results(pairs, AddressWriter::Result::Nothing);
+    std::vector<Write> writes(pairs);
     const std::vector<QStringList> shownBefore = [&] {
         std::vector<QStringList> rows;
         for (size_t i = 0; i < pairs; ++i) rows.push_back(lists_->fg1.row(candidates[i]));
@@ -100,10 +100,11 @@ ManualWork::Done ManualMerge::merge(const std::vector<int>& incoming, const std:
     }();
     if (!inTransaction(done, [&] {
             for (size_t i = 0; i < pairs; ++i) {
-                results[i] = get_update_stmt(incoming[i], candidates[i]);
+                writes[i] = lastWrite(get_update_stmt(incoming[i], candidates[i]));
                 stillInTransaction();
-                if (results[i] == AddressWriter::Result::Refused) done.reason = writer_.lastError();
-                if (results[i] == AddressWriter::Result::Written || results[i] == AddressWriter::Result::Nothing)
+                const AddressWriter::Result result = writes[i].result;
+                if (result == AddressWriter::Result::Refused) done.reason = writer_.lastError();
+                if (result == AddressWriter::Result::Written || result == AddressWriter::Result::Nothing)
                     book_.execute(u"update address_info set update_date=? where address_no=?"_s,
                                   {QDate::currentDate(), lists_->fg1.cell(candidates[i], 0).toInt()});
             }
@@ -114,10 +115,10 @@ ManualWork::Done ManualMerge::merge(const std::vector<int>& incoming, const std:
     std::vector<bool> leaving(size_t(lists_->fg2.rows()), false);
     for (size_t i = 0; i < pairs; ++i) {
         const int r = incoming[i];
-        leaving[size_t(r)] = settle(results[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
+        leaving[size_t(r)] = settle(writes[i], done, [&] { return Err_Syudou_Merge_DataToFile(r); });
     }
     lists_->fg2.removeFlagged(leaving);
-    reportRefusals(done, u"マージ"_s);
+    reportDone(done, u"マージ"_s);
     return done;
 }
 

@@ -69,9 +69,12 @@ bool ManualWork::inTransaction(Done& done, const std::function<void()>& statemen
     }
 }
 
-bool ManualWork::settle(AddressWriter::Result result, Done& done, const std::function<bool()>& rejectRow) {
-    switch (result) {
+bool ManualWork::settle(const Write& write, Done& done, const std::function<bool()>& rejectRow) {
+    switch (write.result) {
         case AddressWriter::Result::Written:
+            done.cut += write.cuts;
+            ++done.written;
+            return true;
         case AddressWriter::Result::Nothing:
             ++done.written;
             return true;
@@ -89,10 +92,24 @@ void ManualWork::stillInTransaction() const {
     if (book_.transactionLost()) throw db::Error(u"トランザクションが失われました。"_s);
 }
 
-void ManualWork::reportRefusals(const Done& done, const QString& what) const {
-    if (done.failed || done.refused == 0) return;
+bool ManualWork::mayDropHeld(int held) const {
+    if (held <= 0) return true;
+    return forms::msgBox(parent_,
+                         u"まだ処理されていないレコードが%1件あります。閉じるとこれらのレコードは破棄されます。"
+                         u"よろしいですか。\n（残しておく場合は、キャンセルして保存してください。）"_s.arg(held),
+                         forms::Buttons::OkCancel, forms::Icon::Question) == forms::Answer::Ok;
+}
+
+void ManualWork::reportDone(const Done& done, const QString& what) const {
+    if (done.failed || (done.refused == 0 && done.cut == 0)) return;
+    const QString cuts = done.cut > 0 ? u"\n"_s + cutValuesLine(done.cut) : QString();
+    if (done.refused == 0) {
+        forms::msgBox(parent_, u"%1したレコード：%2件"_s.arg(what).arg(done.written) + cuts, forms::Buttons::Ok,
+                      forms::Icon::Information);
+        return;
+    }
     forms::msgBox(parent_,
-                  u"%1できなかったレコード：%2件（一覧に残ります）\n%3"_s.arg(what).arg(done.refused).arg(done.reason),
+                  u"%1できなかったレコード：%2件（一覧に残ります）\n%3"_s.arg(what).arg(done.refused).arg(done.reason) + cuts,
                   forms::Buttons::Ok, forms::Icon::Exclamation);
 }
 

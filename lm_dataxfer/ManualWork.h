@@ -34,9 +34,13 @@ public:
         int written = 0;
         int rejected = 0;  // values that failed their field's test: in the error data file, off the list
         int refused = 0;   // the book refused a statement: nothing of the record written, it stays listed
+        int cut = 0;       // values stored cut to their field's size
         QString reason;    // the book's reason for the last refusal, or why the command wrote nothing
         bool failed = false;  // the command as a whole was undone
     };
+
+    // Before a screen closes: true when it holds no record, or when the user agrees to drop the held ones.
+    bool mayDropHeld(int held) const;
 
 protected:
     // Each row without the mark of a passed check is tested; failing rows get their error line
@@ -49,14 +53,22 @@ protected:
     // Runs the command's statements in one transaction; false, with done.failed and its reason, when the
     // book refused the transaction as a whole (everything undone).
     bool inTransaction(Done& done, const std::function<void()>& statements);
+    // A record's write inside the command's transaction, kept until the command has committed.
+    struct Write {
+        AddressWriter::Result result = AddressWriter::Result::Nothing;
+        int cuts = 0;
+    };
+    // The write the writer has just done.
+    Write lastWrite(AddressWriter::Result result) const { return {result, writer_.lastCuts()}; }
     // Counts a record's write in done; true when it leaves the list: written, or rejected with its error
     // line (rejectRow writes it).
-    bool settle(AddressWriter::Result result, Done& done, const std::function<bool()>& rejectRow);
+    bool settle(const Write& write, Done& done, const std::function<bool()>& rejectRow);
     // Throws once the book has ended the command's transaction by itself: later statements would each
     // stand on their own.
     void stillInTransaction() const;
-    // The message after a command whose book refused something.
-    void reportRefusals(const Done& done, const QString& what) const;
+    // The message after a command whose book refused something or that stored values cut; what: the
+    // command ("追加").
+    void reportDone(const Done& done, const QString& what) const;
 
     db::Connection& book_;
     const RunJob job_;

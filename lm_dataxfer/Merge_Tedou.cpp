@@ -209,9 +209,15 @@ void Merge_Tedou::onSave() {
 }
 
 void Merge_Tedou::onOk() {
+    if (!work_.mayDropHeld(lists().fg2.rows())) return;
     xfer::state().ChainClosed = true;
     xfer::windows::unloadCheckData();
     accept();
+}
+
+void Merge_Tedou::reject() {
+    if (!work_.mayDropHeld(lists().fg2.rows())) return;
+    QDialog::reject();
 }
 
 void Merge_Tedou::onAdd() {

@@ -15,7 +15,8 @@ class QTableView;
 // The manual merge screen: after a merge run, the records it left to the user (right), the addresses
 // their keys matched (upper left) and the records added here (lower left). The user adds records as new
 // addresses, merges them into chosen candidates, takes additions back, searches the candidates, looks at
-// one whole, or saves the incoming records to a file. Records still listed at the end are dropped.
+// one whole, or saves the incoming records to a file. Closing it while records are still listed asks
+// before they are dropped.
 class Merge_Tedou : public QDialog {
     Q_OBJECT
 public:
@@ -62,6 +63,9 @@ public:
     void onAdd();
     void onMerge();
     void onRemove();
+
+    // Escape and the title bar: the screen alone goes, once held records may be dropped.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -40,6 +40,7 @@ TransferRun::Outcome TransferRun::run() {
     RecordsRead = 0;
     RunFinished = false;
     runningNo_ = 0;
+    cuts_ = 0;
     state().ErrorFilePath = job_.errorFilePath;
     state().ErrorFileName = job_.errorFileName;
     map_ = get_external_data_header(job_.mapping);
@@ -339,6 +340,7 @@ void TransferRun::execute_insert(int row) {
 
 // A record that could not be stored goes to the error data file; the message says so once per run.
 void TransferRun::settle(AddressWriter::Result result, const QStringList& errorValues) {
+    if (result == AddressWriter::Result::Written) cuts_ += writer_->lastCuts();
     if (result == AddressWriter::Result::Written || result == AddressWriter::Result::Nothing) return;
     if (result == AddressWriter::Result::Rejected)
         ++rejected_;
@@ -364,6 +366,7 @@ TransferRun::Outcome TransferRun::cancel() {
     }
     RunActive = false;
     RunFinished = true;
+    cuts_ = 0;  // nothing of the run was stored
     if (callbacks_.message) callbacks_.message(u"トランザクションは取消しされた。"_s, forms::Icon::Information);
     return Outcome::Stopped;
 }
@@ -377,6 +380,7 @@ TransferRun::Outcome TransferRun::fail(const QString& reason) {
     }
     RunActive = false;
     RunFinished = true;
+    cuts_ = 0;  // nothing of the run was stored
     if (callbacks_.message)
         callbacks_.message(u"データベースに書き込めませんでした。トランザクションは取消しされた。\n"_s + reason,
                            forms::Icon::Critical);
@@ -397,8 +401,9 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     progress_.value = progress_.maximum;
     showProgress();
     if (!callbacks_.message) return Outcome::Completed;
+    const QString cuts = cuts_ > 0 ? u"\n"_s + cutValuesLine(cuts_) : QString();
     if (refused_ == 0 && lostLines_ == 0 && unreadable_.isEmpty()) {
-        callbacks_.message(done, forms::Icon::Information);
+        callbacks_.message(done + cuts, forms::Icon::Information);
         return Outcome::Completed;
     }
     const QString work = merge_ ? u"マージ作業"_s : u"インポート作業"_s;
@@ -407,7 +412,7 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     if (refused_ > 0)
         text += u"\nデータベースが受け付けなかったレコード：%1件（エラーデータ %2）"_s.arg(refused_).arg(job_.errorFileName);
     if (lostLines_ > 0) text += u"\nエラーデータに出力できなかったレコード：%1件"_s.arg(lostLines_);
-    callbacks_.message(text, forms::Icon::Exclamation);
+    callbacks_.message(text + cuts, forms::Icon::Exclamation);
     return Outcome::Completed;
 }
 

@@ -81,6 +81,8 @@ public:
     qint64 refusedRecords() const { return refused_; }    // records whose statements the book refused
     qint64 lostLines() const { return lostLines_; }       // records whose error line could not be written
     const QStringList& unreadableSources() const { return unreadable_; }
+    // Values stored cut to their field's size; 0 when the run was rolled back.
+    qint64 cutValues() const { return cuts_; }
 
 private:
     Outcome Start_Merge();
@@ -126,7 +128,7 @@ private:
     QElapsedTimer lastServe_;
     int serveEveryMs_ = 20;
     bool stopRequested_ = false;
-    qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0;
+    qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0, cuts_ = 0;
     QStringList unreadable_;
 };
 

@@ -63,15 +63,17 @@ std::optional<bool> booleanValue(const QString& text) {
 
 QString cutToSize(const QString& text, int size) { return size > 0 && text.size() > size ? text.left(size) : text; }
 
+QString cutValuesLine(qint64 count) { return u"文字数が項目の長さを超えたため切り詰めた値：%1件"_s.arg(count); }
+
 namespace {
 
 QString dateTextOf(const QDateTime& dt) {
     return dt.time() == QTime(0, 0) ? text::dateText(dt.date()) : text::dateTimeText(dt);
 }
 
-Converted value(QVariant v) { return {Converted::Value, std::move(v)}; }
-const Converted kFailed{Converted::Failed, {}};
-const Converted kLeftOut{Converted::LeftOut, {}};
+Converted value(QVariant v, bool cut = false) { return {Converted::Value, std::move(v), cut}; }
+const Converted kFailed{Converted::Failed, {}, false};
+const Converted kLeftOut{Converted::LeftOut, {}, false};
 
 }  // namespace
 
@@ -81,27 +83,30 @@ Converted convertPiece(const QString& piece, const QString& attr, int size, Writ
         QString t = piece;
         t.remove(u',');
         if (!text::parseNumber(t)) return kFailed;
-        const std::optional<double> n = text::parseNumber(merge ? cutToSize(t, size) : t);
-        return n ? value(*n) : kFailed;
+        const QString kept = merge ? cutToSize(t, size) : t;
+        const std::optional<double> n = text::parseNumber(kept);
+        return n ? value(*n, kept.size() < t.size()) : kFailed;
     }
     if (attr == u"D"_s) {
         std::optional<QDateTime> d = dateValue(piece);
         if (!d) return kFailed;
+        bool cut = false;
         if (merge) {
             const QString shown = dateTextOf(*d);
-            if (cutToSize(shown, size) != shown) d = dateValue(cutToSize(shown, size));
+            cut = cutToSize(shown, size) != shown;
+            if (cut) d = dateValue(cutToSize(shown, size));
             if (!d) return kFailed;
         }
-        return value(*d);
+        return value(*d, cut);
     }
     if (attr == u"B"_s) {
         const std::optional<bool> b = booleanValue(piece);
         return b ? value(*b) : kFailed;
     }
-    const bool cut = attr == u"T"_s || merge;
-    const QString t = cut ? cutToSize(piece, size) : piece;
+    const bool cuts = attr == u"T"_s || merge;
+    const QString t = cuts ? cutToSize(piece, size) : piece;
     if (!merge && isBlankText(t)) return kLeftOut;
-    return value(t);
+    return value(t, t.size() < piece.size());
 }
 
 std::optional<QVariant> keyValue(const QString& v, const QString& attr) {

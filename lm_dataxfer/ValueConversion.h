@@ -41,6 +41,8 @@ std::optional<bool> booleanValue(const QString& text);
 
 // The first `size` characters (size 0 or less: the whole text).
 QString cutToSize(const QString& text, int size);
+// The line a run's or a command's message gives for the values it stored cut.
+QString cutValuesLine(qint64 count);
 
 enum class WriteKind {
     Insert,  // a new address
@@ -56,13 +58,14 @@ struct Converted {
     };
     State state = Failed;
     QVariant value;
+    bool cut = false;  // the piece was longer than its field and lost its end
 };
 
 // Converts a piece for a field of type attr ('T', 'N', 'D', 'B', 'M') and size (characters; the field
 // list gives 2000 for a field without one). Text is cut to the size (memo only in a merge; a new
 // address keeps the whole memo); the cut comes first and the value is bound, so quotes need no
 // doubling. A number or date cut in a merge must still read as one. An insert leaves a piece out that
-// is blank after the cut.
+// is blank after the cut. A value that was cut says so, for the count the user is told.
 Converted convertPiece(const QString& piece, const QString& attr, int size, WriteKind kind);
 
 // A key value of a record as the key look-up compares it: Null for an empty value (matching only a

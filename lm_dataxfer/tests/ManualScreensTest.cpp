@@ -1,3 +1,4 @@
+#include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Detail.h"
 #include "lm_dataxfer/Import_syudou.h"
 #include "lm_dataxfer/LibraryState.h"
@@ -22,9 +23,36 @@ namespace {
 
 const QString kErrorMessage = u"処理中にエラーが発生しました。エラーデータは、20050131060553.CSVとしてデータフォルダに出力されました。"_s;
 const QString kSearchEnd = u"検索が終了しました。"_s;
+const QString kDropQuestion = u"まだ処理されていないレコードが%1件あります。閉じるとこれらのレコードは破棄されます。"
+                              u"よろしいですか。\n（残しておく場合は、キャンセルして保存してください。）"_s;
+const QString kCutLine = u"文字数が項目の長さを超えたため切り詰めた値：%1件"_s;
 
 class ManualScreensTest : public RunFixture {
 protected:
+    void TearDown() override {
+        unloadChain();
+        RunFixture::TearDown();
+    }
+    static void loadChain() {
+        xfer::windows::selProfile();
+        xfer::windows::addProfile();
+        xfer::windows::mergeFile();
+        xfer::windows::mappingCsv();
+        xfer::windows::checkData();
+        xfer::state().ChainClosed = false;
+    }
+    static void unloadChain() {
+        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile,
+                            xfer::windows::unloadMappingCsv, xfer::windows::unloadMergeFile,
+                            xfer::windows::unloadCheckData})
+            unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static bool chainLoaded() {
+        return xfer::windows::selProfileLoaded() && xfer::windows::addProfileLoaded() &&
+               xfer::windows::mappingCsvLoaded() && xfer::windows::mergeFileLoaded();
+    }
+
     // メール (key), 氏名 (overwrite), 年齢 (overwrite).
     std::vector<xfer::MappingRow> mergeMapping() {
         return {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)};
@@ -95,6 +123,50 @@ protected:
         s.ran = ran(s.job);
         s.window = std::make_unique<Merge_Tedou>(book, s.job, s.ran.run->mergeLists());
         return s;
+    }
+
+    // A screen of either kind over the lists of a run of j, shown.
+    struct AnyScreen {
+        Ran ran;
+        std::unique_ptr<QDialog> window;
+        xfer::RowListModel* held = nullptr;  // fg2 or fg
+        QPushButton* closeButton = nullptr;  // ＯＫ or 閉じる
+    };
+    AnyScreen shownScreen(const xfer::RunJob& j) {
+        AnyScreen s;
+        s.ran = ran(j);
+        if (j.mode == xfer::MergeMode) {
+            auto w = std::make_unique<Merge_Tedou>(book, j, s.ran.run->mergeLists());
+            s.held = &w->lists().fg2;
+            s.closeButton = w->okButton;
+            s.window = std::move(w);
+        } else {
+            auto w = std::make_unique<Import_syudou>(book, j, s.ran.run->importLists());
+            s.held = &w->lists().fg;
+            s.closeButton = w->closeButton;
+            s.window = std::move(w);
+        }
+        s.window->show();
+        return s;
+    }
+    enum class Way { Escape, Button, TitleBar };
+    static void closeBy(AnyScreen& s, Way way) {
+        switch (way) {
+            case Way::Escape:
+                QTest::keyClick(s.window.get(), Qt::Key_Escape);
+                break;
+            case Way::Button:
+                s.closeButton->click();
+                break;
+            case Way::TitleBar:
+                s.window->close();
+                break;
+        }
+    }
+    static QList<QStringList> rowsOf(const xfer::RowListModel& m) {
+        QList<QStringList> rows;
+        for (int r = 0; r < m.rows(); ++r) rows << rowOf(m, r);
+        return rows;
     }
 
     forms::ScriptedMessages messages;
@@ -529,6 +601,135 @@ TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
     EXPECT_EQ(w.addedList->width(), lower.width());
     s.splitter_mouse_up();
     EXPECT_FALSE(s.splitter_mouse_move(0));
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a screen while records are held asks first, however it is closed: OK drops them and the
+// screen goes as it always did; Cancel leaves the screen, its list and the chain as they were. With every
+// record settled there is nothing to lose: the screen closes without a question.
+TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    // Both records' keys are in the book: the merge holds them as 重 (two matches), the import as 重.
+    const QString path = csv(u"h.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\nd@x.jp,乙,2\r\n"_s);
+    xfer::open_connections(bookConn, baseConn);
+    struct Case {
+        xfer::TransferMode mode;
+        Way way;
+        forms::Answer answer;
+    };
+    std::vector<Case> cases;
+    for (xfer::TransferMode mode : {xfer::MergeMode, xfer::ImportMode})
+        for (Way way : {Way::Escape, Way::Button, Way::TitleBar})
+            for (forms::Answer answer : {forms::Answer::Ok, forms::Answer::Cancel})
+                cases.push_back({mode, way, answer});
+    for (const Case& c : cases) {
+        const bool merge = c.mode == xfer::MergeMode;
+        SCOPED_TRACE(::testing::Message() << (merge ? "merge" : "import") << " way " << int(c.way) << " answer "
+                                          << int(c.answer));
+        loadChain();
+        AnyScreen s = shownScreen(job(c.mode, {path}, merge ? mergeMapping() : importMapping()));
+        ASSERT_EQ(s.held->rows(), 2);
+        const QList<QStringList> listed = rowsOf(*s.held);
+        messages.clear();
+        messages.answer(c.answer);
+        closeBy(s, c.way);
+        EXPECT_EQ(messages.texts(), QStringList{kDropQuestion.arg(2)});
+        if (c.answer == forms::Answer::Cancel) {
+            EXPECT_TRUE(s.window->isVisible());
+            EXPECT_EQ(rowsOf(*s.held), listed);
+            EXPECT_FALSE(xfer::state().ChainClosed);
+            EXPECT_TRUE(chainLoaded());
+            EXPECT_TRUE(xfer::windows::checkDataLoaded());
+            s.window->hide();
+        } else {
+            EXPECT_FALSE(s.window->isVisible());
+            // As before: the merge screen's ＯＫ closes the chain, its Escape and title bar only the screen;
+            // the import screen closes the chain however it goes; 閉じる and ＯＫ also the data check.
+            EXPECT_EQ(xfer::state().ChainClosed, !merge || c.way == Way::Button);
+            EXPECT_EQ(chainLoaded(), merge);
+            EXPECT_EQ(xfer::windows::checkDataLoaded(), c.way != Way::Button);
+        }
+        EXPECT_EQ(count(u"select count(*) from address"_s), 2);  // nothing of the held records stored
+        unloadChain();
+    }
+
+    // Nothing held: the records settled through the screen's own commands.
+    for (xfer::TransferMode mode : {xfer::MergeMode, xfer::ImportMode})
+        for (Way way : {Way::Escape, Way::Button, Way::TitleBar}) {
+            SCOPED_TRACE(::testing::Message() << int(mode) << " way " << int(way));
+            AnyScreen s = shownScreen(job(mode, {path}, mode == xfer::MergeMode ? mergeMapping() : importMapping()));
+            ASSERT_EQ(s.held->rows(), 2);
+            if (auto* w = qobject_cast<Merge_Tedou*>(s.window.get())) {
+                select(w->incomingList, {0, 1});
+                w->addButton->click();
+            } else {
+                auto* i = qobject_cast<Import_syudou*>(s.window.get());
+                tick(i->lists().fg, 0);
+                tick(i->lists().fg, 1);
+                i->removeButton->click();
+            }
+            ASSERT_EQ(s.held->rows(), 0);
+            ASSERT_TRUE(s.window->isVisible());
+            messages.clear();
+            messages.answer(forms::Answer::Cancel);  // would keep it open, were it asked
+            closeBy(s, way);
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_FALSE(s.window->isVisible());
+        }
+}
+
+// A value longer than its field is stored cut, and the command's message says how many were.
+TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    const QString longName = QString(15, u'長') + QString(15, u'名');  // 30 characters; 姓 holds 20
+    const QString path = csv(u"c.csv"_s, u"mail,name,age\r\nd@x.jp,"_s + longName + u",1\r\nd@x.jp,短,2\r\n"_s);
+    enum class Command { Add, Merge, Import };
+    struct Case {
+        Command command;
+        int row;  // 0 the long name, 1 the short one
+        QStringList message;
+    };
+    const std::vector<Case> cases{
+        {Command::Add, 0, {u"追加したレコード：1件\n"_s + kCutLine.arg(1)}},
+        {Command::Merge, 0, {u"マージしたレコード：1件\n"_s + kCutLine.arg(1)}},
+        {Command::Import, 0, {u"インポートしたレコード：1件\n"_s + kCutLine.arg(1)}},
+        {Command::Add, 1, {}},  // nothing cut: nothing said
+        {Command::Import, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.command) << " row " << c.row);
+        const xfer::TransferMode mode = c.command == Command::Import ? xfer::ImportMode : xfer::MergeMode;
+        AnyScreen s = shownScreen(job(mode, {path}, mergeMapping()));
+        ASSERT_EQ(s.held->rows(), 2);
+        const qint64 before = count(u"select max(address_no) from address"_s);
+        int written = 0;
+        messages.clear();
+        if (auto* w = qobject_cast<Merge_Tedou*>(s.window.get())) {
+            select(w->incomingList, {c.row});
+            if (c.command == Command::Add) {
+                w->addButton->click();
+                written = int(before) + 1;
+            } else {
+                select(w->candidateList, {rowWith(w->lists().fg1, 0, u"1"_s)});
+                w->mergeButton->click();
+                written = 1;
+            }
+        } else {
+            auto* i = qobject_cast<Import_syudou*>(s.window.get());
+            tick(i->lists().fg, c.row);
+            i->importButton->click();
+            written = int(before) + 1;
+        }
+        EXPECT_EQ(messages.texts(), c.message);
+        EXPECT_EQ(field(written, u"NAME1"_s), QVariant(c.row == 0 ? longName.left(20) : u"短"_s));
+        EXPECT_EQ(s.held->rows(), 1);
+        s.window->hide();
+    }
 }
 
 }  // namespace

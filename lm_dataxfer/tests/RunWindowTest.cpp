@@ -46,6 +46,19 @@ TEST_F(RunWindowTest, ImportRunsInTheWindowAndLeavesItsLists) {
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"乙"_s));
 }
 
+// A 160-character value for a field of 100: the book holds its first 100 characters and the end message
+// says a value was cut.
+TEST_F(RunWindowTest, ImportOfAValueTooLongForItsFieldSaysItWasCut) {
+    const QString company = QString(100, u'株') + QString(60, u'社');
+    const QString path = csv(u"w.csv"_s, u"name,company\r\n甲,"_s + company + u"\r\n"_s);
+    const xfer::RunOutcome o =
+        runInWindow(job(xfer::ImportMode, {path}, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}));
+    EXPECT_FALSE(o.showManualScreen);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"インポート作業が完成されました\n文字数が項目の長さを超えたため切り詰めた値：1件"_s});
+    EXPECT_EQ(field(1, u"MAIL1"_s), QVariant(QString(100, u'株')));
+}
+
 TEST_F(RunWindowTest, StopRollsTheMergeBackAndKeepsTheChain) {
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const QString path = csv(u"w.csv"_s, u"mail,name\r\na@x.jp,甲\r\n"_s);

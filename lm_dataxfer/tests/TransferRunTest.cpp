@@ -16,6 +16,7 @@ const QString kImportDone = u"インポート作業が完成されました"_s;
 const QString kMergeDone = u"マージ作業が完成されました。"_s;
 const QString kErrorMessage = u"処理中にエラーが発生しました。エラーデータは、20050131060553.CSVとしてデータフォルダに出力されました。"_s;
 const QString kRolledBack = u"トランザクションは取消しされた。"_s;
+const QString kCutLine = u"\n文字数が項目の長さを超えたため切り詰めた値：%1件"_s;
 
 class TransferRunTest : public RunFixture {
 protected:
@@ -356,6 +357,66 @@ TEST_F(TransferRunTest, BookKeysMatchLikeTheEngine) {
                         : book.scalar(u"select count(*) from address where "_s + c.id + u"=?"_s, {*v}).toLongLong();
         EXPECT_EQ(qint64(keys.find({*v}).size()), engine) << c.id.toStdString() << " " << c.value.toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A value longer than its field is stored as the field's first characters, and the end message counts
+// every value so cut; a run that cuts nothing says what it always said, and a run rolled back reports none.
+TEST_F(TransferRunTest, ValuesCutToTheirFieldAreCountedInTheEndMessage) {
+    addAddress(1, {{u"MAIL1"_s, u"k@x.jp"_s}, {u"NAME1"_s, u"有"_s}});
+    const QString company = QString(80, u'社') + QString(80, u'名');  // 160 characters; メール holds 100
+    const QString name = QString(25, u'姓');                          // 姓 holds 20
+    struct Case {
+        const char* what;
+        xfer::TransferMode mode;
+        QString csv;
+        std::vector<xfer::MappingRow> mapping;
+        QString message;
+        qint64 cuts;
+        int address;
+        QString id;
+        QString stored;
+    };
+    const std::vector<Case> cases{
+        {"one cut", xfer::ImportMode, u"name,mail\r\n甲,"_s + company + u"\r\n"_s,
+         {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}, kImportDone + kCutLine.arg(1), 1, 2, u"MAIL1"_s,
+         company.left(100)},
+        {"two values of a record and one of another", xfer::ImportMode,
+         u"key,name,mail\r\n丁,"_s + name + u',' + company + u"\r\n戊,短,"_s + company + u"\r\n"_s,
+         {mapped(u"NAME2"_s, true), mapped(u"NAME1"_s), mapped(u"MAIL1"_s)}, kImportDone + kCutLine.arg(3), 3, 3,
+         u"NAME1"_s, name.left(20)},
+        {"nothing cut", xfer::ImportMode, u"name,mail\r\n丙,c@x.jp\r\n"_s,
+         {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}, kImportDone, 0, 5, u"MAIL1"_s, u"c@x.jp"_s},
+        {"merge overwrites", xfer::MergeMode, u"mail,name\r\nk@x.jp,"_s + name + u"\r\n"_s,
+         {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}, kMergeDone + kCutLine.arg(1), 1, 1, u"NAME1"_s, name.left(20)},
+        {"merge leaves a filled field", xfer::MergeMode, u"mail,name\r\nk@x.jp,"_s + QString(30, u'別') + u"\r\n"_s,
+         {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s, false, u"1"_s)}, kMergeDone, 0, 1, u"NAME1"_s, name.left(20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ran r = runJob(job(c.mode, {csv(u"cut.csv"_s, c.csv)}, c.mapping));
+        ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+        EXPECT_EQ(r.messages, QStringList{c.message});
+        EXPECT_EQ(r.run->cutValues(), c.cuts);
+        EXPECT_EQ(field(c.address, c.id), QVariant(c.stored));
+    }
+    EXPECT_EQ(field(4, u"MAIL1"_s), QVariant(company.left(100)));
+
+    // A run the book gives up after cutting a value stores nothing and counts no cut.
+    const qint64 addresses = count(u"select count(*) from address"_s);
+    const QString path = csv(u"cut.csv"_s, u"name,mail\r\n己,"_s + QString(160, u'社') + u"\r\nboom,b@x.jp\r\n"_s);
+    book.execute(u"create temp trigger boom before insert on address when new.name1='boom' "
+                 u"begin select raise(rollback, 'boom'); end"_s);
+    Ran r = runJob(job(xfer::ImportMode, {path}, {mapped(u"NAME1"_s, true), mapped(u"MAIL1"_s)}));
+    EXPECT_EQ(r.outcome, TransferRun::Outcome::Failed);
+    EXPECT_EQ(r.run->cutValues(), 0);
+    ASSERT_FALSE(r.messages.isEmpty());
+    EXPECT_TRUE(r.messages.back().startsWith(u"データベースに書き込めませんでした。"_s)) << r.messages.back().toStdString();
+    for (const QString& m : r.messages) EXPECT_FALSE(m.contains(u"切り詰めた"_s)) << m.toStdString();
+    EXPECT_EQ(count(u"select count(*) from address"_s), addresses);
 }
 
 }  // namespace

@@ -42,28 +42,32 @@ TEST(ConvertPiece, ByFieldType) {
         WriteKind kind;
         Converted::State state;
         QVariant value;
+        bool cut;  // the value lost its end
     } cases[] = {
-        {u"1,234"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Value, 1234.0},
-        {u" -1.5e2 "_s, u"N"_s, 2000, WriteKind::Insert, Converted::Value, -150.0},
-        {u"12a"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Failed, {}},
-        {u"&H1F"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Failed, {}},
-        {u"12345"_s, u"N"_s, 3, WriteKind::Insert, Converted::Value, 12345.0},  // an insert does not cut numbers
-        {u"12345"_s, u"N"_s, 3, WriteKind::Merge, Converted::Value, 123.0},
-        {u"2004/9/8"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Value, QDateTime(QDate(2004, 9, 8), QTime(0, 0))},
+        {u"1,234"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Value, 1234.0, false},
+        {u" -1.5e2 "_s, u"N"_s, 2000, WriteKind::Insert, Converted::Value, -150.0, false},
+        {u"12a"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
+        {u"&H1F"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
+        {u"12345"_s, u"N"_s, 3, WriteKind::Insert, Converted::Value, 12345.0, false},  // an insert does not cut numbers
+        {u"12345"_s, u"N"_s, 3, WriteKind::Merge, Converted::Value, 123.0, true},
+        {u"2004/9/8"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Value, QDateTime(QDate(2004, 9, 8), QTime(0, 0)),
+         false},
         {u"2004-09-08 10:05"_s, u"D"_s, 2000, WriteKind::Merge, Converted::Value,
-         QDateTime(QDate(2004, 9, 8), QTime(10, 5))},
-        {u"2004/02/30"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Failed, {}},
-        {u"true"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, true},
-        {u"False"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, false},
-        {u"0"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, false},
-        {u"-1"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, true},
-        {u"yes"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Failed, {}},
-        {u"O'Reilly"_s, u"T"_s, 5, WriteKind::Insert, Converted::Value, u"O'Rei"_s},  // cut first, no doubling
-        {u"0312"_s, u"T"_s, 20, WriteKind::Insert, Converted::Value, u"0312"_s},
-        {u"   x"_s, u"T"_s, 2, WriteKind::Insert, Converted::LeftOut, {}},  // blank after the cut
-        {u"   x"_s, u"T"_s, 2, WriteKind::Merge, Converted::Value, u"  "_s},
-        {QString(3000, u'm'), u"M"_s, 2000, WriteKind::Insert, Converted::Value, QString(3000, u'm')},
-        {QString(3000, u'm'), u"M"_s, 2000, WriteKind::Merge, Converted::Value, QString(2000, u'm')},
+         QDateTime(QDate(2004, 9, 8), QTime(10, 5)), false},
+        {u"2004/09/08 10:05"_s, u"D"_s, 10, WriteKind::Merge, Converted::Value,
+         QDateTime(QDate(2004, 9, 8), QTime(0, 0)), true},  // the time cut off
+        {u"2004/02/30"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
+        {u"true"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, true, false},
+        {u"False"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, false, false},
+        {u"0"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, false, false},
+        {u"-1"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, true, false},
+        {u"yes"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
+        {u"O'Reilly"_s, u"T"_s, 5, WriteKind::Insert, Converted::Value, u"O'Rei"_s, true},  // cut first, no doubling
+        {u"0312"_s, u"T"_s, 20, WriteKind::Insert, Converted::Value, u"0312"_s, false},
+        {u"   x"_s, u"T"_s, 2, WriteKind::Insert, Converted::LeftOut, {}, false},  // blank after the cut
+        {u"   x"_s, u"T"_s, 2, WriteKind::Merge, Converted::Value, u"  "_s, true},
+        {QString(3000, u'm'), u"M"_s, 2000, WriteKind::Insert, Converted::Value, QString(3000, u'm'), false},
+        {QString(3000, u'm'), u"M"_s, 2000, WriteKind::Merge, Converted::Value, QString(2000, u'm'), true},
     };
     for (const Case& c : cases) {
         const Converted v = xfer::convertPiece(c.piece, c.attr, c.size, c.kind);
@@ -71,6 +75,7 @@ TEST(ConvertPiece, ByFieldType) {
         if (c.state == Converted::Value) {
             EXPECT_EQ(v.value, c.value) << c.piece.left(20).toStdString();
         }
+        EXPECT_EQ(v.cut, c.cut) << c.piece.left(20).toStdString() << " " << c.attr.toStdString();
     }
 }
 
