@@ -65,6 +65,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     addCommand(u"mnuFileQuit"_s, [this] { mnuFileQuit_Click(); });
     addCommand(u"mnuEnvPassword"_s, [this] { mnuEnvPassword_Click(); });
     addCommand(u"mnuEnvSetenv"_s, [this] { mnuEnvSetenv_Click(); });
+    addCommand(u"mnuEnvFax"_s, [this] { mnuEnvFax_Click(); });
     addCommand(u"mnuHelpAbout"_s, [this] { mnuHelpAbout_Click(); });
     addCommand(u"mnuHelpApp"_s, [this] { mnuHelpApp_Click(); });
     addCommand(u"mnuEditMakeFolder"_s, [this] { mnuEditMakeFolder_Click(); });

@@ -94,6 +94,7 @@ public:
     void mnuFileQuit_Click();
     void mnuEnvPassword_Click();
     void mnuEnvSetenv_Click();
+    void mnuEnvFax_Click();
     void mnuHelpAbout_Click();
     void mnuHelpApp_Click();
     void mnuEditMakeFolder_Click();

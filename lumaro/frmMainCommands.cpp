@@ -4,6 +4,7 @@
 #include "lumaro/frmAbout2.h"
 #include "lumaro/frmSetPassword.h"
 #include "lumaro/frmSetenv.h"
+#include "platform/fax/FaxLineSettings.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Settings.h"
@@ -20,6 +21,12 @@ void frmMain::mnuEnvPassword_Click() {
 
 void frmMain::mnuEnvSetenv_Click() {
     frmSetenv window;
+    forms::execModal(&window);
+}
+
+// The fax line needs no book: it is the program's own.
+void frmMain::mnuEnvFax_Click() {
+    fax::FaxLineSettings window(this);
     forms::execModal(&window);
 }
 

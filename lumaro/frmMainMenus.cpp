@@ -70,6 +70,7 @@ const Menu kMenus[] = {
     {u"mnuEnv", u"設定(&E)",
      {{u"mnuEnvSetenv", u"環境設定(&E)..."},
       {u"mnuEnvMailAccount", u"ｱｶｳﾝﾄ登録(&M)..."},
+      {u"mnuEnvFax", u"FAXの設定(&F)..."},
       {u"mnuEnvDispField", u"表示項目の選択(&D)..."},
       {u"mnuEnvPassword", u"ﾊﾟｽﾜｰﾄﾞの設定(&P)..."}}},
     {u"mnuHelp", u"ﾍﾙﾌﾟ(&H)", {{u"mnuHelpAbout", u"ﾌﾟﾛｸﾞﾗﾑ情報(&A)..."}, {u"mnuHelpApp", u"ヘルプ(&H)..."}}},

@@ -13,6 +13,7 @@
 #include "lumaro/SendTrees.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
+#include "platform/fax/FaxLineSettings.h"
 #include "platform/forms/KeyPreview.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -148,6 +149,8 @@ void frmSendFax::onOk() {
         forms::msgBox(this, kNothingChosen);
         return;
     }
+    // A job prepared for a line that is not there would only wait in the send box.
+    if (!fax::offerLineSettings(this)) return;
     sendsetup::runWithEngine([this] {
         const int type = faxFieldCombo->currentIndex();
         Fax().exec(contentNo(), accountNo(), program::MainWindow->SelectedCond, titleEdit->text(), useContent(),

@@ -79,7 +79,7 @@ TEST_F(FrameTest, MenusAndToolbar) {
 TEST_F(FrameTest, WithoutABookOnlyTheBookFreeCommandsAreEnabled) {
     const QString enabled[] = {u"mnuToolMakeDatabase"_s, u"mnuFileOpenDatabase"_s, u"mnuFileBeforeDatabase"_s,
                                u"mnuFileQuit"_s,         u"mnuEnvSetenv"_s,        u"mnuEnvMailAccount"_s,
-                               u"mnuHelpAbout"_s,        u"mnuHelpApp"_s};
+                               u"mnuEnvFax"_s,           u"mnuHelpAbout"_s,        u"mnuHelpApp"_s};
     for (const QString& name : enabled) EXPECT_TRUE(window->menuItem(name)->isEnabled()) << name.toStdString();
     const QString disabled[] = {u"mnuFileCloseDatabase"_s, u"mnuEditAddRecord"_s, u"mnuEditUpdateRecord"_s,
                                 u"mnuEditSearch"_s,        u"mnuSendMail"_s,      u"mnuEnvPassword"_s,

@@ -4,7 +4,9 @@
 #include "lumaro/frmSendFax.h"
 #include "lumaro/frmSendbox.h"
 #include "lumaro/tests/SendMailFixture.h"
+#include "platform/fax/FaxLineSettings.h"
 #include "platform/fax/FaxSettings.h"
+#include "platform/forms/Settings.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/testing/FakeFax.h"
 #include "platform/grid/FlexGrid.h"
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -54,6 +57,8 @@ protected:
     void SetUp() override {
         SendMailTest::SetUp();
         docpreview::setFactory([this] { return std::make_unique<RecordedPreview>(previews, u"doc"_s); });
+        // A fax line is set up: the program the fake stands for.
+        fax::setProgramFactory([] { return std::make_unique<fax::testing::FakeFaxProgram>(); });
     }
     void TearDown() override {
         docpreview::setFactory({});
@@ -162,6 +167,56 @@ TEST_F(SendFaxTest, RunStartsTheFaxJobWithTheChosenFormAndField) {
     EXPECT_TRUE(runs[0].startsWith(u"F:"_s));
     EXPECT_EQ(lastJob(), u"F|FAXご案内|12|2|2"_s);
     EXPECT_EQ(program::AddrConn->scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = 2"_s).toString(), u"03-2222-0002"_s);
+}
+
+// Without a fax line, running offers the line's window; once a line is stored there the job goes on, and
+// declined or cancelled, nothing is prepared and the set-up stays open.
+TEST_F(SendFaxTest, RunWithoutAFaxLineOffersItsSettingsAndGoesOnOnceOneIsSet) {
+    fax::setProgramFactory({});
+    auto fill = [](frmSendFax* f) {
+        choose(f->contentTree, u"2"_s);
+        f->textOption->setChecked(true);
+        choose(f->accountTree, u"2"_s);
+        f->faxFieldCombo->setCurrentIndex(0);
+        f->titleEdit->setText(u"FAX"_s);
+    };
+    const QString offer = u"FAXの送信先が設定されていません。FAXの設定を開きますか？"_s;
+    EXPECT_FALSE(withDialog([&](frmSendFax* f) {
+        fill(f);
+        messages.answer(forms::Answer::No);
+        f->okButton->click();
+        EXPECT_TRUE(f->isVisible());
+        dialogs.onModal([](QDialog* d) {
+            auto* w = qobject_cast<fax::FaxLineSettings*>(d);
+            ASSERT_NE(w, nullptr);
+            w->cancelButton->click();
+        });
+        f->okButton->click();
+    }));
+    EXPECT_EQ(messages.texts(), (QStringList{offer, offer}));
+    EXPECT_EQ(lastJob(), QString());
+    EXPECT_TRUE(runs.isEmpty());
+
+    messages.clear();
+    QTemporaryDir folder;
+    const auto run = [&](frmSendFax* f) {
+        fill(f);
+        f->okButton->click();
+    };
+    EXPECT_TRUE(withDialogOf<frmSendFax>(u"mnuSendFax"_s, run, false, [&] {
+        dialogs.onModal([&](QDialog* d) {
+            auto* w = qobject_cast<fax::FaxLineSettings*>(d);
+            ASSERT_NE(w, nullptr);
+            w->folderOption->setChecked(true);
+            w->folderEdit->setText(folder.path());
+            w->okButton->click();
+        });
+        letPreparationRun();
+    }));
+    EXPECT_EQ(messages.texts(), QStringList{offer});
+    EXPECT_EQ(forms::getSetting(u"Lumaro"_s, u"Settings"_s, u"FaxFolder"_s), folder.path());
+    EXPECT_EQ(lastJob(), u"F|FAX|11|0|2"_s);
+    EXPECT_EQ(runs.size(), 1);
 }
 
 // The fax dialog leaves an empty selection to the engine, which prepares nothing.

@@ -1,9 +1,11 @@
 #include "addressbook/BookDatabase.h"
 #include "addressbook/basCommon.h"
 #include "lumaro/tests/MainWindowFixture.h"
+#include "platform/fax/FaxLineSettings.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +104,32 @@ TEST_F(SetenvWindowTest, ShowsAndStoresTheFourValuesAsTyped) {
     });
     window->menuItem(u"mnuEnvSetenv"_s)->trigger();
     EXPECT_EQ(program::BaseConn->scalar(u"SELECT USERID FROM SETENV"_s).toString(), u" o'hara "_s);
+}
+
+using FaxSettingsCommandTest = MainWindowTest;
+
+// The fax line's window opens from the settings menu without a book, under a key of its own in that menu.
+TEST_F(FaxSettingsCommandTest, OpensTheFaxLineWindowWithoutABook) {
+    QAction* item = window->menuItem(u"mnuEnvFax"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"FAXの設定(&F)..."_s);
+    QStringList keys;
+    for (QAction* a : window->findChild<QMenu*>(u"mnuEnv"_s)->actions()) {
+        const qsizetype at = a->text().indexOf(u'&');
+        if (at >= 0) keys << a->text().mid(at + 1, 1).toUpper();
+    }
+    EXPECT_EQ(keys.count(u"F"_s), 1) << keys.join(u' ').toStdString();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u' ').toStdString();
+
+    QString title;
+    dialogs.onModal([&](QDialog* d) {
+        title = d->windowTitle();
+        EXPECT_NE(qobject_cast<fax::FaxLineSettings*>(d), nullptr);
+        d->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    EXPECT_EQ(title, u"FAXの設定"_s);
+    EXPECT_EQ(dialogs.modalsShown(), 1);
 }
 
 }  // namespace

@@ -17,18 +17,26 @@ void HylaFaxClient::lost(const QString& what) {
     throw Error(Error::Kind::Connection, u"%1 (%2)"_s.arg(what, why));
 }
 
-void HylaFaxClient::connectTo(const QString& host, quint16 port, const QString& user) {
+void HylaFaxClient::connectTo(const QString& host, quint16 port, const QString& user, const QString& password) {
+    // Dropping the characters would log in as someone else, or with another password.
+    if (oneLine(user) != user || oneLine(password) != password)
+        throw Error(Error::Kind::Connection, u"FAXサーバーのユーザー名とパスワードには改行などの制御文字を使えません"_s);
     host_ = host;
     socket_.abort();
     socket_.connectToHost(host, port);
     if (!socket_.waitForConnected(timeoutMs_)) lost(u"FAXサーバー %1:%2 に接続できません"_s.arg(host).arg(port));
     const Reply greeting = readReply();
     if (greeting.code != 220) throw Error(Error::Kind::Connection, greeting.text);
-    const Reply login = exchange(u"USER "_s + oneLine(user));
-    if (login.code == 331)
-        throw Error(Error::Kind::Connection,
-                    u"FAXサーバーがパスワードを求めています（このマシンをサーバーの hosts.hfaxd に登録してください）"_s);
-    if (login.code != 230) throw Error(Error::Kind::Connection, login.text);
+    const Reply login = exchange(u"USER "_s + quoted(user));
+    if (login.code == 331) {
+        if (password.isEmpty())
+            throw Error(Error::Kind::Connection, u"FAXサーバーがパスワードを求めています（FAXの設定でパスワードを入れてください）"_s);
+        // The reply to PASS is never shown: a server may quote the command it could not read.
+        if (exchange(u"PASS "_s + quoted(password)).code != 230)
+            throw Error(Error::Kind::Connection, u"FAXサーバーにログインできません（ユーザー名かパスワードが違います）"_s);
+    } else if (login.code != 230) {
+        throw Error(Error::Kind::Connection, login.text);
+    }
     command(u"TYPE I"_s);
 }
 

@@ -22,8 +22,9 @@ public:
     ~HylaFaxClient();
 
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
-    // Connects and logs in as user (the server must let this host in without a password).
-    void connectTo(const QString& host, quint16 port, const QString& user);
+    // Connects and logs in as user, giving password when the server asks for one. A user or password
+    // holding a line break or other control character is refused before anything is sent.
+    void connectTo(const QString& host, quint16 port, const QString& user, const QString& password = {});
     bool isConnected() const { return socket_.state() == QTcpSocket::ConnectedState; }
     // Says goodbye and disconnects; never throws.
     void quit();

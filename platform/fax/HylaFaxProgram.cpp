@@ -30,9 +30,10 @@ QString HylaFaxProgram::printerName() const { return u"HylaFAX %1:%2"_s.arg(sett
 
 void HylaFaxProgram::open() {
     closed_ = false;
-    submit_.connectTo(settings_.host, settings_.port, settings_.user);
+    password_ = settings_.password ? settings_.password() : QString();
+    submit_.connectTo(settings_.host, settings_.port, settings_.user, password_);
     submit_.command(u"FORM PDF"_s);
-    poll_.connectTo(settings_.host, settings_.port, settings_.user);
+    poll_.connectTo(settings_.host, settings_.port, settings_.user, password_);
 }
 
 // DDHHMM from now.
@@ -83,7 +84,7 @@ void HylaFaxProgram::withdraw(int requestNo) {
 bool HylaFaxProgram::ensurePolling() {
     if (poll_.isConnected()) return true;
     try {
-        poll_.connectTo(settings_.host, settings_.port, settings_.user);
+        poll_.connectTo(settings_.host, settings_.port, settings_.user, password_);
         return true;
     } catch (const Error&) {
         return false;  // asked again at the next poll
@@ -140,6 +141,7 @@ void HylaFaxProgram::close() {
     created_.reset();
     submit_.quit();
     poll_.quit();
+    password_.clear();
 }
 
 }  // namespace fax

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,12 @@ namespace fax {
 struct HylaFaxSettings {
     QString host;
     quint16 port = 4559;
-    QString user;                // the name jobs are submitted under; the server must let this host in
+    QString user;                // the name jobs are submitted under
     int killTimeMinutes = 180;   // the server gives a job up this long after its submission
     int pollIntervalMs = 1000;   // how often the jobs without an outcome are asked after
     int replyTimeoutMs = 10000;  // a reply that takes longer ends the connection
+    // The password, for a server that asks for one; asked for when the program opens (may throw Error).
+    std::function<QString()> password = {};
 };
 
 // A HylaFAX server as the fax program. A request is a new job (its job id is the request number) carrying
@@ -48,6 +51,7 @@ private:
     QString lastTime() const;
 
     HylaFaxSettings settings_;
+    QString password_;  // from settings_.password, for the connections made again while polling
     HylaFaxClient submit_;
     HylaFaxClient poll_;
     QTimer pollTimer_;

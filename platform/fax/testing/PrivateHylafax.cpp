@@ -30,6 +30,9 @@ const QString kConfig = u"/etc/hylafax"_s;
 // Debian's own interpreter, whatever PATH holds.
 const QString kPython = u"/usr/bin/python3"_s;
 constexpr int kStartMs = 10000;
+// password() as crypt(3) takes it (openssl passwd -6 -salt lumarofaxtest).
+constexpr char kPasswordHash[] =
+    "$6$lumarofaxtest$1eH0L.z9Jcsum7SM.60tH.WUqer/LnEr4IhXJ.cDeiF/fdknXxSgvCpbGdZeqXa5ynAbIiSiNYj2nKHbqxhVP1";
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
@@ -58,6 +61,10 @@ QString PrivateHylafax::missingPart() {
     if (!QFileInfo(kSpool).isDir() || !QFileInfo(kConfig).isDir()) return kSpool + u" or "_s + kConfig + u" is missing"_s;
     return {};
 }
+
+QString PrivateHylafax::passwordUser() { return u"lumaro-secure"_s; }
+
+QString PrivateHylafax::password() { return u"ひみつ pass\"word\\"_s; }
 
 PrivateHylafax::PrivateHylafax(bool withModem) {
     if (const QString missing = missingPart(); !missing.isEmpty()) {
@@ -93,7 +100,9 @@ bool PrivateHylafax::start(bool withModem) {
         return fail(u"the spool could not be copied"_s);
     const QString hosts = spool_ + u"/etc/hosts.hfaxd"_s;
     QFile h(hosts);
-    if (!h.open(QIODevice::WriteOnly | QIODevice::Truncate) || h.write("127.0.0.1\n") < 0) return fail(hosts);
+    // The first entry that matches counts: the user with a password before everyone else on this host.
+    const QByteArray entries = "^" + passwordUser().toUtf8() + "@127\\.0\\.0\\.1$::" + kPasswordHash + "\n127.0.0.1\n";
+    if (!h.open(QIODevice::WriteOnly | QIODevice::Truncate) || h.write(entries) < 0) return fail(hosts);
     h.close();
     if (!giveToUucp(hosts, 0600)) return fail(u"hosts.hfaxd could not be given to uucp"_s);
 

@@ -9,8 +9,8 @@
 namespace fax::testing {
 
 // A HylaFAX server of its own for one test: faxq and hfaxd on a copy of the Debian spool in a temporary
-// folder, hfaxd listening on 127.0.0.1 at a free port and letting this host in without a password, and
-// optionally one modem: a script on a pseudo-terminal that answers a dial by the number's last digit
+// folder, hfaxd listening on 127.0.0.1 at a free port and letting this host in without a password (except
+// the user passwordUser(), who must give password()), and optionally one modem: a script on a pseudo-terminal that answers a dial by the number's last digit
 // (1 busy, 2 no carrier, 3 no answer, 4 no dial tone). Needs root (the daemons switch to uucp) and the
 // Debian packages hylafax-server and hylafax-client. Everything stops when the object goes.
 class PrivateHylafax {
@@ -22,6 +22,9 @@ public:
 
     // Why a test cannot have one (not root, a program missing); empty when it can.
     static QString missingPart();
+    // The user the server asks for a password, and that password (a space, quotes, a backslash, kana).
+    static QString passwordUser();
+    static QString password();
 
     bool isRunning() const { return startError_.isEmpty(); }
     QString startError() const { return startError_; }

@@ -65,6 +65,78 @@ TEST(HylaFax, AnUnreachableServerCannotBeOpened) {
     }
 }
 
+// A line break in the user or password would send commands of their own: refused before any connection
+// (the port has no server, so getting further would fail otherwise).
+TEST(HylaFax, ControlCharactersInTheLoginAreRefusedBeforeConnecting) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const std::pair<QString, QString> logins[] = {{u"lumaro\r\nJKILL"_s, {}},
+                                                  {u"lumaro"_s, u"pw\nQUIT"_s},
+                                                  {u"lu\tmaro"_s, u"pw"_s},
+                                                  {u"lumaro"_s, QString(u"pw\0x"_s)}};
+    for (const auto& [user, password] : logins) {
+        fax::HylaFaxClient client;
+        try {
+            client.connectTo(u"127.0.0.1"_s, port, user, password);
+            ADD_FAILURE() << "connected";
+        } catch (const fax::Error& e) {
+            EXPECT_EQ(e.kind(), fax::Error::Kind::Connection);
+            EXPECT_EQ(e.reason(), u"FAXサーバーのユーザー名とパスワードには改行などの制御文字を使えません"_s);
+        }
+    }
+}
+
+// The tests' hfaxd asks one user for a password: the program logs in with it on both its connections and
+// works as with any other user; without it, or with a wrong one, it cannot open, and the reason never
+// holds the password. Users the server does not ask are let in as before.
+TEST(HylaFax, AServerAskingForAPasswordIsLoggedInWithIt) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(false);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString user = fax::testing::PrivateHylafax::passwordUser();
+    const QString password = fax::testing::PrivateHylafax::password();
+
+    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), user};
+    int asked = 0;
+    settings.password = [&] {
+        ++asked;
+        return password;
+    };
+    {
+        fax::HylaFaxProgram program(settings);
+        program.open();
+        const int job = program.request(to(u"03-0000-0001"_s, u"山田"_s));
+        EXPECT_GT(job, 0);
+        program.withdraw(job);
+        program.close();
+    }
+    EXPECT_EQ(asked, 1);
+
+    const std::pair<QString, QString> refused[] = {
+        {QString(), u"FAXサーバーがパスワードを求めています（FAXの設定でパスワードを入れてください）"_s},
+        {password + u'x', u"FAXサーバーにログインできません（ユーザー名かパスワードが違います）"_s}};
+    for (const auto& [given, reason] : refused) {
+        settings.password = [given] { return given; };
+        fax::HylaFaxProgram program(settings);
+        try {
+            program.open();
+            ADD_FAILURE() << "opened";
+        } catch (const fax::Error& e) {
+            EXPECT_EQ(e.kind(), fax::Error::Kind::Connection);
+            EXPECT_EQ(e.reason(), reason);
+        }
+    }
+
+    fax::HylaFaxClient other;
+    other.connectTo(u"127.0.0.1"_s, server.port(), u"lumaro"_s, u"not asked"_s);
+    EXPECT_TRUE(other.isConnected());
+}
+
 // Without a modem a job waits in the queue: called off by another client it is aborted (1), left alone it
 // runs out of time (25, a minute after submission). The job ids are the request numbers, and the recipient
 // goes in as job parameters.
