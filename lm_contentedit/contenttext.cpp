@@ -4,6 +4,7 @@
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
 #include "lm_contentedit/importfile.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -109,7 +110,8 @@ void contenttext::onImport() {
     const QString path = forms::getOpenFileName(this, {QString(), QString(), filter, QString()});
     if (path.isEmpty()) return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file the process holds (an open book) is not read: closing it again would drop the engine's locks.
+    if (db::isOpenHere(path) || !file.open(QIODevice::ReadOnly)) {
         forms::msgBox(this, u"ファイルを読み込めません。\n"_s + path, forms::Buttons::Ok, forms::Icon::Exclamation);
         return;
     }

@@ -1,5 +1,6 @@
 #include "lm_dataxfer/SaveTarget.h"
 
+#include "platform/db/OpenFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 
@@ -13,6 +14,11 @@ namespace xfer {
 bool clearSaveTarget(QWidget* parent, const QString& path) {
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) return true;
+    // The open book (or its -wal or -shm) is never replaced, nor asked about.
+    if (db::isOpenHere(path)) {
+        forms::msgBox(parent, u"そのファイルは使用中です。"_s, forms::Buttons::Ok, forms::Icon::Information);
+        return false;
+    }
     if (forms::msgBox(parent, u"指定したファイル'%1'が既に存在します、新いファイルを上書きしますか？"_s.arg(file.fileName()),
                       forms::Buttons::OkCancel, forms::Icon::Information) != forms::Answer::Ok)
         return false;

@@ -1,6 +1,7 @@
 #include "lm_dataxfer/SourceFolder.h"
 
 #include "lm_dataxfer/LibraryState.h"
+#include "platform/db/OpenFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ namespace xfer {
 bool sourceReadable(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile()) return false;
+    // A file the process holds (the open book itself, its -wal or -shm) is in use, and not even opened.
+    if (db::isOpenHere(path)) return false;
     // O_NONBLOCK: a FIFO put in the file's place must not hang the window.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;

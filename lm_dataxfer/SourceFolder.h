@@ -7,7 +7,8 @@ namespace xfer {
 
 // Whether the chosen file can be used as a source: a regular file that opens for reading. It is opened
 // read-only and closed again: nothing of it is written, copied back or changed (its times neither), and
-// a read-only file passes.
+// a read-only file passes. A file this process has open (the open book, its -wal or -shm) is refused
+// without being opened: closing it again would drop the engine's locks on the book.
 bool sourceReadable(const QString& path);
 
 // Empties the program folder's tmp_file folder (making it when missing): only regular files directly

@@ -8,7 +8,8 @@
 namespace xfer {
 
 // Opens the source on the caller's reader (the reader's rules: platform/sources/README.md). Throws
-// sources::SourceError naming the file; a path that is neither .xls, .csv nor .txt is refused too.
+// sources::SourceError naming the file; a path that is neither .xls, .csv nor .txt is refused too, and so is
+// a file this process has open (the open book: Reason::Unreadable, without opening it).
 void open_source(const QString& path, sources::SourceReader& reader);
 
 // The name a screen or run shows for the source's column at position (counted from 1): its name, or ""

@@ -1,6 +1,7 @@
 #include "lm_dispatch/MailMessage.h"
 
 #include "lm_dispatch/basSenderTools.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/mail/Mime.h"
 #include "platform/text/Cp932.h"
 
@@ -49,7 +50,8 @@ OneMail withoutNul(OneMail m) {
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A file the process holds (an open book) is not read: closing it again would drop the engine's locks.
+    if (db::isOpenHere(path) || !f.open(QIODevice::ReadOnly))
         throw mail::Error(mail::errors::LocalFileError, u"ファイルを読み込めません: %1"_s.arg(path), false);
     return f.readAll();
 }
@@ -57,6 +59,12 @@ QByteArray readFile(const QString& path) {
 QByteArray mediaType(const QString& path) {
     static const QMimeDatabase mimes;
     return mimes.mimeTypeForFile(path).name().toLatin1();
+}
+
+// A file as a MIME part: read first, so that a file readFile refuses is not looked into for its type either.
+Entity fileEntityOf(const QString& path, const QByteArray& parameters, bool inlined) {
+    const QByteArray bytes = readFile(path);
+    return mail::mime::fileEntity(QFileInfo(path).fileName(), bytes, mediaType(path), parameters, inlined);
 }
 
 }  // namespace
@@ -90,8 +98,7 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDa
         // Images beside the HTML in multipart/related, so that mail programs resolve "cid:" and show them inline.
         Entity related{"multipart/related; type=\"text/html\"", {}, {}, {htmlPart}};
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            Entity image = mail::mime::fileEntity(QFileInfo(paths.at(i)).fileName(), readFile(paths.at(i)),
-                                                  mediaType(paths.at(i)), {}, true);
+            Entity image = fileEntityOf(paths.at(i), {}, true);
             image.headers.prepend(Header{"Content-ID", "<" + ids.at(i).toLatin1() + ">"});
             related.parts << image;
         }
@@ -109,8 +116,7 @@ Built BuildTextMail(const OneMail& row, const QStringList& attachments, const QD
 
     Entity root{"multipart/mixed", {}, {}, {text}};
     for (const QString& path : attachments)
-        root.parts << mail::mime::fileEntity(QFileInfo(path).fileName(), readFile(path), mediaType(path),
-                                             "charset=\"Shift_Jis\"", false);
+        root.parts << fileEntityOf(path, "charset=\"Shift_Jis\"", false);
     return finish(m, headers, root, now);
 }
 

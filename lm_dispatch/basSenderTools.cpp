@@ -1,5 +1,6 @@
 #include "lm_dispatch/basSenderTools.h"
 
+#include "platform/db/OpenFiles.h"
 #include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
@@ -125,6 +126,8 @@ QStringList LocalImagePaths(const QString& contentHtml) {
         if (!info.isFile()) continue;
         const QString canonical = info.canonicalFilePath();
         if (canonical.isEmpty() || paths.contains(canonical)) continue;
+        // Looking into a file the process holds (an open book) would drop the engine's locks on it.
+        if (db::isOpenHere(canonical)) continue;
         if (!mimes.mimeTypeForFile(canonical, QMimeDatabase::MatchContent).name().startsWith(u"image/"_s)) continue;
         paths << canonical;
     }

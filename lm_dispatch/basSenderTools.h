@@ -36,7 +36,8 @@ LM_DISPATCH_EXPORT QList<AttributeValue> ImageAttributes(const QString& html);
 LM_DISPATCH_EXPORT QString LocalPathOf(const QString& value);
 
 // The images the content's own HTML (as stored, before merging) shows from local files: existing regular
-// image files named by src or background attributes, canonical paths in the order found, each once.
+// image files named by src or background attributes, canonical paths in the order found, each once. A file
+// the process holds open (the open book) is none, and is not looked into.
 LM_DISPATCH_EXPORT QStringList LocalImagePaths(const QString& contentHtml);
 
 // The HTML with every src or background value that names one of the paths replaced by "cid:" and that

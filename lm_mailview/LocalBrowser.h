@@ -5,7 +5,8 @@
 #include <QTextBrowser>
 
 // Shows HTML as a mail reader would without the network: no scripts (a text browser runs none), nothing
-// remote loaded, and links not followed. Only local files (absolute paths or file: addresses) are read.
+// remote loaded, and links not followed. Only local files (absolute paths or file: addresses) are read, and
+// never one the process has open (the open book: an image of it is blank).
 class LM_MAILVIEW_EXPORT LocalBrowser : public QTextBrowser {
     Q_OBJECT
 public:

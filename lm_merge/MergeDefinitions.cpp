@@ -6,6 +6,7 @@
 #include "lm_merge/lm_merge.h"
 #include "lm_substedit/model/ReplaceCodes.h"
 #include "platform/db/Error.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 
@@ -116,10 +117,12 @@ void MergeEngine::applyResult(const ReplaceNode& n) {
             failed_ = true;
             forms::msgBox(nullptr, u"このファイル"_s + value + u"見つかりませんでした"_s, forms::Buttons::Ok,
                           forms::Icon::Exclamation);
-        } else if (file.open(QIODevice::ReadOnly)) {
+        } else if (!db::isOpenHere(value) && file.open(QIODevice::ReadOnly)) {
             applyValue(text::fromCp932(file.readAll()), true);
         } else {
-            failed_ = true;  // unreadable: the keyword stays
+            // Unreadable, or a file the process holds (an open book: closing it again would drop the
+            // engine's locks): the keyword stays.
+            failed_ = true;
         }
     } else if (n.resultType == rc::kImageFile) {
         value = n.imageFile;

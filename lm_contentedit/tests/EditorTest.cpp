@@ -1,4 +1,5 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/testing/KeyboardRound.h"
 #include "platform/text/Cp932.h"
 
@@ -172,6 +173,16 @@ TEST_F(EditorTest, AFileIsReadAsCp932) {
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts().at(0).startsWith(u"Shift-JISのテキストではないため、読み込めません。"_s));
     EXPECT_TRUE(messages.texts().at(1).startsWith(u"ファイルを読み込めません。"_s));
+
+    // The open book itself is not read, so the engine keeps its locks on it.
+    const QString bookFile = dir.filePath(u"c.lmdb"_s);
+    messages.clear();
+    dialogs.chooseFile(bookFile);
+    e->importButton->trigger();
+    EXPECT_EQ(e->text(), edited);
+    EXPECT_EQ(messages.texts(), QStringList{u"ファイルを読み込めません。\n"_s + bookFile});
+    EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
+    EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
 
     dialogs.chooseFile(good);
     e->importButton->trigger();

@@ -6,6 +6,7 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
@@ -266,6 +267,19 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         press(w, "runButton");
         EXPECT_EQ(messages.texts(), QStringList{u"指定したファイル'out.csv'が既に存在します、新いファイルを上書きしますか？"_s});
         EXPECT_TRUE(QFileInfo::exists(old));
+
+        // A book the process has open (named as the export's kinds are): refused without the question, and
+        // neither replaced nor opened, so the engine keeps its locks on it.
+        const QString book = dir.filePath(u"lists/住所.csv"_s);
+        const db::Connection held(testing_books::makeBook(dir, u"lists/住所.csv"_s));
+        messages.clear();
+        dialogs.chooseFile(book);
+        press(w, "runButton");
+        EXPECT_EQ(messages.texts(), QStringList{u"そのファイルは使用中です。"_s});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_GE(dbtesting::heldLocks(book), 1);
+        EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
+        EXPECT_GT(db::Connection(db::makeConnectionString(book, u"pw"_s)).scalar(u"SELECT COUNT(*) FROM FIELD"_s).toInt(), 0);
 
         messages.clear();
         dialogs.chooseFile(folder);  // cannot be removed

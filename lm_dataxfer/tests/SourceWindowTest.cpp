@@ -2,6 +2,7 @@
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/SourceFolder.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
 
@@ -163,6 +164,41 @@ TEST_F(SourceWindow, OkOnASourceThatCannotBeReadSaysSo) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(xfer::state().mapping.fg2.empty());
     EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
+}
+
+// The book the process has open, its -wal or -shm, chosen as a source: in use, and not even opened, so the
+// engine keeps its locks on the book.
+TEST_F(SourceWindow, TheOpenBookIsRefusedWithoutBeingOpened) {
+    const QString book = dir.filePath(u"book.lmdb"_s);
+    xfer::state().AddrConn.open(bookConn);
+    ASSERT_GE(dbtesting::heldLocks(book), 1);
+    for (const QString& path : QStringList{book, book + u"-wal"_s, book + u"-shm"_s}) {
+        messages.clear();
+        dialogs.chooseFile(path);
+        dialogs.chooseFile(QString());  // the dialog opens again: cancelled
+        w->chooseFile(0);
+        EXPECT_EQ(messages.texts(), QStringList{u"そのファイルは使用中です"_s}) << path.toStdString();
+        EXPECT_TRUE(w->sourcePaths().isEmpty());
+    }
+    EXPECT_GE(dbtesting::heldLocks(book), 1);
+    EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
+}
+
+// A listed source that is a book the process has open by the time OK is pressed (its name makes it look like
+// a text file): OK does not read it.
+TEST_F(SourceWindow, OkDoesNotReadAnOpenBook) {
+    const QString book = dir.filePath(u"住所.csv"_s);
+    const QString bookConnection = testing_books::makeBook(dir, u"住所.csv"_s);
+    dialogs.chooseFile(book);
+    w->chooseFile(0);
+    ASSERT_EQ(w->sourcePaths(), QStringList{book});
+    const db::Connection held(bookConnection);
+    ASSERT_GE(dbtesting::heldLocks(book), 1);
+    press("okButton");
+    EXPECT_EQ(messages.texts(), QStringList{book + u"\n他のアプリケーションが使用していますので、処理できません"_s});
+    EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+    EXPECT_GE(dbtesting::heldLocks(book), 1);
+    EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }
 
 TEST(TmpFile, ClearedWithoutFollowingLinks) {

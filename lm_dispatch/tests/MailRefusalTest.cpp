@@ -1,4 +1,5 @@
 #include "lm_dispatch/tests/MailFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 
 namespace {
 
@@ -105,6 +106,26 @@ TEST_F(MailRefusalTest, UnreadableFilesAndTooManyImagesFailTheMessage) {
     many.html = many.contentHtml = html.left(html.lastIndexOf(u"<img"_s));
     EXPECT_TRUE(send(many));
     EXPECT_EQ(parsed(1)[u"leaves"_s].toArray().size(), 101);
+}
+
+// The open book named as an attachment or as an image is never opened (closing it again would drop the
+// engine's locks on it): the attachment fails the message as an unreadable file, the image stays as written.
+TEST_F(MailRefusalTest, TheOpenBookIsNeitherAttachedNorLookedInto) {
+    const QString book = dir.filePath(u"book.lmdb"_s);
+    addAttachment(5, 1, book);
+    mailmessage::OneMail m = row();
+    m.text = u"本文"_s;
+    m.attachNo = 5;
+    expectRefused(m, 11102, "the book attached");
+    EXPECT_TRUE(boxes.texts().value(0).contains(book));
+
+    mailmessage::OneMail page = row();
+    page.html = page.contentHtml = u"<img src=\""_s + book + u"\">"_s;
+    ASSERT_TRUE(send(page));
+    EXPECT_EQ(parsed(1)[u"structure"_s].toString(), u"text/html"_s);
+
+    EXPECT_GE(dbtesting::heldLocks(book), 1);
+    EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }
 
 // The server's refusal is the row's failure; the session goes on with the next message.

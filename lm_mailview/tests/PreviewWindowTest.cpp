@@ -1,6 +1,7 @@
 #include "lm_mailview/tests/PreviewFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/testing/HeldLocks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +121,19 @@ TEST_F(PreviewWindowTest, ScriptsDoNotRunAndOnlyLocalFilesAreRead) {
     EXPECT_FALSE(w->htmlView->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(local)).isNull());
     EXPECT_FALSE(w->htmlView->openLinks());
     EXPECT_FALSE(w->htmlView->openExternalLinks());
+}
+
+// A page naming the open book as a picture: the book is not read, so the engine keeps its locks on it.
+TEST_F(PreviewWindowTest, TheOpenBookIsNotReadAsAPicture) {
+    const QString bookFile = dir.filePath(u"p.lmdb"_s);
+    content(1, QVariant(), QString(u"<html><body><p>{{姓}}</p><img src=\""_s + bookFile + u"\"></body></html>"_s));
+    auto w = load(u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, 1);
+    w->show();
+    w->previewTabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();  // images are read when the page is laid out
+    EXPECT_TRUE(w->htmlView->toPlainText().contains(u"山田"_s));
+    EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
+    EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
 }
 
 TEST_F(PreviewWindowTest, AFailingStatementReachesTheCallerAndNoWindowShows) {

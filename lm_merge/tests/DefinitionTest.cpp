@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "lm_merge/tests/MergeFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -198,6 +199,17 @@ TEST_F(DefinitionFixture, ResultsOfEveryKind) {
         EXPECT_FALSE(r.mergeFailed());
     }
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// A text file result naming the open book: not read (closing it again would drop the engine's locks on the
+// book), so the keyword stays as for a file that cannot be read.
+TEST_F(DefinitionFixture, ATextFileThatIsTheOpenBookIsNotRead) {
+    const QString bookFile = dir.filePath(u"m.lmdb"_s);
+    result(10, 0, 1, u"T"_s, bookFile);
+    EXPECT_EQ(merge(1, u"[{{判定}}]"_s), u"[{{判定}}]"_s);
+    EXPECT_TRUE(send.mergeFailed());
+    EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
+    EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
 }
 
 TEST_F(DefinitionFixture, AMissingTextFileIsShownAndKeepsTheKeyword) {

@@ -4,11 +4,14 @@
 #include "platform/forms/ScriptHooks.h"
 #include "platform/forms/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QMimeDatabase>
 #include <QPointer>
 
 #include <optional>
@@ -39,11 +42,65 @@ QString proposedPath(const FileDialogRequest& request) {
     return QDir(request.startFolder).filePath(request.fileName);
 }
 
+// Icons and type names from the file's name alone. Qt's own provider (and a platform theme's) asks the MIME
+// database, which opens every file of the folder shown whose name says too little (a book, its -wal and
+// -shm) to read its first bytes; closing that descriptor drops every POSIX lock this process holds on the
+// file, and SQLite's locking of an open book relies on them.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isDir()) return icon(Folder);
+        return QIcon::fromTheme(byName(info).iconName(), icon(File));
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);  // folders and the like: no MIME look-up
+        const QMimeType mime = byName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType byName(const QFileInfo& info) {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
+struct FileDialogKind {
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    QFileDialog::Options options;
+};
+
+// Qt's own dialog, never a native or portal one (they look into the files they show as they please). The
+// proposed file is chosen only once the icons are ours: choosing it looks at it at once.
+QString runFileDialog(QWidget* parent, const QString& title, const QString& proposed, const QString& filters,
+                      const FileDialogKind& kind, QString* chosenFilter = nullptr) {
+    const QFileInfo proposedInfo(proposed);
+    const bool folderOnly = proposed.isEmpty() || proposedInfo.isDir();
+    NameOnlyIcons icons;
+    // With the attribute set while it is made, the dialog makes no platform helper either.
+    const bool nativeWasOff = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QFileDialog dialog(parent, title, folderOnly ? proposed : proposedInfo.path());
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, nativeWasOff);
+    dialog.setOptions(kind.options | QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setFileMode(kind.mode);
+    dialog.setAcceptMode(kind.accept);
+    if (!filters.isEmpty()) dialog.setNameFilter(filters);
+    if (chosenFilter && !chosenFilter->isEmpty()) dialog.selectNameFilter(*chosenFilter);
+    if (!folderOnly) dialog.selectFile(proposedInfo.fileName());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
 }  // namespace
 
 QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) {
     if (DialogsState* script = Hooks::active()) return scriptedFile(*script, request);
-    return QFileDialog::getOpenFileName(parent, request.title, proposedPath(request), qtFileFilter(request.filter));
+    return runFileDialog(parent, request.title, proposedPath(request), qtFileFilter(request.filter),
+                         {QFileDialog::ExistingFile, QFileDialog::AcceptOpen, {}});
 }
 
 QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
@@ -54,8 +111,9 @@ QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
         path = scriptedFile(*script, request);
     } else {
         // Choosing an existing file is an answer, not a mistake: the callers decide what to do with it.
-        path = QFileDialog::getSaveFileName(parent, request.title, proposedPath(request), filters, &chosenFilter,
-                                            QFileDialog::DontConfirmOverwrite);
+        path = runFileDialog(parent, request.title, proposedPath(request), filters,
+                             {QFileDialog::AnyFile, QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite},
+                             &chosenFilter);
     }
     const QString name = QFileInfo(path).fileName();
     for (const QString& pattern : request.typedPatterns.split(u' ', Qt::SkipEmptyParts))
@@ -65,7 +123,8 @@ QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& startFolder) {
     if (DialogsState* script = Hooks::active()) return scriptedFile(*script, {title, startFolder, {}, {}});
-    return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    return runFileDialog(parent, title, startFolder, {},
+                         {QFileDialog::Directory, QFileDialog::AcceptOpen, QFileDialog::ShowDirsOnly});
 }
 
 bool getText(QWidget* parent, const QString& title, const QString& label, QString* text) {

@@ -7,7 +7,8 @@ namespace print {
 
 // A text document that loads images and style sheets only from local files: file: URLs and paths
 // relative to a base folder. Anything else (http, https, data, qrc…) gives nothing, so printing a page
-// never reaches the network nor the program's own resources.
+// never reaches the network nor the program's own resources. A file the process has open (the open book)
+// is never read: an image of it is blank.
 class LocalTextDocument : public QTextDocument {
 public:
     explicit LocalTextDocument(QObject* parent = nullptr) : QTextDocument(parent) {}

@@ -1,5 +1,9 @@
 #include "platform/print/HtmlPages.h"
 
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/print/PdfOutput.h"
 
 #include "platform/print/testing/PdfReadBack.h"
@@ -168,6 +172,25 @@ TEST_F(HtmlPagesTest, ImagesComeOnlyFromLocalFiles) {
         bool timedOut = false;
         EXPECT_FALSE(server.waitForNewConnection(0, &timedOut)) << c.src.toStdString();
     }
+}
+
+// A page naming the open book (or its -wal) as a picture or a style sheet: never read, so the engine keeps
+// its locks on the book.
+TEST_F(HtmlPagesTest, TheOpenBookIsNotReadAsAResource) {
+    const QString book = dir.filePath(u"顧客.lmdb"_s);
+    const QString connection = db::makeConnectionString(book, {});
+    db::catalog::createDatabase(connection);
+    db::Connection held(connection);
+    held.execute(u"CREATE TABLE T (K LONG)"_s);
+    ASSERT_GE(dbtesting::heldLocks(book), 1);
+
+    print::HtmlPages pages({}, kInch);
+    pages.setHtml(u"<html><head><link rel=\"stylesheet\" href=\"顧客.lmdb-wal\"></head><body><img src=\""_s + book +
+                      u"\"><p>本文</p></body></html>"_s,
+                  dir.path());
+    EXPECT_TRUE(pdfText(pages).contains(u"本文"_s));
+    EXPECT_GE(dbtesting::heldLocks(book), 1);
+    EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }
 
 }  // namespace
