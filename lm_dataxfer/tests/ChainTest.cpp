@@ -131,8 +131,9 @@ TEST_F(Chain, ImportThroughANewProfile) {
         EXPECT_EQ(messages.texts(), QStringList{u"キーは必須です。キーを入力してください。"_s});
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(runs.jobs().empty());
-        // Stored even though the run was refused.
-        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 2);
+        // Stored even though the run was refused: every grid row, the column left unmapped with an empty id.
+        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
+        EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
 
         g->setChecked(0, kKeyColumn, true);
         press(w, "runButton");
