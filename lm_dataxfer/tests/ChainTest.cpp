@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,24 @@ protected:
     forms::ScriptedMessages messages;
     xfer::CatchRunJobs runs;
 };
+
+// The mapping grid's captions (キー設定, 設定方法 among them) show whole at the program's font, also after the
+// user resizes a column and the key and method columns take their own widths again.
+TEST_F(Chain, MappingCaptionsShowWhole) {
+    xfer::open_connections(bookConn, baseConn);
+    grid::FlexGrid* g = xfer::windows::mappingCsv()->mappingGrid();
+    const auto fits = [g](const char* when) {
+        for (int col = 0; col < g->cols(); ++col) {
+            if (g->colHidden(col)) continue;
+            const int logical = g->horizontalHeader()->logicalIndex(col);
+            EXPECT_GE(g->columnWidth(logical), g->horizontalHeader()->sectionSizeHint(logical))
+                << when << ": " << g->headerText(col).toStdString();
+        }
+    };
+    fits("opened");
+    g->afterUserResize(0);
+    fits("after a resize");
+}
 
 TEST_F(Chain, ImportThroughANewProfile) {
     addProfile(4, u"merge one"_s, u"M"_s);
