@@ -5,14 +5,18 @@
 #include "lm_dataxfer/Merge_file.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using forms::named;
 using xfer::CheckRow;
@@ -106,6 +110,7 @@ void Check_data::Display_Data(const QString& path, int count) {
 void Check_data::fillGrid() {
     grid::FlexGrid& g = *checkGrid_;
     g.setRedraw(false);
+    g.clearSpans();
     g.setRows(0);
     g.setCols(blocks_.rows.empty() ? 0 : 2 + blocks_.columns);
     QStringList headers{QString(), QStringLiteral("マーク")};
@@ -131,8 +136,27 @@ void Check_data::fillGrid() {
     if (g.cols() > 0) {
         g.setColWidth(kMarkerColumn, 300);
         g.setColWidth(kMarkColumn, 600);
+        showHeadingsWhole();
     }
     g.setRedraw(true);
+}
+
+// A heading names its file (and sheet): it runs across the block's columns, the last one widened where
+// they are too narrow for it.
+void Check_data::showHeadingsWhole() {
+    grid::FlexGrid& g = *checkGrid_;
+    const int last = g.cols() - 1;
+    const QFontMetrics metrics(g.font());
+    int needed = 0;
+    for (int r = 0; r < int(blocks_.rows.size()); ++r) {
+        const CheckRow& row = blocks_.rows[size_t(r)];
+        if (row.kind != CheckRow::Kind::Heading) continue;
+        if (last > kMarkColumn) g.setSpan(r, kMarkColumn, 1, last - kMarkColumn + 1);
+        needed = std::max(needed, metrics.horizontalAdvance(row.title) + 4 * metrics.averageCharWidth());
+    }
+    int spanned = 0;
+    for (int c = kMarkColumn; c <= last; ++c) spanned += g.columnWidth(c);
+    if (spanned < needed) g.setColWidth(last, int(std::ceil(forms::pixelsToTwips(g.columnWidth(last) + needed - spanned))));
 }
 
 void Check_data::recomputeFlags() {

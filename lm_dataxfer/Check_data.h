@@ -40,6 +40,7 @@ protected:
 private:
     void onCountChosen(int index);
     void fillGrid();
+    void showHeadingsWhole();
     void onClose();
 
     QLabel* countLabel_;

@@ -29,8 +29,9 @@ QStringList loadExportMapping(MappingData& m, const std::vector<StoredMapping>& 
 
 // Replaces the profile's MAPPING rows with the grid's: row i as FROM_FIELD_ID and SEQNO i + 1, its ids,
 // the key flag (-1 for "-1", or "1" of an export row) and the set method ('0' for "1", '1' otherwise).
-// A row is written on its own: one the book refuses is left out and the others are still written, as is
-// a row whose ids are longer than FIELD_ID holds. Returns the rows left out.
+// A row without fields is written with an empty FIELD_ID. A row is written on its own: one the book refuses
+// (an older book refuses an empty FIELD_ID) is left out and the others are still written, as is a row whose
+// ids are longer than FIELD_ID holds. Returns the rows left out.
 int writeMapping(db::Connection& c, qint32 profileNo, const MappingData& m);
 
 // The messages that name what was refused ("" when nothing was).

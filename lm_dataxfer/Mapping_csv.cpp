@@ -128,7 +128,7 @@ void Mapping_csv::setUpGrid() {
     mappingGrid_->setColComboList(kMethod, u"#1;空白でｾｯﾄ|#2;上書き"_s);
     mappingGrid_->setMultiRowSelection(true);
     const int widths[] = {1500, 1500, 1000, 1000};
-    for (int c = kPreview; c <= kMethod; ++c) mappingGrid_->setColWidth(c, widths[c]);
+    for (int c = kPreview; c <= kMethod; ++c) mappingGrid_->setColWidthShowingCaption(c, widths[c]);
     mappingGrid_->beforeEdit = [](int, int col, bool* cancel) {
         // Only the key flag and the set method are edited by hand.
         if (col != kKey && col != kMethod) *cancel = true;
@@ -191,8 +191,8 @@ void Mapping_csv::onGridCellChanged(int row, int col) {
 bool Mapping_csv::hasRows() const { return !xfer::state().mapping.fg2.empty(); }
 
 void Mapping_csv::fixKeyAndMethodWidths() {
-    mappingGrid_->setColWidth(kKey, 750);
-    mappingGrid_->setColWidth(kMethod, 1185);
+    mappingGrid_->setColWidthShowingCaption(kKey, 750);
+    mappingGrid_->setColWidthShowingCaption(kMethod, 1185);
 }
 
 void Mapping_csv::applyActivationRule() {

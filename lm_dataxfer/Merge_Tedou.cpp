@@ -46,7 +46,7 @@ Merge_Tedou::Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::sha
     searchButton->setEnabled(false);
     saveButton = named(new QPushButton(u"名前を付けてCSVに保存(&F)..."_s, this), u"saveButton"_s);
     saveButton->setGeometry(twipsRect(7080, 120, 2895, 375));
-    okButton = named(new QPushButton(u"&ＯＫ"_s, this), u"okButton"_s);
+    okButton = named(new QPushButton(u"ＯＫ(&O)"_s, this), u"okButton"_s);
     okButton->setGeometry(twipsRect(10320, 120, 1455, 375));
 
     xfer::MergeLists& l = work_.lists();

@@ -18,7 +18,8 @@ const QStringList& tableNames() {
 }
 
 // INFO.PSWD holds the hashed form of the book password, so it is wider than the 16 characters a user
-// may type for it.
+// may type for it. MAPPING.FIELD_ID is required but empty for a source column left without fields: the
+// one required text that takes ''.
 const QStringList& createStatements() {
     static const QStringList statements{
         u"CREATE TABLE PROJECT (PRJ_NO LONG NOT NULL,P_PRJNO LONG NOT NULL,KIND TEXT(1) NOT NULL,"
@@ -42,7 +43,7 @@ const QStringList& createStatements() {
         u"CREATEDB_DATE DATE NOT NULL,UPDATEDB_DATE DATE,PRIMARY KEY(DB_CODE))"_s,
         u"CREATE TABLE LABELSETTING (SETID TEXT(32) NOT NULL,FIELD_ID TEXT(32),PRN_ATTR TEXT(16),"
         u"PRIMARY KEY(SETID))"_s,
-        u"CREATE TABLE MAPPING (PROFILE_NO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL,SEQNO LONG NOT NULL,"
+        u"CREATE TABLE MAPPING (PROFILE_NO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL ALLOW ZERO LENGTH,SEQNO LONG NOT NULL,"
         u"FROM_FIELD_ID TEXT(32) NOT NULL,IS_KEY YESNO NOT NULL,SET_METHOD TEXT(1) NOT NULL)"_s,
         u"CREATE TABLE PROFILE (PROFILE_NO LONG NOT NULL,NAME TEXT(100) NOT NULL,APP_ID TEXT(16) NOT NULL,"
         u"USE_TYPE TEXT(1) NOT NULL,PRIMARY KEY(PROFILE_NO))"_s,

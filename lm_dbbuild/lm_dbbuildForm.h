@@ -80,7 +80,7 @@ private:
     // Field grid (lm_dbbuildFormGrid.cpp).
     void InitFieldGrid();
     void RenumberRows();
-    void fitRowNumbers();
+    void fitColumns();
     int insertionRow() const;
     bool isNewRow(int row) const;
     void setImeList(int row);

@@ -17,6 +17,7 @@ namespace {
 enum Col { kNo = 0, kId = 1, kName = 2, kType = 3, kSize = 4, kIme = 5, kMail = 6, kFax = 7, kMark = 8 };
 
 const int kNoTwips = 300;  // the row number column's opening width
+const int kOpeningTwips[] = {kNoTwips, 1200, 960, 960, 795, 705, 960, 960};
 
 const QString kText = u"文字"_s;
 const QString kMemo = u"メモ"_s;
@@ -32,26 +33,28 @@ void lm_dbbuildForm::InitFieldGrid() {
     fieldGrid->setMultiRowSelection(true);
     fieldGrid->setHeaders({QString(), u"フィールドID"_s, u"項目名"_s, u"属性"_s, u"サイズ"_s, u"IME"_s,
                            u"メールアドレス"_s, u"FAX番号"_s, QString(), QString()});
-    const int widths[] = {kNoTwips, 1200, 960, 960, 795, 705, 960, 960};
-    for (int c = 0; c < 8; ++c) fieldGrid->setColWidth(c, widths[c]);
+    for (int c = 0; c < 8; ++c) fieldGrid->setColWidth(c, kOpeningTwips[c]);
     fieldGrid->setColComboList(kType, u"文字|数字|日付|YESNO|メモ"_s);
     fieldGrid->setColComboList(kIme, u"ON|OFF"_s);
     fieldGrid->setColComboList(kMail, u" |PCメール|携帯メール"_s);
     fieldGrid->setColComboList(kFax, u" |公用FAX|私用FAX"_s);
     for (int c = kMail; c <= FieldGrid::kLoadedMark; ++c) fieldGrid->setColHidden(c, true);
     fieldGrid->setColEditable(kNo, false);  // the row number
-    fitRowNumbers();
+    fitColumns();
 }
 
 void lm_dbbuildForm::RenumberRows() {
     for (int r = 0; r < fieldGrid->rows(); ++r) fieldGrid->setTextMatrix(r, kNo, QString::number(r + 1));
-    fitRowNumbers();
+    fitColumns();
 }
 
-// Row 10 and row 100 show whole numbers; the column never gets narrower than it opens.
-void lm_dbbuildForm::fitRowNumbers() {
+// Row 10 and row 100 show whole numbers, ids and names (メールアドレス1, 最終訪問日) whole texts; no column
+// gets narrower than it opens.
+void lm_dbbuildForm::fitColumns() {
     fieldGrid->resizeColumnToContents(kNo);
     fieldGrid->setColumnWidth(kNo, std::max(fieldGrid->columnWidth(kNo), forms::twipsToPixels(kNoTwips)));
+    for (int c : {kId, kName})
+        fieldGrid->setColWidth(c, std::max(kOpeningTwips[c], fieldGrid->fittingColWidth(c, fieldGrid->rows())));
 }
 
 bool lm_dbbuildForm::isNewRow(int row) const { return !fieldGrid->isLoaded(row); }
@@ -114,6 +117,7 @@ void lm_dbbuildForm::onAfterEdit(int row, int) {
     fieldGrid->setTextMatrix(row, kName, fieldchecks::withoutQuotes(fieldGrid->textMatrix(row, kName)));
     if (id.removed) message(u"使用不可の文字があるので､その文字が削除されます｡"_s, forms::Icon::Exclamation);
     fieldGrid->setTextMatrix(row, kId, id.id);
+    fitColumns();
 }
 
 void lm_dbbuildForm::onUp() {

@@ -48,5 +48,5 @@ void lm_dbbuildForm::LoadExistingFields(const QString& filename) {
         fieldGrid->setTextMatrix(r, 8, rs.text(u"DISP_SEQNO"_s));
         fieldGrid->setTextMatrix(r, FieldGrid::kLoadedMark, u"1"_s);  // also what colours the row
     }
-    fitRowNumbers();
+    fitColumns();
 }

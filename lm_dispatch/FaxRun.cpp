@@ -8,13 +8,13 @@
 #include "addressbook/basSqlField.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
 #include "platform/fax/FaxProgram.h"
 #include "platform/fax/FaxSettings.h"
-#include "platform/files/PrivateFile.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -273,9 +273,7 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
             merged = merger_->lm_merge_Html(bookConnString_, row.addressNo, s.contentText);
             mergeFailed = merger_->mergeFailed();
         }
-        files::PrivateFile work;
-        const QString path = QDir(forms::programFolder()).filePath(u"work/html/%1.html"_s.arg(runningNo));
-        if (work.open(path, files::PrivateFile::Use::Truncate)) work.write(QByteArray(merged.toUtf8() + '\n'));
+        htmlwork::write(runningNo, merged);
     }
     show(row.toName + u"の送信指示を出しています..."_s);
     try {

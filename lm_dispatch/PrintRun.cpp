@@ -4,19 +4,16 @@
 #include "addressbook/basSqlContent.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
-#include "platform/files/PrivateFile.h"
-#include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/print/PrintPages.h"
 #include "platform/print/Printers.h"
-#include "platform/text/Cp932.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -72,10 +69,6 @@ PrintRun::~PrintRun() = default;
 int PrintRun::rowCount() const { return static_cast<int>(job_->rows.size()); }
 
 QString PrintRun::jobTitle(int sendboxNo, int addressNo) { return u"Lumaro %1-%2"_s.arg(sendboxNo).arg(addressNo); }
-
-QString PrintRun::workFilePath(int counted) {
-    return QDir(forms::programFolder()).filePath(u"work/html/%1.html"_s.arg(counted));
-}
 
 void PrintRun::tell(const QString& text) {
     if (callbacks_.message) callbacks_.message(text);
@@ -197,13 +190,9 @@ PrintRun::Outcome PrintRun::printHtml(const LogRow& row, int counted, const QStr
     // What the address holds goes in as text: it cannot add markup or load a file.
     const QString merged = m.lm_merge_Html(bookConnString_, row.addressNo, job_->content);
     if (m.mergeFailed()) return Outcome::Failed;
-    const QString path = workFilePath(counted);
-    QDir().mkpath(QFileInfo(path).path());
-    files::PrivateFile work;
-    if (!work.open(path, files::PrivateFile::Use::Truncate) || !work.write(text::toCp932Html(merged + u"\r\n"_s)))
-        throw std::runtime_error(
-            QString(path + u": "_s + (work.problem().isEmpty() ? u"書き込めません"_s : work.problem())).toStdString());
-    work.close();
+    const QString path = htmlwork::path(counted);
+    if (QString problem; !htmlwork::write(counted, merged, &problem))
+        throw std::runtime_error(QString(path + u": "_s + problem).toStdString());
     print::HtmlPages pages(print::PageSetup{},
                            QMarginsF(kBrowserMargin, kBrowserMargin, kBrowserMargin, kBrowserMargin));
     pages.setHtml(merged, QFileInfo(path).path());

@@ -62,8 +62,6 @@ public:
 
     // The title of a row's print job in the printer's list.
     static QString jobTitle(int sendboxNo, int addressNo);
-    // The HTML form's work file of the row counted from 1: work/html/<n>.html in the program folder.
-    static QString workFilePath(int counted);
 
 private:
     struct Job;

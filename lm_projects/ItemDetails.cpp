@@ -64,6 +64,7 @@ void prepareItemGrid(grid::FlexGrid& grid, const QString& title) {
 void prepareConditionGrid(grid::FlexGrid& grid) {
     setColumns(grid, {300, 1000, 1000, 1000, 2000});
     grid.setHeaders({QString(), u"フィールド名"_s, u"使用タイプ"_s, u"比較方法"_s, u"比較値"_s});
+    for (int c = 1; c < grid.cols(); ++c) grid.setColWidthShowingCaption(c, grid.colWidth(c));
 }
 
 void ShowAccountDetail(grid::FlexGrid& grid, db::Connection& base, const QString& accountNo) {

@@ -3,6 +3,7 @@
 #include "addressbook/SelectionSql.h"
 #include "platform/forms/ButtonRow.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/TitleWidth.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -31,6 +32,7 @@ SelectRangeDialog::SelectRangeDialog(const QString& caption, int currentSelectNo
     auto* layout = new QVBoxLayout(this);
     for (QRadioButton* option : {allRecords, selectedRecords, markedOnly, unmarkedOnly}) layout->addWidget(option);
     layout->addLayout(buttons.row);
+    setMinimumWidth(forms::titleBarWidth(*this));
 
     if (currentSelectNo_ != 0) {
         selectedRecords->setChecked(true);

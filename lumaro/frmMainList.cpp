@@ -107,6 +107,7 @@ void frmMain::LoadColumnWidths() {
 void frmMain::RefreshList() {
     if (!list_.isOpen()) return;
     const QString shown = list_.recordSource();
+    const bool wasEmpty = lvListView->rows() == 0;
     list_.setRecordSource(db.RecordSource);
     try {
         lvListView->refresh();
@@ -122,6 +123,8 @@ void frmMain::RefreshList() {
         listSelectionChanged();
         throw;
     }
+    // Widths fitted to an empty list (a book opened before its first import) fit the rows now shown.
+    if (wasEmpty && lvListView->rows() > 0) LoadColumnWidths();
     listSelectionChanged();
 }
 

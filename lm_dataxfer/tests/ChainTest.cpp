@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,24 @@ protected:
     xfer::CatchRunJobs runs;
 };
 
+// The mapping grid's captions (キー設定, 設定方法 among them) show whole at the program's font, also after the
+// user resizes a column and the key and method columns take their own widths again.
+TEST_F(Chain, MappingCaptionsShowWhole) {
+    xfer::open_connections(bookConn, baseConn);
+    grid::FlexGrid* g = xfer::windows::mappingCsv()->mappingGrid();
+    const auto fits = [g](const char* when) {
+        for (int col = 0; col < g->cols(); ++col) {
+            if (g->colHidden(col)) continue;
+            const int logical = g->horizontalHeader()->logicalIndex(col);
+            EXPECT_GE(g->columnWidth(logical), g->horizontalHeader()->sectionSizeHint(logical))
+                << when << ": " << g->headerText(col).toStdString();
+        }
+    };
+    fits("opened");
+    g->afterUserResize(0);
+    fits("after a resize");
+}
+
 TEST_F(Chain, ImportThroughANewProfile) {
     addProfile(4, u"merge one"_s, u"M"_s);
     const QString csv = write(u"lists/list.csv"_s, text::toCp932(u"氏,名,メール\r\n山田,太郎,t@example.jp\r\n"_s));
@@ -132,8 +151,9 @@ TEST_F(Chain, ImportThroughANewProfile) {
         EXPECT_EQ(messages.texts(), QStringList{u"キーは必須です。キーを入力してください。"_s});
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(runs.jobs().empty());
-        // Stored even though the run was refused.
-        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 2);
+        // Stored even though the run was refused: every grid row, the column left unmapped with an empty id.
+        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
+        EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
 
         g->setChecked(0, kKeyColumn, true);
         press(w, "runButton");

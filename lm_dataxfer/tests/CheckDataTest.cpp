@@ -101,6 +101,28 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
     EXPECT_EQ(xfer::state().SourceCount, 3);
 }
 
+TEST_F(DataCheck, HeadingsShowTheirWholeFileName) {
+    // One narrow column and a wide one: either way the heading names its file whole.
+    const QString narrow = write(u"a_source_with_a_rather_long_name.csv"_s, "x\r\n1\r\n");
+    const QString wide = write(u"b.csv"_s, "a,b,c,d,e,f,g,h\r\n1,2,3,4,5,6,7,8\r\n");
+    for (const QString& p : {narrow, wide}) choose(p);
+    check([&](Check_data* w) {
+        const grid::FlexGrid* g = w->checkGrid();
+        const QFontMetrics metrics(g->font());
+        for (int block : {1, 2}) {
+            const int row = rowOf(w, Kind::Heading, block);
+            ASSERT_GE(row, 0);
+            const QString title = g->textMatrix(row, 1);
+            EXPECT_EQ(title, block == 1 ? narrow : wide);
+            EXPECT_GE(g->visualRect(g->model()->index(row, 1)).width(), metrics.horizontalAdvance(title))
+                << title.toStdString();
+        }
+        // The names and data rows keep their own cells.
+        EXPECT_EQ(g->columnSpan(rowOf(w, Kind::Names, 1), 1), 1);
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+}
+
 TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
     if (sources::testing::soffice().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     const QString book = dir.filePath(u"book.xls"_s);

@@ -541,6 +541,20 @@ TEST_F(ManualScreensTest, MergeScreenColumnsAndTitleBarClose) {
     EXPECT_FALSE(xfer::state().ChainClosed);
 }
 
+// The OK button's mnemonic is a half-width O: Alt+O presses it.
+TEST_F(ManualScreensTest, AltOPressesOk) {
+    const auto screen = oneRecordBetween();
+    Merge_Tedou& w = *screen.window;
+    EXPECT_EQ(w.okButton->text(), u"ＯＫ(&O)"_s);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
+    // A mnemonic presses its button as a click shown on screen: released a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([] { return xfer::state().ChainClosed; }, 2000));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 // After a merge of the current record the one after it is current.
 TEST_F(ManualScreensTest, MergeMovesOnToTheNextRecord) {
     addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});

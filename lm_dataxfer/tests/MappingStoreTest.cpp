@@ -60,21 +60,40 @@ TEST_F(MappingStore, GridRowsBecomeRows) {
              row(u"メール"_s, u"MAIL1"_s, u"0"_s, u"1"_s), row({}, {}, u"0"_s, u"2"_s)};
     c->execute(u"insert into mapping values(3,'NOTE',1,'1',0,'0')"_s);  // the old mapping goes
     c->execute(u"insert into mapping values(4,'NOTE',1,'1',0,'0')"_s);  // another profile's stays
-    // The book refuses an empty FIELD_ID: the columns without fields are left out, the others stored.
-    EXPECT_EQ(xfer::writeMapping(*c, 3, m), 2);
-    EXPECT_EQ(stored(), (QStringList{u"3|NAME1,NAME2|1|1|True|1"_s, u"3|MAIL1|3|3|False|0"_s, u"4|NOTE|1|1|False|0"_s}));
+    // Every grid row is stored, a source column without fields with an empty FIELD_ID.
+    EXPECT_EQ(xfer::writeMapping(*c, 3, m), 0);
+    EXPECT_EQ(stored(), (QStringList{u"3|NAME1,NAME2|1|1|True|1"_s, u"3||2|2|False|1"_s, u"3|MAIL1|3|3|False|0"_s,
+                                     u"3||4|4|False|1"_s, u"4|NOTE|1|1|False|0"_s}));
 
-    // Loaded back onto a grid of four columns, each row finds its own place.
+    // Loaded back onto a grid of four columns, each row finds its own place and reads as it was written.
     xfer::MappingData back = m;
     for (auto& f : back.VS_Fields) f.inUse = u"0"_s;
     back.fg2.assign(4, xfer::MappingRow());
     EXPECT_TRUE(xfer::loadStoredMapping(back, xfer::readStoredMapping(*c, 3)).isEmpty());
-    EXPECT_EQ(back.fg2[0].names, u"姓,名"_s);
-    EXPECT_EQ(back.fg2[0].key, u"-1"_s);
-    EXPECT_EQ(back.fg2[0].method, u"2"_s);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.fg2[i].names, m.fg2[i].names) << i;
+        EXPECT_EQ(back.fg2[i].ids, m.fg2[i].ids) << i;
+        EXPECT_EQ(back.fg2[i].key, m.fg2[i].key) << i;
+        EXPECT_EQ(back.fg2[i].method, m.fg2[i].method) << i;
+    }
+}
+
+TEST_F(MappingStore, ABookThatRefusesAnEmptyFieldIdKeepsTheMappedRows) {
+    // Books made before MAPPING.FIELD_ID took '' still refuse it: those rows are left out, the others stored,
+    // and the grid reads back with the columns left out as new rows.
+    c->execute(u"drop table mapping"_s);
+    c->execute(u"CREATE TABLE MAPPING (PROFILE_NO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL,SEQNO LONG NOT NULL,"
+               u"FROM_FIELD_ID TEXT(32) NOT NULL,IS_KEY YESNO NOT NULL,SET_METHOD TEXT(1) NOT NULL)"_s);
+    m.fg2 = {row(u"姓,名"_s, u"NAME1,NAME2"_s, u"-1"_s, u"2"_s), row({}, {}, u"0"_s, u"2"_s),
+             row(u"メール"_s, u"MAIL1"_s, u"0"_s, u"1"_s), row({}, {}, u"0"_s, u"2"_s)};
+    EXPECT_EQ(xfer::writeMapping(*c, 3, m), 2);
+    EXPECT_EQ(stored(), (QStringList{u"3|NAME1,NAME2|1|1|True|1"_s, u"3|MAIL1|3|3|False|0"_s}));
+    xfer::MappingData back = m;
+    back.fg2.assign(4, xfer::MappingRow());
+    EXPECT_TRUE(xfer::loadStoredMapping(back, xfer::readStoredMapping(*c, 3)).isEmpty());
+    EXPECT_EQ(back.fg2[0].ids, u"NAME1,NAME2"_s);
     EXPECT_EQ(back.fg2[1].ids, QString());
     EXPECT_EQ(back.fg2[2].ids, u"MAIL1"_s);
-    EXPECT_EQ(back.fg2[2].method, u"1"_s);
 }
 
 TEST_F(MappingStore, ExportRowsAndTheLengthOfFieldId) {

@@ -1,6 +1,7 @@
 #include "lm_dbbuild/testing/BookFixture.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -111,7 +112,54 @@ TEST(AddressSchema, NullableTextsTakeTheEmptyStringAndRequiredOnesDoNot) {
     db::Connection c(testing_books::makeBook(dir, u"book.lmdb"_s));
     c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NOTE) VALUES (1, '', '')"_s);
     c.execute(u"INSERT INTO SENDLOG (SENDBOX_NO, ADDRESS_NO, SEND_DATE, TO_NAME) VALUES (1, 1, '2026/12/14', '')"_s);
-    EXPECT_ANY_THROW(c.execute(u"INSERT INTO FIELD (FIELD_ID, FIELD_NAME, ATTR, IME, DISP_SEQNO) VALUES ('X', '', 'T', '1', 9)"_s));
+
+    // Every required text of every table, tried with '' in a row whose other required columns are filled
+    // (and with 'x', so that only the empty string decides); nothing is kept.
+    QStringList takesEmpty, refusesEmpty;
+    for (const QString& table : db::catalog::tables(c)) {
+        const QList<db::JetColumn> cols = db::catalog::columns(c, table);
+        for (const db::JetColumn& tried : cols) {
+            if (!tried.notNull || (tried.type != db::JetType::Text && tried.type != db::JetType::Memo)) continue;
+            const auto accepts = [&](const QString& text) {
+                QStringList names;
+                db::Params values;
+                for (const db::JetColumn& col : cols) {
+                    if (!col.notNull) continue;
+                    names << col.name;
+                    if (col.name == tried.name) values << text;
+                    else if (col.type == db::JetType::Text || col.type == db::JetType::Memo) values << u"y"_s;
+                    else if (col.type == db::JetType::Date) values << u"2026/12/14"_s;
+                    else if (col.type == db::JetType::YesNo) values << 0;
+                    else values << 7;
+                }
+                db::Transaction t(c);  // rolled back
+                try {
+                    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                  table, names.join(u','), QStringList(names.size(), u"?"_s).join(u',')),
+                              values);
+                    return true;
+                } catch (const db::Error&) {
+                    return false;
+                }
+            };
+            const QString name = table + u'.' + tried.name;
+            ASSERT_TRUE(accepts(u"x"_s)) << name.toStdString();
+            (accepts(u""_s) ? takesEmpty : refusesEmpty) << name;
+        }
+    }
+    // A mapping row of a source column left without fields has an empty FIELD_ID.
+    EXPECT_EQ(takesEmpty, QStringList{u"MAPPING.FIELD_ID"_s});
+    EXPECT_EQ(refusesEmpty,
+              (QStringList{u"PROJECT.KIND"_s,        u"PROJECT.NAME"_s,      u"PRJ_DETAIL.SYORI"_s,
+                           u"PRJ_DETAIL.SYURUI"_s,   u"C_FOLDER.KIND"_s,     u"C_FOLDER.C_FOLDER_NAME"_s,
+                           u"FIELD.FIELD_ID"_s,      u"FIELD.FIELD_NAME"_s,  u"FIELD.ATTR"_s,
+                           u"FIELD.IME"_s,           u"FOLDER.FOLDER_NAME"_s, u"INFO.DB_CODE"_s,
+                           u"LABELSETTING.SETID"_s,  u"MAPPING.FROM_FIELD_ID"_s, u"MAPPING.SET_METHOD"_s,
+                           u"PROFILE.NAME"_s,        u"PROFILE.APP_ID"_s,    u"PROFILE.USE_TYPE"_s,
+                           u"REPLACE.KIND"_s,        u"REPLACE.TITLE"_s,     u"REPLACE_COND.USE_TYPE"_s,
+                           u"REPLACE_M.USE_TYPE"_s,  u"SELECT_COND.FIELD_ID"_s, u"SELECT_COND.USE_TYPE"_s,
+                           u"SENDBOX.CONTENT_TYPE"_s, u"SENDBOX.SUBJECT"_s,  u"SENDBOX.USE_CONTENT"_s,
+                           u"SEQNO.SEQNO_ID"_s,      u"ATTACH.FILENAME"_s}));
 }
 
 }  // namespace

@@ -176,6 +176,25 @@ TEST_F(WizardTest, RowNumbersShowWhole) {
     });
 }
 
+// Ids and names show whole, loaded (メールアドレス1, 最終訪問日) or typed.
+TEST_F(WizardTest, IdsAndNamesShowWhole) {
+    testing_books::makeBook(dir, u"long.lmdb"_s,
+                            {testing_books::textField(u"MAIL1"_s, u"メールアドレス1"_s, 100),
+                             testing_books::typedField(u"LAST_VISIT_DATE"_s, u"最終訪問日"_s, u"日付"_s)});
+    run(dir.filePath(u"long.lmdb"_s), [&] {
+        addFieldButton->click();
+        fieldGrid->setTextMatrix(2, 2, u"会社名フリガナ（全角カナ）"_s);
+        fieldGrid->afterEdit(2, 2);
+        const int margin = fieldGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fieldGrid) + 1;
+        const QFontMetrics metrics(fieldGrid->font());
+        for (const auto& [row, col] : {std::pair{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}) {
+            const QString text = fieldGrid->textMatrix(row, col);
+            EXPECT_GE(fieldGrid->visualRect(cell(row, col)).width() - 2 * margin, metrics.horizontalAdvance(text))
+                << text.toStdString();
+        }
+    });
+}
+
 TEST_F(WizardTest, LoadedRowsStayOnTop) {
     testing_books::makeBook(dir, u"two.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 20),
                                                  testing_books::textField(u"MAIL1"_s, u"メール"_s, 100)});

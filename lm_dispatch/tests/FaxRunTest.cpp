@@ -149,14 +149,15 @@ TEST_F(FaxRunFixture, OutcomesThatNeverComeEndTheRunAfterTheTimeOutLeavingTheRow
 }
 
 TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
-    content(QVariant(), u"<p>{{姓}}様へ</p>"_s);
+    content(QVariant(), u"<p>{{姓}}様へ 𠮷</p>"_s);
     for (int no = 1; no <= 2; ++no) addAddress(no, u"<b>山田%1</b>"_s.arg(no), u"b"_s, QVariant(), false);
     const int job = faxJob(u"1"_s);
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
     QFile work(QDir(forms::programFolder()).filePath(u"work/html/2.html"_s));
     ASSERT_TRUE(work.open(QIODevice::ReadOnly));
-    // A value from the address is text in the page, never markup.
-    EXPECT_EQ(QString::fromUtf8(work.readAll()), u"<p>&lt;b&gt;山田2&lt;/b&gt;様へ</p>\n"_s);
+    // A value from the address is text in the page, never markup. The file is written as the print run
+    // writes it: Shift-JIS, a character it lacks as a reference, one CR LF after.
+    EXPECT_EQ(work.readAll(), QByteArray("<p>&lt;b&gt;\x8e\x52\x93\x63" "2&lt;/b&gt;\x97\x6c\x82\xd6 &#134071;</p>\r\n"));
     EXPECT_FALSE(messages.texts().contains(u"ＦＡＸ送信を開始します"_s));
     if (print::testing::pdfToolsMissing().isEmpty()) {
         EXPECT_TRUE(print::testing::pdfText(program.delivered[0]).contains(u"<b>山田1</b>様へ"_s));

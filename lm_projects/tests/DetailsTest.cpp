@@ -2,6 +2,7 @@
 
 #include "lm_projects/ItemDetails.h"
 
+#include <QHeaderView>
 #include <QPalette>
 
 namespace {
@@ -80,6 +81,13 @@ TEST_F(DetailsTest, AContentShowsItsPartsAndNumberedAttachments) {
     EXPECT_EQ(cells(), u"-|コンテンツ情報| / |コンテンツ名|文書だけ[文書] / |文書ファイル名|a.doc / -|添付ﾌｧｲﾙ名| / |無し|"_s);
     itemdetails::ShowContentDetail(g, c, u"3"_s, u"ない"_s);
     EXPECT_EQ(g.rows(), 0);
+}
+
+// フィールド名, 使用タイプ, 比較方法 and 比較値 show whole at the program's font.
+TEST_F(DetailsTest, ConditionCaptionsShowWhole) {
+    itemdetails::prepareConditionGrid(g);
+    for (int col = 1; col < g.cols(); ++col)
+        EXPECT_GE(g.columnWidth(col), g.horizontalHeader()->sectionSizeHint(col)) << g.headerText(col).toStdString();
 }
 
 TEST_F(DetailsTest, ConditionsShowOneSectionEachColouredInTurn) {

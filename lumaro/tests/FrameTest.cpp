@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QRegularExpression>
+#include <QKeySequence>
+#include <QMenu>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
@@ -54,7 +57,7 @@ TEST_F(FrameTest, FirstStart) {
 TEST_F(FrameTest, MenusAndToolbar) {
     QStringList menus;
     for (QAction* a : window->menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{u"ﾌｧｲﾙ(&F)"_s, u"編集(&E)"_s, u"ｺﾝﾃﾝﾂ作成(&C)"_s, u"送信(&S)"_s, u"設定(&E)"_s,
+    EXPECT_EQ(menus, (QStringList{u"ﾌｧｲﾙ(&F)"_s, u"編集(&E)"_s, u"ｺﾝﾃﾝﾂ作成(&C)"_s, u"送信(&S)"_s, u"設定(&T)"_s,
                                   u"ﾍﾙﾌﾟ(&H)"_s}));
     EXPECT_EQ(window->menuItem(u"mnuEditUpdateSelectCond"_s)->text(), u"抽出条件の削除(&S)..."_s);
     EXPECT_EQ(window->menuItem(u"mnuSendDoc"_s)->text(), u"プリント(&P)..."_s);
@@ -74,6 +77,31 @@ TEST_F(FrameTest, MenusAndToolbar) {
     EXPECT_EQ(tips.front(), u"データベースを開く"_s);
     EXPECT_EQ(tips.back(), u"ドキュメントプリント"_s);
     EXPECT_EQ(window->toolButton(u"SendMail"_s)->text(), u"ﾒｰﾙ"_s);
+}
+
+TEST_F(FrameTest, EachMnemonicReachesOneCommand) {
+    // Per level, the menu bar and each menu: every caption has a half-width letter or digit as its
+    // mnemonic, and no two share one.
+    const auto mnemonics = [](const QList<QAction*>& actions, const QString& level) {
+        QMap<QString, QString> seen;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QString key = QKeySequence::mnemonic(a->text()).toString();
+            const QRegularExpression halfWidth(u"^Alt\\+[A-Z0-9]$"_s);
+            EXPECT_TRUE(halfWidth.match(key).hasMatch()) << level.toStdString() << ": " << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(key)) << level.toStdString() << ": " << a->text().toStdString() << " and "
+                                             << seen.value(key).toStdString();
+            seen.insert(key, a->text());
+        }
+    };
+    mnemonics(window->menuBar()->actions(), u"menu bar"_s);
+    int menus = 0;
+    for (QAction* a : window->menuBar()->actions()) {
+        ASSERT_TRUE(a->menu()) << a->text().toStdString();
+        mnemonics(a->menu()->actions(), a->text());
+        ++menus;
+    }
+    EXPECT_EQ(menus, 6);
 }
 
 TEST_F(FrameTest, WithoutABookOnlyTheBookFreeCommandsAreEnabled) {

@@ -221,6 +221,25 @@ TEST_F(ListTest, ARequeryShowsNewAddressesHalfASecondLater) {
     EXPECT_FALSE(window->TimerForEntry->isEnabled());
 }
 
+// A book opened empty: its first import fits the columns the user never sized to the addresses it brought.
+TEST_F(MainWindowTest, ColumnsFittedToAnEmptyListFitItsFirstRows) {
+    const QString empty = makeBook(u"empty.lmdb"_s);
+    window->OpenDatabase(empty);
+    grid::FlexGrid* grid = window->lvListView;
+    ASSERT_EQ(grid->rows(), 0);
+    const QString family = u"長谷川部長代理"_s, given = u"東日本営業本部第一営業部課"_s;
+    {
+        db::Connection c(basCommon::MakeConnectString(empty));
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2) VALUES (1, ?, ?)"_s, {family, given});
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (1, FALSE, '2026/12/14')"_s);
+    }
+    window->StartListRequery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->rows() == 1; }, 5000));
+    const QFontMetrics body(grid->font());
+    for (const auto& [key, value] : {std::pair{u"NAME1"_s, family}, std::pair{u"NAME2"_s, given}})
+        EXPECT_GE(forms::twipsToPixels(grid->colWidth(grid->colIndex(key))), body.horizontalAdvance(value)) << key.toStdString();
+}
+
 TEST_F(ListTest, SearchFindsTheNextRow) {
     window->menuItem(u"mnuEditSearch"_s)->trigger();
     frmSearch& search = frmSearch::instance(grid);

@@ -7,6 +7,7 @@
 #include "platform/forms/Timers.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -58,6 +59,9 @@ TEST_F(TransferCommandTest, TheCommandsOpenTheTransfer) {
         auto* range = qobject_cast<frmSelectExportData*>(d);
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->windowTitle(), u"エクスポート対象データ選択"_s);
+        // Wide enough that the title bar shows the whole title beside its icon and buttons.
+        const QFontMetrics metrics(range->font());
+        EXPECT_GE(range->width(), metrics.horizontalAdvance(range->windowTitle()) + 3 * metrics.height());
         EXPECT_FALSE(range->selectedRecords->isEnabled());
         range->markedOnly->setChecked(true);
         dialogs.onModal([&, range](QDialog* p) {

@@ -97,11 +97,12 @@ QString translateLiterals(const QString& sql) {
 struct Column {
     JetColumn jet;
     QString rawName;
+    bool allowZeroLength = false;  // a NOT NULL text that still takes '' (Jet's "Allow Zero Length")
 };
 
 Column parseColumn(const QString& def) {
     static const QRegularExpression rx(
-        QStringLiteral(R"(^(\[[^\]]+\]|"[^"]+"|[^\s\[\]"(),]+)\s+([A-Za-z]+[0-9]*)\s*(?:\(\s*(\d+)\s*\))?\s*(NOT\s+NULL)?\s*$)"),
+        QStringLiteral(R"(^(\[[^\]]+\]|"[^"]+"|[^\s\[\]"(),]+)\s+([A-Za-z]+[0-9]*)\s*(?:\(\s*(\d+)\s*\))?\s*(NOT\s+NULL)?\s*(ALLOW\s+ZERO\s+LENGTH)?\s*$)"),
         kRx);
     const auto m = rx.match(def.trimmed());
     if (!m.hasMatch()) throw Error(QStringLiteral("列の定義が正しくありません: ") + def.trimmed());
@@ -114,12 +115,17 @@ Column parseColumn(const QString& def) {
     if (c.jet.type == JetType::Text && (c.jet.size < 1 || c.jet.size > 255))
         throw Error(QStringLiteral("列のサイズが正しくありません: ") + def.trimmed());
     c.jet.notNull = !m.captured(4).isEmpty();
+    c.allowZeroLength = !m.captured(5).isEmpty();
+    if (c.allowZeroLength && c.jet.type != JetType::Text && c.jet.type != JetType::Memo)
+        throw Error(QStringLiteral("列の定義が正しくありません: ") + def.trimmed());
     if (isJetReservedWord(c.jet.name)) throw Error(QStringLiteral("予約語は列名に使えません: ") + c.jet.name);
     return c;
 }
 
 // The SQLite column definition: the declared type keeps the Jet word; the CHECK keeps Jet's refusals.
-QString columnSql(const QString& table, const JetColumn& c) {
+QString columnSql(const QString& table, const Column& column) {
+    const JetColumn& c = column.jet;
+    const bool refuseEmpty = c.notNull && !column.allowZeroLength;
     const QString id = quoteId(c.name);
     const QString nn = c.notNull ? QStringLiteral(" NOT NULL") : QString();
     const QString named = QStringLiteral(" CONSTRAINT ") + quoteId(table + u'.' + c.name) + QStringLiteral(" CHECK (");
@@ -133,10 +139,10 @@ QString columnSql(const QString& table, const JetColumn& c) {
         case JetType::Text:
             return id + QStringLiteral(" TEXT(%1)").arg(c.size) + nn + QStringLiteral(" COLLATE NOCASE") + named +
                    isNullOr + QStringLiteral("(length(") + id + QStringLiteral(") <= %1").arg(c.size) +
-                   (c.notNull ? QStringLiteral(" AND ") + id + QStringLiteral(" <> ''") : QString()) + QStringLiteral("))");
+                   (refuseEmpty ? QStringLiteral(" AND ") + id + QStringLiteral(" <> ''") : QString()) + QStringLiteral("))");
         case JetType::Memo:
             return id + QStringLiteral(" MEMO TEXT") + nn + QStringLiteral(" COLLATE NOCASE") +
-                   (c.notNull ? named + isNullOr + id + QStringLiteral(" <> '')") : QString());
+                   (refuseEmpty ? named + isNullOr + id + QStringLiteral(" <> '')") : QString());
         case JetType::Date:
             return id + QStringLiteral(" DATE TEXT") + nn + named + isNullOr + QStringLiteral("(typeof(") + id +
                    QStringLiteral(") = 'text' AND (length(") + id + QStringLiteral(") = 10 OR (length(") + id +
@@ -195,7 +201,7 @@ QStringList createTable(const QString& rawTable, const QString& body) {
         const Column c = parseColumn(item);
         if (c.jet.type == JetType::Counter) counter = c.jet.name;
         if (c.jet.type == JetType::YesNo) triggers << yesNoTriggers(table, c.jet.name);
-        defs << columnSql(table, c.jet);
+        defs << columnSql(table, c);
     }
     // A key column is required even when declared without NOT NULL, as in Jet.
     static const QRegularExpression pkCols(QStringLiteral(R"(^PRIMARY\s+KEY\s*\((.*)\)$)"), kRx);
@@ -226,7 +232,7 @@ QStringList addColumn(const QString& rawTable, const QString& def) {
     const QString table = bareId(rawTable);
     const Column c = parseColumn(def);
     if (c.jet.type == JetType::Counter) throw Error(QStringLiteral("COUNTER の列は追加できません: ") + c.jet.name);
-    QStringList out{QStringLiteral("ALTER TABLE ") + quoteId(table) + QStringLiteral(" ADD COLUMN ") + columnSql(table, c.jet)};
+    QStringList out{QStringLiteral("ALTER TABLE ") + quoteId(table) + QStringLiteral(" ADD COLUMN ") + columnSql(table, c)};
     if (c.jet.type == JetType::YesNo) out << yesNoTriggers(table, c.jet.name);
     return out;
 }

@@ -38,32 +38,32 @@ bool PrivateFile::open(const QString& path, Use use) {
     fd_ = ::open(QFile::encodeName(path).constData(), openFlags(use), kOwnerOnly);
     if (fd_ < 0) {
         const int error = errno;
-        if (error == ENOENT) return refuse(Fault::Missing, u"does not exist"_s);
-        if (error == EEXIST) return refuse(Fault::Exists, u"exists already"_s);
-        if (error == ELOOP) return refuse(Fault::Link, u"is a symbolic link"_s);
+        if (error == ENOENT) return refuse(Fault::Missing, u"存在しません"_s);
+        if (error == EEXIST) return refuse(Fault::Exists, u"既に存在します"_s);
+        if (error == ELOOP) return refuse(Fault::Link, u"シンボリックリンクです"_s);
         // A FIFO nobody reads, a socket or a device without its driver.
-        if (error == ENXIO) return refuse(Fault::NotRegular, u"is not a regular file"_s);
-        return refuse(Fault::Other, u"cannot be opened: "_s + systemText(error));
+        if (error == ENXIO) return refuse(Fault::NotRegular, u"通常のファイルではありません"_s);
+        return refuse(Fault::Other, u"開けません: "_s + systemText(error));
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return refuse(Fault::Other, u"cannot be examined: "_s + systemText(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(Fault::NotRegular, u"is not a regular file"_s);
-    if (st.st_uid != ::geteuid()) return refuse(Fault::NotOwned, u"belongs to another user"_s);
+    if (::fstat(fd_, &st) != 0) return refuse(Fault::Other, u"状態を調べられません: "_s + systemText(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(Fault::NotRegular, u"通常のファイルではありません"_s);
+    if (st.st_uid != ::geteuid()) return refuse(Fault::NotOwned, u"ほかのユーザーのファイルです"_s);
     const mode_t permissions = st.st_mode & 07777;
     if (use == Use::Read) {
         // Never loosened nor tightened here: a key others could read is not this user's secret any more.
         if ((permissions & 077) != 0) {
             const QString mode = QString::number(permissions, 8).rightJustified(4, u'0');
-            return refuse(Fault::OpenToOthers, u"may be read or written by other users (mode "_s + mode + u')');
+            return refuse(Fault::OpenToOthers, u"ほかのユーザーが読み書きできます (モード "_s + mode + u')');
         }
     } else if (permissions != kOwnerOnly && ::fchmod(fd_, kOwnerOnly) != 0) {
-        return refuse(Fault::Other, u"cannot be made private: "_s + systemText(errno));
+        return refuse(Fault::Other, u"本人専用にできません: "_s + systemText(errno));
     }
     if (use == Use::Truncate && ::ftruncate(fd_, 0) != 0)
-        return refuse(Fault::Other, u"cannot be emptied: "_s + systemText(errno));
+        return refuse(Fault::Other, u"空にできません: "_s + systemText(errno));
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refuse(Fault::Other, u"cannot be set up: "_s + systemText(errno));
+        return refuse(Fault::Other, u"使う準備ができません: "_s + systemText(errno));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/forms/MessageBox.h"
 
 #include "platform/forms/ScriptHooks.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QAbstractButton>
@@ -44,8 +45,7 @@ void shapeAsMessage(QMessageBox& box) {
                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid) return;
-    const QFontMetrics metrics(box.font());
-    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    const int width = titleBarWidth(box);
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

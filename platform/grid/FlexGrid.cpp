@@ -413,6 +413,10 @@ void FlexGrid::setColWidth(int col, int twips) {
     if (l < d->columns->size() && pixels > 0) (*d->columns)[l].lastWidth = pixels;  // no signal while hidden
 }
 
+void FlexGrid::setColWidthShowingCaption(int col, int twips) {
+    setColWidth(col, std::max(twips, fittingColWidth(col, 0)));
+}
+
 int FlexGrid::fittingColWidth(int col, int sampleRows, int maxTwips) const {
     const int l = d->logical(col);
     if (l < 0) return 0;

@@ -82,6 +82,8 @@ public:
     // (as shown: labels of code lists), or its tick box for a tick column, in the grid's fonts; at most
     // maxTwips.
     int fittingColWidth(int col, int sampleRows = 50, int maxTwips = std::numeric_limits<int>::max()) const;
+    // setColWidth, or wider where the column's caption needs more to show whole.
+    void setColWidthShowingCaption(int col, int twips);
     // Drops the columns' captions, order, widths and hidden state: they start again from the data source.
     void resetColumns();
     // Code/label lists: the cell stores the code and shows the label; list "#1;部分一致|#2;先頭一致".

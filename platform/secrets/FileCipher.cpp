@@ -25,7 +25,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 
 CipherContext newContext() {
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx) throw Error("the cipher cannot be started");
+    if (!ctx) throw Error("暗号の処理を始められません");
     return ctx;
 }
 
@@ -35,7 +35,7 @@ unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.
 using files::PrivateFile;
 
 Error keyFileError(const QString& path, const QString& problem) {
-    return Error(u"the key file \"%1\" %2"_s.arg(path, problem).toStdString());
+    return Error(u"鍵ファイル「%1」は%2"_s.arg(path, problem).toStdString());
 }
 
 // The key in the key file; false when there is none. A key file that is not this user's alone (a link,
@@ -45,10 +45,10 @@ bool readKey(const QString& path, QByteArray* key) {
     PrivateFile f;
     if (!f.open(path, PrivateFile::Use::Read)) {
         if (f.fault() == PrivateFile::Fault::Missing) return false;
-        throw keyFileError(path, f.problem() + u"; only a regular file that its owner alone can read is used"_s);
+        throw keyFileError(path, f.problem() + u"。持ち主だけが読み書きできる通常のファイルでなければ使えません"_s);
     }
     *key = f.read(kKeyBytes + 1);
-    if (key->size() != kKeyBytes) throw keyFileError(path, u"is damaged"_s);
+    if (key->size() != kKeyBytes) throw keyFileError(path, u"壊れています"_s);
     return true;
 }
 
@@ -58,9 +58,9 @@ QByteArray userKey() {
     QByteArray key;
     if (readKey(path, &key)) return key;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) throw Error("the folder of the key file cannot be made");
+    if (!QDir().mkpath(folder)) throw Error("鍵ファイルのフォルダを作れません");
     key.resize(kKeyBytes);
-    if (RAND_bytes(bytes(key), kKeyBytes) != 1) throw Error("no random key could be made");
+    if (RAND_bytes(bytes(key), kKeyBytes) != 1) throw Error("鍵を作れません (乱数が得られません)");
     PrivateFile f;
     if (!f.open(path, PrivateFile::Use::CreateNew)) {
         // Made meanwhile by another process.
@@ -70,7 +70,7 @@ QByteArray userKey() {
     if (!f.write(key) || !f.sync()) {
         f.close();
         QFile::remove(path);
-        throw keyFileError(path, u"cannot be written"_s);
+        throw keyFileError(path, u"書き込めません"_s);
     }
     return key;
 }
@@ -84,7 +84,7 @@ QString keyFilePath() {
 QByteArray seal(const QByteArray& plain, const QByteArray& associated) {
     const QByteArray key = userKey();
     QByteArray out(kNonceBytes + plain.size() + kTagBytes, '\0');
-    if (RAND_bytes(bytes(out), kNonceBytes) != 1) throw Error("no random nonce could be made");
+    if (RAND_bytes(bytes(out), kNonceBytes) != 1) throw Error("暗号化できません (乱数が得られません)");
     CipherContext ctx = newContext();
     int n = 0;
     bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(out)) == 1 &&
@@ -93,15 +93,15 @@ QByteArray seal(const QByteArray& plain, const QByteArray& associated) {
     int tail = 0;
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), bytes(out) + kNonceBytes + n, &tail) == 1 &&
          EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, bytes(out) + kNonceBytes + plain.size()) == 1;
-    if (!ok) throw Error("the secret cannot be encrypted");
+    if (!ok) throw Error("秘密情報を暗号化できません");
     return out;
 }
 
 QByteArray open(const QByteArray& sealed, const QByteArray& associated) {
-    if (sealed.size() < kNonceBytes + kTagBytes) throw Error("the stored secret is damaged");
+    if (sealed.size() < kNonceBytes + kTagBytes) throw Error("保存された秘密情報が壊れています");
     QByteArray key;
     const QString path = keyFilePath();
-    if (!readKey(path, &key)) throw keyFileError(path, u"is missing"_s);
+    if (!readKey(path, &key)) throw keyFileError(path, u"ありません"_s);
     const auto cipherSize = static_cast<int>(sealed.size() - kNonceBytes - kTagBytes);
     QByteArray plain(cipherSize, '\0');
     QByteArray tag = sealed.right(kTagBytes);
@@ -114,7 +114,7 @@ QByteArray open(const QByteArray& sealed, const QByteArray& associated) {
         EVP_DecryptUpdate(ctx.get(), bytes(plain), &n, bytes(sealed) + kNonceBytes, cipherSize) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + n, &tail) == 1;
-    if (!ok) throw Error("the stored secret does not open with this user's key");
+    if (!ok) throw Error("保存された秘密情報はこのユーザーの鍵では開けません");
     return plain;
 }
 

@@ -28,12 +28,12 @@ QString store(const QString& service, const QString& key, const QString& secret)
 QString read(const QString& service, const QString& key, const QString& reference) {
     if (reference == kMarker) {
         if (std::optional<QString> s = keychain::read(service, key)) return *s;
-        throw Error("the secret service did not give the stored secret");
+        throw Error("シークレットサービスから保存された秘密情報を得られません");
     }
     if (reference.startsWith(kCipherPrefix)) {
         const auto sealed = QByteArray::fromBase64Encoding(reference.mid(kCipherPrefix.size()).toLatin1(),
                                                            QByteArray::AbortOnBase64DecodingErrors);
-        if (!sealed) throw Error("the stored secret is damaged");
+        if (!sealed) throw Error("保存された秘密情報が壊れています");
         return QString::fromUtf8(filecipher::open(*sealed, associated(service, key)));
     }
     return reference;

@@ -68,6 +68,22 @@ TEST_F(ConnectionTest, AcceptsWhatJetConverts) {
     EXPECT_TRUE(rs.eof());
 }
 
+TEST_F(ConnectionTest, AllowZeroLengthLetsOneRequiredTextTakeEmpty) {
+    c.execute(u"CREATE TABLE Z (A TEXT(4) NOT NULL ALLOW ZERO LENGTH, B TEXT(4) NOT NULL, M MEMO NOT NULL ALLOW ZERO LENGTH)"_s);
+    c.execute(u"ALTER TABLE Z ADD COLUMN C TEXT(4) NOT NULL ALLOW ZERO LENGTH"_s);
+    c.execute(u"INSERT INTO Z (A, B, M, C) VALUES ('', 'b', '', '')"_s);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM Z WHERE A = '' AND M = '' AND C = ''"_s).toInt(), 1);
+    const QString refused[] = {
+        u"INSERT INTO Z (A, B, M, C) VALUES ('a', '', 'm', 'c')"_s,     // B still refuses ''
+        u"INSERT INTO Z (A, B, M, C) VALUES (NULL, 'b', 'm', 'c')"_s,   // still required
+        u"INSERT INTO Z (A, B, M, C) VALUES ('12345', 'b', 'm', 'c')"_s, // and still no longer than 4
+    };
+    for (const QString& sql : refused) EXPECT_THROW(c.execute(sql), db::Error) << sql.toStdString();
+    // Only a text can take the empty string.
+    EXPECT_THROW(c.execute(u"CREATE TABLE Y (N LONG NOT NULL ALLOW ZERO LENGTH)"_s), db::Error);
+    EXPECT_THROW(c.execute(u"CREATE TABLE Y (N TEXT(4) ALLOW ZERO LENGTH NOT NULL)"_s), db::Error);
+}
+
 TEST_F(ConnectionTest, BooleansAreOneAndZeroWhateverJetWrote) {
     c.execute(u"INSERT INTO T (K, NAME, B) VALUES (1, 'a', -1)"_s);
     c.execute(u"INSERT INTO T (K, NAME, B) VALUES (2, 'b', TRUE)"_s);

@@ -111,10 +111,10 @@ TEST_F(SecretStoreTest, AKeyFileNotTheUsersAloneIsRefusedByName) {
         std::function<bool()> make;
         const char* says;
     } cases[] = {
-        {"readable by all", [&] { return chmodKey(0644); }, "(mode 0644)"},
-        {"readable by the group", [&] { return chmodKey(0640); }, "(mode 0640)"},
-        {"writable by others", [&] { return chmodKey(0602); }, "(mode 0602)"},
-        {"a link to a private key", useLink, "is a symbolic link"},
+        {"readable by all", [&] { return chmodKey(0644); }, "(モード 0644)"},
+        {"readable by the group", [&] { return chmodKey(0640); }, "(モード 0640)"},
+        {"writable by others", [&] { return chmodKey(0602); }, "(モード 0602)"},
+        {"a link to a private key", useLink, "シンボリックリンクです"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST_F(SecretStoreTest, AKeyFileNotTheUsersAloneIsRefusedByName) {
         for (const QString& what : {refusal([&] { secrets::read(u"svc"_s, u"1"_s, ref); }),
                                     refusal([&] { secrets::store(u"svc"_s, u"2"_s, u"x"_s); })}) {
             EXPECT_TRUE(what.contains(path)) << what.toStdString();
-            EXPECT_TRUE(what.contains(QLatin1StringView(c.says))) << what.toStdString();
+            EXPECT_TRUE(what.contains(QString::fromUtf8(c.says))) << what.toStdString();
         }
         // Left as it was: no new key in its place, its mode not changed.
         const QFileInfo after(path);
