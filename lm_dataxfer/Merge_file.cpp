@@ -8,9 +8,11 @@
 #include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/sources/SourceFile.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -75,6 +77,7 @@ Merge_file::Merge_file()
     layout->addLayout(buttons);
     resize(560, 300);
     okButton_->setDefault(true);
+    forms::keepEnterInLists(this);  // Enter in the file list is not OK
 
     connect(chooseFileButton_, &QToolButton::clicked, this, [this] {
         const int row = fileGrid_->row();
@@ -166,8 +169,11 @@ void Merge_file::chooseFile(int row) {
             message(QStringLiteral("このファイルは既に存在しています、ファイルを選択してください。"));
             continue;
         }
-        if (!xfer::sourceReadable(path)) {
-            message(QStringLiteral("そのファイルは使用中です"));
+        // Only opened for reading and closed again: the file is never written, copied back or touched.
+        try {
+            sources::checkSourceFile(path);
+        } catch (const sources::SourceError& e) {
+            message(xfer::sourceFailureText(path, e));
             continue;
         }
         fileGrid_->setTextMatrix(row, kFileColumn, path);
@@ -188,11 +194,7 @@ void Merge_file::onDelete() {
 
 void Merge_file::onCancel() {
     if (lastRow() >= 0 && fileCell(lastRow()).isEmpty()) fileGrid_->removeItem(lastRow());
-    if (fileGrid_->rows() == 0) {
-        xfer::MappingData& m = xfer::state().mapping;
-        m.fg2.clear();
-        m.runEnabled = false;
-    }
+    if (fileGrid_->rows() == 0) xfer::state().mapping.fg2.clear();  // the mapping screen's 実行 goes off with it
     reject();
 }
 

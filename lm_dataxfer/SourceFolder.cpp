@@ -5,20 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace xfer {
-
-bool sourceReadable(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    // O_NONBLOCK: a FIFO put in the file's place must not hang the window.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
 
 void clearTmpFile() {
     const QString folder = tmpFileFolder();

@@ -2,13 +2,8 @@
 
 #include <QString>
 
-// The chosen sources are only ever read. These are the file steps of choosing one.
+// The folder of the copies older versions made of chosen sources (the sources are only ever read now).
 namespace xfer {
-
-// Whether the chosen file can be used as a source: a regular file that opens for reading. It is opened
-// read-only and closed again: nothing of it is written, copied back or changed (its times neither), and
-// a read-only file passes.
-bool sourceReadable(const QString& path);
 
 // Empties the program folder's tmp_file folder (making it when missing): only regular files directly
 // in it are removed; a symbolic link is never followed, neither in it nor as the folder itself.
