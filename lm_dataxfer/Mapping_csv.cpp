@@ -181,7 +181,10 @@ void Mapping_csv::showMapping() {
         else mappingGrid_->setChecked(r, kKey, row.key == u"-1");
     }
     showing_ = false;
+    // From the grid and the source as they are now, never from what an earlier run left.
     runButton_->setEnabled(hasRows());
+    nextRecordButton_->setEnabled(hasRows() && m.nextRecEnabled);
+    previousRecordButton_->setEnabled(hasRows() && m.previousRecEnabled);
 }
 
 void Mapping_csv::showStoredMapping() {
@@ -237,10 +240,7 @@ void Mapping_csv::applyCurrentCellRule() {
 
 // After the source window: the rows it made, the record buttons as it left them.
 void Mapping_csv::applySourceState() {
-    const xfer::MappingData& m = xfer::state().mapping;
     showMapping();
-    nextRecordButton_->setEnabled(hasRows() && m.nextRecEnabled);
-    previousRecordButton_->setEnabled(hasRows() && m.previousRecEnabled);
     applyClickRule();
 }
 

@@ -119,6 +119,8 @@ QStringList Merge_file::sourcePaths() const {
 void Merge_file::clearFileList() {
     fileGrid_->setRows(0);
     source_.close();
+    xfer::MappingData& m = xfer::state().mapping;
+    m.nextRecEnabled = m.previousRecEnabled = false;  // no source to step through
     if (isVisible()) addEmptyRowIfNeeded();
     applyButtonRule();
 }

@@ -370,6 +370,7 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
         press(w, "fileSetupButton");
         ASSERT_EQ(w->mappingGrid()->rows(), 2);
         EXPECT_EQ(w->mappingGrid()->textMatrix(1, 1), u"姓"_s);
+        EXPECT_TRUE(w->findChild<QPushButton*>(u"nextRecordButton"_s)->isEnabled());
         runWindow(true);
         press(w, "runButton");
         EXPECT_FALSE(w->isVisible());
@@ -406,6 +407,7 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
         EXPECT_EQ(g->textMatrix(1, 1), u"姓"_s);
         EXPECT_EQ(g->textMatrix(1, kMethodColumn), u"1"_s);
         EXPECT_TRUE(runButton(w)->isEnabled());
+        EXPECT_FALSE(w->findChild<QPushButton*>(u"nextRecordButton"_s)->isEnabled());  // no source yet
 
         press(w, "runButton");  // no source chosen in this transfer
         EXPECT_EQ(messages.texts(), QStringList{u"マージしたいファイルを選択してください。"_s});
