@@ -86,6 +86,14 @@ protected:
         });
     }
     static QPushButton* runButton(Mapping_csv* w) { return w->findChild<QPushButton*>(u"runButton"_s); }
+    // The profile window, driven: the profile at index chosen and run.
+    void runProfile(int index) {
+        dialogs.onModal([index](QDialog* d) {
+            Sel_Profile* p = as<Sel_Profile>(d);
+            p->profileList()->setCurrentIndex(index);
+            p->toolbarClick(u"run"_s);
+        });
+    }
     // The source window, driven: the file chosen and OK.
     void chooseSource(const QString& path) {
         dialogs.onModal([this, path](QDialog* d) {
@@ -336,11 +344,7 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
 
 TEST_F(Chain, AbortEndsTheTransfer) {
     addProfile(1, u"一"_s, u"I"_s);
-    dialogs.onModal([](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(0);
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(0);
     dialogs.onModal([](QDialog* d) { press(as<Mapping_csv>(d), "abortButton"); });
     Mio().Data_Import(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 2);
@@ -359,11 +363,7 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
     const QStringList stored = storedMapping();
     ASSERT_EQ(stored.size(), 2);
 
-    dialogs.onModal([](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(0);
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(0);
     dialogs.onModal([&](QDialog* d) {
         Mapping_csv* w = as<Mapping_csv>(d);
         chooseSource(csv);
@@ -382,22 +382,14 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
     EXPECT_TRUE(xfer::windows::mappingCsvLoaded());  // stopped: the chain's windows stay as they were
 
     messages.clear();
-    dialogs.onModal([](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(1);  // the profile without a mapping
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(1);  // the profile without a mapping
     dialogs.onModal([&](QDialog* d) {
         Mapping_csv* w = as<Mapping_csv>(d);
         EXPECT_EQ(w->mappingGrid()->rows(), 0);
         EXPECT_FALSE(runButton(w)->isEnabled());
         press(w, "backButton");
     });
-    dialogs.onModal([](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(0);
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(0);
     dialogs.onModal([&](QDialog* d) {
         Mapping_csv* w = as<Mapping_csv>(d);
         grid::FlexGrid* g = w->mappingGrid();
