@@ -12,7 +12,6 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/sources/SourceFile.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -171,11 +170,9 @@ void Merge_file::chooseFile(int row) {
             message(QStringLiteral("このファイルは既に存在しています、ファイルを選択してください。"));
             continue;
         }
-        // Only opened for reading and closed again: the file is never written, copied back or touched.
-        try {
-            sources::checkSourceFile(path);
-        } catch (const sources::SourceError& e) {
-            message(xfer::sourceFailureText(path, e));
+        QString refusal = QStringLiteral("そのファイルは使用中です");
+        if (!xfer::sourceReadable(path, &refusal)) {
+            message(refusal);
             continue;
         }
         fileGrid_->setTextMatrix(row, kFileColumn, path);

@@ -1,11 +1,25 @@
 #include "lm_dataxfer/SourceFolder.h"
 
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/SourceOpening.h"
+#include "platform/sources/SourceFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace xfer {
+
+bool sourceReadable(const QString& path, QString* refusal) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    try {
+        sources::checkSourceFile(path);
+        return true;
+    } catch (const sources::SourceError& e) {
+        if (refusal && e.reason() == sources::SourceError::Reason::NoPermission) *refusal = sourceFailureText(path, e);
+        return false;
+    }
+}
 
 void clearTmpFile() {
     const QString folder = tmpFileFolder();

@@ -1,7 +1,5 @@
 #include "lm_dataxfer/SourceOpening.h"
 
-using namespace Qt::StringLiterals;
-
 namespace xfer {
 
 void open_source(const QString& path, sources::SourceReader& reader) { reader.open(path); }
@@ -15,15 +13,19 @@ QString sourceFailureText(const QString& path, const sources::SourceError& e) {
     using R = sources::SourceError::Reason;
     switch (e.reason()) {
     case R::NotCp932:
-        return u"ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。"_s.arg(path);
-    case R::Missing: return u"ファイル'%1'が存在しません。"_s.arg(path);
-    case R::NoPermission: return u"ファイル'%1'を読み込む権限がありません。"_s.arg(path);
-    case R::Unreadable: return u"ファイル'%1'を読み込めませんでした。\n%2"_s.arg(path, e.detail());
+        return QStringLiteral("ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。")
+            .arg(path);
+    case R::Missing: return QStringLiteral("ファイル'%1'が存在しません。").arg(path);
+    case R::NoPermission: return QStringLiteral("ファイル'%1'を読み込む権限がありません。").arg(path);
+    case R::Unreadable: {
+        const QString inUse = path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
+        return e.detail().isEmpty() ? inUse : inUse + u'\n' + e.detail();
+    }
     case R::UnknownKind:
     case R::Damaged:
     case R::Encrypted: break;
     }
-    return path + u"のデータフォーマットが正しくない。"_s;
+    return path + QStringLiteral("のデータフォーマットが正しくない。");
 }
 
 }  // namespace xfer

@@ -50,10 +50,10 @@ public:
         Missing,       // no such file, or not a regular file
         NoPermission,  // the file's mode (or a folder's) keeps it from being read
         Unreadable,    // any other failure to open or read it (detail() says which)
-        UnknownKind,  // the name says neither .xls, .csv nor .txt
-        NotCp932,     // a text file whose bytes are not CP932 throughout (UTF-8 with Japanese text, …)
-        Damaged,      // not a workbook, a broken one, or a text file with an unclosed quote
-        Encrypted,    // a workbook protected by a password
+        UnknownKind,   // the name says neither .xls, .csv nor .txt
+        NotCp932,      // a text file whose bytes are not CP932 throughout (UTF-8 with Japanese text, …)
+        Damaged,       // not a workbook, a broken one, or a text file with an unclosed quote
+        Encrypted,     // a workbook protected by a password
     };
     SourceError(Reason reason, const QString& message, const QString& detail = {})
         : std::runtime_error(message.toStdString()), reason_(reason), message_(message), detail_(detail) {}
