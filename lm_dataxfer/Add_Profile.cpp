@@ -8,6 +8,7 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 
@@ -52,9 +53,11 @@ Add_Profile::Add_Profile()
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(420, 150);
+    // Enter in the name box is next; in the application list it only ends the choice.
     nextButton_->setDefault(true);
     previousButton_->setAutoDefault(false);
     cancelButton_->setAutoDefault(false);
+    forms::keepEnterInLists(this);
 
     connect(nextButton_, &QPushButton::clicked, this, &Add_Profile::onNext);
     connect(previousButton_, &QPushButton::clicked, this, &Add_Profile::onPrevious);
@@ -113,6 +116,7 @@ void Add_Profile::onNext() {
     xfer::state().CurrentAppId = appNameCombo_->currentText();
     hide();
     Mapping_csv* mapping = xfer::windows::mappingCsv();
-    mapping->showMapping();
+    if (IS_ADD) mapping->showMapping();
+    else mapping->showStoredMapping();
     forms::execModal(mapping);
 }

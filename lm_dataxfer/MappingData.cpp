@@ -1,5 +1,7 @@
 #include "lm_dataxfer/MappingData.h"
 
+#include <algorithm>
+
 namespace xfer {
 
 int MappingData::fieldRowOf(const QString& id) const {
@@ -51,6 +53,14 @@ QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& 
         assignStoredFields(m, r, s.fieldIds, &refused);
     }
     return refused;
+}
+
+QStringList loadSourceMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
+    int columns = 0;
+    for (const StoredMapping& s : stored)
+        if (s.seqNo <= kStoredColumnsShown) columns = std::max(columns, s.seqNo);
+    m.fg2.assign(size_t(columns), MappingRow());
+    return loadStoredMapping(m, stored);
 }
 
 }  // namespace xfer

@@ -34,7 +34,6 @@ struct MappingData {
     // The mapping screen's controls that the source window switches.
     bool nextRecEnabled = false;
     bool previousRecEnabled = false;
-    bool runEnabled = true;
 
     // Takes the assignments off a grid row (0-based), last first, freeing each field in the field list.
     void clear_row_mapping(int row);
@@ -56,6 +55,12 @@ struct StoredMapping {
 // Sets the row's ids and field names from a stored id list, marking the fields in use. Ids the field
 // list lacks are left off the row and appended to *refused.
 void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds, QStringList* refused);
+
+// Before any source is chosen: the grid becomes one new row per source column up to the largest SEQNO
+// stored (at most kStoredColumnsShown), and the stored rows are put onto it as loadStoredMapping does.
+// The ids left off are returned.
+constexpr int kStoredColumnsShown = 16384;
+QStringList loadSourceMapping(MappingData& m, const std::vector<StoredMapping>& stored);
 
 // Puts the stored rows onto the grid: row i takes the stored row whose SEQNO is i + 1 (rows of other
 // numbers, and numbers past the grid, are left), marking and naming its fields from the

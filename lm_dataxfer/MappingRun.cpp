@@ -1,5 +1,5 @@
-// The mapping screen's run command: the grid stored as the profile's mapping, then the run's checks and
-// its hand-over.
+// The mapping screen's run command: the run's checks, then the grid stored as the profile's mapping and
+// the run handed over.
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ErrorFile.h"
 #include "lm_dataxfer/LibraryState.h"
@@ -23,20 +23,22 @@ using namespace Qt::StringLiterals;
 
 void Mapping_csv::onRun() {
     xfer::LibraryState& s = xfer::state();
-    // The mapping is stored first, so it stays even when the run is refused or the file choice cancelled.
-    try {
-        xfer::reopen_db_connection(s.AddrConnString);
-        xfer::writeMapping(s.AddrConn, s.CurrentProfileNo, s.mapping);
-    } catch (const db::Error&) {  // an unreachable book: the run still starts from the grid
-    }
+    // The grid is stored only once the run can start: a refused or cancelled run leaves the profile's
+    // stored mapping as it was.
     const QStringList unknown = xfer::unknownFieldIds(s.mapping);
     if (!unknown.isEmpty()) {
         message(xfer::unknownFieldsMessage(unknown));
         return;
     }
     if (s.IsExport) {
+        const QString refusal = xfer::exportMappingCheckMessage(s.mapping.fg2);
+        if (!refusal.isEmpty()) {
+            message(refusal);
+            return;
+        }
         QString path;
         if (!chooseExportFile(&path)) return;
+        storeMapping();
         hide();
         handOver(path);
         xfer::windows::unloadSelProfile();
@@ -45,8 +47,18 @@ void Mapping_csv::onRun() {
         return;
     }
     if (!checkMapping()) return;
+    storeMapping();
     hide();
     handOver(QString());
+}
+
+void Mapping_csv::storeMapping() {
+    xfer::LibraryState& s = xfer::state();
+    try {
+        xfer::reopen_db_connection(s.AddrConnString);
+        xfer::writeMapping(s.AddrConn, s.CurrentProfileNo, s.mapping);
+    } catch (const db::Error&) {  // an unreachable book: the run still starts from the grid
+    }
 }
 
 bool Mapping_csv::chooseExportFile(QString* path) {
@@ -63,7 +75,10 @@ bool Mapping_csv::checkMapping() {
         xfer::dataFolder();
     } catch (const std::exception&) {  // the run says so when it cannot write its error file
     }
-    const QString refusal = xfer::mappingCheckMessage(xfer::state().mapping);
+    QString refusal = xfer::mappingCheckMessage(xfer::state().mapping);
+    // A stored mapping is shown before any source is chosen; a run needs one.
+    if (refusal.isEmpty() && (!xfer::windows::mergeFileLoaded() || xfer::windows::mergeFile()->sourcePaths().isEmpty()))
+        refusal = u"マージしたいファイルを選択してください。"_s;
     if (refusal.isEmpty()) return true;
     message(refusal);
     return false;

@@ -10,6 +10,7 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
@@ -76,8 +77,9 @@ Mapping_csv::Mapping_csv()
     layout->addLayout(records);
     layout->addLayout(foot);
     resize(760, 460);
+    // No default button: Enter in the grid ends an edit there, and only 実行 itself starts a run.
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-    runButton_->setDefault(true);
+    forms::keepEnterInLists(this);
 
     connect(mapButton_, &QPushButton::clicked, this, &Mapping_csv::onMap);
     connect(addFieldButton_, &QPushButton::clicked, this, &Mapping_csv::onAddField);
@@ -179,6 +181,26 @@ void Mapping_csv::showMapping() {
         else mappingGrid_->setChecked(r, kKey, row.key == u"-1");
     }
     showing_ = false;
+    // From the grid and the source as they are now, never from what an earlier run left.
+    runButton_->setEnabled(hasRows());
+    nextRecordButton_->setEnabled(hasRows() && m.nextRecEnabled);
+    previousRecordButton_->setEnabled(hasRows() && m.previousRecEnabled);
+}
+
+void Mapping_csv::showStoredMapping() {
+    xfer::LibraryState& s = xfer::state();
+    QString refused;
+    if (!hasRows()) {
+        try {
+            xfer::reopen_db_connection(s.AddrConnString);
+            const std::vector<xfer::StoredMapping> stored = xfer::readStoredMapping(s.AddrConn, s.CurrentProfileNo);
+            refused = xfer::refusedMappingMessage(s.IsExport ? xfer::loadExportMapping(s.mapping, stored)
+                                                             : xfer::loadSourceMapping(s.mapping, stored));
+        } catch (const db::Error&) {  // a book whose mapping cannot be read: the grid stays empty
+        }
+    }
+    showMapping();
+    if (!refused.isEmpty()) message(refused);
 }
 
 void Mapping_csv::onGridCellChanged(int row, int col) {
@@ -197,14 +219,13 @@ void Mapping_csv::fixKeyAndMethodWidths() {
 
 void Mapping_csv::applyActivationRule() {
     mappingGrid_->setFocus();
-    if (hasRows()) runButton_->setEnabled(true);
     fixKeyAndMethodWidths();
 }
 
 void Mapping_csv::applyClickRule() {
     const int rows = int(xfer::state().mapping.fg2.size());
     if (xfer::state().IsExport) {
-        for (QPushButton* b : {addFieldButton_, runButton_, resetButton_}) b->setEnabled(rows >= 1);
+        for (QPushButton* b : {addFieldButton_, resetButton_}) b->setEnabled(rows >= 1);
         upButton_->setEnabled(rows >= 2);
         downButton_->setEnabled(rows >= 2);
     } else {
@@ -219,11 +240,7 @@ void Mapping_csv::applyCurrentCellRule() {
 
 // After the source window: the rows it made, the record buttons as it left them.
 void Mapping_csv::applySourceState() {
-    const xfer::MappingData& m = xfer::state().mapping;
     showMapping();
-    nextRecordButton_->setEnabled(hasRows() && m.nextRecEnabled);
-    previousRecordButton_->setEnabled(hasRows() && m.previousRecEnabled);
-    runButton_->setEnabled(hasRows() && m.runEnabled);
     applyClickRule();
 }
 
@@ -278,7 +295,7 @@ void Mapping_csv::onOutput() {
     const int current = xfer::outputFields(m, fieldRows, mappingGrid_->row());
     showMapping();
     if (current >= 0) mappingGrid_->selectRow(current);
-    for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_, runButton_}) w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(true);
     upButton_->setEnabled(m.fg2.size() >= 2);
     downButton_->setEnabled(m.fg2.size() >= 2);
     if (fieldRows.size() == 1) {
@@ -307,8 +324,7 @@ void Mapping_csv::onReset() {
     xfer::resetRows(m, selected, xfer::state().IsExport);
     showMapping();
     if (!hasRows()) {
-        for (QWidget* w : std::initializer_list<QWidget*>{runButton_, resetButton_, showHeaderCheck_, addFieldButton_})
-            w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(false);
     } else if (selected.size() == 1) {
         mappingGrid_->selectRow(std::min(selected.first(), int(m.fg2.size()) - 1));
     }

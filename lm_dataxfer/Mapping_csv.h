@@ -22,8 +22,11 @@ public:
     // The columns and buttons of the transfer's kind; the field list read again when the transfer is
     // on another book than the one it was read from.
     void setMode(xfer::TransferMode mode);
-    // Shows the two lists as state().mapping holds them.
+    // Shows the two lists as state().mapping holds them; 実行 is on exactly when the grid has rows.
     void showMapping();
+    // A profile opened again: its stored mapping onto the grid when the grid is empty (merge and import:
+    // one row per stored source column, until the sources are chosen).
+    void showStoredMapping();
 
     // The commands, as their buttons run them.
     void onMap();
@@ -65,6 +68,7 @@ private:
     // Run: export's output file, and merge and import's checks; false ends the command.
     bool chooseExportFile(QString* path);
     bool checkMapping();
+    void storeMapping();
     void handOver(const QString& exportPath);
 
     grid::FlexGrid* fieldList_;

@@ -8,6 +8,7 @@
 #include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
@@ -75,6 +76,7 @@ Merge_file::Merge_file()
     layout->addLayout(buttons);
     resize(560, 300);
     okButton_->setDefault(true);
+    forms::keepEnterInLists(this);  // Enter in the file list is not OK
 
     connect(chooseFileButton_, &QToolButton::clicked, this, [this] {
         const int row = fileGrid_->row();
@@ -116,6 +118,8 @@ QStringList Merge_file::sourcePaths() const {
 void Merge_file::clearFileList() {
     fileGrid_->setRows(0);
     source_.close();
+    xfer::MappingData& m = xfer::state().mapping;
+    m.nextRecEnabled = m.previousRecEnabled = false;  // no source to step through
     if (isVisible()) addEmptyRowIfNeeded();
     applyButtonRule();
 }
@@ -166,8 +170,9 @@ void Merge_file::chooseFile(int row) {
             message(QStringLiteral("このファイルは既に存在しています、ファイルを選択してください。"));
             continue;
         }
-        if (!xfer::sourceReadable(path)) {
-            message(QStringLiteral("そのファイルは使用中です"));
+        QString refusal = QStringLiteral("そのファイルは使用中です");
+        if (!xfer::sourceReadable(path, &refusal)) {
+            message(refusal);
             continue;
         }
         fileGrid_->setTextMatrix(row, kFileColumn, path);
@@ -188,11 +193,7 @@ void Merge_file::onDelete() {
 
 void Merge_file::onCancel() {
     if (lastRow() >= 0 && fileCell(lastRow()).isEmpty()) fileGrid_->removeItem(lastRow());
-    if (fileGrid_->rows() == 0) {
-        xfer::MappingData& m = xfer::state().mapping;
-        m.fg2.clear();
-        m.runEnabled = false;
-    }
+    if (fileGrid_->rows() == 0) xfer::state().mapping.fg2.clear();  // the mapping screen's 実行 goes off with it
     reject();
 }
 

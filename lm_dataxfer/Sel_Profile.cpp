@@ -203,7 +203,9 @@ void Sel_Profile::onRun() {
     if (index < 0) return;
     hide();
     s.CurrentProfileNo = profileList_->itemData(index).toInt();
-    forms::execModal(xfer::windows::mappingCsv());
+    Mapping_csv* mapping = xfer::windows::mappingCsv();
+    if (!s.IsExport) mapping->showStoredMapping();
+    forms::execModal(mapping);
     // The chain may have unloaded this window meanwhile; the unloads below find it gone then.
     xfer::windows::unloadAddProfile();
     xfer::windows::unloadSelProfile();

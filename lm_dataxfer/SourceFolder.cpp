@@ -1,26 +1,27 @@
 #include "lm_dataxfer/SourceFolder.h"
 
 #include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/OpenFiles.h"
+#include "platform/sources/SourceFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace xfer {
 
-bool sourceReadable(const QString& path) {
+bool sourceReadable(const QString& path, QString* refusal) {
     const QFileInfo info(path);
     if (!info.isFile()) return false;
     // A file the process holds (the open book itself, its -wal or -shm) is in use, and not even opened.
     if (db::isOpenHere(path)) return false;
-    // O_NONBLOCK: a FIFO put in the file's place must not hang the window.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    try {
+        sources::checkSourceFile(path);
+        return true;
+    } catch (const sources::SourceError& e) {
+        if (refusal && e.reason() == sources::SourceError::Reason::NoPermission) *refusal = sourceFailureText(path, e);
+        return false;
+    }
 }
 
 void clearTmpFile() {

@@ -18,8 +18,20 @@ QString source_column_name(const sources::SourceReader& reader, int position) {
 
 QString sourceFailureText(const QString& path, const sources::SourceError& e) {
     using R = sources::SourceError::Reason;
-    if (e.reason() == R::Missing || e.reason() == R::Unreadable)
-        return path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
+    switch (e.reason()) {
+    case R::NotCp932:
+        return QStringLiteral("ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。")
+            .arg(path);
+    case R::Missing: return QStringLiteral("ファイル'%1'が存在しません。").arg(path);
+    case R::NoPermission: return QStringLiteral("ファイル'%1'を読み込む権限がありません。").arg(path);
+    case R::Unreadable: {
+        const QString inUse = path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
+        return e.detail().isEmpty() ? inUse : inUse + u'\n' + e.detail();
+    }
+    case R::UnknownKind:
+    case R::Damaged:
+    case R::Encrypted: break;
+    }
     return path + QStringLiteral("のデータフォーマットが正しくない。");
 }
 

@@ -16,8 +16,9 @@ void open_source(const QString& path, sources::SourceReader& reader);
 // for a name the reader made up for a column without a heading.
 QString source_column_name(const sources::SourceReader& reader, int position);
 
-// What a window says when a source cannot be read: the path followed by the reason in the system's
-// words ("…のデータフォーマットが正しくない。", or that another program holds it).
+// What a window says when a source cannot be read, naming the file: that it does not exist, may not be
+// read or is no Shift-JIS text; that another program holds it for any other failure to read it (with the
+// system's words when there are some); else "…のデータフォーマットが正しくない。".
 QString sourceFailureText(const QString& path, const sources::SourceError& e);
 
 }  // namespace xfer

@@ -2,6 +2,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/Merge_progress.h"
 #include "lm_dataxfer/RunHandOver.h"
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
@@ -26,6 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kKeyColumn = 2;
+constexpr int kMethodColumn = 3;
 
 class Chain : public TransferFixture {
 protected:
@@ -56,6 +58,44 @@ protected:
         c->execute(u"update seqno set profile=?"_s, {no});
     }
     int count(const QString& sql) { return c->scalar(sql).toInt(); }
+    // A merge profile 4 with its stored mapping (MAIL1 the key of column 1, NAME1 set when empty on
+    // column 2), an address to merge into, and a source for it.
+    QString mergeProfileWithSource() {
+        addProfile(4, u"差し込み"_s, u"M"_s);
+        c->execute(u"insert into mapping values(4,'MAIL1','1',1,-1,'0')"_s);
+        c->execute(u"insert into mapping values(4,'NAME1','2',2,0,'0')"_s);
+        c->execute(u"insert into address(address_no,mail1) values(1,'a@x.jp')"_s);
+        c->execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);
+        return write(u"lists/w.csv"_s, text::toCp932(u"mail,name\r\na@x.jp,甲\r\n"_s));
+    }
+    // The stored mapping, row by row, to see that it is left as it was.
+    QStringList storedMapping() {
+        QStringList rows;
+        for (db::Recordset rs = c->query(u"select * from mapping order by profile_no,seqno"_s); !rs.eof(); rs.moveNext())
+            rows << QStringList{rs.text(u"PROFILE_NO"_s), rs.text(u"FIELD_ID"_s), rs.text(u"SEQNO"_s),
+                                rs.text(u"IS_KEY"_s), rs.text(u"SET_METHOD"_s)}
+                        .join(u'|');
+        return rows;
+    }
+    QVariant name1() { return c->scalar(u"select name1 from address where address_no=1"_s); }
+    // The run window, driven: the run stopped before its first record, or let run to its end.
+    void runWindow(bool stop) {
+        dialogs.onModal([stop](QDialog* d) {
+            auto* w = qobject_cast<Merge_progress*>(d);
+            ASSERT_NE(w, nullptr) << d->objectName().toStdString();
+            if (stop) QMetaObject::invokeMethod(w->stopButton, &QPushButton::click, Qt::QueuedConnection);
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
+        });
+    }
+    static QPushButton* runButton(Mapping_csv* w) { return w->findChild<QPushButton*>(u"runButton"_s); }
+    // The profile window, driven: the profile at index chosen and run.
+    void runProfile(int index) {
+        dialogs.onModal([index](QDialog* d) {
+            Sel_Profile* p = as<Sel_Profile>(d);
+            p->profileList()->setCurrentIndex(index);
+            p->toolbarClick(u"run"_s);
+        });
+    }
     // The source window, driven: the file chosen and OK.
     void chooseSource(const QString& path) {
         dialogs.onModal([this, path](QDialog* d) {
@@ -151,13 +191,15 @@ TEST_F(Chain, ImportThroughANewProfile) {
         EXPECT_EQ(messages.texts(), QStringList{u"キーは必須です。キーを入力してください。"_s});
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(runs.jobs().empty());
-        // Stored even though the run was refused: every grid row, the column left unmapped with an empty id.
-        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
-        EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
+        // Nothing is stored while the run is refused.
+        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 0);
 
         g->setChecked(0, kKeyColumn, true);
         press(w, "runButton");
         EXPECT_FALSE(w->isVisible());
+        // Stored once the run starts: every grid row, the column left unmapped with an empty id.
+        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
+        EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
     });
     Mio().Data_Import(bookConn, baseConn);
     ASSERT_TRUE(reached);
@@ -183,6 +225,7 @@ TEST_F(Chain, ImportThroughANewProfile) {
     EXPECT_EQ(job.mapping[0].key, u"-1"_s);
     EXPECT_EQ(job.mapping[2].ids, u"MAIL1"_s);
     EXPECT_EQ(job.fields.size(), 7u);
+    EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 2);  // the column without fields has no row
     EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5 and is_key=true"_s), 1);
 }
 
@@ -275,9 +318,13 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         EXPECT_TRUE(g->colHidden(0));
         EXPECT_TRUE(w->findChild<QPushButton*>(u"mapButton"_s)->isHidden());
 
-        dialogs.chooseFile(QString());  // cancelled: the screen stays
+        // Reordered, then the file choice cancelled: the screen stays, and the stored order too.
+        selectRows(g, {1});
+        press(w, "upButton");
+        dialogs.chooseFile(QString());
         press(w, "runButton");
         EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(c->scalar(u"select field_id from mapping where profile_no=7 and seqno=1"_s).toString(), u"NAME1,NAME2"_s);
         ASSERT_EQ(dialogs.fileRequests().size(), 1);
         EXPECT_EQ(dialogs.fileRequests()[0].filter, u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s);
         EXPECT_EQ(dialogs.fileRequests()[0].startFolder, dir.filePath(u"lists"_s));
@@ -307,9 +354,6 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         EXPECT_EQ(messages.texts().value(1), u"そのファイルは使用中です。"_s);
         EXPECT_TRUE(w->isVisible());
 
-        // The output rows are put in order before the run.
-        selectRows(g, {1});
-        press(w, "upButton");
         EXPECT_EQ(g->textMatrix(0, 1), u"メール"_s);
         w->findChild<QCheckBox*>(u"showHeaderCheck"_s)->setChecked(true);
         dialogs.chooseFile(old);
@@ -336,11 +380,7 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
 
 TEST_F(Chain, AbortEndsTheTransfer) {
     addProfile(1, u"一"_s, u"I"_s);
-    dialogs.onModal([](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(0);
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(0);
     dialogs.onModal([](QDialog* d) { press(as<Mapping_csv>(d), "abortButton"); });
     Mio().Data_Import(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 2);
@@ -348,6 +388,184 @@ TEST_F(Chain, AbortEndsTheTransfer) {
     for (bool loaded : {xfer::windows::selProfileLoaded(), xfer::windows::addProfileLoaded(), xfer::windows::mappingCsvLoaded(),
                         xfer::windows::mergeFileLoaded(), xfer::windows::checkDataLoaded()})
         EXPECT_FALSE(loaded);
+}
+
+// A stopped merge leaves the chain's windows loaded. Opened again, a profile shows its stored mapping
+// (before any source is chosen), an empty grid offers no run, and a refused run stores nothing.
+TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
+    const QString csv = mergeProfileWithSource();
+    addProfile(5, u"空"_s, u"M"_s);
+    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+    const QStringList stored = storedMapping();
+    ASSERT_EQ(stored.size(), 2);
+
+    runProfile(0);
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        chooseSource(csv);
+        press(w, "fileSetupButton");
+        ASSERT_EQ(w->mappingGrid()->rows(), 2);
+        EXPECT_EQ(w->mappingGrid()->textMatrix(1, 1), u"姓"_s);
+        EXPECT_TRUE(w->findChild<QPushButton*>(u"nextRecordButton"_s)->isEnabled());
+        runWindow(true);
+        press(w, "runButton");
+        EXPECT_FALSE(w->isVisible());
+    });
+    Mio().Data_Merge(bookConn, baseConn);
+    EXPECT_EQ(messages.texts(), QStringList{u"トランザクションは取消しされた。"_s});
+    EXPECT_TRUE(name1().isNull());
+    EXPECT_EQ(storedMapping(), stored);
+    EXPECT_TRUE(xfer::windows::mappingCsvLoaded());  // stopped: the chain's windows stay as they were
+
+    messages.clear();
+    runProfile(1);  // the profile without a mapping
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        EXPECT_EQ(w->mappingGrid()->rows(), 0);
+        EXPECT_FALSE(runButton(w)->isEnabled());
+        press(w, "backButton");
+    });
+    runProfile(0);
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        grid::FlexGrid* g = w->mappingGrid();
+        ASSERT_EQ(g->rows(), 2);
+        EXPECT_EQ(g->textMatrix(0, 1), u"メール"_s);
+        EXPECT_TRUE(g->isChecked(0, kKeyColumn));
+        EXPECT_EQ(g->textMatrix(1, 1), u"姓"_s);
+        EXPECT_EQ(g->textMatrix(1, kMethodColumn), u"1"_s);
+        EXPECT_TRUE(runButton(w)->isEnabled());
+        EXPECT_FALSE(w->findChild<QPushButton*>(u"nextRecordButton"_s)->isEnabled());  // no source yet
+
+        press(w, "runButton");  // no source chosen in this transfer
+        EXPECT_EQ(messages.texts(), QStringList{u"マージしたいファイルを選択してください。"_s});
+        chooseSource(csv);
+        press(w, "fileSetupButton");
+        EXPECT_EQ(g->textMatrix(0, 0), u"mail"_s);
+        EXPECT_EQ(g->textMatrix(1, 1), u"姓"_s);  // the rows shown are kept
+
+        messages.clear();
+        g->setChecked(0, kKeyColumn, false);
+        press(w, "runButton");
+        EXPECT_EQ(messages.texts(), QStringList{u"キーは必須です。キーを入力してください。"_s});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(storedMapping(), stored);
+        press(w, "abortButton");
+    });
+    Mio().Data_Merge(bookConn, baseConn);
+    EXPECT_EQ(dialogs.modalsShown(), 9);
+    EXPECT_EQ(storedMapping(), stored);
+    EXPECT_TRUE(name1().isNull());
+}
+
+// Enter in the set method's drop-down or in the grid ends the edit there; only 実行 starts the run.
+TEST_F(Chain, EnterInTheGridStartsNoRun) {
+    const QString csv = mergeProfileWithSource();
+    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+    const QStringList stored = storedMapping();
+    dialogs.onModal([](QDialog* d) {
+        Sel_Profile* p = as<Sel_Profile>(d);
+        p->profileList()->setCurrentIndex(0);
+        QTest::keyClick(p->profileList(), Qt::Key_Return);  // no default button here either
+        EXPECT_TRUE(p->isVisible());
+        p->toolbarClick(u"run"_s);
+    });
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        grid::FlexGrid* g = w->mappingGrid();
+        chooseSource(csv);
+        press(w, "fileSetupButton");
+        const int shown = dialogs.modalsShown();
+        auto nothingRan = [&](const char* step) {
+            EXPECT_EQ(dialogs.modalsShown(), shown) << step;
+            EXPECT_TRUE(w->isVisible()) << step;
+            EXPECT_TRUE(name1().isNull()) << step;
+            EXPECT_EQ(storedMapping(), stored) << step;
+        };
+
+        auto openEditor = [g]() -> QComboBox* {
+            g->setFocus();
+            g->setCurrentCell(1, kMethodColumn);
+            g->edit(g->currentIndex());
+            return g->viewport()->findChild<QComboBox*>();
+        };
+        // The drop-down open in the cell: Enter takes the choice and ends the edit.
+        QComboBox* box = openEditor();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Up);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        nothingRan("drop-down");
+        EXPECT_EQ(xfer::state().mapping.fg2[1].method, u"1"_s);  // 空白でｾｯﾄ
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(g->viewport()->findChild<QComboBox*>(), nullptr);  // closed
+
+        // Its list shown: Enter chooses from it.
+        box = openEditor();
+        ASSERT_NE(box, nullptr);
+        box->showPopup();
+        QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        nothingRan("list");
+        EXPECT_EQ(xfer::state().mapping.fg2[1].method, u"2"_s);  // 上書き
+
+        // The grid itself, on the key cell and on the set method.
+        for (const int col : {kKeyColumn, kMethodColumn}) {
+            g->setFocus();
+            g->setCurrentCell(1, col);
+            QTest::keyClick(g, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            nothingRan("grid");
+        }
+        // 設定方法 back to 空白でｾｯﾄ, then Enter on 実行 itself runs.
+        g->setTextMatrix(1, kMethodColumn, u"1"_s);
+        xfer::state().mapping.fg2[1].method = u"1"_s;
+        runWindow(false);
+        runButton(w)->setFocus();
+        QTest::keyClick(runButton(w), Qt::Key_Return);
+    });
+    Mio().Data_Merge(bookConn, baseConn);
+    EXPECT_EQ(name1(), QVariant(u"甲"_s));
+    EXPECT_EQ(messages.texts(), QStringList{u"マージ作業が完成されました。"_s});
+    EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
+}
+
+// The name window: Enter in the application list only ends the choice; in the name box it is next.
+// The source window: Enter in the file list is not OK.
+TEST_F(Chain, EnterInAListIsNoDefaultButton) {
+    const QString csv = write(u"lists/list.csv"_s, "a,b\r\n1,2\r\n");
+    dialogs.onModal([](QDialog* d) { as<Sel_Profile>(d)->toolbarClick(u"add"_s); });
+    dialogs.onModal([&](QDialog* d) {
+        Add_Profile* a = as<Add_Profile>(d);
+        a->profileNameEdit()->setText(u"名簿"_s);
+        a->appNameCombo()->setFocus();
+        QTest::keyClick(a->appNameCombo(), Qt::Key_Return);
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_EQ(dialogs.modalsShown(), 2);
+        EXPECT_EQ(count(u"select count(*) from profile"_s), 0);
+        a->profileNameEdit()->setFocus();
+        QTest::keyClick(a->profileNameEdit(), Qt::Key_Return);
+    });
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        dialogs.onModal([&](QDialog* sourceWindow) {
+            Merge_file* f = as<Merge_file>(sourceWindow);
+            dialogs.chooseFile(csv);
+            f->chooseFile(0);
+            f->fileGrid()->setFocus();
+            f->fileGrid()->setCurrentCell(0, 1);
+            QTest::keyClick(f->fileGrid(), Qt::Key_Return);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+            press(f, "okButton");
+        });
+        press(w, "fileSetupButton");
+        EXPECT_EQ(w->mappingGrid()->rows(), 2);
+        press(w, "abortButton");
+    });
+    Mio().Data_Import(bookConn, baseConn);
+    EXPECT_EQ(count(u"select count(*) from profile"_s), 1);
 }
 
 }  // namespace

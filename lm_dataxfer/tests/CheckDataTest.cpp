@@ -64,7 +64,8 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
 
     check([&](Check_data* w) {
         EXPECT_EQ(w->recordsToShow(), 5);
-        EXPECT_EQ(messages.texts(), QStringList{bad + u"のデータフォーマットが正しくない。"_s});
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。"_s.arg(bad)});
         EXPECT_EQ(kinds(w), (QList<Kind>{Kind::Heading, Kind::Names, Kind::Data, Kind::Data, Kind::Data, Kind::Data,
                                          Kind::Heading, Kind::Names, Kind::Heading, Kind::Names, Kind::Data}));
         const grid::FlexGrid* g = w->checkGrid();

@@ -46,4 +46,25 @@ TEST(MappingData, ClearingARowFreesItsFields) {
     m.clear_row_mapping(7);
 }
 
+// Before a source is chosen the grid gets a row per stored source column up to the last one stored;
+// a SEQNO no grid could have makes no rows.
+TEST(MappingData, AStoredMappingMakesItsRowsBeforeTheSource) {
+    MappingData m = withFields();
+    m.fg2.clear();
+    const QStringList refused = xfer::loadSourceMapping(
+        m, {{u"MAIL1"_s, 1, true, u"0"_s}, {u"NAME1,GONE"_s, 3, false, u"1"_s}, {u"NAME2"_s, 0, false, u"1"_s},
+            {u"NAME2"_s, xfer::kStoredColumnsShown + 1, false, u"1"_s}});
+    ASSERT_EQ(m.fg2.size(), 3u);
+    EXPECT_EQ(m.fg2[0].names, u"メール"_s);
+    EXPECT_EQ(m.fg2[0].key, u"-1"_s);
+    EXPECT_EQ(m.fg2[1].ids, QString());  // a new row's cells
+    EXPECT_EQ(m.fg2[1].method, u"2"_s);
+    EXPECT_EQ(m.fg2[2].ids, u"NAME1"_s);
+    EXPECT_EQ(refused, QStringList{u"GONE"_s});
+    EXPECT_EQ(m.VS_Fields[1].inUse, u"0"_s);  // NAME2 stands on no row
+
+    xfer::loadSourceMapping(m, {});
+    EXPECT_TRUE(m.fg2.empty());
+}
+
 }  // namespace

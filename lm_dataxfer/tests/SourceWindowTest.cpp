@@ -4,6 +4,7 @@
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
 #include <QPushButton>
@@ -155,15 +156,58 @@ TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"0"_s);
 }
 
-TEST_F(SourceWindow, OkOnASourceThatCannotBeReadSaysSo) {
-    const QString path = write(u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8());
-    dialogs.chooseFile(path);
+// Each source that cannot be read is named with what is wrong with it; a sound one is taken.
+TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString message;  // %1 the path; "" when the source is taken
+    };
+    const QString notShiftJis = u"ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。"_s;
+    const QList<Case> cases{
+        {u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8(), notShiftJis},
+        {u"bom.txt"_s, QByteArrayLiteral("\xEF\xBB\xBF") + u"氏名\n山田\n"_s.toUtf8(), notShiftJis},
+        {u"bytes.csv"_s, QByteArrayLiteral("a,b\r\n\x81\x20,\xFD\r\n"), notShiftJis},  // no CP932 characters
+        {u"gone.csv"_s, QByteArray(), u"ファイル'%1'が存在しません。"_s},
+        {u"locked.csv"_s, text::toCp932(u"氏名\r\n山田\r\n"_s), u"ファイル'%1'を読み込む権限がありません。"_s},
+        {u"open.csv"_s, QByteArrayLiteral("a\r\n\"x\r\n"), u"%1のデータフォーマットが正しくない。"_s},
+        {u"sound.csv"_s, text::toCp932(u"氏名,住所\r\n山田,札幌\r\n"_s), QString()},
+    };
+    const sources::testing::ModesApply modes;
+    if (!modes.problem().isEmpty()) GTEST_SKIP() << "file modes cannot be made to apply: " << modes.problem().toStdString();
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        if (c.name == u"locked.csv") ASSERT_EQ(sources::testing::writeUnreadable(path, c.bytes), QString());
+        else if (!c.bytes.isEmpty()) write(c.name, c.bytes);
+        messages.clear();
+        xfer::state().mapping.fg2.clear();
+        w->clearFileList();
+        w->show();
+        w->fileGrid()->setTextMatrix(0, 1, path);  // chosen while it could still be read
+        w->fileGrid()->click(0, 1);                  // which turns OK on
+        press("okButton");
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << c.name.toStdString();
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(xfer::state().mapping.fg2.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(messages.texts(), QStringList{c.message.arg(path)}) << c.name.toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+        EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
+    }
+
+    // Chosen in the dialog: a file that may not be read is not listed, and the dialog opens again.
+    messages.clear();
+    w->clearFileList();
+    w->show();
+    dialogs.chooseFile(dir.filePath(u"locked.csv"_s));
+    dialogs.chooseFile(QString());
     w->chooseFile(0);
-    press("okButton");
-    EXPECT_EQ(messages.texts(), QStringList{path + u"のデータフォーマットが正しくない。"_s});
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(xfer::state().mapping.fg2.empty());
-    EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
+    EXPECT_EQ(messages.texts(), QStringList{u"ファイル'%1'を読み込む権限がありません。"_s.arg(dir.filePath(u"locked.csv"_s))});
+    EXPECT_TRUE(w->sourcePaths().isEmpty());
+    EXPECT_EQ(dialogs.fileRequests().size(), 2);
 }
 
 // The book the process has open, its -wal or -shm, chosen as a source: in use, and not even opened, so the

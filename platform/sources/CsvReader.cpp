@@ -1,9 +1,9 @@
 #include "platform/sources/CsvReader.h"
 
+#include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceKind.h"
 #include "platform/text/Cp932.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QVarLengthArray>
 
@@ -168,17 +168,7 @@ QString textTableName(const QString& path) {
 }
 
 Table readTextFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw SourceError(SourceError::Reason::Missing, QStringLiteral("%1: ファイルがありません").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SourceError(SourceError::Reason::Unreadable,
-                          QStringLiteral("%1: 読み込めません (%2)").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SourceError(SourceError::Reason::Unreadable,
-                          QStringLiteral("%1: 読み込めません (%2)").arg(path, file.errorString()));
+    const QByteArray bytes = readSourceFile(path);
     std::optional<QString> text = isUtf8Text(bytes) ? std::nullopt : text::decodeCp932(bytes);
     if (!text)
         throw SourceError(SourceError::Reason::NotCp932,
@@ -186,7 +176,7 @@ Table readTextFile(const QString& path) {
     try {
         return parseCsv(std::move(*text), textTableName(path));
     } catch (const SourceError& e) {
-        throw SourceError(e.reason(), path + u": " + e.message());
+        throw SourceError(e.reason(), path + u": " + e.message(), e.detail());
     }
 }
 

@@ -42,25 +42,29 @@ struct Table {
     }
 };
 
-// A source that cannot be read. The message names the file; the reason says what is wrong with it.
+// A source that cannot be read. The message names the file; the reason says what is wrong with it, for
+// the caller to put in its own words; detail() holds the system's words for a failed read.
 class SourceError : public std::runtime_error {
 public:
     enum class Reason {
-        Missing,      // no such file, or not a regular file
-        Unreadable,   // no permission, a read error
-        UnknownKind,  // the name says neither .xls, .csv nor .txt
-        NotCp932,     // a text file whose bytes are not CP932 throughout (UTF-8 with Japanese text, …)
-        Damaged,      // not a workbook, a broken one, or a text file with an unclosed quote
-        Encrypted,    // a workbook protected by a password
+        Missing,       // no such file, or not a regular file
+        NoPermission,  // the file's mode (or a folder's) keeps it from being read
+        Unreadable,    // any other failure to open or read it (detail() says which)
+        UnknownKind,   // the name says neither .xls, .csv nor .txt
+        NotCp932,      // a text file whose bytes are not CP932 throughout (UTF-8 with Japanese text, …)
+        Damaged,       // not a workbook, a broken one, or a text file with an unclosed quote
+        Encrypted,     // a workbook protected by a password
     };
-    SourceError(Reason reason, const QString& message)
-        : std::runtime_error(message.toStdString()), reason_(reason), message_(message) {}
+    SourceError(Reason reason, const QString& message, const QString& detail = {})
+        : std::runtime_error(message.toStdString()), reason_(reason), message_(message), detail_(detail) {}
     Reason reason() const { return reason_; }
     const QString& message() const { return message_; }
+    const QString& detail() const { return detail_; }
 
 private:
     Reason reason_;
     QString message_;
+    QString detail_;
 };
 
 // A value as text, as a preview or a heading shows it: numbers without a needless fraction (15

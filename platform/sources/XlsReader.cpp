@@ -1,11 +1,10 @@
 #include "platform/sources/XlsReader.h"
 
 #include "platform/sources/BiffBook.h"
+#include "platform/sources/SourceFile.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QTime>
 
 namespace sources {
@@ -58,15 +57,7 @@ QString valueText(const QVariant& value) {
 }
 
 std::vector<Table> readWorkbook(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) fail(SourceError::Reason::Missing, path, QStringLiteral("ファイルがありません"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(SourceError::Reason::Unreadable, path, QStringLiteral("読み込めません (%1)").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    const biff::Book book = biff::readBook(bytes);
+    const biff::Book book = biff::readBook(readSourceFile(path));
     if (book.problem == biff::Book::Problem::Encrypted)
         fail(SourceError::Reason::Encrypted, path, QStringLiteral("パスワードで保護されたブックです"));
     if (book.problem != biff::Book::Problem::None)

@@ -1,9 +1,14 @@
+#include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceReader.h"
+#include "platform/sources/testing/ReadPermission.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using sources::Kind;
@@ -80,6 +85,50 @@ TEST(SourceReader, EmptyTableIsAtBothEnds) {
     r.moveNext();
     r.movePrevious();
     EXPECT_TRUE(r.bof() && r.eof());
+}
+
+// Why a file could not be read is told apart, for text files and workbooks alike, and for the check
+// made when a file is chosen.
+TEST(SourceReader, RefusalsSayWhy) {
+    QTemporaryDir dir;
+    using Reason = sources::SourceError::Reason;
+    auto write = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\r\n1,2\r\n");
+        return f.fileName();
+    };
+    QDir(dir.path()).mkdir(u"folder.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.csv"_s)).constData(), 0600), 0);
+    ASSERT_EQ(sources::testing::writeUnreadable(dir.filePath(u"locked.csv"_s), "a,b\r\n"), QString());
+    ASSERT_EQ(sources::testing::writeUnreadable(dir.filePath(u"locked.xls"_s), "a,b\r\n"), QString());
+    QDir(dir.path()).mkdir(u"closed"_s);
+    write(u"closed/inner.csv"_s);
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner));  // no search
+
+    const sources::testing::ModesApply modes;
+    if (!modes.problem().isEmpty()) GTEST_SKIP() << "file modes cannot be made to apply: " << modes.problem().toStdString();
+    const QList<std::pair<QString, Reason>> cases{
+        {u"none.csv"_s, Reason::Missing},          {u"none.xls"_s, Reason::Missing},
+        {u"none/inner.csv"_s, Reason::Missing},    {u"folder.csv"_s, Reason::Missing},
+        {u"pipe.csv"_s, Reason::Missing},          {u"locked.csv"_s, Reason::NoPermission},
+        {u"locked.xls"_s, Reason::NoPermission},   {u"closed/inner.csv"_s, Reason::NoPermission},
+    };
+    for (const auto& [name, reason] : cases) {
+        const QString path = dir.filePath(name);
+        for (const bool readWhole : {true, false}) {
+            try {
+                if (readWhole) sources::SourceReader().open(path);
+                else sources::checkSourceFile(path);
+                ADD_FAILURE() << "opened: " << name.toStdString();
+            } catch (const sources::SourceError& e) {
+                EXPECT_EQ(e.reason(), reason) << name.toStdString() << ": " << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_NO_THROW(sources::checkSourceFile(write(u"plain.csv"_s)));
+    QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "platform/forms/EnterKeys.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace forms {
+namespace {
+
+bool isEnter(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+template <typename W>
+bool within(QWidget* w, QWidget* window) {
+    for (; w && w != window; w = w->parentWidget())
+        if (qobject_cast<W*>(w)) return true;
+    return false;
+}
+
+// On the dialog, the key arrives here only after the control with the focus and its parents have
+// passed it on; QDialog would then press its default button.
+class EnterKeys : public QObject {
+public:
+    explicit EnterKeys(QDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_ || event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
+            return false;
+        QWidget* focus = dialog_->focusWidget();
+        if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) {
+            auto* button = static_cast<QAbstractButton*>(focus);
+            if (button->isEnabled()) button->click();
+            return true;
+        }
+        if (within<QComboBox>(focus, dialog_) || within<QAbstractItemView>(focus, dialog_)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+}  // namespace
+
+void keepEnterInLists(QDialog* dialog) { new EnterKeys(dialog); }
+
+}  // namespace forms

@@ -1,0 +1,12 @@
+#pragma once
+
+class QDialog;
+
+namespace forms {
+
+// Return and Enter in a dialog reach its default button only from a plain control such as a text box.
+// In a drop-down or a list (a grid, and the editor open in one) they end the choice or the edit there
+// and go no further; on a push or tool button with the focus they press that button.
+void keepEnterInLists(QDialog* dialog);
+
+}  // namespace forms

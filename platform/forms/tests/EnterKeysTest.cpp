@@ -1,0 +1,79 @@
+#include "platform/forms/EnterKeys.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A dialog with a default button and the controls Enter may be pressed in.
+class EnterKeysTest : public ::testing::Test {
+protected:
+    QDialog window;
+    QLineEdit* edit = new QLineEdit(&window);
+    QComboBox* list = new QComboBox(&window);
+    QTableView* table = new QTableView(&window);
+    QStandardItemModel model{2, 2};
+    QPushButton* other = new QPushButton(u"other"_s, &window);
+    QToolButton* tool = new QToolButton(&window);
+    QPushButton* defaultButton = new QPushButton(u"OK"_s, &window);
+    QStringList pressed;
+
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, list, table, other, tool, defaultButton}) layout->addWidget(w);
+        list->addItems({u"a"_s, u"b"_s});
+        table->setModel(&model);
+        other->setAutoDefault(false);
+        defaultButton->setDefault(true);
+        QObject::connect(other, &QPushButton::clicked, &window, [this] { pressed << u"other"_s; });
+        QObject::connect(tool, &QToolButton::clicked, &window, [this] { pressed << u"tool"_s; });
+        QObject::connect(defaultButton, &QPushButton::clicked, &window, [this] { pressed << u"OK"_s; });
+        forms::keepEnterInLists(&window);
+        window.show();
+    }
+    void enterIn(QWidget* w, Qt::Key key = Qt::Key_Return) {
+        w->setFocus();
+        QTest::keyClick(w, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EnterKeysTest, OnlyPlainControlsReachTheDefaultButton) {
+    enterIn(list);
+    enterIn(table);
+    enterIn(table, Qt::Key_Enter);
+    EXPECT_TRUE(pressed.isEmpty());
+
+    // The editor open in a cell: Enter stores its text and closes it, nothing more.
+    table->setCurrentIndex(model.index(1, 1));
+    table->edit(model.index(1, 1));
+    auto* cell = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(cell, nullptr);
+    cell->setText(u"typed"_s);
+    enterIn(cell);
+    EXPECT_TRUE(pressed.isEmpty());
+    EXPECT_EQ(model.item(1, 1)->text(), u"typed"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->viewport()->findChild<QLineEdit*>(), nullptr);  // closed
+
+    enterIn(other);
+    enterIn(tool);
+    EXPECT_EQ(pressed, (QStringList{u"other"_s, u"tool"_s}));  // a button with the focus, not the default
+    enterIn(edit);
+    EXPECT_EQ(pressed.last(), u"OK"_s);
+    enterIn(edit, Qt::Key_Enter);
+    EXPECT_EQ(pressed.size(), 4);
+}
+
+}  // namespace
