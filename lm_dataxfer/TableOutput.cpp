@@ -72,7 +72,11 @@ public:
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const QVariant& cell = cells[i];
             QString& t = texts_[i];
-            t = cell.typeId() == QMetaType::QString ? *static_cast<const QString*>(cell.constData()) : cellText(cell);
+            if (cell.typeId() != QMetaType::QString) {  // numbers, dates, Booleans: ASCII
+                t = cellText(cell);
+                continue;
+            }
+            t = *static_cast<const QString*>(cell.constData());
             if (text::firstMissingCp932(t) >= 0 && lost_.values++ == 0) lost_.first = t;
         }
         sources::appendCsvRecord(pending_, texts_);

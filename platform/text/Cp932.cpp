@@ -99,9 +99,11 @@ bool fitsCp932(const QString& s) {
 
 qsizetype firstMissingCp932(QStringView s) {
     const auto* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const EncodeTable* table = nullptr;  // made on the first character beyond ASCII
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (p[i] < 0x80) continue;  // ASCII, most of a list
-        if (!EncodeTable::instance().has(p[i])) return i;
+        if (!table) table = &EncodeTable::instance();
+        if (!table->has(p[i])) return i;
     }
     return -1;
 }
