@@ -122,12 +122,12 @@ private:
     std::vector<bool> candidateRemoved_;
     int gridColumns_ = 0;
     qint64 runningNo_ = 0;
+    qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks
     Progress progress_;
     QElapsedTimer lastServe_;
     int serveEveryMs_ = 20;
     bool stopRequested_ = false;
     qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0;
-    qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks
     QStringList unreadable_;
 };
 
