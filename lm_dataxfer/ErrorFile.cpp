@@ -2,6 +2,7 @@
 
 #include "lm_dataxfer/LibraryState.h"
 #include "platform/files/PrivateFile.h"
+#include "platform/sources/CsvWriter.h"
 #include "platform/text/Cp932.h"
 
 #include <QFileInfo>
@@ -19,14 +20,15 @@ bool create_error_file(const QString& path) {
     return f.fault() == files::PrivateFile::Fault::Exists && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink();
 }
 
-bool append_error_line(const QString& line) {
+bool append_error_line(const QString& line, bool* replaced) {
     const QString& path = state().ErrorFilePath;
     const QFileInfo info(path);
     if (!info.exists() || info.isSymLink()) return false;  // made by create_error_file, never here
+    if (replaced) *replaced = text::firstMissingCp932(line) >= 0;
     files::PrivateFile f;
     return f.open(path, files::PrivateFile::Use::Append) && f.write(QByteArray(text::toCp932(line) + "\r\n"));
 }
 
-QString errorLine(const QStringList& values) { return values.join(u','); }
+QString errorLine(const QStringList& values) { return sources::csvRecord(values); }
 
 }  // namespace xfer

@@ -3,7 +3,6 @@
 #include "addressbook/SelectionSql.h"
 #include "addressbook/basSqlField.h"
 #include "lm_dataxfer/MappingOps.h"
-#include "lm_dataxfer/ValueConversion.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateValue.h"
 #include "platform/db/Error.h"
@@ -17,7 +16,6 @@ namespace xfer {
 namespace {
 
 const QString kNoData = u"データがない"_s;
-const QString kCommaQuestion = u"「,」の含まれたデータがある、続きますか。"_s;
 
 // A stored date (yyyy/MM/dd, or with " HH:mm:ss") as a date, or a date and time when it has a time of
 // day. Read by hand: the date-only values, nearly all of them, need no time zone look-up.
@@ -30,18 +28,6 @@ QVariant storedDateValue(const QString& text) {
     if (!at.isValid()) return text;
     if (at.time() == QTime(0, 0)) return at.date();
     return at;
-}
-
-// Whether a text holding "," reads as a number (digit grouping allowed). Most such texts hold a letter
-// and are refused at once.
-bool readsAsNumber(const QString& text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || u == u',' || u == u'.' || u == u'+' || u == u'-' || u == u'e' || u == u'E' ||
-              u == u' ' || u == u'\t'))
-            return false;
-    }
-    return numberValue(text).has_value();
 }
 
 }  // namespace
@@ -158,6 +144,10 @@ WriteOutcome ExportRun::run() {
     }
     const WriteOutcome written = write(out, select, where.params);
     if (written != WriteOutcome::Written) return written;
+    if (!acceptLostCharacters(out, callbacks_)) {
+        out.abandon();
+        return WriteOutcome::Cancelled;
+    }
     if (!out.finish()) return fail(writeFailureText(path, out.error()));
     if (callbacks_.message)
         callbacks_.message(writtenText(path), forms::Buttons::Ok, forms::Icon::Information);
@@ -186,22 +176,6 @@ WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVa
                         joined += cellText(values[size_t(c.fields[k])]);
                     }
                     cell = joined;
-                }
-                if (cell.typeId() == QMetaType::QString) {
-                    const QString& text = *static_cast<const QString*>(cell.constData());
-                    if (text.contains(u',') && !readsAsNumber(text)) {
-                        if (!asked_) {
-                            asked_ = true;
-                            const forms::Answer go = callbacks_.message ? callbacks_.message(kCommaQuestion, forms::Buttons::OkCancel, forms::Icon::None)
-                                                                        : forms::Answer::Ok;
-                            if (go != forms::Answer::Ok) {
-                                out.abandon();
-                                return WriteOutcome::Cancelled;
-                            }
-                        }
-                        QString quoted = u'"' + text + u'"';
-                        cell = std::move(quoted);
-                    }
                 }
                 cells.append(std::move(cell));
             }

@@ -21,8 +21,9 @@ namespace xfer {
 // Each field is read on its own (only fields of the book, double-quoted) and its value typed by the
 // field's ATTR: N a number, D a date (with its time when it has one), B a Boolean, T and M text; Null is
 // empty. A column of several fields is their texts joined by one blank, so a Null field leaves ""
-// ("A " for A and Null). A text holding "," that does not read as a number (digit grouping allowed) is
-// written between double quotes, inner quotes as they stand; the first such value asks whether to go on.
+// ("A " for A and Null). Values go to the file as they are: the text file quotes what needs it (RFC 4180),
+// a workbook cell holds the value itself. A text file holding characters CP932 lacks asks, before it is
+// put at its path, whether to go on with them written as "?" (acceptLostCharacters).
 // The header line, when asked for, holds each column's title (its field names joined by ","): in a text
 // file between single quotes with every "," made a blank; in a workbook unchanged.
 //
@@ -61,7 +62,6 @@ private:
     std::vector<Column> columns_;
     QStringList selectIds_;   // the fields read, each once, as the book names them
     std::vector<FieldType> selectTypes_;  // by their ATTR
-    bool asked_ = false;
 };
 
 }  // namespace xfer

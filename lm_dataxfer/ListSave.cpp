@@ -39,6 +39,10 @@ WriteOutcome writeList(const ListSave& save, const WriteCallbacks& callbacks) {
             return WriteOutcome::Failed;
         }
     }
+    if (!acceptLostCharacters(out, callbacks)) {
+        out.abandon();
+        return WriteOutcome::Cancelled;
+    }
     if (!out.finish()) {
         tell(writeFailureText(save.path, out.error()), forms::Icon::Exclamation);
         return WriteOutcome::Failed;

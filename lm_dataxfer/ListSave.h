@@ -29,8 +29,9 @@ void saveList(const ListSave& save, QWidget* parent);
 // The save without a window (save_import_grid / save_merge_grid): every record row, no header, the cells
 // from firstColumn to the last as the text they hold. A workbook when ".XLS" (in any case) stands in the
 // path after its first character: text cells from row 1, column 1 of the worksheet "アドレス". Otherwise
-// CP932 text, the cells joined by "," with nothing quoted (a cell holding "," adds fields to its line),
-// CR LF after each line. Ends with the end message; a failure is told and leaves no file.
+// comma-separated text as an export writes it (RFC 4180, CP932, CR LF), asking first when characters
+// CP932 lacks would be written as "?" (Cancel: no file). Ends with the end message; a failure is told
+// and leaves no file.
 WriteOutcome writeList(const ListSave& save, const WriteCallbacks& callbacks);
 
 bool isListWorkbookPath(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "lm_dataxfer/StagedFile.h"
 #include "platform/document/Office.h"
+#include "platform/sources/CsvWriter.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/DateText.h"
 
@@ -49,6 +50,16 @@ QString workbookTooLongText(qint64 rows) {
 
 QString writtenText(const QString& path) { return u"データがファイル'%1'にエクスポートされました。"_s.arg(path); }
 
+bool acceptLostCharacters(const TableOutput& out, const WriteCallbacks& callbacks) {
+    const LostCharacters& lost = out.lost();
+    if (lost.values == 0 || !callbacks.message) return true;
+    constexpr qsizetype kShown = 40;  // a memo is named by its start
+    const QString first = lost.first.size() > kShown ? lost.first.left(kShown) + u'…' : lost.first;
+    const QString text = u"Shift-JIS（CP932）で書けない文字を含むデータが%1件あります。その文字は「?」として書き込まれます。"
+                         u"続けますか。\n最初のデータ：「%2」"_s.arg(QString::number(lost.values), first);
+    return callbacks.message(text, forms::Buttons::OkCancel, forms::Icon::Exclamation) == forms::Answer::Ok;
+}
+
 namespace {
 
 class TextOutput final : public TableOutput {
@@ -57,14 +68,18 @@ public:
     bool create() { return file_.create() || fail(); }
 
     bool addRow(const QVariantList& cells) override {
+        texts_.resize(cells.size());
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i) pending_ += u',';
             const QVariant& cell = cells[i];
-            if (cell.typeId() == QMetaType::QString)  // most cells: appended without a copy
-                pending_ += *static_cast<const QString*>(cell.constData());
-            else
-                pending_ += cellText(cell);
+            QString& t = texts_[i];
+            if (cell.typeId() != QMetaType::QString) {  // numbers, dates, Booleans: ASCII
+                t = cellText(cell);
+                continue;
+            }
+            t = *static_cast<const QString*>(cell.constData());
+            if (text::firstMissingCp932(t) >= 0 && lost_.values++ == 0) lost_.first = t;
         }
+        sources::appendCsvRecord(pending_, texts_);
         pending_ += u"\r\n"_s;
         // Converted and written in pieces: one conversion per line costs more than the line.
         return pending_.size() < kPieceChars || flush();
@@ -91,6 +106,7 @@ private:
 
     StagedFile file_;
     QString pending_;
+    QStringList texts_;  // the row being written, kept for its room
 };
 
 class WorkbookOutput final : public TableOutput {

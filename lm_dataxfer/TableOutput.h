@@ -19,6 +19,12 @@ namespace xfer {
 QString cellText(const QVariant& cell);
 QString plainDecimal(double value);
 
+// The values a text file holds with characters CP932 lacks, each written as "?" (a workbook has none).
+struct LostCharacters {
+    qint64 values = 0;
+    QString first;  // the first such value as it stands
+};
+
 class TableOutput {
 public:
     virtual ~TableOutput() = default;
@@ -30,9 +36,11 @@ public:
     // Drops what was written (also done when destroyed unfinished).
     virtual void abandon() = 0;
     const QString& error() const { return error_; }
+    const LostCharacters& lost() const { return lost_; }
 
 protected:
     QString error_;
+    LostCharacters lost_;
 };
 
 struct OpenedOutput {
@@ -41,8 +49,9 @@ struct OpenedOutput {
 };
 
 // Opens the output for path.
-// Text: comma-separated lines in CP932 (characters it lacks written as "?"), each row's cells as cellText
-// writes them joined by "," (nothing is quoted here), each line ended by CR LF.
+// Text: comma-separated lines (RFC 4180, sources::appendCsvRecord: a cell holding a comma, a double quote,
+// CR or LF between double quotes, its quotes doubled), each row's cells as cellText writes them, each line
+// ended by CR LF; in CP932, characters it lacks written as "?" and the values holding them counted (lost()).
 // Workbook: cells keep their type (a QString is text, an empty one an empty cell; a double a number; a
 // QDate or QDateTime a date; a bool a Boolean; an invalid QVariant an empty cell), rows go to the
 // workbook in blocks, the worksheet is named "アドレス" and the workbook stored as Excel 97-2003.
@@ -66,6 +75,10 @@ struct WriteCallbacks {
     std::function<forms::Answer(const QString& text, forms::Buttons buttons, forms::Icon icon)> message;
     std::function<void()> serve;  // lets the window repaint (called per record: the window spaces it out)
 };
+
+// Before a text file holding values with characters CP932 lacks is put at its path: asks whether to go
+// on, naming their number and the first of them. True to go on (also when there are none).
+bool acceptLostCharacters(const TableOutput& out, const WriteCallbacks& callbacks);
 
 enum class WriteOutcome {
     Written,    // the file is at its path

@@ -346,10 +346,12 @@ void TransferRun::settle(AddressWriter::Result result, const QStringList& errorV
         ++rejected_;
     else
         ++refused_;
-    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues))) {
+    bool replaced = false;
+    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues), &replaced)) {
         ++lostLines_;
         return;
     }
+    if (replaced) ++replacedLines_;
     if (!ErrorReported) {
         ErrorReported = true;
         if (callbacks_.message)
@@ -402,7 +404,7 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     showProgress();
     if (!callbacks_.message) return Outcome::Completed;
     const QString cuts = cuts_ > 0 ? u"\n"_s + cutValuesLine(cuts_) : QString();
-    if (refused_ == 0 && lostLines_ == 0 && unreadable_.isEmpty()) {
+    if (refused_ == 0 && lostLines_ == 0 && replacedLines_ == 0 && unreadable_.isEmpty()) {
         callbacks_.message(done + cuts, forms::Icon::Information);
         return Outcome::Completed;
     }
@@ -412,6 +414,8 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     if (refused_ > 0)
         text += u"\nデータベースが受け付けなかったレコード：%1件（エラーデータ %2）"_s.arg(refused_).arg(job_.errorFileName);
     if (lostLines_ > 0) text += u"\nエラーデータに出力できなかったレコード：%1件"_s.arg(lostLines_);
+    if (replacedLines_ > 0)
+        text += u"\nShift-JIS（CP932）で書けない文字を「?」としてエラーデータに出力したレコード：%1件"_s.arg(replacedLines_);
     callbacks_.message(text + cuts, forms::Icon::Exclamation);
     return Outcome::Completed;
 }

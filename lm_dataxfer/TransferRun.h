@@ -124,6 +124,7 @@ private:
     std::vector<bool> candidateRemoved_;
     int gridColumns_ = 0;
     qint64 runningNo_ = 0;
+    qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks
     Progress progress_;
     QElapsedTimer lastServe_;
     int serveEveryMs_ = 20;

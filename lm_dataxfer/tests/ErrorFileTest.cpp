@@ -1,5 +1,6 @@
 #include "lm_dataxfer/ErrorFile.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/sources/SourceReader.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,9 @@ TEST_F(ErrorFile, NamedByTheRunStart) {
     EXPECT_EQ(xfer::errorFileName(QDateTime(QDate(2024, 12, 9), QTime(23, 0, 7))), u"20241209230007.CSV"_s);
 }
 
-TEST_F(ErrorFile, LinesAreCp932JoinedAndEndedByCrLf) {
+// Each line a comma-separated record (a value holding a comma, a quote or a line break quoted, its quotes
+// doubled), CP932 ("?" for what it lacks, said to the caller), CR LF.
+TEST_F(ErrorFile, LinesAreCp932RecordsEndedByCrLf) {
     const QString path = QDir(xfer::dataFolder()).filePath(u"20050131060553.CSV"_s);
     xfer::state().ErrorFilePath = path;
     EXPECT_FALSE(QFileInfo::exists(path));  // nothing before the first rejected record
@@ -27,12 +30,32 @@ TEST_F(ErrorFile, LinesAreCp932JoinedAndEndedByCrLf) {
 
     ASSERT_TRUE(xfer::create_error_file(path));
     EXPECT_EQ(bytesOf(path), QByteArray());
-    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"A"_s, u"B"_s, u"C"_s})));
+    bool replaced = true;
+    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"A"_s, u"B"_s, u"C"_s}), &replaced));
+    EXPECT_FALSE(replaced);
     ASSERT_TRUE(xfer::create_error_file(path));  // the file of the run is kept as it is
-    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"山田,太郎"_s, QString(), u"\"ｶﾅ\""_s, u"😀"_s})));
+    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"山田,太郎"_s, QString(), u"\"ｶﾅ\""_s, u"😀"_s}), &replaced));
+    EXPECT_TRUE(replaced);
+    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"髙橋"_s, u"l1\r\nl2"_s, u"p\nq"_s, u"0123"_s}), &replaced));
+    EXPECT_FALSE(replaced);
     EXPECT_EQ(bytesOf(path), QByteArray("A,B,C\r\n"
-                                        "\x8E\x52\x93\x63,\x91\xBE\x98\x59,,\"\xB6\xC5\",?\r\n"));
+                                        "\"\x8E\x52\x93\x63,\x91\xBE\x98\x59\",,\"\"\"\xB6\xC5\"\"\",?\r\n"
+                                        "\xFB\xFC\x8B\xB4,\"l1\r\nl2\",\"p\nq\",0123\r\n"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // The file reads back as the records rejected, "?" apart.
+    sources::SourceReader reader;
+    reader.open(path);
+    QList<QStringList> read{{}};
+    for (int f = 0; f < reader.fieldCount(); ++f) read[0] << reader.fieldName(f);
+    for (reader.moveFirst(); !reader.eof(); reader.moveNext()) {
+        QStringList row;
+        for (int f = 0; f < reader.fieldCount(); ++f) row << reader.value(f).toString();
+        read << row;
+    }
+    EXPECT_EQ(read, (QList<QStringList>{{u"A"_s, u"B"_s, u"C"_s},
+                                        {u"山田,太郎"_s, QString(), u"\"ｶﾅ\""_s},
+                                        {u"髙橋"_s, u"l1\r\nl2"_s, u"p\nq"_s}}));
 }
 
 TEST_F(ErrorFile, NeverWritesThroughALink) {

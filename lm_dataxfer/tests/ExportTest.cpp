@@ -18,7 +18,11 @@ namespace {
 
 using xfer::WriteOutcome;
 
-const QString kQuestion = u"「,」の含まれたデータがある、続きますか。"_s;
+// The question before a text file with characters CP932 lacks is put at its path.
+QString lostQuestion(qint64 values, const QString& first) {
+    return u"Shift-JIS（CP932）で書けない文字を含むデータが%1件あります。その文字は「?」として書き込まれます。"
+           u"続けますか。\n最初のデータ：「%2」"_s.arg(values).arg(first);
+}
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -39,15 +43,15 @@ protected:
     }
 };
 
-// The text file to the byte: ascending ADDRESS_NO, the header on and off, the value rule (quoted once
-// asked; "1,234" reads as a number; inner quotes left), a column of two fields with a Null ("髙橋 "),
-// dates with and without a time, numbers in plain decimal form, True/False, Null as nothing, CP932 with
-// "?" for what it lacks, CR LF.
+// The text file to the byte: ascending ADDRESS_NO, the header on and off, values holding a comma or a
+// quote quoted with their quotes doubled ("1,234" too: it is a text), a column of two fields with a Null
+// ("髙橋 "), dates with and without a time, numbers in plain decimal form, True/False, Null as nothing,
+// CP932 with "?" for what it lacks (asked about first), CR LF.
 TEST_F(ExportTest, TextFileToTheByte) {
     addSampleAddresses();
-    const QString records = u"髙橋 ,1,234,1999/12/31 23:05:00,2.5,False,?①\r\n"
+    const QString records = u"髙橋 ,\"1,234\",1999/12/31 23:05:00,2.5,False,?①\r\n"
                             u"A ,,,100000000000000000000,,\r\n"
-                            u"山田 太郎,\"a,b@x.jp\",2004/09/08,25,True,\"He said \"hi\", twice\"\r\n"_s;
+                            u"山田 太郎,\"a,b@x.jp\",2004/09/08,25,True,\"He said \"\"hi\"\", twice\"\r\n"_s;
     const QString header = u"'姓 名','メール','誕生日','年齢','DM','備考'\r\n"_s;
     for (const bool withHeader : {true, false}) {
         SCOPED_TRACE(withHeader);
@@ -59,9 +63,9 @@ TEST_F(ExportTest, TextFileToTheByte) {
         EXPECT_EQ(file, text::toCp932(expected));
         EXPECT_EQ(text::fromCp932(file), expected);
         ASSERT_EQ(w.shown.size(), 2);
-        EXPECT_EQ(w.shown[0].text, kQuestion);  // once, for the first quoted value
+        EXPECT_EQ(w.shown[0].text, lostQuestion(1, u"😀①"_s));
         EXPECT_EQ(w.shown[0].buttons, forms::Buttons::OkCancel);
-        EXPECT_EQ(w.shown[0].icon, forms::Icon::None);
+        EXPECT_EQ(w.shown[0].icon, forms::Icon::Exclamation);
         EXPECT_EQ(w.shown[1].text, u"データがファイル'%1'にエクスポートされました。"_s.arg(j.exportPath));
         EXPECT_EQ(w.shown[1].icon, forms::Icon::Information);
         EXPECT_EQ(w.startedPath, j.exportPath);
@@ -124,12 +128,16 @@ TEST_F(ExportTest, AnEmptySelectionSaysSoAndWritesNoFile) {
     EXPECT_TRUE(outEntries().isEmpty());
 }
 
-// Cancel at the comma question leaves nothing at the path, even after the first part of the file was
-// written, and no end message follows.
-TEST_F(ExportTest, CancelAtTheCommaQuestionLeavesNothing) {
+// The question about characters CP932 lacks counts every value holding one and names the first (a long
+// one by its start); it comes once the rows are written and before the file is put at its path, so Cancel
+// leaves nothing at the path and no end message follows. Without such characters nothing is asked, and a
+// workbook, which holds every character, asks nothing either.
+TEST_F(ExportTest, CancelAtTheLostCharactersQuestionLeavesNothing) {
     addMany(1, 6000, [](int no) { return u"名前%1 と長めの説明文"_s.arg(no); });
-    book.execute(u"update address set NAME1='x,y' where address_no=5999"_s);
-    const xfer::RunJob j = exportJob(u"cancel.csv"_s, {{u"姓"_s, u"NAME1"_s}}, true);
+    const QString memo = u"한국어 메모 "_s.repeated(8);
+    book.execute(u"update address set NOTE=? where address_no=3"_s, {memo});
+    book.execute(u"update address set NAME1='x😀y' where address_no=5999"_s);
+    const xfer::RunJob j = exportJob(u"cancel.csv"_s, {{u"姓"_s, u"NAME1"_s}, {u"備考"_s, u"NOTE"_s}}, true);
     Written w;
     xfer::WriteCallbacks cb = recording(w, {forms::Answer::Cancel});
     qint64 writtenWhenAsked = 0;
@@ -138,18 +146,24 @@ TEST_F(ExportTest, CancelAtTheCommaQuestionLeavesNothing) {
         return record(text, buttons, icon);
     };
     w.outcome = xfer::ExportRun(book, j, cb).run();
-    EXPECT_GT(writtenWhenAsked, 0) << "part of the file was written before the question";
+    EXPECT_GT(writtenWhenAsked, 0) << "the rows were staged before the question";
     EXPECT_EQ(w.outcome, WriteOutcome::Cancelled);
-    EXPECT_EQ(w.texts(), QStringList{kQuestion});
-    EXPECT_EQ(w.lastRecord, 5999);
+    EXPECT_EQ(w.texts(), QStringList{lostQuestion(2, memo.left(40) + u'…')});
+    EXPECT_EQ(w.lastRecord, 6000);
     EXPECT_TRUE(outEntries().isEmpty());
 
+    book.execute(u"update address set NAME1='x,y', NOTE=NULL where address_no in (3, 5999)"_s);
+    const Written clean = runExport(j);
+    EXPECT_EQ(clean.outcome, WriteOutcome::Written);
+    EXPECT_EQ(clean.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(j.exportPath)});
+
     office::testing::FakeOfficeScope office;
-    const xfer::RunJob wb = exportJob(u"cancel.xls"_s, {{u"姓"_s, u"NAME1"_s}}, true);
-    EXPECT_EQ(runExport(wb, {forms::Answer::Cancel}).outcome, WriteOutcome::Cancelled);
-    ASSERT_EQ(office.provider().app->workbooks.size(), 1u);
-    EXPECT_FALSE(office.provider().app->workbooks[0]->isOpen());
-    EXPECT_TRUE(outEntries().isEmpty());
+    book.execute(u"update address set NAME1='x😀y' where address_no=5999"_s);
+    const xfer::RunJob wb = exportJob(u"lost.xls"_s, {{u"姓"_s, u"NAME1"_s}}, false);
+    const Written workbook = runExport(wb, {forms::Answer::Cancel});
+    EXPECT_EQ(workbook.outcome, WriteOutcome::Written);
+    EXPECT_EQ(workbook.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(wb.exportPath)});
+    EXPECT_EQ(office.provider().app->workbooks[0]->cells[5998].value(0), QVariant(u"x😀y"_s));
 }
 
 // More addresses than a 16-bit count holds.
@@ -239,7 +253,8 @@ TEST_F(ExportTest, AFullDiskHalfWayLeavesNothing) {
 }
 
 // A workbook through the office layer: typed cells (numbers, dates with and without a time, Booleans,
-// texts, quoted texts with their quotes), empty cells for Null, titles unchanged, one sheet "アドレス".
+// texts as they are, commas and quotes and all), empty cells for Null, titles unchanged, one sheet
+// "アドレス"; nothing is asked.
 TEST_F(ExportTest, WorkbookCellsKeepTheirTypes) {
     office::testing::FakeOfficeScope office;
     addSampleAddresses();
@@ -256,7 +271,7 @@ TEST_F(ExportTest, WorkbookCellsKeepTheirTypes) {
         {u"姓,名"_s, u"メール"_s, u"誕生日"_s, u"年齢"_s, u"DM"_s, u"備考"_s},
         {u"髙橋 "_s, u"1,234"_s, QDateTime(QDate(1999, 12, 31), QTime(23, 5)), 2.5, false, u"😀①"_s},
         {u"A "_s, null, null, 1e20, null, null},
-        {u"山田 太郎"_s, u"\"a,b@x.jp\""_s, QDate(2004, 9, 8), 25.0, true, u"\"He said \"hi\", twice\""_s},
+        {u"山田 太郎"_s, u"a,b@x.jp"_s, QDate(2004, 9, 8), 25.0, true, u"He said \"hi\", twice"_s},
     };
     for (size_t r = 0; r < expected.size(); ++r) {
         ASSERT_EQ(sheet.cells[r].size(), expected[r].size()) << r;
@@ -266,7 +281,7 @@ TEST_F(ExportTest, WorkbookCellsKeepTheirTypes) {
             EXPECT_EQ(sheet.cells[r][c], expected[r][c]);
         }
     }
-    EXPECT_EQ(w.texts(), (QStringList{kQuestion, u"データがファイル'%1'にエクスポートされました。"_s.arg(j.exportPath)}));
+    EXPECT_EQ(w.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(j.exportPath)});
     // The fake stores its text form; the file is at the path, and only there.
     EXPECT_TRUE(bytes(j.exportPath).startsWith(u"アドレス\n"_s.toUtf8()));
     EXPECT_EQ(outEntries(), QStringList{u"list.XLS"_s});

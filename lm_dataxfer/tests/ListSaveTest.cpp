@@ -36,28 +36,44 @@ protected:
     xfer::RowListModel importList, mergeList;
 };
 
-// Record rows only, the cells from the first written column on, joined by "," with nothing quoted (a
-// value holding "," adds a field to its line), CP932 with "?" for what it lacks, CR LF; no question.
+// Record rows only, the cells from the first written column on, as comma-separated records (a value
+// holding a comma, a quote or a line break quoted, its quotes doubled), CP932 with "?" for what it lacks
+// (asked about first), CR LF.
 TEST_F(ListSaveTest, BothListsAsText) {
+    mergeList.addRow({u"重"_s, u"say \"hi\""_s, u"l1\r\nl2"_s, u"8"_s});
+    const QString lost = u"Shift-JIS（CP932）で書けない文字を含むデータが1件あります。その文字は「?」として書き込まれます。"
+                         u"続けますか。\n最初のデータ：「0312😀」"_s;
     const struct {
         ListSave::Source source;
         const xfer::RowListModel* list;
         QString name, text;
+        QStringList questions;
     } cases[] = {
-        {ListSave::ImportList, &importList, u"import.csv"_s, u"A,B,C\r\nx,y,,0312?\r\n"_s},
-        {ListSave::MergeList, &mergeList, u"merge.txt"_s, u"v1,v2,7\r\nw1,,\r\n"_s},
+        {ListSave::ImportList, &importList, u"import.csv"_s, u"A,B,C\r\n\"x,y\",,0312?\r\n"_s, {lost}},
+        {ListSave::MergeList, &mergeList, u"merge.txt"_s, u"v1,v2,7\r\nw1,,\r\n\"say \"\"hi\"\"\",\"l1\r\nl2\",8\r\n"_s, {}},
     };
     for (const auto& c : cases) {
         const Written w = save(c.source, *c.list, c.name);
         ASSERT_EQ(w.outcome, WriteOutcome::Written);
         EXPECT_EQ(bytes(out.filePath(c.name)), text::toCp932(c.text));
-        EXPECT_EQ(w.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(out.filePath(c.name))});
-        EXPECT_EQ(w.shown[0].icon, forms::Icon::Information);
+        EXPECT_EQ(w.texts(), c.questions + QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(out.filePath(c.name))});
+        EXPECT_EQ(w.shown.back().icon, forms::Icon::Information);
         EXPECT_EQ(w.startedPath, out.filePath(c.name));
-        EXPECT_EQ(w.maximum, 2);
-        EXPECT_EQ(w.lastRecord, 2);
+        EXPECT_EQ(w.maximum, c.list->rows());
+        EXPECT_EQ(w.lastRecord, c.list->rows());
     }
     EXPECT_EQ(outEntries(), (QStringList{u"import.csv"_s, u"merge.txt"_s}));
+}
+
+// Cancel at the question about characters CP932 lacks leaves no file and no end message.
+TEST_F(ListSaveTest, CancelAtTheLostCharactersQuestionLeavesNothing) {
+    Written w;
+    w.outcome = xfer::writeList({ListSave::ImportList, &importList, 2, out.filePath(u"lost.csv"_s)},
+                                recording(w, {forms::Answer::Cancel}));
+    EXPECT_EQ(w.outcome, WriteOutcome::Cancelled);
+    ASSERT_EQ(w.shown.size(), 1);
+    EXPECT_EQ(w.shown[0].buttons, forms::Buttons::OkCancel);
+    EXPECT_TRUE(outEntries().isEmpty());
 }
 
 // A path with ".xls" after its first character gives a workbook: text cells (leading zeros kept) from

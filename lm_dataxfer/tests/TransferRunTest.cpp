@@ -300,7 +300,7 @@ TEST_F(TransferRunTest, WorkbooksSheetBySheet) {
     const QList<sources::testing::Sheet> sheets{
         {u"名簿"_s, {{u"mail"_s, u"age"_s, u"birth"_s}, {u"a@x.jp"_s, 42.0, QDate(1990, 5, 6)}, {u"n@x.jp"_s, 7.0, {}}}},
         {u"空"_s, {}},
-        {u"追加"_s, {{u"m@x.jp"_s, 3.0, QDate(2001, 2, 3)}, {u"a@x.jp"_s, u"x"_s, {}}}},
+        {u"追加"_s, {{u"m@x.jp"_s, 3.0, QDate(2001, 2, 3)}, {u"a@x.jp"_s, u"x"_s, {}}, {u"e😀@x.jp"_s, u"12a"_s, {}}}},
     };
     const QString problem = sources::testing::makeWorkbooks({{xls, sheets}}, dir.filePath(u"work"_s));
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -311,6 +311,10 @@ TEST_F(TransferRunTest, WorkbooksSheetBySheet) {
 
     Ran imp = runJob(j);
     ASSERT_EQ(imp.outcome, TransferRun::Outcome::Completed);
+    // A rejected record holding a character CP932 lacks: its error line has "?", and the end says so.
+    EXPECT_EQ(errorFileBytes(j), QByteArray("e?@x.jp,12a,\r\n"));
+    EXPECT_EQ(imp.messages, (QStringList{kErrorMessage, u"インポート作業は終了しましたが、書き込めなかったデータがあります。\n"
+                                                        u"Shift-JIS（CP932）で書けない文字を「?」としてエラーデータに出力したレコード：1件"_s}));
     EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"n@x.jp"_s));
     EXPECT_EQ(field(3, u"MAIL1"_s), QVariant(u"m@x.jp"_s));  // the sheet's first row, read as data
     EXPECT_EQ(field(3, u"AGE"_s), QVariant(3.0));

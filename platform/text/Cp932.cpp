@@ -63,6 +63,28 @@ private:
     std::vector<char16_t> pairs_;
 };
 
+// Which characters of the Basic Multilingual Plane the encoder writes as themselves, as ICU says one by
+// one. Beyond it (surrogates) CP932 has nothing.
+class EncodeTable {
+public:
+    static const EncodeTable& instance() {
+        static const EncodeTable t;
+        return t;
+    }
+    bool has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+
+private:
+    EncodeTable() {
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF) continue;
+            bool complete = false;
+            icu::encode(kCp932, QString(QChar(char16_t(u))), icu::Missing::Stop, &complete);
+            if (complete) bits_[u >> 6] |= quint64(1) << (u & 63);
+        }
+    }
+    std::array<quint64, 0x10000 / 64> bits_{};
+};
+
 }  // namespace
 
 QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
@@ -73,6 +95,17 @@ bool fitsCp932(const QString& s) {
     bool complete = false;
     icu::encode(kCp932, s, icu::Missing::Stop, &complete);
     return complete;
+}
+
+qsizetype firstMissingCp932(QStringView s) {
+    const auto* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const EncodeTable* table = nullptr;  // made on the first character beyond ASCII
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (p[i] < 0x80) continue;  // ASCII, most of a list
+        if (!table) table = &EncodeTable::instance();
+        if (!table->has(p[i])) return i;
+    }
+    return -1;
 }
 
 QString fromCp932(const QByteArray& bytes) { return decode(bytes, false).value_or(QString()); }

@@ -23,6 +23,10 @@ std::optional<QString> decodeCp932(const QByteArray& bytes);
 
 // True when every character of s has a CP932 form.
 bool fitsCp932(const QString& s);
+// The place in s of the first character that CP932 lacks (one that toCp932 writes as '?'; a surrogate
+// pair counts at its first half), or -1 when it has every one. From a table made once from ICU, so that
+// each value of a large file can be checked for about a look-up per character.
+qsizetype firstMissingCp932(QStringView s);
 
 // The length of s in Shift-JIS bytes: ASCII and half-width katakana count 1, everything else 2.
 // This is how the system measures text against byte-sized limits and caret positions.

@@ -104,31 +104,56 @@ QString soffice() {
     return QStandardPaths::findExecutable(u"soffice"_s);
 }
 
-QString makeWorkbooks(const QList<std::pair<QString, QList<Sheet>>>& books, const QString& workFolder) {
+namespace {
+
+// One headless run converting the inputs to .xls into work/out, with a profile of its own.
+QString convertToXls(const QDir& work, const QStringList& options, const QStringList& inputs) {
     const QString program = soffice();
     if (program.isEmpty()) return u"LibreOffice (soffice) is not installed"_s;
-    const QDir work(workFolder);
-    work.mkpath(u"in"_s);
     work.mkpath(u"out"_s);
-    QStringList args{u"-env:UserInstallation=file://"_s + work.absoluteFilePath(u"profile"_s), u"--headless"_s,
-                     u"--convert-to"_s, u"xls:MS Excel 97"_s, u"--outdir"_s, work.absoluteFilePath(u"out"_s)};
-    for (qsizetype i = 0; i < books.size(); ++i) {
-        const QString in = work.absoluteFilePath(u"in/book%1.fods"_s.arg(i));
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly) || f.write(fods(books[i].second)) < 0) return u"cannot write "_s + in;
-        args << in;
-    }
+    const QStringList args = QStringList{u"-env:UserInstallation=file://"_s + work.absoluteFilePath(u"profile"_s),
+                                         u"--headless"_s} +
+                             options +
+                             QStringList{u"--convert-to"_s, u"xls:MS Excel 97"_s, u"--outdir"_s, work.absoluteFilePath(u"out"_s)} +
+                             inputs;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(180000) || p.exitCode() != 0)
         return u"soffice failed: "_s + QString::fromLocal8Bit(p.readAll());
-    for (qsizetype i = 0; i < books.size(); ++i) {
-        const QString out = work.absoluteFilePath(u"out/book%1.xls"_s.arg(i));
-        QFile::remove(books[i].first);
-        if (!QFile::rename(out, books[i].first)) return u"soffice made no "_s + out;
-    }
     return {};
+}
+
+QString moveOut(const QString& made, const QString& target) {
+    QFile::remove(target);
+    return QFile::rename(made, target) ? QString() : u"soffice made no "_s + made;
+}
+
+}  // namespace
+
+QString makeWorkbooks(const QList<std::pair<QString, QList<Sheet>>>& books, const QString& workFolder) {
+    const QDir work(workFolder);
+    work.mkpath(u"in"_s);
+    QStringList inputs;
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        const QString in = work.absoluteFilePath(u"in/book%1.fods"_s.arg(i));
+        QFile f(in);
+        if (!f.open(QIODevice::WriteOnly) || f.write(fods(books[i].second)) < 0) return u"cannot write "_s + in;
+        inputs << in;
+    }
+    if (const QString failure = convertToXls(work, {}, inputs); !failure.isEmpty()) return failure;
+    for (qsizetype i = 0; i < books.size(); ++i)
+        if (const QString failure = moveOut(work.absoluteFilePath(u"out/book%1.xls"_s.arg(i)), books[i].first); !failure.isEmpty())
+            return failure;
+    return {};
+}
+
+QString convertTextToWorkbook(const QString& source, const QString& filterOptions, const QString& target,
+                              const QString& workFolder) {
+    const QDir work(workFolder);
+    if (const QString failure = convertToXls(work, {u"--infilter=CSV:"_s + filterOptions}, {source}); !failure.isEmpty())
+        return failure;
+    return moveOut(work.absoluteFilePath(u"out/"_s + QFileInfo(source).completeBaseName() + u".xls"_s), target);
 }
 
 }  // namespace sources::testing

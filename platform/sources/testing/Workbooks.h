@@ -27,6 +27,12 @@ QString soffice();
 // own under workFolder. Returns "" on success, else what went wrong.
 QString makeWorkbooks(const QList<std::pair<QString, QList<Sheet>>>& books, const QString& workFolder);
 
+// Reads a text file as LibreOffice Calc reads it with the CSV filter options given ("44,34,64,1,1/2": comma,
+// double quote, Shift-JIS, from line 1, column 1 as text) and stores what it read as the .xls target,
+// through one run with a profile of its own under workFolder. Returns "" on success, else what went wrong.
+QString convertTextToWorkbook(const QString& source, const QString& filterOptions, const QString& target,
+                              const QString& workFolder);
+
 }  // namespace sources::testing
 
 Q_DECLARE_METATYPE(sources::testing::Formula)

@@ -79,6 +79,33 @@ TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
     EXPECT_EQ(text::toCp932(s), QByteArray("a?b?"));
 }
 
+// Where the first character CP932 lacks stands; 髙 and ① (NEC and IBM extensions) and ～ are in it.
+TEST(Cp932, FirstMissingCharacter) {
+    const struct {
+        QString text;
+        qsizetype first;
+    } cases[] = {
+        {QString(), -1},          {u"abc,\"x\"\r\n"_s, -1}, {u"髙橋①㈱～ｱ"_s, -1}, {u"a😀b"_s, 1},
+        {u"漢字한"_s, 2},         {u"\u00e9"_s, 0},           {u"x€"_s, 1},           {u"ab"_s + QChar(0xD800), 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::firstMissingCp932(c.text), c.first) << c.text.toStdString();
+        EXPECT_EQ(text::fitsCp932(c.text), c.first < 0) << c.text.toStdString();
+    }
+}
+
+// The look-up comes from a table: it must say what the converter does for every character of the BMP.
+TEST(Cp932, FirstMissingAgreesWithTheConverterOnEveryCharacter) {
+    int differences = 0;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const QString s{QChar(char16_t(u))};
+        const bool missing = text::toCp932(s) == "?" && u != u'?';
+        if ((text::firstMissingCp932(s) == 0) != missing && ++differences <= 5) ADD_FAILURE() << "U+" << std::hex << quint32(u);
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 // The converter is kept between calls: what one call sets up for missing characters must not reach the next.
 TEST(Cp932, EachCallHandlesMissingCharactersItsOwnWay) {
     const QString s = u"a😀b"_s;
