@@ -249,6 +249,7 @@ TEST_F(WindowTest, TheNameBoxesTakeWhatTheNameColumnHolds) {
         formstesting::typeText(editor, typed);
         EXPECT_EQ(editor->text(), typed.left(100));
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits after the editor has seen the key
         EXPECT_EQ(column(a, u"NAME"_s), typed.left(100));
         EXPECT_TRUE(messages.texts().isEmpty());
         b.reject();

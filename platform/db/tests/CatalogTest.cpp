@@ -63,7 +63,7 @@ TEST(Catalog, TextSizeIsTheCharacterCountTheColumnTakes) {
         const char16_t* column;
         int size;
     } cases[] = {{u"N", 3}, {u"n", 3}, {u"S", 255}, {u"M", 0}, {u"L", 0}, {u"NONE", 0}};
-    for (const auto& k : cases) EXPECT_EQ(db::catalog::textSize(c, u"T"_s, QString::fromUtf16(k.column)), k.size) << k.column;
+    for (const auto& k : cases) EXPECT_EQ(db::catalog::textSize(c, u"T"_s, QString::fromUtf16(k.column)), k.size) << QString::fromUtf16(k.column).toStdString();
     EXPECT_EQ(db::catalog::textSize(c, u"NO_TABLE"_s, u"N"_s), 0);
     // Characters, not UTF-16 halves or bytes: three characters outside the BMP fit, a fourth does not.
     const QString wide = u"\U00020BB7"_s;
