@@ -7,6 +7,8 @@
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/forms/ProgramFolder.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
 
@@ -96,7 +98,10 @@ TEST_F(Chain, ImportThroughANewProfile) {
         Add_Profile* a = as<Add_Profile>(d);
         EXPECT_EQ(a->windowTitle(), u"プロファイルの追加"_s);
         EXPECT_EQ(a->appNameCombo()->currentText(), xfer::kAppIdText);
-        EXPECT_EQ(a->profileNameEdit()->maxLength(), 50);
+        // The box takes what PROFILE.NAME holds (100 characters), so nothing typed is cut when stored.
+        EXPECT_EQ(forms::lengthLimit(a->profileNameEdit()), 100);
+        formstesting::typeText(a->profileNameEdit(), QString(110, u'名'));
+        EXPECT_EQ(a->profileNameEdit()->text(), QString(100, u'名'));
         a->profileNameEdit()->setText(u"O'Brien's list"_s);
         QTest::keyClick(a->profileNameEdit(), Qt::Key_Return);  // Enter is next
     });
