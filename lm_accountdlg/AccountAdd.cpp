@@ -11,6 +11,7 @@
 #include "platform/forms/ReportFailure.h"
 #include "platform/mail/Credentials.h"
 #include "platform/mail/SenderAddress.h"
+#include "windowparts/NameBox.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -60,7 +61,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
         int maxLength;  // 0: no limit
         Ime ime;
     } boxes[] = {
-        {&accountNameEdit, u"accountNameEdit", u"アカウント名", top, 100, Ime::On},
+        {&accountNameEdit, u"accountNameEdit", u"アカウント名", top, 0, Ime::On},  // held to its column below
         {&senderNameEdit, u"senderNameEdit", u"送信者名", top, 100, Ime::On},
         {&senderAddressEdit, u"senderAddressEdit", u"送信者アドレス", mail, 100, Ime::Untouched},
         {&smtpHostEdit, u"smtpHostEdit", u"ＳＭＴＰサーバ", mail, 100, Ime::Off},
@@ -86,6 +87,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
         b.grid->addWidget(box, row, 1);
         *b.box = box;
     }
+    treewindow::limitToColumn(accountNameEdit, browser.conn, u"ACCOUNT"_s, u"NAME"_s);
     smtpPortEdit->setMaximumWidth(smtpPortEdit->fontMetrics().horizontalAdvance(u"00000000"_s) * 2);
     popPortEdit->setMaximumWidth(smtpPortEdit->maximumWidth());
     smtpPortEdit->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
+#include "windowparts/NameBox.h"
 #include "windowparts/NodeMove.h"
 #include "windowparts/TreeWindow.h"
 
@@ -176,7 +177,7 @@ void AccountBrowse::onLabelEdited(tree::Node* n, const QString& newText, bool* c
 bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (watched == accountTree && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && accountTree->selectedNode()) {
-        accountTree->startLabelEdit(accountTree->selectedNode());
+        accountTree->startLabelEdit(accountTree->selectedNode(), treewindow::columnSize(conn, u"ACCOUNT"_s, u"NAME"_s));
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -15,8 +15,6 @@ class Connection;
 // Every value is bound. The POP password never reaches the table: PSWD holds the secret store's reference.
 namespace accountstore {
 
-inline constexpr int kMaxName = 100;
-
 // A row as the tree shows it.
 struct Node {
     int no = 0;

@@ -7,6 +7,7 @@
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
+#include "windowparts/NameBox.h"
 #include "windowparts/TreeWindow.h"
 
 #include <QGridLayout>
@@ -32,7 +33,7 @@ FolderAdd::FolderAdd(AccountBrowse& browser) : QDialog(&browser), browser_(brows
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u"フォルダ名"_s, this), 0, 0);
     nameEdit = forms::named(new QLineEdit(this), u"nameEdit"_s);
-    nameEdit->setMaxLength(accountstore::kMaxName);
+    treewindow::limitToColumn(nameEdit, browser.conn, u"ACCOUNT"_s, u"NAME"_s);
     grid->addWidget(nameEdit, 0, 1);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
     okButton = buttons.ok;

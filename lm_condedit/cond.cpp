@@ -10,6 +10,7 @@
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
 #include "windowparts/ConditionChecks.h"
+#include "windowparts/NameBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -94,6 +95,7 @@ bool cond::set_cond(int i) {
     conditionsOnlyCheck->setChecked(false);
     nameEdit->clear();
     commentEdit->clear();
+    treewindow::limitToColumn(nameEdit, conn, u"FOLDER"_s, u"FOLDER_NAME"_s);
     const std::optional<condrows::Node> node = condrows::findNode(conn, i);
     if (!node && i != 0) {
         forms::msgBox(this, u"このフォルダNOがありません。"_s);

@@ -4,6 +4,8 @@
 
 #include "lm_condedit/FolderRows.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/TextLimit.h"
+#include "windowparts/NameBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,7 +47,10 @@ void folder::CreateFolder(int i) {
     sql_mode = 1;
     nameEdit->clear();
     commentEdit->clear();
+    limitName();
 }
+
+void folder::limitName() { treewindow::limitToColumn(nameEdit, conn, u"FOLDER"_s, u"FOLDER_NAME"_s); }
 
 bool folder::UpdateFolder(int i) {
     const std::optional<folderrows::Folder> row = folderrows::find(conn, i);
@@ -54,6 +59,7 @@ bool folder::UpdateFolder(int i) {
         hide();
         return false;
     }
+    limitName();
     nameEdit->setText(row->name);
     commentEdit->setPlainText(row->comment);
     f_folder_no = row->folderNo;
@@ -72,7 +78,7 @@ void folder::onOk() {
         forms::msgBox(this, u"フォルダ名が必須です。"_s);
         return;
     }
-    if (name.size() > kMaxTitle) {
+    if (forms::characterCount(name) > kMaxTitle) {
         forms::msgBox(this, u"タイトルが文字列長すぎます"_s);
         nameEdit->setFocus();
         return;

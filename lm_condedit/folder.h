@@ -34,4 +34,5 @@ protected:
 private:
     folder();
     void onOk();
+    void limitName();  // the name box held to FOLDER.FOLDER_NAME of the open book
 };

@@ -22,6 +22,8 @@ NameDialog::NameDialog(content& library, const QString& objectName, const QStrin
     nameEdit = box.nameEdit;
     okButton = box.okButton;
     cancelButton = box.cancelButton;
+    // Folders and items alike are named in C_FOLDER (an item's content row takes the same name).
+    treewindow::limitToColumn(nameEdit, library_.conn, u"C_FOLDER"_s, u"C_FOLDER_NAME"_s);
     connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
 
     if (library_.mode == content::Mode::Rename) {

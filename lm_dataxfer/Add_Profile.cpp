@@ -11,6 +11,7 @@
 #include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
+#include "windowparts/NameBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ Add_Profile::Add_Profile()
       cancelButton_(named(new QPushButton(u"キャンセル(&C)"_s), u"cancelButton"_s)) {
     setObjectName(u"Add_Profile"_s);
     setWindowTitle(u"プロファイルの追加"_s);
-    profileNameEdit_->setMaxLength(50);
+    treewindow::limitToColumn(profileNameEdit_, xfer::state().AddrConn, u"PROFILE"_s, u"NAME"_s);
     appNameCombo_->setEditable(false);
     appNameCombo_->addItems({xfer::kAppIdText, xfer::kAppIdWorkbook});
     appNameCombo_->setCurrentIndex(0);

@@ -81,6 +81,17 @@ QString infoInsert() { return u"INSERT INTO INFO(DB_CODE,VERSION,REV,CREATEDB_DA
 
 QString seqnoInsert() { return u"INSERT INTO SEQNO VALUES('00000000',0,0,0,0,0,0,0,0,0,0,0,0,0)"_s; }
 
+int textSize(const QString& table, const QString& column) {
+    const QString head = u"CREATE TABLE "_s + table + u" ("_s;
+    const QRegularExpression declared(u"[(,]"_s + QRegularExpression::escape(column) + u" TEXT\\((\\d+)\\)"_s);
+    for (const QString& statement : createStatements()) {
+        if (!statement.startsWith(head)) continue;
+        const QRegularExpressionMatch m = declared.match(statement);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
+}
+
 const QStringList& addressInfoColumns() {
     static const QStringList names{u"ADDRESS_NO"_s, u"MARK"_s, u"CREATE_DATE"_s, u"UPDATE_DATE"_s, u"STATUS"_s};
     return names;

@@ -15,6 +15,9 @@ LM_DBBUILD_EXPORT const QStringList& createStatements();
 LM_DBBUILD_EXPORT QString infoInsert();
 LM_DBBUILD_EXPORT QString seqnoInsert();
 
+// The n of table's column declared TEXT(n) in its create statement; 0 when there is none.
+LM_DBBUILD_EXPORT int textSize(const QString& table, const QString& column);
+
 // Columns of ADDRESS_INFO, which the grid joins to ADDRESS: no field may take these names.
 LM_DBBUILD_EXPORT const QStringList& addressInfoColumns();
 

@@ -18,6 +18,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/tree/TreeView.h"
+#include "windowparts/NameBox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,7 @@ AccountAdd::AccountAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse
     idEdit->setMaxLength(31);
     idEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     nameEdit = forms::named(new QLineEdit(frame), u"nameEdit"_s);
-    nameEdit->setMaxLength(31);
+    treewindow::limitToColumn(nameEdit, browse.TemplateConn, u"TEMP_FIELD"_s, u"FIELD_NAME"_s);
     attributeCombo = forms::named(new QComboBox(frame), u"attributeCombo"_s);
     sizeEdit = forms::named(new QLineEdit(frame), u"sizeEdit"_s);
     sizeEdit->setMaxLength(3);
@@ -209,7 +210,7 @@ FolderAdd::FolderAdd(AccountBrowse& browse) : QDialog(&browse), browse_(browse) 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     nameEdit = forms::named(new QLineEdit(this), u"nameEdit"_s);
-    nameEdit->setMaxLength(30);
+    treewindow::limitToColumn(nameEdit, browse.TemplateConn, u"TEMP_FIELD"_s, u"FIELD_NAME"_s);
     form->addRow(u"フォルダ名"_s, nameEdit);
     layout->addLayout(form);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);

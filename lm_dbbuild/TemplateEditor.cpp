@@ -19,6 +19,7 @@
 #include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 #include "platform/tree/TreeView.h"
+#include "windowparts/NameBox.h"
 #include "windowparts/TreeWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -264,7 +265,8 @@ bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (watched == templateTree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F2 && templateTree->selectedNode()) {
-            templateTree->startLabelEdit(templateTree->selectedNode());
+            templateTree->startLabelEdit(templateTree->selectedNode(),
+                                         treewindow::columnSize(TemplateConn, u"TEMP_FIELD"_s, u"FIELD_NAME"_s));
             return true;
         }
         return false;

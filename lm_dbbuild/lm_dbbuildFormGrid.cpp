@@ -3,6 +3,7 @@
 
 #include "lm_dbbuild/FieldChecks.h"
 #include "lm_dbbuild/FieldGrid.h"
+#include "lm_dbbuild/Schema.h"
 #include "platform/forms/Twips.h"
 
 #include <QPushButton>
@@ -40,6 +41,8 @@ void lm_dbbuildForm::InitFieldGrid() {
     fieldGrid->setColComboList(kFax, u" |公用FAX|私用FAX"_s);
     for (int c = kMail; c <= FieldGrid::kLoadedMark; ++c) fieldGrid->setColHidden(c, true);
     fieldGrid->setColEditable(kNo, false);  // the row number
+    // A name takes no more characters than the book's FIELD_NAME holds, so none is cut or refused at the build.
+    fieldGrid->setColMaxLength(kName, schema::textSize(u"FIELD"_s, u"FIELD_NAME"_s));
     fitColumns();
 }
 

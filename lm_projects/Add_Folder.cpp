@@ -26,7 +26,7 @@ Add_Folder::Add_Folder(Prj_Nav& navigator) : QDialog(&navigator), navigator_(nav
     setWindowTitle(u"ジョブフォルダの追加"_s);
     const treewindow::NameBox box = treewindow::buildNameBox(this, u"フォルダ名"_s, 4500, 1300);
     nameEdit = box.nameEdit;
-    nameEdit->setMaxLength(projectstore::kNameLength);
+    treewindow::limitToColumn(nameEdit, PRJ_DB().AddrConn, u"PROJECT"_s, u"NAME"_s);
     okButton = box.okButton;
     okButton->setText(u"&OK"_s);
     cancelButton = box.cancelButton;
@@ -40,16 +40,16 @@ void Add_Folder::onOk() {
     if (name.isEmpty()) return;
     db::Connection& c = PRJ_DB().AddrConn;
     try {
+        const QString key = navigator_.NodeKey();
         if (navigator_.ToolMode == u"1"_s) {
-            const int no = projectstore::createFolder(c, navigator_.NodeKey.toInt(), name);
-            if (tree::Node* n = navigator_.addFolderNode(navigator_.NodeKey, no, name)) {
-                navigator_.projectTree->selectNode(n);
-                navigator_.NodeKey = tree::TreeView::key(n);
-            }
+            const QString parentKey = key.isEmpty() ? u"0"_s : key;  // none chosen: the root
+            const int no = projectstore::createFolder(c, parentKey.toInt(), name);
+            // The new folder is chosen: the next command acts on it.
+            if (tree::Node* n = navigator_.addFolderNode(parentKey, no, name)) navigator_.projectTree->selectNode(n);
         } else if (navigator_.ToolMode == u"2"_s) {
             // The tree shows the new name once the table holds it.
-            projectstore::rename(c, navigator_.NodeKey.toInt(), name);
-            if (tree::Node* n = navigator_.projectTree->node(navigator_.NodeKey)) tree::TreeView::setText(n, name);
+            projectstore::rename(c, key.toInt(), name);
+            if (tree::Node* n = navigator_.CurrentNode()) tree::TreeView::setText(n, name);
         }
     } catch (const std::exception& e) {
         forms::reportFailure(this, e);

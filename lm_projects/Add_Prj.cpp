@@ -7,6 +7,7 @@
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
+#include "windowparts/NameBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,7 +27,7 @@ Add_Prj::Add_Prj(Prj_Nav& navigator) : QDialog(&navigator), navigator_(navigator
     auto* grid = new QGridLayout(this);
     grid->addWidget(forms::named(new QLabel(u"名前"_s, this), u"nameLabel"_s), 0, 0);
     nameEdit = forms::named(new QLineEdit(this), u"nameEdit"_s);
-    nameEdit->setMaxLength(projectstore::kNameLength);
+    treewindow::limitToColumn(nameEdit, PRJ_DB().AddrConn, u"PROJECT"_s, u"NAME"_s);
     grid->addWidget(nameEdit, 0, 1);
     modeFrame = forms::named(new QGroupBox(u"処理"_s, this), u"modeFrame"_s);
     auto* modes = new QHBoxLayout(modeFrame);
@@ -56,18 +57,20 @@ void Add_Prj::onOk() {
     std::array<bool, 3> wanted{};
     for (std::size_t m = 0; m < wanted.size(); ++m) wanted.at(m) = modeBoxes().at(m)->isChecked();
     try {
+        tree::Node* current = navigator_.CurrentNode();
         if (navigator_.ToolMode == u"5"_s) {
-            // A new project goes beside the project clicked, into its folder.
-            tree::Node* current = navigator_.CurrentNode;
+            // A new project goes into the folder chosen, or beside the project chosen, into its folder.
+            tree::Node* folder = current;
             if (current && tree::TreeView::image(current) == u"project"_s) {
-                if (tree::Node* up = tree::TreeView::parentNode(current)) navigator_.NodeKey = tree::TreeView::key(up);
+                if (tree::Node* up = tree::TreeView::parentNode(current)) folder = up;
             }
-            lib.NewPrjNo = projectstore::createProject(lib.AddrConn, navigator_.NodeKey.toInt(), name, wanted);
-            if (tree::Node* n = navigator_.addProjectNode(navigator_.NodeKey, lib.NewPrjNo, name))
+            const QString parentKey = folder ? tree::TreeView::key(folder) : u"0"_s;  // none chosen: the root
+            lib.NewPrjNo = projectstore::createProject(lib.AddrConn, parentKey.toInt(), name, wanted);
+            if (tree::Node* n = navigator_.addProjectNode(parentKey, lib.NewPrjNo, name))
                 navigator_.projectTree->selectNode(n);
         } else if (navigator_.ToolMode == u"6"_s) {
-            projectstore::updateProject(lib.AddrConn, navigator_.NodeKey.toInt(), name, hadModes, wanted);
-            if (tree::Node* n = navigator_.projectTree->node(navigator_.NodeKey)) tree::TreeView::setText(n, name);
+            projectstore::updateProject(lib.AddrConn, tree::TreeView::key(current).toInt(), name, hadModes, wanted);
+            if (current) tree::TreeView::setText(current, name);
         }
     } catch (const std::exception& e) {
         forms::reportFailure(this, e);

@@ -58,6 +58,8 @@ Prj_Nav::Prj_Nav() {
     projectTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));
     projectTree->setImage(kProjectImage, style()->standardIcon(QStyle::SP_FileIcon));
     connect(projectTree, &tree::TreeView::nodeClicked, this, [this](tree::Node* n) { NodeClick(n); });
+    connect(projectTree, &QTreeWidget::currentItemChanged, this, &Prj_Nav::followTree);
+    connect(projectTree, &QTreeWidget::itemSelectionChanged, this, &Prj_Nav::followTree);
     // Nodes are told apart by identity: two with the same name are different nodes.
     drag_ = new tree::DragTracker(projectTree, [this](tree::Node* dragged, tree::Node* target) {
         if (dragged == target) return;
@@ -71,7 +73,7 @@ Prj_Nav::Prj_Nav() {
 
     refreshTimer = forms::named(new forms::OneShotTimer(this), u"refreshTimer"_s);
     refreshTimer->setInterval(600);
-    connect(refreshTimer, &forms::OneShotTimer::timeout, this, [this] { NodeClick(CurrentNode); });
+    connect(refreshTimer, &forms::OneShotTimer::timeout, this, [this] { NodeClick(CurrentNode()); });
 
     resize(px(9600), px(6000));
     // The panes start below the toolbar; the splitter keeps them there.
@@ -132,7 +134,7 @@ void Prj_Nav::showNavigator() {
 void Prj_Nav::LoadTree() {
     projectTree->clearNodes();
     drag_->reset();
-    CurrentNode = nullptr;
+    followed_ = nullptr;
     tree::Node* root = treewindow::addRootNode(projectTree, u"ジョブ"_s, u"root"_s, u"root"_s);
     LoadChildren(0);
     projectTree->setFirstVisible(root);
@@ -179,16 +181,31 @@ tree::Node* Prj_Nav::addProjectNode(const QString& parentKey, int no, const QStr
     return n;
 }
 
+tree::Node* Prj_Nav::CurrentNode() const { return projectTree->selectedNode(); }
+
+QString Prj_Nav::NodeKey() const { return tree::TreeView::key(CurrentNode()); }
+
+void Prj_Nav::followTree() {
+    tree::Node* node = CurrentNode();
+    if (node == followed_) return;
+    followed_ = node;
+    if (node)
+        NodeClick(node);
+    else
+        enableButton();
+}
+
 void Prj_Nav::NodeClick(tree::Node* node) {
     if (!node) return;
-    NodeKey = tree::TreeView::key(node);
-    CurrentNode = node;
+    followed_ = node;
+    // The node a command acts on is the one shown as chosen.
+    if (CurrentNode() != node) projectTree->selectNode(node);
     const bool project = tree::TreeView::value(node) != kFolderValue;
     if (project)
         Populate_detail(tree::TreeView::value(node).toInt());
     else
         emptyGrid();
-    if (NodeKey == kRootKey) {
+    if (tree::TreeView::key(node) == kRootKey) {
         enableButton();
         setButtons({1, 5}, {});
     } else if (tree::TreeView::image(node) == kProjectImage) {
@@ -218,7 +235,7 @@ bool Prj_Nav::MoveNode(tree::Node* dragged, tree::Node* target) {
 
 void Prj_Nav::windowActivated() {
     librarySplitter().splitter_init(this, projectTree, splitterBar, jobGrid);
-    if (activatedOnce_) NodeClick(CurrentNode);
+    if (activatedOnce_) NodeClick(CurrentNode());
     activatedOnce_ = true;
 }
 

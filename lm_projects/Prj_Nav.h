@@ -42,8 +42,11 @@ public:
     // The job grid's columns.
     enum Column { ColProject, ColSyoriNo, ColSyori, ColSyurui, ColNaiyou, ColBlank, ColNaiyouNo, ColumnCount };
 
-    QString NodeKey;                  // the current node's key ("0" the root)
-    tree::Node* CurrentNode = nullptr;  // the node clicked last; none after a delete
+    // The node the commands act on: the one the tree shows as chosen, whatever chose it (a click, a key,
+    // a drag, a dialog that made a node); none after loading and after a delete. Read from the tree, never
+    // kept apart from it.
+    tree::Node* CurrentNode() const;
+    QString NodeKey() const;            // its key ("0" the root; "" for none)
     tree::Node* LastNode = nullptr;     // the node added last
     QString ToolMode;                 // the toolbar button whose command runs, by its index
     std::array<int, 5> DesignColWidths{};  // twips
@@ -99,12 +102,15 @@ private:
     void editProject();
     void deleteProject();
     void closeNavigator();
-    bool confirmDelete();
+    bool confirmDelete(const tree::Node* node);
+    // The buttons and the grid follow the node the tree shows as chosen.
+    void followTree();
     int showModal(QDialog* dialog);
 
     tree::DragTracker* drag_ = nullptr;
     AccountBrowse* chooser_ = nullptr;
     bool activatedOnce_ = false;
+    const tree::Node* followed_ = nullptr;  // the node the buttons were last set for
 };
 
 }  // namespace projects

@@ -16,8 +16,6 @@ class Connection;
 // project's job rows), every value bound. Failures pass on as db::Error.
 namespace projectstore {
 
-inline constexpr int kNameLength = 20;  // PROJECT.NAME
-
 struct ProjectRow {
     int no = 0;
     int parent = 0;

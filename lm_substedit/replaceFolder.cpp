@@ -19,6 +19,7 @@ replaceFolder::replaceFolder(replaceForm& list) : QDialog(&list), list_(list) {
     nameEdit = box.nameEdit;
     okButton = box.okButton;
     cancelButton = box.cancelButton;
+    treewindow::limitToColumn(nameEdit, list_.conn, u"REPLACE"_s, u"TITLE"_s);
     connect(okButton, &QPushButton::clicked, this, &replaceFolder::onOk);
 
     if (list_.mode == replaceForm::Mode::RenameFolder && list_.clickedNode)

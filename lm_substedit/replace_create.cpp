@@ -7,6 +7,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
+#include "windowparts/NameBox.h"
 #include "windowparts/SubstFailure.h"
 #include "windowparts/TreeWindow.h"
 
@@ -49,6 +50,7 @@ replace_create::replace_create(replaceForm& owner) : list(owner) {
     treewindow::installKeyRule(this, definitionTree);
 
     titleEdit = forms::named(new QLineEdit(this), u"titleEdit"_s);
+    treewindow::limitToColumn(titleEdit, list.conn, u"REPLACE"_s, u"TITLE"_s);
     commentEdit = forms::named(new QLineEdit(this), u"commentEdit"_s);
     auto* fields = new QFormLayout;
     fields->addRow(forms::named(new QLabel(u"置換ﾀｲﾄﾙ"_s, this), u"titleLabel"_s), titleEdit);

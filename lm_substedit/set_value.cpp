@@ -6,6 +6,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
+#include "windowparts/NameBox.h"
 #include "windowparts/SubstFailure.h"
 
 #include <QButtonGroup>
@@ -37,6 +38,7 @@ set_value::set_value(replace_create& editor) : QDialog(&editor), editor_(editor)
     setWindowTitle(u"置換値設定"_s);
     auto* layout = new QGridLayout(this);
     titleEdit = named(new QLineEdit(this), u"titleEdit"_s);
+    treewindow::limitToColumn(titleEdit, editor.list.conn, u"REPLACE_M"_s, u"REPLACE_TITLE"_s);
     noteLabel = named(new QLabel(u"置換値にアドレス帳項目が選択された場合、自動的に設定されます。"_s, this), u"noteLabel"_s);
     noteLabel->setWordWrap(true);
     layout->addWidget(named(new QLabel(u"タイトル"_s, this), u"titleLabel"_s), 0, 0);

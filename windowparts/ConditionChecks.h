@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/TextLimit.h"
+
 #include <QString>
 
 class QWidget;
@@ -13,7 +15,7 @@ namespace conditionchecks {
 inline constexpr qsizetype kMaxCompareText = 100;
 
 // Characters as the database counts them (a pair of UTF-16 halves is one).
-qsizetype characterCount(const QString& text);
+using forms::characterCount;
 
 // Text grids: a compared text (column 5) over 100 characters is refused with its message.
 void check_text_cell(QWidget* parent, int row, int col, const QString& text, bool* cancel);

@@ -1,6 +1,9 @@
 #include "windowparts/NameBox.h"
 
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/TextLimit.h"
 #include "platform/forms/Twips.h"
 
 #include <QDialog>
@@ -32,6 +35,18 @@ NameBox buildNameBox(QDialog* dialog, const QString& label, int widthTwips, int 
     dialog->resize(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
     QObject::connect(box.cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
     return box;
+}
+
+int columnSize(db::Connection& c, const QString& table, const QString& column) {
+    try {
+        return db::catalog::textSize(c, table, column);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void limitToColumn(QLineEdit* box, db::Connection& c, const QString& table, const QString& column) {
+    if (const int size = columnSize(c, table, column); size > 0) forms::limitLength(box, size);
 }
 
 }  // namespace treewindow

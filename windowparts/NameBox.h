@@ -2,6 +2,9 @@
 
 #include <QString>
 
+namespace db {
+class Connection;
+}
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -18,5 +21,12 @@ struct NameBox {
     QPushButton* cancelButton;
 };
 NameBox buildNameBox(QDialog* dialog, const QString& label, int widthTwips, int heightTwips);
+
+// The characters table.column holds, read from the file's catalogue; 0 (no limit) when it cannot be read
+// (the store then reports the failure) or the column is no sized text.
+int columnSize(db::Connection& c, const QString& table, const QString& column);
+// A box whose text is stored in table.column takes no more characters than the column holds
+// (forms::limitLength), so nothing typed is cut or refused when it is stored.
+void limitToColumn(QLineEdit* box, db::Connection& c, const QString& table, const QString& column);
 
 }  // namespace treewindow

@@ -1,4 +1,5 @@
 #include "lm_accountdlg/tests/WindowFixture.h"
+#include "platform/forms/TextLimit.h"
 
 #include "addressbook/AccountSecret.h"
 #include "addressbook/basSqlAccount.h"
@@ -54,7 +55,7 @@ TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
                 int ime;        // 1 open, 0 closed, -1 left as the user had it
                 bool inMailFrame;
             } boxes[] = {
-                {e.accountNameEdit, 100, 1, false},  {e.senderNameEdit, 100, 1, false},
+                {e.accountNameEdit, 32767, 1, false},  {e.senderNameEdit, 100, 1, false},
                 {e.senderAddressEdit, 100, -1, true}, {e.smtpHostEdit, 100, 0, true},
                 {e.smtpPortEdit, 8, 0, true},       {e.popHostEdit, 100, 0, true},
                 {e.popPortEdit, 8, 0, true},        {e.userIdEdit, 30, 0, true},
@@ -70,6 +71,8 @@ TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
                 else EXPECT_FALSE(k.box->property("lumaroImeOpen").isValid()) << name;
                 EXPECT_EQ(e.mailFrame->isAncestorOf(k.box), k.inMailFrame) << name;
             }
+            // The name is held to ACCOUNT.NAME counting characters as the table does.
+            EXPECT_EQ(forms::lengthLimit(e.accountNameEdit), 100);
             EXPECT_EQ(e.passwordEdit->echoMode(), QLineEdit::Password);
             EXPECT_EQ(e.signatureButton->text(), u"署名作成(&S)"_s);
             EXPECT_TRUE(e.okButton->isDefault());

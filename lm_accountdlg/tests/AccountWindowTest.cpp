@@ -1,7 +1,10 @@
 #include "lm_accountdlg/tests/WindowFixture.h"
 
 #include "platform/forms/testing/KeyboardRound.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 #include "platform/tree/DragTracker.h"
+#include "platform/tree/testing/MouseDrag.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -85,7 +88,7 @@ TEST_F(WindowTest, NewAndRenamedFolders) {
         click(b, 0);
         then<FolderAdd>([&](FolderAdd& d) {
             EXPECT_EQ(d.windowTitle(), u"アカウントフォルダの追加"_s);
-            EXPECT_EQ(d.nameEdit->maxLength(), 100);
+            EXPECT_EQ(forms::lengthLimit(d.nameEdit), 100);
             QTest::keyClicks(d.nameEdit, u"''"_s);
             EXPECT_EQ(d.nameEdit->text(), QString());  // quotes go as they are typed
             d.okButton->click();
@@ -189,6 +192,66 @@ TEST_F(WindowTest, DraggingNodes) {
         EXPECT_EQ(tree::TreeView::key(tree::TreeView::parentNode(node(b, f))), u"0"_s);
         move(sub, 0);
         EXPECT_EQ(column(sub, u"P_ACCOUNT_NO"_s), u"0"_s);
+        b.reject();
+    });
+}
+
+TEST_F(WindowTest, AfterADragTheCommandsActOnTheDraggedNode) {
+    const int f = addRow(0, u"F"_s, u"f"_s);
+    const int g = addRow(0, u"F"_s, u"g"_s);
+    const int a = addRow(0, u"A"_s, u"a"_s);
+    const int kept = addRow(0, u"A"_s, u"kept"_s);
+    browse([&](AccountBrowse& b) {
+        // An account clicked, another dragged into a folder: 削除 takes the dragged one, the tree's choice.
+        click(b, kept);
+        treetesting::dragWithMouse(b.accountTree, node(b, a), node(b, f));
+        EXPECT_EQ(column(a, u"P_ACCOUNT_NO"_s), QString::number(f));
+        EXPECT_EQ(b.accountTree->selectedNode(), node(b, a));
+        EXPECT_EQ(b.selectedKey, QString::number(a));
+        press(b, u"del"_s);
+        EXPECT_EQ(node(b, a), nullptr);
+        EXPECT_NE(node(b, kept), nullptr);
+
+        // A folder dragged while an account was clicked: the folder commands are on, and act on it.
+        click(b, kept);
+        treetesting::dragWithMouse(b.accountTree, node(b, g), node(b, f));
+        EXPECT_EQ(b.selectedKey, QString::number(g));
+        EXPECT_EQ(enabled(b), u"11110001"_s);
+        press(b, u"delf"_s);
+        b.reject();
+    });
+    EXPECT_EQ(rows(), u"%1<0:F f %2<0:A kept"_s.arg(f).arg(kept));
+}
+
+TEST_F(WindowTest, TheNameBoxesTakeWhatTheNameColumnHolds) {
+    const int a = addRow(0, u"A"_s, u"a"_s);
+    const QString typed = QString(60, u'名') + QString(50, u'x');  // 110 characters
+    browse([&](AccountBrowse& b) {
+        // A new folder's box.
+        click(b, 0);
+        QString shown;
+        then<FolderAdd>([&](FolderAdd& d) {
+            formstesting::typeText(d.nameEdit, typed);
+            shown = d.nameEdit->text();
+            d.okButton->click();
+        });
+        press(b, u"addf"_s);
+        EXPECT_EQ(shown, typed.left(100));
+        EXPECT_EQ(c.scalar(u"SELECT NAME FROM ACCOUNT WHERE KIND='F'"_s).toString(), shown);
+
+        // A rename in place: F2's editor takes as much.
+        click(b, a);
+        QTest::keyClick(b.accountTree, Qt::Key_F2);
+        auto* editor = b.accountTree->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(forms::lengthLimit(editor), 100);
+        editor->selectAll();
+        formstesting::typeText(editor, typed);
+        EXPECT_EQ(editor->text(), typed.left(100));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits after the editor has seen the key
+        EXPECT_EQ(column(a, u"NAME"_s), typed.left(100));
+        EXPECT_TRUE(messages.texts().isEmpty());
         b.reject();
     });
 }

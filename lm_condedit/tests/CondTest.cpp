@@ -1,6 +1,7 @@
 #include "lm_condedit/tests/CondFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/forms/testing/Typing.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(CondTest, NameChecks) {
         QString name;
         QString message;
         bool focusOnName;
-    } refused[] = {{QString(), u"条件名が必須です。"_s, false}, {QString(101, u'長'), u"条件名が文字列長すぎます"_s, true}};
+    } refused[] = {{QString(), u"条件名が必須です。"_s, false}};
     for (const auto& r : refused) {
         messages.clear();
         bool stillOpen = false;
@@ -199,12 +200,24 @@ TEST_F(CondTest, NameChecks) {
         EXPECT_EQ(klass.FINAL_TITLE, QString());
     }
     EXPECT_EQ(folders(), QString());
-    dialogs.onModal([&](QDialog* d) {
-        d->findChild<QLineEdit*>(u"nameEdit"_s)->setText(QString(100, u'長'));
-        press(d, u"okButton"_s);
-    });
-    klass.SetCond(0);
-    EXPECT_EQ(klass.FINAL_TITLE.size(), 100);
+    // The box takes what FOLDER_NAME holds, characters counted as the table counts them: typing past it
+    // keeps 100, and those are stored.
+    messages.clear();
+    const QString wide = u"\U00020BB7"_s;
+    for (const QString& typed : {QString(110, u'長'), wide.repeated(110)}) {
+        QString shown;
+        dialogs.onModal([&](QDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(u"nameEdit"_s);
+            formstesting::typeText(name, typed);
+            shown = name->text();
+            press(d, u"okButton"_s);
+        });
+        klass.SetCond(0);
+        EXPECT_EQ(shown, typed.left(typed.size() * 100 / 110));
+        EXPECT_EQ(klass.FINAL_TITLE, shown);
+        EXPECT_EQ(c.scalar(u"SELECT FOLDER_NAME FROM FOLDER WHERE FOLDER_NO=?"_s, {klass.FINAL_NO}).toString(), shown);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(CondTest, ModifyingASetChangesOnlyItsNameAndComment) {

@@ -5,6 +5,8 @@
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -75,7 +77,7 @@ TEST_F(FolderTest, NameChecks) {
     const struct {
         QString name;
         QString message;
-    } refused[] = {{QString(), u"フォルダ名が必須です。"_s}, {QString(101, u'長'), u"タイトルが文字列長すぎます"_s}};
+    } refused[] = {{QString(), u"フォルダ名が必須です。"_s}};
     for (const auto& r : refused) {
         messages.clear();
         bool stillOpen = false;
@@ -90,9 +92,32 @@ TEST_F(FolderTest, NameChecks) {
         EXPECT_EQ(klass.FINAL_TITLE, QString());
     }
     EXPECT_EQ(rows(), QString());
-    answer(QString(100, u'長'), QString());
-    klass.CreateFolder(0);
-    EXPECT_EQ(klass.FINAL_TITLE.size(), 100);
+    // The box takes what FOLDER_NAME holds, characters counted as the table counts them, on a new folder
+    // and on a rename: typing past it keeps 100, and those are stored.
+    messages.clear();
+    const QString wide = u"\U00020BB7"_s;
+    const struct {
+        QString typed;
+        bool rename;
+    } cases[] = {{QString(110, u'長'), false}, {wide.repeated(110), false}, {QString(60, u'x') + wide.repeated(50), true}};
+    for (const auto& k : cases) {
+        QString shown;
+        dialogs.onModal([&](QDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(u"nameEdit"_s);
+            name->clear();
+            formstesting::typeText(name, k.typed);
+            shown = name->text();
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
+        });
+        if (k.rename)
+            klass.UpdateFolder(klass.FINAL_NO);
+        else
+            klass.CreateFolder(0);
+        EXPECT_EQ(forms::characterCount(shown), 100);
+        EXPECT_TRUE(k.typed.startsWith(shown));
+        EXPECT_EQ(c.scalar(u"SELECT FOLDER_NAME FROM FOLDER WHERE FOLDER_NO=?"_s, {klass.FINAL_NO}).toString(), shown);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(FolderTest, EnterInTheCommentRunsOk) {

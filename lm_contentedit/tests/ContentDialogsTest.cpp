@@ -1,5 +1,7 @@
 #include "lm_contentedit/tests/LibraryFixture.h"
+#include "platform/forms/TextLimit.h"
 #include "platform/forms/testing/KeyboardRound.h"
+#include "platform/forms/testing/Typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,9 +97,7 @@ TEST_F(NameDialogTest, NameChecks) {
         QString message;
     } refused[] = {
         {"folder", QString(), u"コンテンツフォルダ名が必須です。"_s},
-        {"folder", QString(101, u'長'), u"コンテンツフォルダが文字列長すぎます"_s},
         {"add", QString(), u"コンテンツ名は必須です。"_s},
-        {"add", QString(101, u'長'), u"コンテンツ名が長すぎます"_s},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.button);
@@ -110,12 +110,32 @@ TEST_F(NameDialogTest, NameChecks) {
     }
     EXPECT_EQ(nodes(), QString());
 
+    // The box takes what C_FOLDER_NAME holds, characters counted as the table counts them: typing past it
+    // keeps 100, and those are stored.
     messages.clear();
-    click(u"0"_s);
-    answer(QString(100, u'長'));
-    press(u"add"_s);
+    const QString wide = u"\U00020BB7"_s;
+    const struct {
+        const char* button;
+        QString typed;
+        QString stored;
+    } typedPast[] = {
+        {"add", QString(110, u'長'), u"1<0:C "_s + QString(100, u'長') + u"/1"_s},
+        {"folder", wide.repeated(110), u"2<0:F "_s + wide.repeated(100) + u"/0"_s},
+    };
+    QStringList stored;
+    for (const auto& k : typedPast) {
+        click(u"0"_s);
+        dialogs.onModal([&](QDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(u"nameEdit"_s);
+            EXPECT_EQ(forms::lengthLimit(name), 100);
+            formstesting::typeText(name, k.typed);
+            d->findChild<QPushButton*>(u"okButton"_s)->click();
+        });
+        press(QString::fromLatin1(k.button));
+        stored << k.stored;
+        EXPECT_EQ(nodes(), stored.join(u' ')) << k.button;
+    }
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(nodes(), u"1<0:C "_s + QString(100, u'長') + u"/1"_s);
 }
 
 TEST_F(NameDialogTest, CancelWritesNothing) {

@@ -9,6 +9,8 @@
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/ProgramFolder.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
 
@@ -156,7 +158,10 @@ TEST_F(Chain, ImportThroughANewProfile) {
         Add_Profile* a = as<Add_Profile>(d);
         EXPECT_EQ(a->windowTitle(), u"プロファイルの追加"_s);
         EXPECT_EQ(a->appNameCombo()->currentText(), xfer::kAppIdText);
-        EXPECT_EQ(a->profileNameEdit()->maxLength(), 50);
+        // The box takes what PROFILE.NAME holds (100 characters), so nothing typed is cut when stored.
+        EXPECT_EQ(forms::lengthLimit(a->profileNameEdit()), 100);
+        formstesting::typeText(a->profileNameEdit(), QString(110, u'名'));
+        EXPECT_EQ(a->profileNameEdit()->text(), QString(100, u'名'));
         a->profileNameEdit()->setText(u"O'Brien's list"_s);
         QTest::keyClick(a->profileNameEdit(), Qt::Key_Return);  // Enter is next
     });

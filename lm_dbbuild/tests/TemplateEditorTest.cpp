@@ -6,7 +6,9 @@
 #include "lm_dbbuild/TemplateEditor.h"
 #include "lm_dbbuild/TemplateStore.h"
 #include "lm_dbbuild/tests/WizardFixture.h"
+#include "platform/forms/TextLimit.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/testing/Typing.h"
 #include "windowparts/TreeWindow.h"
 
 #include <algorithm>
@@ -428,6 +430,41 @@ TEST_F(TemplateEditorTest, RenamesByLabelEdit) {
     });
     EXPECT_EQ(row(10), u"1|NAME1|姓'カナ|T|20|2|1|1"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM TEMP_FIELD WHERE FIELD_NAME='根'"_s).toInt(), 0);
+}
+
+TEST_F(TemplateEditorTest, TheNameBoxesTakeWhatFieldNameHolds) {
+    const QString typed = QString(60, u'項') + QString(50, u'x');  // 110 characters
+    edit([&](AccountBrowse& b) {
+        click(b, u"0"_s);
+        then<FolderAdd>([&](FolderAdd& f) {
+            const FolderInputs in(f);
+            EXPECT_EQ(forms::lengthLimit(in.name), 100);
+            formstesting::typeText(in.name, typed);
+            EXPECT_EQ(in.name->text(), typed.left(100));
+            in.ok->click();
+        });
+        tool(b, u"addFolderButton"_s)->trigger();
+
+        click(b, u"13"_s);
+        then<AccountAdd>([](AccountAdd& a) {
+            EXPECT_EQ(forms::lengthLimit(ItemInputs(a).name), 100);
+            a.reject();
+        });
+        tool(b, u"addItemButton"_s)->trigger();
+
+        click(b, u"10"_s);
+        QTest::keyClick(treeOf(b), Qt::Key_F2);
+        auto* editor = treeOf(b)->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(forms::lengthLimit(editor), 100);
+        editor->selectAll();
+        formstesting::typeText(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits after the editor has seen the key
+    });
+    EXPECT_EQ(value(u"SELECT FIELD_NAME FROM TEMP_FIELD WHERE FIELD_NO=17"_s).toString(), typed.left(100));
+    EXPECT_EQ(value(u"SELECT FIELD_NAME FROM TEMP_FIELD WHERE FIELD_NO=10"_s).toString(), typed.left(100));
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(TemplateEditorTest, DropsRenumberAndRebuildTheTree) {

@@ -1,5 +1,7 @@
+#include "lm_dbbuild/Schema.h"
 #include "lm_dbbuild/tests/WizardFixture.h"
 #include "platform/db/Catalog.h"
+#include "platform/forms/testing/Typing.h"
 
 #include <QImage>
 
@@ -52,6 +54,28 @@ TEST_F(WizardTest, ANewBookFromTemplatesAndTypedFields) {
     EXPECT_EQ(columns(conn, u"ADDRESS"_s),
               (QStringList{u"ADDRESS_NO"_s, u"NAME2"_s, u"NAME1"_s, u"MAIL1"_s, u"TEL1"_s, u"AGE"_s}));
     EXPECT_EQ(db::Connection(conn).scalar(u"SELECT COUNT(*) FROM INFO WHERE DB_CODE='LUMARO'"_s).toInt(), 1);
+}
+
+TEST_F(WizardTest, AFieldNameTakesWhatTheBooksColumnHolds) {
+    EXPECT_EQ(schema::textSize(u"FIELD"_s, u"FIELD_NAME"_s), 100);
+    EXPECT_EQ(schema::textSize(u"FIELD"_s, u"ATTR"_s), 1);
+    EXPECT_EQ(schema::textSize(u"FIELD"_s, u"FIELD_SIZE"_s), 0);  // no text
+    const QString typed = QString(60, u'項') + QString(50, u'x');  // 110 characters
+    run(newBook, [&] {
+        addFieldButton->click();
+        EXPECT_TRUE(edit(0, 1, u"MAIL1"_s));  // a mail field: OK asks nothing more
+        QWidget* editor = openEditor(0, 2);
+        ASSERT_NE(editor, nullptr);
+        formstesting::typeText(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fieldGrid->textMatrix(0, 2), typed.left(100));
+        EXPECT_TRUE(edit(0, 3, u"メモ"_s));
+        okButton->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    });
+    EXPECT_EQ(db::Connection(bookConn(newBook)).scalar(u"SELECT FIELD_NAME FROM FIELD WHERE FIELD_ID='MAIL1'"_s).toString(),
+              typed.left(100));
 }
 
 TEST_F(WizardTest, AnExistingBookGetsNewFieldsAndKeepsItsDataAndOrder) {

@@ -2,6 +2,8 @@
 
 #include "lm_projects/Add_Folder.h"
 #include "lm_projects/Add_Prj.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,7 +23,7 @@ TEST_F(ProjectsTest, FoldersAreNumberedFromTheCounterAndStoredWithoutQuotes) {
         click(nav, 0);
         then<Add_Folder>([&](Add_Folder& d) {
             EXPECT_EQ(d.windowTitle(), u"ジョブフォルダの追加"_s);
-            EXPECT_EQ(d.nameEdit->maxLength(), 20);
+            EXPECT_EQ(forms::lengthLimit(d.nameEdit), 20);
             d.okButton->click();
             d.nameEdit->setText(u"''"_s);
             d.okButton->click();
@@ -38,8 +40,9 @@ TEST_F(ProjectsTest, FoldersAreNumberedFromTheCounterAndStoredWithoutQuotes) {
         EXPECT_EQ(shape(nav), u"0:ジョブ[1:abc]"_s);
         EXPECT_EQ(nav.LastNode, node(nav, 1));
         EXPECT_EQ(nav.projectTree->selectedNode(), node(nav, 1));
-        // The return to the navigator clicks the node current before the dialog again.
-        EXPECT_EQ(nav.NodeKey, u"0"_s);
+        // The new folder is the node chosen: the next command acts on it.
+        EXPECT_EQ(nav.NodeKey(), u"1"_s);
+        EXPECT_EQ(enabled(nav), u"1111000001"_s);
         EXPECT_EQ(node(nav, 1)->foreground(0).color(), QColor(0, 0, 255));
 
         // Under a folder; a name holding "%2" is stored as typed.
@@ -100,7 +103,7 @@ TEST_F(ProjectsTest, NewProjectsGetTheRowsOfTheModesTicked) {
         then<Add_Prj>([](Add_Prj& d) {
             EXPECT_EQ(d.windowTitle(), u"ジョブの追加"_s);
             EXPECT_TRUE(d.nameEdit->text().isEmpty());
-            EXPECT_EQ(d.nameEdit->maxLength(), 20);
+            EXPECT_EQ(forms::lengthLimit(d.nameEdit), 20);
             for (QCheckBox* box : d.modeBoxes()) EXPECT_TRUE(box->isChecked());
             d.nameEdit->setText(u"全部"_s);
             d.okButton->click();
@@ -116,7 +119,12 @@ TEST_F(ProjectsTest, NewProjectsGetTheRowsOfTheModesTicked) {
         EXPECT_EQ(nav.jobGrid->rows(), 12);
         EXPECT_EQ(nav.jobGrid->textMatrix(11, Prj_Nav::ColSyurui), u"対象データ"_s);
 
-        // None ticked: no rows; cancelled: nothing made, the grid shows the project made last.
+        // The new project is chosen, so its own commands are on and 作成 is off until the folder is chosen.
+        EXPECT_EQ(nav.NodeKey(), QString::number(all));
+        EXPECT_EQ(enabled(nav), u"0000111111"_s);
+
+        // None ticked: no rows; cancelled: nothing made, the folder stays chosen with its empty grid.
+        click(nav, f);
         then<Add_Prj>([](Add_Prj& d) {
             for (QCheckBox* box : d.modeBoxes()) box->setChecked(false);
             d.nameEdit->setText(u"空"_s);
@@ -124,12 +132,14 @@ TEST_F(ProjectsTest, NewProjectsGetTheRowsOfTheModesTicked) {
         });
         nav.button(5)->trigger();
         EXPECT_EQ(jobs(all + 1), QString());
+        click(nav, f);
         then<Add_Prj>([](Add_Prj& d) {
             d.nameEdit->setText(u"やめ"_s);
             d.cancelButton->click();
         });
         nav.button(5)->trigger();
         EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM PROJECT"_s).toInt(), 3);
+        EXPECT_EQ(nav.NodeKey(), QString::number(f));
         EXPECT_EQ(nav.jobGrid->rows(), 0);
         click(nav, all + 1);
         EXPECT_EQ(enabled(nav), u"0000110001"_s);  // no send button without rows
@@ -182,6 +192,55 @@ TEST_F(ProjectsTest, EditingAProjectTakesAwayAddsAndKeepsModesRows) {
         EXPECT_EQ(rows(), u"%1<0:P 新名"_s.arg(p));
         EXPECT_EQ(tree::TreeView::text(node(nav, p)), u"新名"_s);
         EXPECT_EQ(enabled(nav), u"0000110111"_s);  // the mail button went with the mail rows
+        nav.reject();
+    });
+}
+
+TEST_F(ProjectsTest, TheNameBoxesTakeWhatTheNameColumnHoldsAndStoreWhatTheyShow) {
+    const int f = addRow(0, u"F"_s, u"f"_s);
+    const int p = addRow(f, u"P"_s, u"p"_s);
+    const QString thirty = u"営業部第一課の案内状送付ジョブ一覧abcdefghijklm"_s;  // 30 characters
+    const QString wide = u"\U00020BB7"_s;  // one character outside the BMP: two UTF-16 halves
+    const struct {
+        int select;                   // the node clicked
+        int button;                   // the command opening the box
+        bool project;                 // Add_Prj, else Add_Folder
+        QString typed;
+        bool paste;                   // inserted at once, as a paste is
+        int stored;                   // the row that takes the name; 0: the new one
+    } cases[] = {
+        {0, 1, false, thirty, false, 0},
+        {f, 5, true, thirty, false, 0},
+        {f, 2, false, thirty, true, f},
+        {p, 6, true, wide.repeated(25), false, p},
+        {0, 5, true, wide.repeated(30), true, 0},
+    };
+    navigate([&](Prj_Nav& nav) {
+        for (const auto& k : cases) {
+            click(nav, k.select);
+            QString shown;
+            const auto type = [&](QLineEdit* box, QPushButton* ok) {
+                EXPECT_EQ(forms::lengthLimit(box), 20);
+                box->clear();
+                if (k.paste)
+                    box->insert(k.typed);
+                else
+                    formstesting::typeText(box, k.typed);
+                shown = box->text();
+                ok->click();
+            };
+            if (k.project)
+                then<Add_Prj>([&](Add_Prj& d) { type(d.nameEdit, d.okButton); });
+            else
+                then<Add_Folder>([&](Add_Folder& d) { type(d.nameEdit, d.okButton); });
+            nav.button(k.button)->trigger();
+            EXPECT_EQ(forms::characterCount(shown), 20) << k.button;
+            EXPECT_TRUE(k.typed.startsWith(shown)) << k.button;
+            const QString stored = k.stored ? c.scalar(u"SELECT NAME FROM PROJECT WHERE PRJ_NO=?"_s, {k.stored}).toString()
+                                            : c.scalar(u"SELECT NAME FROM PROJECT ORDER BY PRJ_NO DESC"_s).toString();
+            EXPECT_EQ(stored, shown) << k.button;
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
         nav.reject();
     });
 }

@@ -75,7 +75,7 @@ TEST_F(JobRowsTest, DeletingAFolderTakesEverythingBelowIt) {
         nav.button(3)->trigger();
         EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM PROJECT"_s).toInt(), 5);
         ASSERT_EQ(messages.shown().size(), 1);
-        EXPECT_EQ(messages.shown().at(0).text, u"削除してもよろしいですか。"_s);
+        EXPECT_EQ(messages.shown().at(0).text, u"「f」を削除してもよろしいですか。"_s);
         EXPECT_EQ(messages.shown().at(0).buttons, forms::Buttons::OkCancel);
         EXPECT_EQ(messages.shown().at(0).icon, forms::Icon::Information);
 
@@ -83,7 +83,7 @@ TEST_F(JobRowsTest, DeletingAFolderTakesEverythingBelowIt) {
         EXPECT_EQ(rows(), u"%1<0:P keep"_s.arg(keep));
         EXPECT_EQ(detailCount(), 4);
         EXPECT_EQ(shape(nav), u"0:ジョブ[%1:keep]"_s.arg(keep));
-        EXPECT_EQ(nav.CurrentNode, nullptr);
+        EXPECT_EQ(nav.CurrentNode(), nullptr);
         EXPECT_EQ(enabled(nav), u"0000000001"_s);
         nav.reject();
     });

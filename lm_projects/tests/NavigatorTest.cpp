@@ -14,7 +14,7 @@ TEST_F(ProjectsTest, AnEmptyTableShowsTheRootAloneWithOnlyCloseOn) {
         EXPECT_NE(nav.EngineConnect, nullptr);
         click(nav, 0);
         EXPECT_EQ(enabled(nav), u"1001000001"_s);
-        EXPECT_EQ(nav.NodeKey, u"0"_s);
+        EXPECT_EQ(nav.NodeKey(), u"0"_s);
         EXPECT_EQ(nav.jobGrid->rows(), 0);
         nav.button(13)->trigger();
         EXPECT_FALSE(nav.isVisible());
@@ -48,8 +48,8 @@ TEST_F(ProjectsTest, RowsShowUnderTheirParentsInNumberOrderAndUnreachableRowsNev
         for (const auto& k : clicks) {
             click(nav, k.key);
             EXPECT_EQ(enabled(nav), QString::fromUtf16(k.buttons)) << k.key;
-            EXPECT_EQ(nav.NodeKey, QString::number(k.key));
-            EXPECT_EQ(nav.CurrentNode, node(nav, k.key));
+            EXPECT_EQ(nav.NodeKey(), QString::number(k.key));
+            EXPECT_EQ(nav.CurrentNode(), node(nav, k.key));
         }
         nav.reject();
     });

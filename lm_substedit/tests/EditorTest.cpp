@@ -306,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{u"update", u""_s, u""_s, u"タイトルを入力してください。"},
         ExitCase{u"update", k100, u"it's"_s, u""},
-        ExitCase{u"update", k100 + u'字', u""_s, u"タイトルが文字列長すぎます"},
+        // The box takes no more than the 100 characters of REPLACE.TITLE, counted as the table counts them.
+        ExitCase{u"update", u"\U00020BB7"_s.repeated(100), u""_s, u""},
         ExitCase{u"update", u"姓"_s, u""_s, u"アドレス帳と同じ名称は設定できません。"},
         ExitCase{u"add", u"姓"_s, u""_s, u"アドレス帳と同じ名称は設定できません。"},
         ExitCase{u"copy", u"姓"_s, u""_s, u"アドレス帳と同じ名称は設定できません。"},

@@ -56,14 +56,18 @@ TEST_F(ListTest, RenamingAFolderStartsFromItsNameAndCancelKeepsIt) {
 }
 
 TEST_F(ListTest, FolderNamesAreOneToAHundredCharacters) {
+    // The box takes what REPLACE.TITLE holds: a longer name keeps its first 100 characters, as the box shows.
+    const QString wide = u"\U00020BB7"_s;
     const struct {
         QString name;
         const char16_t* message;  // "" = stored
+        QString storedAs;
     } cases[] = {
-        {QString(), u"フォルダが必須です。"},
-        {QString(101, u'名'), u"タイトルが文字列長すぎます"},
-        {QString(100, u'名'), u""},
-        {u" "_s, u""},
+        {QString(), u"フォルダが必須です。", {}},
+        {QString(110, u'名'), u"", QString(100, u'名')},
+        {QString(100, u'名'), u"", QString(100, u'名')},
+        {wide.repeated(101), u"", wide.repeated(100)},
+        {u" "_s, u"", u" "_s},
     };
     int stored = 0;
     for (const auto& k : cases) {
@@ -78,7 +82,7 @@ TEST_F(ListTest, FolderNamesAreOneToAHundredCharacters) {
             ++stored;
             EXPECT_TRUE(messages.texts().isEmpty()) << k.name.size();
             EXPECT_EQ(c.scalar(u"SELECT TITLE FROM REPLACE WHERE REPLACE_NO = ?"_s, {stored}).toString(),
-                      k.name);
+                      k.storedAs);
         } else {
             EXPECT_EQ(messages.texts(), QStringList{message}) << k.name.size();
         }

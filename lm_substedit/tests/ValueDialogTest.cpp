@@ -1,5 +1,7 @@
 #include "lm_substedit/set_value.h"
 #include "lm_substedit/tests/SubstEditorFixture.h"
+#include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/Typing.h"
 
 #include <QRadioButton>
 
@@ -48,6 +50,28 @@ TEST_F(ValueTest, AValueOnTheRootIsTheDefinitionsTopNode) {
     });
     EXPECT_EQ(valueRow(7), u"0|R|挨拶|S|It's me||||"_s);
     EXPECT_EQ(tables.counter(u"REPLACE_M"_s), 30);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(ValueTest, TheTitleBoxesTakeWhatTheirColumnsHold) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 7);
+    const QString typed = QString(60, u'題') + QString(50, u'x');  // 110 characters
+    withValue(u"0"_s, [&](set_value& v) {
+        EXPECT_EQ(forms::lengthLimit(v.titleEdit), 100);
+        formstesting::typeText(v.titleEdit, typed);
+        EXPECT_EQ(v.titleEdit->text(), typed.left(100));
+        v.valueEdits[0]->setText(u"v"_s);
+        ok(v);
+    });
+    EXPECT_EQ(valueRow(7), u"0|R|"_s + typed.left(100) + u"|S|v||||"_s);
+    withStored(1, [&](replace_create& e) {
+        EXPECT_EQ(forms::lengthLimit(e.titleEdit), 100);
+        e.titleEdit->clear();
+        formstesting::typeText(e.titleEdit, typed);
+        EXPECT_EQ(e.titleEdit->text(), typed.left(100));
+        press(e, u"exit"_s);
+    });
+    EXPECT_EQ(ReplaceStore(c).entry(1)->title, typed.left(100));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 

@@ -54,6 +54,12 @@ QList<JetColumn> columns(Connection& c, const QString& table) {
     return out;
 }
 
+int textSize(Connection& c, const QString& table, const QString& column) {
+    for (const JetColumn& col : columns(c, table))
+        if (col.type == JetType::Text && col.name.compare(column, Qt::CaseInsensitive) == 0) return col.size;
+    return 0;
+}
+
 QList<Key> keys(Connection& c, const QString& table) {
     QList<Key> out;
     for (Recordset rs = c.query(QStringLiteral("SELECT name, origin FROM pragma_index_list(?) WHERE origin IN ('pk', 'u') "

@@ -23,6 +23,8 @@ void allowZeroLengthAll(Connection& c);
 
 QStringList tables(Connection& c);  // in creation order
 QList<JetColumn> columns(Connection& c, const QString& table);
+// The n of a TEXT(n) column (characters, as its CHECK counts them); 0 when the table has no such text column.
+int textSize(Connection& c, const QString& table, const QString& column);
 
 struct Key {
     bool primary = false;  // PRIMARY KEY, else UNIQUE

@@ -442,6 +442,10 @@ void FlexGrid::setColComboList(int col, const QString& list) {
     d->model->columnChanged(d->logical(col));
 }
 
+void FlexGrid::setColMaxLength(int col, int characters) {
+    if (Column* c = d->column(col)) c->maxLength = characters;
+}
+
 void FlexGrid::setColEditable(int col, bool editable) {
     if (Column* c = d->column(col)) c->editable = editable;
 }

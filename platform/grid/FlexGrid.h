@@ -89,6 +89,8 @@ public:
     // Code/label lists: the cell stores the code and shows the label; list "#1;部分一致|#2;先頭一致".
     void setColComboList(int col, const QString& list);
     void setColEditable(int col, bool editable);
+    // The column's editor takes at most that many characters (forms::limitLength); 0: no limit.
+    void setColMaxLength(int col, int characters);
 
     // --- Selection: whole rows, one or several.
     void setMultiRowSelection(bool several);

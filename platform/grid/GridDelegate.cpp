@@ -1,5 +1,6 @@
 #include "platform/grid/GridDelegate.h"
 
+#include "platform/forms/TextLimit.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/GridModel.h"
 
@@ -57,6 +58,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     } else {
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
+        if (column) forms::limitLength(edit, column->maxLength);
         connect(edit, &QLineEdit::textEdited, this, [this] { editChanged(); });
         editor = edit;
     }

@@ -23,6 +23,7 @@ struct Column {
     bool editable = true;
     bool check = false;
     QList<ComboItem> combo;
+    int maxLength = 0;  // characters the editor takes; 0 no limit
     int lastWidth = -1;  // pixels, as last shown: Qt reports 0 for a hidden section
 
     // The label shown for a stored code; the code itself when the list does not know it.

@@ -1,6 +1,7 @@
 #include "platform/tree/DragTracker.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace tree {
 
@@ -64,7 +65,11 @@ void DragTracker::dragDrop() {
     dragging_ = false;
     dragNode_ = nullptr;
     tree_->viewport()->unsetCursor();
+    const QPointer<TreeView> alive(tree_);
     if (target && dragged) onDrop_(dragged, target);
+    // The press chose the dragged node and the drag ate the click: the window hears of the node the
+    // tree now shows as current, so its commands act on that one.
+    if (alive) tree_->reportCurrent();
 }
 
 bool DragTracker::eventFilter(QObject* watched, QEvent* event) {

@@ -11,7 +11,8 @@ namespace tree {
 // Dragging a node within a tree with the mouse: a press picks the node under the pointer, a move with
 // the left button alone starts the drag, the node under the pointer is highlighted and the tree scrolls
 // by one row at its top and bottom, and the release hands the dragged node and the highlighted one to
-// onDrop (only when both exist). The windows decide what a drop means.
+// onDrop (only when both exist). The windows decide what a drop means. A drag ends with the tree's
+// current node reported as clicked (TreeView::reportCurrent): the press chose it, and no click came.
 class DragTracker : public QObject {
     Q_OBJECT
 public:

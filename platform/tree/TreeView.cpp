@@ -1,5 +1,7 @@
 #include "platform/tree/TreeView.h"
 
+#include "platform/forms/TextLimit.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -39,12 +41,19 @@ void showImage(Node* n, const QHash<QString, QIcon>& images) {
     n->setIcon(0, images.value(image));
 }
 
-// Lets the tree's handler veto a committed label before it is written.
+// Lets the tree's handler veto a committed label before it is written; the editor takes the limit asked.
 class LabelDelegate : public QStyledItemDelegate {
 public:
     using Commit = std::function<bool(const QModelIndex&, const QString&)>;  // false: keep the old text
 
-    LabelDelegate(QObject* parent, Commit commit) : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
+    LabelDelegate(QObject* parent, Commit commit, const int* limit)
+        : QStyledItemDelegate(parent), commit_(std::move(commit)), limit_(limit) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        forms::limitLength(qobject_cast<QLineEdit*>(editor), *limit_);
+        return editor;
+    }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* edit = qobject_cast<QLineEdit*>(editor);
@@ -58,6 +67,7 @@ public:
 
 private:
     Commit commit_;
+    const int* limit_;
 };
 
 // Runs the tree's own key handling and then reports a current-node change it made, so a keyboard move
@@ -100,7 +110,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
         bool cancel = false;
         Q_EMIT labelEdited(itemFromIndex(index), newText, &cancel);
         return !cancel;
-    }));
+    }, &labelLimit_));
 
     auto refresh = [this](Node* n) { showImage(n, images_); };
     connect(this, &QTreeWidget::itemExpanded, this, refresh);
@@ -314,6 +324,10 @@ void TreeView::moveNode(Node* n, Node* newParent) {
     Node* current = currentItem();
     if (!moved.contains(current)) current = nullptr;
 
+    // Nothing was expanded, and the current node is the same again, in the user's eyes: listeners that
+    // fill a node on expanding or follow the current node stay quiet (Qt makes a neighbour current while
+    // the node is out of the tree).
+    const QSignalBlocker quiet(this);
     if (Node* p = n->parent())
         p->takeChild(p->indexOfChild(n));
     else
@@ -323,24 +337,25 @@ void TreeView::moveNode(Node* n, Node* newParent) {
     else
         addTopLevelItem(n);
 
-    {
-        // Nothing was expanded in the user's eyes: listeners that fill a node on expanding stay quiet.
-        const QSignalBlocker quiet(this);
-        for (Node* item : expanded) item->setExpanded(true);
-    }
+    for (Node* item : expanded) item->setExpanded(true);
     for (Node* item : moved) showImage(item, images_);
     if (current) setCurrentItem(current);
     for (Node* item : selected) item->setSelected(true);
 }
 
-void TreeView::startLabelEdit(Node* n) {
+void TreeView::startLabelEdit(Node* n, int maxCharacters) {
     if (!n || n->treeWidget() != this) return;
+    labelLimit_ = maxCharacters;
     // Editable only for this call, so double-clicks and F2 never open an editor by themselves.
     const Qt::ItemFlags flags = n->flags();
     n->setFlags(flags | Qt::ItemIsEditable);
     scrollToItem(n);
     editItem(n, 0);
     n->setFlags(flags);
+}
+
+void TreeView::reportCurrent() {
+    if (Node* current = currentItem()) Q_EMIT nodeClicked(current);
 }
 
 }  // namespace tree

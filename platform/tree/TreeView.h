@@ -66,8 +66,13 @@ public:
     void moveNode(Node* n, Node* newParent);
 
     // Label editing: starts the editor on n; when the user commits a new text, labelEdited is
-    // emitted before the text changes, and a handler that sets *cancel keeps the old text.
-    void startLabelEdit(Node* n);
+    // emitted before the text changes, and a handler that sets *cancel keeps the old text. The editor
+    // takes at most maxCharacters characters (forms::limitLength; 0: no limit).
+    void startLabelEdit(Node* n, int maxCharacters = 0);
+
+    // Reports the current node as a click on it would (nodeClicked); nothing when there is none. For
+    // the tree's own mouse handling that chose a node without a click (a drag).
+    void reportCurrent();
 
 Q_SIGNALS:
     void nodeClicked(tree::Node* n);
@@ -80,6 +85,7 @@ private:
     QHash<QString, Node*> byKey_;
     QHash<QString, QIcon> images_;
     Node* dropHighlight_ = nullptr;
+    int labelLimit_ = 0;  // of the label editor being opened
 };
 
 }  // namespace tree

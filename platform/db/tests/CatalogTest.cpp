@@ -55,6 +55,22 @@ TEST(Catalog, ReadsBackJetColumnsAndKeys) {
     EXPECT_EQ(c.scalar(u"select max(ID) from A"_s).toInt(), 2);
 }
 
+TEST(Catalog, TextSizeIsTheCharacterCountTheColumnTakes) {
+    TempDatabase file;
+    db::Connection c = file.connect();
+    c.execute(u"CREATE TABLE T (N TEXT(3) NOT NULL, S TEXT, M MEMO, L LONG)"_s);
+    const struct {
+        const char16_t* column;
+        int size;
+    } cases[] = {{u"N", 3}, {u"n", 3}, {u"S", 255}, {u"M", 0}, {u"L", 0}, {u"NONE", 0}};
+    for (const auto& k : cases) EXPECT_EQ(db::catalog::textSize(c, u"T"_s, QString::fromUtf16(k.column)), k.size) << QString::fromUtf16(k.column).toStdString();
+    EXPECT_EQ(db::catalog::textSize(c, u"NO_TABLE"_s, u"N"_s), 0);
+    // Characters, not UTF-16 halves or bytes: three characters outside the BMP fit, a fourth does not.
+    const QString wide = u"\U00020BB7"_s;
+    c.execute(u"INSERT INTO T (N) VALUES (?)"_s, {wide.repeated(3)});
+    EXPECT_THROW(c.execute(u"INSERT INTO T (N) VALUES (?)"_s, {wide.repeated(4)}), db::Error);
+}
+
 TEST(Catalog, CreateRefusesAnExistingFile) {
     TempDatabase file;
     EXPECT_THROW(db::catalog::createDatabase(file.connectionString), db::Error);

@@ -1,5 +1,7 @@
 #include "platform/grid/tests/GridFixture.h"
 
+#include "platform/forms/TextLimit.h"
+
 #include <QLineEdit>
 
 namespace {
@@ -178,6 +180,21 @@ TEST_F(Editing, F2OpensTheEditorOnTheCurrentCell) {
     ASSERT_NE(lineEditor(), nullptr);
     EXPECT_EQ(g.editText(), u"佐藤"_s);
     EXPECT_EQ(events->only(u"changeEdit"_s), QStringList());
+}
+
+TEST_F(Editing, AColumnsEditorTakesTheCharactersAskedAndStoresWhatItShows) {
+    g.setColMaxLength(1, 4);
+    doubleClick(0, 1);
+    ASSERT_NE(lineEditor(), nullptr);
+    EXPECT_EQ(forms::lengthLimit(lineEditor()), 4);
+    lineEditor()->selectAll();
+    lineEditor()->insert(u"一二三四五六"_s);
+    EXPECT_EQ(lineEditor()->text(), u"一二三四"_s);
+    commit(lineEditor());
+    EXPECT_EQ(g.textMatrix(0, 1), u"一二三四"_s);
+    doubleClick(0, 2);  // another column: no limit
+    ASSERT_NE(lineEditor(), nullptr);
+    EXPECT_EQ(forms::lengthLimit(lineEditor()), 0);
 }
 
 TEST_F(Editing, AColumnMadeReadOnlyOpensNoEditor) {

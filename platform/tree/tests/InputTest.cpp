@@ -1,5 +1,9 @@
 #include "platform/tree/tests/SmallTree.h"
 
+#include "platform/forms/TextLimit.h"
+#include "platform/tree/DragTracker.h"
+#include "platform/tree/testing/MouseDrag.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -122,6 +126,56 @@ TEST_F(UserInput, ClickingANodeReportsIt) {
     const QRect last = view.visualItemRect(n(u"s"_s));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
     EXPECT_EQ(clicked.size(), 2);  // below the nodes
+}
+
+TEST_F(UserInput, ADragReportsTheNodeItLeavesChosen) {
+    n(u"a"_s)->setExpanded(true);
+    QList<QPair<Node*, Node*>> drops;
+    tree::DragTracker drag(&view, [&](Node* dragged, Node* target) {
+        drops.append(qMakePair(dragged, target));
+        view.moveNode(dragged, target);
+    });
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(u"c"_s));
+    clicked.clear();
+    // The press chooses a2 and no click comes; the end of the drag reports it, once, after the drop.
+    treetesting::dragWithMouse(&view, n(u"a2"_s), n(u"b"_s));
+    EXPECT_EQ(drops, (QList<QPair<Node*, Node*>>{{n(u"a2"_s), n(u"b"_s)}}));
+    EXPECT_EQ(view.selectedNode(), n(u"a2"_s));
+    EXPECT_EQ(clicked, QList<Node*>{n(u"a2"_s)});
+    // Dropped on no node: nothing moves, and the node chosen by the press is reported all the same.
+    const QRect last = view.visualItemRect(n(u"s"_s));
+    treetesting::sendMouse(&view, QEvent::MouseButtonPress, centre(u"a1"_s), Qt::LeftButton);
+    treetesting::sendMouse(&view, QEvent::MouseMove, QPoint(last.center().x(), last.bottom() + 20), Qt::LeftButton);
+    treetesting::sendMouse(&view, QEvent::MouseButtonRelease, QPoint(last.center().x(), last.bottom() + 20), Qt::NoButton);
+    EXPECT_EQ(drops.size(), 1);
+    EXPECT_EQ(clicked, (QList<Node*>{n(u"a2"_s), n(u"a1"_s)}));
+}
+
+TEST_F(UserInput, AMoveLeavesTheCurrentNodeAndTellsNoListener) {
+    n(u"a"_s)->setExpanded(true);
+    view.selectNode(n(u"a1"_s));
+    int changes = 0;
+    QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [&] { ++changes; });
+    QObject::connect(&view, &QTreeWidget::itemSelectionChanged, &view, [&] { ++changes; });
+    view.moveNode(n(u"a1"_s), n(u"b1"_s));  // Qt makes a2 current while a1 is out of the tree
+    view.moveNode(n(u"a"_s), n(u"c"_s));    // an ancestor of nothing chosen
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(view.currentItem(), n(u"a1"_s));
+    EXPECT_EQ(view.selectedItems(), QList<QTreeWidgetItem*>{n(u"a1"_s)});
+}
+
+TEST_F(UserInput, TheLabelEditorTakesTheCharactersAsked) {
+    const QString wide = u"\U00020BB7"_s;
+    for (const int limit : {0, 5}) {
+        view.startLabelEdit(n(u"c"_s), limit);
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(forms::lengthLimit(editor()), limit);
+        editor()->setText(wide.repeated(8));
+        EXPECT_EQ(editor()->text(), wide.repeated(limit ? limit : 8));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the next edit's box is new
+    }
 }
 
 TEST_F(UserInput, MovingByKeyboardCountsAsAClick) {
