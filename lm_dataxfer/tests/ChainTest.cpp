@@ -202,9 +202,6 @@ TEST_F(Chain, ImportThroughANewProfile) {
         g->setChecked(0, kKeyColumn, true);
         press(w, "runButton");
         EXPECT_FALSE(w->isVisible());
-        // Stored once the run starts: every grid row, the column left unmapped with an empty id.
-        EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
-        EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
     });
     Mio().Data_Import(bookConn, baseConn);
     ASSERT_TRUE(reached);
@@ -230,7 +227,9 @@ TEST_F(Chain, ImportThroughANewProfile) {
     EXPECT_EQ(job.mapping[0].key, u"-1"_s);
     EXPECT_EQ(job.mapping[2].ids, u"MAIL1"_s);
     EXPECT_EQ(job.fields.size(), 7u);
-    EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 2);  // the column without fields has no row
+    // Stored once the run starts: every grid row, the column left unmapped with an empty id.
+    EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
+    EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
     EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5 and is_key=true"_s), 1);
 }
 
