@@ -2,6 +2,7 @@
 #include "platform/grid/tests/GridFixture.h"
 
 #include <QFrame>
+#include <QScrollBar>
 
 namespace {
 
@@ -110,6 +111,20 @@ TEST_F(RowDrag, ALineShowsTheDropPlace) {
     QTest::mouseRelease(v, Qt::LeftButton, {}, gapPoint(g, 4));
     EXPECT_FALSE(line->isVisible());
     EXPECT_EQ(order(), u"123045"_s);
+}
+
+// Dragged past the lower edge, the grid scrolls on to the rows below, one a move.
+TEST_F(RowDrag, PastTheEdgeTheRowsScroll) {
+    for (int r = 6; r < 60; ++r) g.addItem(u"r"_s + QString::number(r) + u"\tx"_s);
+    QWidget* v = g.viewport();
+    const int lastShown = g.rowAt(v->height() - 1);
+    QTest::mousePress(v, Qt::LeftButton, {}, rowPoint(g, 0));
+    for (int i = 0; i < 20; ++i) QTest::mouseMove(v, QPoint(4 + i, v->height() + 5));
+    EXPECT_GT(g.verticalScrollBar()->value(), 0);
+    const int gap = g.rowAt(v->height() / 2);  // a row that was out of sight at the start
+    EXPECT_GT(gap - 1, lastShown);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, gapPoint(g, gap));
+    EXPECT_EQ(g.textMatrix(gap - 1, 0), u"r0"_s);
 }
 
 // Without row dragging (the default) the same mouse path selects the rows it passes and moves nothing;
