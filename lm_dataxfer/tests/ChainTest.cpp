@@ -392,11 +392,7 @@ TEST_F(Chain, ExportRowsAreDragged) {
     const QString path = dir.filePath(u"lists/out.csv"_s);
     const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
 
-    dialogs.onModal([&](QDialog* d) {
-        Sel_Profile* p = as<Sel_Profile>(d);
-        p->profileList()->setCurrentIndex(0);
-        p->toolbarClick(u"run"_s);
-    });
+    runProfile(0);
     dialogs.onModal([&](QDialog* d) {
         Mapping_csv* w = as<Mapping_csv>(d);
         grid::FlexGrid* g = w->mappingGrid();
