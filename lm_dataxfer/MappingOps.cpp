@@ -1,5 +1,8 @@
 #include "lm_dataxfer/MappingOps.h"
 
+#include <iterator>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -82,6 +85,27 @@ QList<int> moveDown(MappingData& m, const QList<int>& selected) {
         std::swap(m.fg2[size_t(r)], m.fg2[size_t(r + 1)]);
         moved[i] = r + 1;
     }
+    return moved;
+}
+
+QList<int> moveRowsTo(MappingData& m, const QList<int>& selected, int gap) {
+    std::vector<bool> taken(m.fg2.size(), false);
+    for (int r : selected)
+        if (isIndex(r, m.fg2.size())) taken[size_t(r)] = true;
+    std::vector<MappingRow> moving, staying;
+    int before = 0;  // rows left standing above the gap
+    for (size_t r = 0; r < m.fg2.size(); ++r) {
+        if (taken[r]) {
+            moving.push_back(std::move(m.fg2[r]));
+            continue;
+        }
+        if (int(r) < gap) ++before;
+        staying.push_back(std::move(m.fg2[r]));
+    }
+    staying.insert(staying.begin() + before, std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+    m.fg2 = std::move(staying);
+    QList<int> moved;
+    for (int i = 0; i < int(moving.size()); ++i) moved << before + i;
     return moved;
 }
 

@@ -20,6 +20,9 @@ int outputFields(MappingData& m, const QList<int>& fieldRows, int currentRow);
 // The selected rows move one up (down) as a block, stopping at the edge. Return the rows' new places.
 QList<int> moveUp(MappingData& m, const QList<int>& selected);
 QList<int> moveDown(MappingData& m, const QList<int>& selected);
+// The selected rows, in grid order, are taken out and put back together before the row that stood at
+// gap (0 to the row count: the end). Returns the rows' new places.
+QList<int> moveRowsTo(MappingData& m, const QList<int>& selected, int gap);
 // Takes the last assignment off each selected row (last row first), freeing its field: a row left
 // without fields loses its key flag, or in export the row itself.
 void resetRows(MappingData& m, const QList<int>& selected, bool exportMode);

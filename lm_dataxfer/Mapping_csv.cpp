@@ -139,6 +139,11 @@ void Mapping_csv::setUpGrid() {
     mappingGrid_->cellChanged = [this](int row, int col) { onGridCellChanged(row, col); };
     mappingGrid_->click = [this](int, int) { applyClickRule(); };
     mappingGrid_->selChange = [this] { applyCurrentCellRule(); };
+    // The grid would move the dragged row alone: the rows move here instead, the selected ones together.
+    mappingGrid_->beforeMoveRow = [this](int row, int position, bool* cancel) {
+        *cancel = true;
+        onDropRows(row, position > row ? position + 1 : position);
+    };
 }
 
 void Mapping_csv::setMode(xfer::TransferMode mode) {
@@ -153,6 +158,7 @@ void Mapping_csv::setMode(xfer::TransferMode mode) {
     mappingGrid_->setColHidden(kPreview, exp);
     mappingGrid_->setColHidden(kKey, exp);
     mappingGrid_->setColHidden(kMethod, mode != xfer::MergeMode);
+    mappingGrid_->setRowDragging(exp);
     for (QWidget* w : std::initializer_list<QWidget*>{mapButton_, nextRecordButton_, previousRecordButton_, fileSetupButton_})
         w->setVisible(!exp);
     for (QWidget* w : std::initializer_list<QWidget*>{outputButton_, addFieldButton_, upButton_, downButton_, showHeaderCheck_})
@@ -304,18 +310,24 @@ void Mapping_csv::onOutput() {
     }
 }
 
-void Mapping_csv::onUp() {
-    if (!hasRows()) return;
-    const QList<int> moved = xfer::moveUp(xfer::state().mapping, mappingGrid_->selectedRows());
+void Mapping_csv::showMoved(const QList<int>& moved) {
     showMapping();
     selectRows(mappingGrid_, moved);
 }
 
+void Mapping_csv::onUp() {
+    if (hasRows()) showMoved(xfer::moveUp(xfer::state().mapping, mappingGrid_->selectedRows()));
+}
+
 void Mapping_csv::onDown() {
-    if (!hasRows()) return;
-    const QList<int> moved = xfer::moveDown(xfer::state().mapping, mappingGrid_->selectedRows());
-    showMapping();
-    selectRows(mappingGrid_, moved);
+    if (hasRows()) showMoved(xfer::moveDown(xfer::state().mapping, mappingGrid_->selectedRows()));
+}
+
+void Mapping_csv::onDropRows(int draggedRow, int gap) {
+    QList<int> rows = mappingGrid_->selectedRows();
+    if (!rows.contains(draggedRow)) rows = {draggedRow};
+    showMoved(xfer::moveRowsTo(xfer::state().mapping, rows, gap));
+    applyClickRule();  // the drag began with a press on the grid
 }
 
 void Mapping_csv::onReset() {

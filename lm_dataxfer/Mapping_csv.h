@@ -34,6 +34,8 @@ public:
     void onOutput();
     void onUp();
     void onDown();
+    // Export: the selected rows (or the dragged one alone) dropped before the row at gap.
+    void onDropRows(int draggedRow, int gap);
     void onReset();
     void onRun();
 
@@ -62,6 +64,7 @@ private:
     void onAbort();
     static void selectRows(grid::FlexGrid* grid, const QList<int>& rows);
     void stepDown(grid::FlexGrid* grid);
+    void showMoved(const QList<int>& moved);
     bool hasRows() const;
     void message(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/Merge_progress.h"
 #include "lm_dataxfer/RunHandOver.h"
+#include "lm_dataxfer/Save_to_file_progress_bar.h"
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
@@ -12,6 +13,7 @@
 #include "platform/forms/TextLimit.h"
 #include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/testing/DragRows.h"
 #include "platform/text/Cp932.h"
 
 #include <QAction>
@@ -382,6 +384,84 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
     EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
 }
 
+// The export grid's rows are dragged, one or a selected block together; the export writes its columns
+// in the grid's order, and the stored mapping keeps it.
+TEST_F(Chain, ExportRowsAreDragged) {
+    addProfile(7, u"宛名"_s, u"E"_s);
+    const QStringList ids{u"NAME1"_s, u"NAME2"_s, u"MAIL1"_s, u"AGE"_s, u"NOTE"_s};
+    for (int i = 0; i < int(ids.size()); ++i)
+        c->execute(u"insert into mapping values(7,?,?,?,-1,'0')"_s, {ids[i], QString::number(i + 1), i + 1});
+    c->execute(u"insert into address(address_no,name1,name2,mail1,age,note) values(1,'山','太','m@x.jp',30,'備')"_s);
+    c->execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);
+    const QString path = dir.filePath(u"lists/out.csv"_s);
+    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+
+    runProfile(0);
+    dialogs.onModal([&](QDialog* d) {
+        Mapping_csv* w = as<Mapping_csv>(d);
+        grid::FlexGrid* g = w->mappingGrid();
+        ASSERT_EQ(g->rows(), 5);
+        // The grid's titles, and its field ids as the run takes them, one letter a row (姓名メ年備).
+        auto order = [g] {
+            const std::vector<xfer::MappingRow>& rows = xfer::state().mapping.fg2;
+            QString shown, held;
+            for (int r = 0; r < g->rows(); ++r) shown += g->textMatrix(r, 1).left(1);
+            for (size_t r = 0; r < rows.size(); ++r)
+                held += rows[r].names.left(1) + (rows[r].ids == g->textMatrix(int(r), 4) ? QString() : u"?"_s);
+            return shown == held ? shown : shown + u" / "_s + held;
+        };
+        auto ctrlClick = [g](int row) {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, grid::testing::rowPoint(*g, row));
+        };
+        struct Step {
+            const char* what;
+            QList<int> select;  // rows Ctrl-clicked first (none: the drag's press selects its row)
+            int row, gap;
+            QString order;
+            QList<int> selected;
+        };
+        const QList<Step> steps{
+            {"one row down", {}, 0, 3, u"名メ姓年備"_s, {2}},
+            {"one row up", {}, 4, 1, u"名備メ姓年"_s, {1}},
+            {"a block to the top", {2, 3}, 3, 0, u"メ姓名備年"_s, {0, 1}},
+            {"the block to the end", {}, 0, 5, u"名備年メ姓"_s, {3, 4}},
+            {"the block to the middle", {}, 4, 1, u"名メ姓備年"_s, {1, 2}},
+            {"the block dropped on itself", {}, 1, 3, u"名メ姓備年"_s, {1, 2}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (!step.select.isEmpty()) {
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, grid::testing::rowPoint(*g, step.select.first()));
+                for (int r : step.select.mid(1)) ctrlClick(r);
+            }
+            grid::testing::dragRow(*g, step.row, grid::testing::gapPoint(*g, step.gap));
+            EXPECT_EQ(order(), step.order);
+            EXPECT_EQ(g->selectedRows(), step.selected);
+        }
+        // 上へ works on the dragged order as on any.
+        press(w, "upButton");
+        EXPECT_EQ(order(), u"メ姓名備年"_s);
+
+        w->findChild<QCheckBox*>(u"showHeaderCheck"_s)->setChecked(true);
+        dialogs.chooseFile(path);
+        press(w, "runButton");
+    });
+    dialogs.onModal([](QDialog* d) {
+        auto* w = qobject_cast<Save_to_file_progress_bar*>(d);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
+    });
+    Mio().Data_Export(bookConn, baseConn, 0, 0);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), text::toCp932(u"'メール','姓','名','備考','年齢'\r\nm@x.jp,山,太,備,30\r\n"_s));
+    QStringList stored;
+    for (db::Recordset rs = c->query(u"select field_id,from_field_id,seqno from mapping where profile_no=7 order by seqno"_s);
+         !rs.eof(); rs.moveNext())
+        stored << rs.text(u"FIELD_ID"_s) + u' ' + rs.text(u"FROM_FIELD_ID"_s) + u' ' + rs.text(u"SEQNO"_s);
+    EXPECT_EQ(stored, (QStringList{u"MAIL1 1 1"_s, u"NAME1 2 2"_s, u"NAME2 3 3"_s, u"NOTE 4 4"_s, u"AGE 5 5"_s}));
+}
+
 TEST_F(Chain, AbortEndsTheTransfer) {
     addProfile(1, u"一"_s, u"I"_s);
     runProfile(0);
@@ -440,6 +520,8 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
         EXPECT_EQ(g->textMatrix(1, kMethodColumn), u"1"_s);
         EXPECT_TRUE(runButton(w)->isEnabled());
         EXPECT_FALSE(w->findChild<QPushButton*>(u"nextRecordButton"_s)->isEnabled());  // no source yet
+        grid::testing::dragRow(*g, 0, grid::testing::gapPoint(*g, 2));  // only the export grid's rows drag
+        EXPECT_EQ(g->textMatrix(0, 1), u"メール"_s);
 
         press(w, "runButton");  // no source chosen in this transfer
         EXPECT_EQ(messages.texts(), QStringList{u"マージしたいファイルを選択してください。"_s});

@@ -147,6 +147,35 @@ TEST(MappingOps, Commands) {
     }
 }
 
+// Rows a to f; the selected ones go together before the row at the gap, in grid order.
+TEST(MappingOps, MoveRowsTo) {
+    struct Move {
+        const char* what;
+        QList<int> selected;
+        int gap;
+        QString order;
+        QList<int> places;
+    };
+    const QList<Move> cases{
+        {"one row down", {1}, 4, u"acdbef"_s, {3}},
+        {"one row up", {4}, 1, u"aebcdf"_s, {1}},
+        {"a block to the top", {2, 3, 4}, 0, u"cdeabf"_s, {0, 1, 2}},
+        {"a block to the middle", {0, 1}, 4, u"cdabef"_s, {2, 3}},
+        {"a block to the end", {1, 2}, 6, u"adefbc"_s, {4, 5}},
+        {"scattered rows gather in grid order", {5, 1, 3}, 3, u"acbdfe"_s, {2, 3, 4}},
+        {"a drop inside the block changes nothing", {1, 2, 3}, 3, u"abcdef"_s, {1, 2, 3}},
+        {"a drop at the block's own edge changes nothing", {1, 2, 3}, 4, u"abcdef"_s, {1, 2, 3}},
+        {"rows out of range are passed over", {9, 0, -1}, 6, u"bcdefa"_s, {5}},
+    };
+    for (const Move& c : cases) {
+        MappingData m = lists({u"a|A|1"_s, u"b|B|1"_s, u"c|C|1"_s, u"d|D|1"_s, u"e|E|1"_s, u"f|F|1"_s});
+        EXPECT_EQ(xfer::moveRowsTo(m, c.selected, c.gap), c.places) << c.what;
+        QString order;
+        for (const MappingRow& r : m.fg2) order += r.names + (r.ids == r.names.toUpper() ? QString() : u"?"_s);
+        EXPECT_EQ(order, c.order) << c.what << " (a row's cells stay together)";
+    }
+}
+
 TEST(MappingOps, RunCheck) {
     const QList<std::tuple<QStringList, QString>> cases{
         {{u"姓|NAME1|-1"_s, u"名|NAME2|0"_s}, QString()},

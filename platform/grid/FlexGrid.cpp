@@ -4,6 +4,7 @@
 #include "platform/grid/CellModel.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridHeader.h"
+#include "platform/grid/RowDrag.h"
 #include "platform/grid/SourceModel.h"
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ private:
 }  // namespace
 
 struct FlexGrid::Impl {
-    explicit Impl(FlexGrid* grid) : q(grid) {}
+    explicit Impl(FlexGrid* grid) : q(grid), drag(grid) {}
 
     FlexGrid* q;
     std::shared_ptr<Columns> columns = std::make_shared<Columns>();
@@ -55,6 +57,7 @@ struct FlexGrid::Impl {
     GridModel* model = nullptr;  // the one the view shows
     GridDelegate* delegate = nullptr;
     int quiet = 0;
+    RowDrag drag;
     // Context of the grid's own connections: they end with the Impl, before Qt takes the view apart.
     QObject life;
 
@@ -512,6 +515,70 @@ void FlexGrid::selectRange(int row1, int /*col1*/, int row2, int /*col2*/) {
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(current);
+}
+
+// --- Row dragging
+
+void FlexGrid::setRowDragging(bool on) {
+    d->drag.enabled = on;
+    if (!on) d->drag.end();
+}
+
+bool FlexGrid::rowDragging() const { return d->drag.enabled; }
+
+void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    d->drag.end();
+    const int r = d->unbound() ? d->drag.rowToDrag(event) : -1;
+    if (r < 0) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    // A press on a row of a selection of several may drag them all: the view sees it only if no drag comes.
+    if (selectionModel()->isRowSelected(r) && selectedRows().size() > 1) {
+        d->drag.start(r, event->position().toPoint(), event);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    d->drag.start(r, event->position().toPoint(), nullptr);
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!d->drag.pressed()) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {  // the release went elsewhere
+        d->drag.end();
+        setState(NoState);
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    d->drag.move(event->position().toPoint());  // never a drag-selection: the rows stay as selected
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (!d->drag.pressed()) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    if (!d->drag.dragging()) {  // a click after all
+        if (QMouseEvent* held = d->drag.heldPress()) QTableView::mousePressEvent(held);
+        d->drag.end();
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    const int from = d->drag.row();
+    const int gap = d->drag.gapAt(event->position().toPoint());
+    d->drag.end();
+    setState(NoState);
+    const int to = gap > from ? gap - 1 : gap;  // the row's own place counts no more once it is taken out
+    if (to == from || !d->hasRow(from) || !d->hasRow(to)) return;
+    bool cancel = false;
+    if (beforeMoveRow) beforeMoveRow(from, to, &cancel);
+    if (cancel || !d->hasRow(from) || !d->hasRow(to)) return;
+    moveRow(from, to);
+    selectRow(to);
+    if (afterMoveRow) afterMoveRow(from, to);
 }
 
 // --- The open editor

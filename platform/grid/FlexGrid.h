@@ -100,6 +100,15 @@ public:
     void setCurrentCell(int row, int col);  // as a click on the cell: where typing goes
     void selectRange(int row1, int col1, int row2, int col2);
 
+    // --- Row dragging (unbound kind; off by default). A left press without Shift or Ctrl on a row,
+    // moved past the drag distance, drags it; a line between the rows shows where it will go. A press on
+    // a row of a multi-row selection keeps the selection (a click without a drag then selects that row
+    // alone), so the handler can move the selected rows with it. On release beforeMoveRow hears the row
+    // and the position it would take (as moveRow's `to`); unless cancelled the grid moves it, selects it
+    // and calls afterMoveRow. A drop that leaves the row where it is calls neither.
+    void setRowDragging(bool on);
+    bool rowDragging() const;
+
     // The in-cell editor while a cell is edited: the widget, its caret position and its text.
     QWidget* editWindow() const;  // nullptr when no cell is being edited
     int editSelStart() const;
@@ -123,11 +132,16 @@ public:
     std::function<void()> changeEdit;                   // the editor's text changed
     std::function<void(int row, int col, int key, bool* drop)> keyDownEdit;  // a key in the editor
     std::function<void(int row, int col)> cellChanged;  // a cell's value changed (tick boxes too)
+    std::function<void(int row, int position, bool* cancel)> beforeMoveRow;  // a dragged row is dropped
+    std::function<void(int row, int position)> afterMoveRow;
     // The bound source failed: once per binding or refresh, from the event loop, never inside a paint.
     std::function<void(const QString& reason)> sourceError;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct Impl;
