@@ -13,6 +13,9 @@
 
 #include <QRadioButton>
 
+#include <array>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace projects {

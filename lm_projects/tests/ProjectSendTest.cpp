@@ -91,6 +91,15 @@ protected:
         letRun(runTitle);
         nav.button(button)->trigger();
     }
+    // The project's send run from the navigator to the end of its job, without a message on the way.
+    void sendProject(int p, int button, const QString& runTitle) {
+        navigate([&](Prj_Nav& nav) {
+            click(nav, p);
+            send(nav, button, runTitle);
+            nav.reject();
+        });
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    }
     // The last send box row as CONTENT_TYPE|SUBJECT|CONTENT_NO|USE_CONTENT|ACCOUNT_NO, "" for none.
     QString lastJob() {
         db::Recordset rs = c.query(u"SELECT * FROM SENDBOX ORDER BY SENDBOX_NO DESC"_s);
@@ -125,12 +134,7 @@ protected:
 
 TEST_F(ProjectSendTest, AMailSendMailsTheProjectsSubjectAndContentToItsList) {
     const int p = project(u"メール"_s, u"春のご案内"_s, 7);
-    navigate([&](Prj_Nav& nav) {
-        click(nav, p);
-        send(nav, 9, u"メール送信中..."_s);
-        nav.reject();
-    });
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    sendProject(p, 9, u"メール送信中..."_s);
     EXPECT_EQ(lastJob(), u"M|春のご案内|5|0|7"_s);
     EXPECT_EQ(logRows(), (QStringList{u"1:a1@example.jp:0"_s, u"3:a3@example.jp:0"_s}));
     EXPECT_EQ(recipients(), (QStringList{u"a1@example.jp"_s, u"a3@example.jp"_s}));
@@ -236,14 +240,9 @@ TEST_F(ProjectSendTest, APrintSendPrintsTheContentOnTheDefaultPrinter) {
     QString error;
     ASSERT_TRUE(print::setDefaultPrinter(u"lumaro_pdf"_s, &error)) << error.toStdString();
     const int p = project(u"印刷"_s, u"印刷ご案内"_s, 9);
-    navigate([&](Prj_Nav& nav) {
-        click(nav, p);
-        send(nav, 11, u"ﾄﾞｷｭﾒﾝﾄ作成中..."_s);
-        nav.reject();
-    });
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    sendProject(p, 11, u"ﾄﾞｷｭﾒﾝﾄ作成中..."_s);
     EXPECT_EQ(lastJob(), u"P|印刷ご案内|5|0|7"_s);
-    EXPECT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows(), QStringList{u"2::0"_s});
     ASSERT_TRUE(cups.waitForIdle(u"lumaro_pdf"_s));
     const QList<print::testing::PrivateCups::Job> jobs = cups.jobs(u"lumaro_pdf"_s);
     ASSERT_EQ(jobs.size(), 1);
