@@ -11,6 +11,9 @@ class Connection;
 // (0 all, 1 only unmarked, 2 only marked). The grammar is written down in README.md.
 namespace basCommon {
 
+// What a send says when its selection holds no address.
+inline const QString kNoTarget = QStringLiteral("対象レコードが存在しません");
+
 // The grid's query over ADDRESS_INFO I joined to ADDRESS A, or its row count.
 QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly);
 // The query over ADDRESS that other windows and libraries receive, or its condition part alone

@@ -70,7 +70,8 @@ public:
     void DeleteChild(const QString& P_ID);
     void enableButton();
     void enableAllButton();
-    // The send command's check of one mode's items ("メール", "FAX" or "印刷"), then the send-type dialog.
+    // The send command of one mode ("メール", "FAX" or "印刷"): its items checked, the send-type dialog,
+    // then the job handed to the sending engine.
     void GetSenderParam(const QString& flag);
     void buttonClick(int index);
 
@@ -95,6 +96,10 @@ private:
     void setButtons(const QList<int>& on, const QList<int>& off);
     void jobDoubleClick(int row);
     void subjectEdited(int row, int col);
+    // Stores a subject still being typed; false when it was refused or could not be stored.
+    bool storeOpenEdit();
+    // Hands the mode's stored items, with the send-type dialog's answers, to the sending engine.
+    void sendJob(int project, const QString& flag);
     void newFolder();
     void renameFolder();
     void deleteFolder();

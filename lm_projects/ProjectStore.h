@@ -66,6 +66,8 @@ struct JobRow {
     QString naiyou;  // the chosen item's text, or the subject
     QVariant naiyouNo;  // the chosen item's number; Null while none is chosen
 };
+// The one item typed rather than chosen.
+inline const QString kSubject = QStringLiteral("サブジェクト");
 // The project's job rows in SYORI_NO order.
 LM_PROJECTS_EXPORT QList<JobRow> jobRows(db::Connection& c, int project);
 inline constexpr int kNaiyouLength = 100;  // PRJ_DETAIL.NAIYOU

@@ -23,9 +23,8 @@ class TreeView;
 // What the mail, fax and print set-up dialogs share beyond their trees.
 namespace sendsetup {
 
-// The set-up dialogs' own messages.
+// The set-up dialogs' own message; an empty selection says basCommon::kNoTarget.
 inline const QString kNothingChosen = QStringLiteral("必要な情報が選択されていません");
-inline const QString kNoTarget = QStringLiteral("対象レコードが存在しません");
 
 // The content and account trees of the main window's book and base.mdb, each at its root; Ctrl+C, Ctrl+V
 // and Ctrl+X never reach them. Returns the dialog's key filter.

@@ -31,7 +31,7 @@
 
 using namespace Qt::StringLiterals;
 
-using sendsetup::kNoTarget;
+using basCommon::kNoTarget;
 using sendsetup::kNothingChosen;
 
 frmSendDoc::frmSendDoc(QWidget* owner) : QDialog(owner) {

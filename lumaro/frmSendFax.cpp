@@ -34,7 +34,7 @@
 
 using namespace Qt::StringLiterals;
 
-using sendsetup::kNoTarget;
+using basCommon::kNoTarget;
 using sendsetup::kNothingChosen;
 
 frmSendFax::frmSendFax(QWidget* owner) : QDialog(owner) {

@@ -33,7 +33,7 @@
 
 using namespace Qt::StringLiterals;
 
-using sendsetup::kNoTarget;
+using basCommon::kNoTarget;
 using sendsetup::kNothingChosen;
 
 frmSendMail::frmSendMail(QWidget* owner) : QDialog(owner) {

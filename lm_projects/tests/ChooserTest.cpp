@@ -180,7 +180,8 @@ TEST_F(ChooserTest, ACompleteProjectOpensTheSendTypeDialogWithItsContentKind) {
         });
         nav.button(9)->trigger();
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(messages.texts().isEmpty());
+        // The book has no address to send to.
+        EXPECT_EQ(messages.texts(), QStringList{u"対象レコードが存在しません"_s});
         EXPECT_EQ(Cont_Sel::state().ChosenAddressType, u"MAIL1"_s);
         EXPECT_EQ(Cont_Sel::state().ChosenContentKind, 1);
         nav.reject();

@@ -136,6 +136,7 @@ TEST_F(JobRowsTest, ASendCommandNamesTheFirstMissingItemOfItsMode) {
             ASSERT_EQ(messages.shown().size(), 1) << i;
             EXPECT_EQ(messages.shown().at(0).text, QString::fromUtf16(cases[i].message));
             EXPECT_EQ(messages.shown().at(0).icon, forms::Icon::Information);
+            EXPECT_EQ(dialogs.modalsShown(), 1) << i;  // the navigator alone: no send-type dialog, no job
         }
         nav.reject();
     });
