@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -87,6 +88,21 @@ void removeLeftovers(const QString& base) {
     }
 }
 
+// The fields of a lock file's entry ("user,system user,host,time,profile URL;"); commas and semicolons
+// inside a field are escaped with a backslash.
+QStringList lockFields(const QByteArray& entry) {
+    QStringList fields{QString()};
+    const QString text = QString::fromUtf8(entry);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) fields.last() += text.at(++i);
+        else if (c == u';') break;
+        else if (c == u',') fields << QString();
+        else fields.last() += c;
+    }
+    return fields;
+}
+
 QString tail(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -113,6 +129,33 @@ QString profileBaseFolder() {
         st.st_uid == ::getuid())
         return runtime + u"/lumaro-office"_s;
     return QDir::tempPath() + u"/lumaro-office-"_s + QString::number(::getuid());
+}
+
+QString lockFileOf(const QString& file) {
+    const QFileInfo info(file);
+    return info.path() + u"/.~lock."_s + info.fileName() + u'#';
+}
+
+bool removeStaleLock(const QString& file) {
+    const QString lock = lockFileOf(file);
+    QFile f(lock);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QStringList fields = lockFields(f.read(64 * 1024));
+    f.close();
+    if (fields.size() < 5) return false;
+    const QString host = fields[2].trimmed(), here = QSysInfo::machineHostName();
+    if (host.compare(here, Qt::CaseInsensitive) != 0 && host.section(u'.', 0, 0).compare(here.section(u'.', 0, 0), Qt::CaseInsensitive) != 0)
+        return false;
+    // "<base>/<pid>-<random>/profile", as launch() makes it.
+    const QString profile = QDir::cleanPath(QUrl(fields[4].trimmed()).toLocalFile());
+    const QFileInfo folder(QFileInfo(profile).path());
+    if (profile.isEmpty() || QFileInfo(profile).fileName() != u"profile"_s ||
+        QDir::cleanPath(folder.path()) != QDir::cleanPath(profileBaseFolder()))
+        return false;
+    bool ok = false;
+    const qint64 pid = folder.fileName().section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid == ::getpid() || pidAlive(pid)) return false;
+    return QFile::remove(lock);
 }
 
 // sal's rule for named pipes: /tmp when writable, else /var/tmp.

@@ -441,6 +441,8 @@ std::shared_ptr<Document> LoApplication::open(const QString& file) {
     if (!info.isFile()) throw Error(Failed, u"ファイルが見つかりません: "_s + file);
     const OUString url = fileUrl(file);
     return guarded([&]() -> std::shared_ptr<Document> {
+        // Never asked about (no interaction handler): a lock a killed Lumaro left would only make the load fail.
+        removeStaleLock(file);
         sync();
         const QString wanted = info.canonicalFilePath();
         for (const auto& doc : docs_) {
