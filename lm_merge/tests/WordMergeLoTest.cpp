@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 using namespace Qt::StringLiterals;
@@ -126,9 +128,11 @@ QList<pid_t> childrenOf(pid_t parent) {
     return found;
 }
 
-// A lock file as LibreOffice writes it (user, system user, host, time, profile) for a profile.
+// A lock file as LibreOffice writes it for a profile: its user name (none), the system user, the host, the
+// time, the profile.
 QByteArray lockLine(const QString& profile) {
-    const QByteArray user = qgetenv("USER");
+    const passwd* account = ::getpwuid(::getuid());
+    const QByteArray user = account ? QByteArray(account->pw_name) : qgetenv("USER");
     return "," + user + "," + QSysInfo::machineHostName().toUtf8() + ",15.12.2026 09:00," +
            QUrl::fromLocalFile(profile).toEncoded() + ";";
 }

@@ -23,7 +23,7 @@
 
 #include <csignal>
 #include <cstring>
-#include <iostream>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -300,24 +300,29 @@ TEST_F(LibreOffice, SavesTheRightOneOfTwoDocuments) {
 }
 
 // A lock file a killed Lumaro's soffice left beside a document is removed when the document is opened, so
-// the user can edit it; a lock of any other owner stays, and opening never waits on a question.
+// the user can edit it; a lock of any other owner stays, and opening never waits on a question: LibreOffice
+// refuses the file, and the message names the lock.
 TEST_F(LibreOffice, AStaleLockOfAKilledLumaroIsRemovedOthersAreKept) {
     QProcess gone;
     gone.start(u"true"_s, {});
     gone.waitForFinished();
     const QString host = QSysInfo::machineHostName();
+    const QString dead = profileBase() + u'/' + QString::number(gone.processId()) + u"-9e1/profile"_s;
     struct Case {
         const char* owner;
         QString host, profile;
         bool removed;
+        int error;
     };
     const Case cases[] = {
-        {"a killed Lumaro", host, profileBase() + u'/' + QString::number(gone.processId()) + u"-9e1/profile"_s, true},
-        {"a running Lumaro", host, profileBase() + u'/' + QString::number(::getppid()) + u"-9e1/profile"_s, false},
-        {"a killed Lumaro on another host", u"elsewhere"_s,
-         profileBase() + u'/' + QString::number(gone.processId()) + u"-9e1/profile"_s, false},
-        {"the user's own LibreOffice", host, QDir::homePath() + u"/.config/libreoffice/4"_s, false},
+        {"a killed Lumaro", host, dead, true, 0},
+        {"a running Lumaro", host, profileBase() + u'/' + QString::number(::getppid()) + u"-9e1/profile"_s, false,
+         office::Failed},
+        {"the user's own LibreOffice", host, QDir::homePath() + u"/.config/libreoffice/4"_s, false, office::Failed},
+        {"a killed Lumaro on another host", u"elsewhere"_s, dead, false, office::Failed},
     };
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.owner);
         auto made = app->add();
@@ -326,25 +331,37 @@ TEST_F(LibreOffice, AStaleLockOfAKilledLumaroIsRemovedOthersAreKept) {
         made->saveAs(file);
         made->close(office::Close::Discard);
         const QString lock = QFileInfo(file).path() + u"/.~lock.locked.doc#"_s;
-        const QByteArray entry = ",user," + k.host.toUtf8() + ",15.12.2026 09:00," +
-                                 QUrl::fromLocalFile(k.profile).toEncoded() + ";";
+        // As LibreOffice writes it: its user name (none set in the profile), the system user, the host, the
+        // time, the profile.
+        const QByteArray entry = QByteArray(",") + user->pw_name + "," + k.host.toUtf8() +
+                                 ",15.12.2026 09:00," + QUrl::fromLocalFile(k.profile).toEncoded() + ";";
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(entry);
         f.close();
         std::shared_ptr<office::Document> doc;
-        const int error = errorNumber([&] { doc = app->open(file); });
+        QString message;
+        try {
+            doc = app->open(file);
+        } catch (const office::Error& e) {
+            EXPECT_EQ(e.number(), k.error);
+            message = e.description();
+        }
+        EXPECT_EQ(doc != nullptr, k.error == 0);
         if (k.removed) {
-            ASSERT_EQ(error, 0);
+            ASSERT_TRUE(doc);
             doc->typeText(u"追記"_s);
             doc->save();
             doc->close(office::Close::Discard);
             EXPECT_FALSE(QFile::exists(lock));
-            EXPECT_EQ(app->open(file)->texts(office::Stories::Body).join(u""_s), u"追記本文"_s);
-            app->open(file)->close(office::Close::Discard);
+            auto again = app->open(file);
+            EXPECT_EQ(again->texts(office::Stories::Body).join(u""_s), u"追記本文"_s);
+            again->close(office::Close::Discard);
         } else {
-            std::cerr << k.owner << ": error " << error << "\n";
             if (doc) doc->close(office::Close::Discard);
+            if (!message.isEmpty()) {
+                EXPECT_TRUE(message.contains(lock)) << message.toStdString();
+            }
             QFile kept(lock);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), entry);
