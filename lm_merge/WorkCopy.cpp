@@ -1,5 +1,7 @@
 #include "lm_merge/WorkCopy.h"
 
+#include "platform/files/PrivateFile.h"
+#include "platform/files/ProcessFolders.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -8,16 +10,12 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace workcopy {
 namespace {
-
-bool pidAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
 
 // The copy folders of this process that are still there.
 QSet<QString>& live() {
@@ -31,17 +29,6 @@ constexpr QFileDevice::Permissions kOwnerOnly =
 bool ensureFolder(const QString& path) {
     if (!QDir().mkpath(path)) return false;
     return QFile::setPermissions(path, kOwnerOnly);
-}
-
-// Folders "<pid>-<n>-<random>" of processes that no longer run (killed mid-merge).
-void removeDeadCopies(const QString& base) {
-    const QDir dir(base);
-    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        bool ok = false;
-        const qint64 pid = entry.section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || pidAlive(pid)) continue;
-        QDir(dir.filePath(entry)).removeRecursively();
-    }
 }
 
 }  // namespace
@@ -67,7 +54,7 @@ QString make(const QString& stored, QString& why) {
         why = cannot + u"\n"_s + base;
         return {};
     }
-    if (made == 0) removeDeadCopies(base);
+    if (made == 0) files::removeFoldersOfEndedProcesses(base);  // left by killed runs
     const QString name = QString::number(::getpid()) + u'-' + QString::number(++made) + u'-' +
                          QString::number(QRandomGenerator::system()->generate64(), 16);
     const QString own = base + u'/' + name;
@@ -78,17 +65,17 @@ QString make(const QString& stored, QString& why) {
     live().insert(own);
     // Under the stored name: titles and print jobs read as before.
     const QString copy = own + u'/' + info.fileName();
-    QFile from(stored), to(copy);
-    bool copied = from.open(QIODevice::ReadOnly) &&
-                  to.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile from(stored);
+    files::PrivateFile to;
+    bool copied = from.open(QIODevice::ReadOnly) && to.open(copy, files::PrivateFile::Use::CreateNew);
     while (copied && !from.atEnd()) {
         const QByteArray block = from.read(1 << 20);
-        copied = from.error() == QFileDevice::NoError && to.write(block) == block.size();
+        copied = from.error() == QFileDevice::NoError && to.write(block);
     }
-    copied = copied && from.error() == QFileDevice::NoError && to.flush();
+    copied = copied && from.error() == QFileDevice::NoError;
     to.close();
-    if (!copied || to.error() != QFileDevice::NoError) {
-        why = cannot + u"\n"_s + (from.error() != QFileDevice::NoError ? from.errorString() : to.errorString());
+    if (!copied) {
+        why = cannot + u"\n"_s + (from.error() != QFileDevice::NoError ? from.errorString() : copy + u" "_s + to.problem());
         remove(copy);
         return {};
     }

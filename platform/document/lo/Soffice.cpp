@@ -1,6 +1,7 @@
 #include "platform/document/lo/Soffice.h"
 
 #include "platform/document/Office.h"
+#include "platform/files/ProcessFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +31,6 @@ namespace office::lo {
 namespace {
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-bool pidAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
 
 // A folder of ours that only we can enter: made when missing; refused when someone else owns it.
 void ensurePrivateFolder(const QString& path) {
@@ -68,19 +67,13 @@ QString socketName(const QString& pipe) { return u"OSL_PIPE_"_s + QString::numbe
 
 // Removes profiles and sockets of Lumaro processes that no longer run (killed before they could clean up).
 void removeLeftovers(const QString& base) {
-    const QDir folder(base);
-    for (const QString& entry : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        bool ok = false;
-        const qint64 pid = entry.section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || pidAlive(pid)) continue;
-        QDir(folder.filePath(entry)).removeRecursively();
-    }
+    files::removeFoldersOfEndedProcesses(base);
     const QDir sockets(pipeSocketFolder());
     const QString prefix = socketName(pipePrefix());
     for (const QString& entry : sockets.entryList({prefix + u'*'}, QDir::System | QDir::Files | QDir::Hidden)) {
         bool ok = false;
         const qint64 pid = entry.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || pidAlive(pid)) continue;
+        if (!ok || pid == ::getpid() || files::processRuns(pid)) continue;
         const QString path = sockets.filePath(entry);
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::getuid() && S_ISSOCK(st.st_mode))
@@ -154,7 +147,7 @@ bool removeStaleLock(const QString& file) {
         return false;
     bool ok = false;
     const qint64 pid = folder.fileName().section(u'-', 0, 0).toLongLong(&ok);
-    if (!ok || pid == ::getpid() || pidAlive(pid)) return false;
+    if (!ok || pid == ::getpid() || files::processRuns(pid)) return false;
     return QFile::remove(lock);
 }
 
