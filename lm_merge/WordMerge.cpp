@@ -55,26 +55,24 @@ ReplaceText::~ReplaceText() {
 bool ReplaceText::openMergeDocument(const QString& stored, bool visible) {
     WordRoutines& w = word();
     dropWorkCopy();
-    QString why;
-    const QString path = workcopy::make(stored, why);
-    if (path.isEmpty()) {
+    // Nothing works on another document: a failure ends the merge here.
+    const auto fail = [&](const QString& why) {
         w.WordDoc.reset();
+        dropWorkCopy();
         forms::msgBox(nullptr, why, forms::Buttons::Ok, forms::Icon::None);
         return false;
-    }
-    workCopy_ = path;
+    };
     try {
         auto app = wordApp();
-        w.WordDoc = app->open(path);
+        QString why;
+        workCopy_ = workcopy::make(stored, why);
+        if (workCopy_.isEmpty()) return fail(why);
+        w.WordDoc = app->open(workCopy_);
         w.WordWindow = w.WordDoc;
         app->setVisible(visible);
         return true;
     } catch (const office::Error& e) {
-        // Nothing works on another document: the merge ends here.
-        w.WordDoc.reset();
-        dropWorkCopy();
-        forms::msgBox(nullptr, e.description(), forms::Buttons::Ok, forms::Icon::None);
-        return false;
+        return fail(e.description());
     }
 }
 
