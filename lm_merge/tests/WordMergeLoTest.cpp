@@ -2,6 +2,7 @@
 // table and a text frame, saved as Word 97, merged and read back from their PDF.
 #include "lm_merge/tests/MergeFixture.h"
 #include "platform/document/Office.h"
+#include "platform/document/testing/SofficeProcesses.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/text/Cp932.h"
 
@@ -110,23 +111,6 @@ protected:
         return p;
     }
 };
-
-// The processes whose parent is `parent` (its soffice).
-QList<pid_t> childrenOf(pid_t parent) {
-    QList<pid_t> found;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = entry.toInt(&ok);
-        if (!ok) continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its closing bracket.
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest[1].toInt() == parent) found << pid;
-    }
-    return found;
-}
 
 // A lock file as LibreOffice writes it for a profile: its user name (none), the system user, the host, the
 // time, the profile.
@@ -270,7 +254,7 @@ TEST_F(WordMergeLoTest, AMergeKilledMidwayStopsNoLaterMerge) {
     ASSERT_TRUE(QFile::exists(dir.filePath(u"mark"_s))) << "the child never merged";
     QThread::msleep(300);  // into a later merge
     const pid_t pid = static_cast<pid_t>(killed->processId());
-    const QList<pid_t> soffice = childrenOf(pid);
+    const QList<pid_t> soffice = office::testing::sofficeChildren(pid);
     ASSERT_FALSE(soffice.isEmpty());
     ::kill(pid, SIGKILL);
     for (pid_t p : soffice) ::kill(p, SIGKILL);
