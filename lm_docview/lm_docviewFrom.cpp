@@ -98,9 +98,12 @@ void lm_docviewFrom::onAddressSelected(int row) {
     QApplication::restoreOverrideCursor();
 }
 
-// Closes, unsaved, the merged copy when the word processor has the work file open; true when it had.
+// Closes, unsaved, the merged copy when the word processor has it open; true when it had. The merge works
+// on a copy of its own of the work file (under the same name), so the merged document is looked for.
 bool lm_docviewFrom::closeMergedCopy() {
-    if (workFile_.isEmpty() || !ConfirmIsRunning(workFile_)) return false;
+    if (workFile_.isEmpty()) return false;
+    doc = replacelib->lm_GetWordDoc();
+    if (!doc || !ConfirmIsRunning(doc->fullName())) return false;
     doc = replacelib->lm_GetWordDoc();
     try {
         if (doc && doc->isOpen()) doc->close(office::Close::Discard);

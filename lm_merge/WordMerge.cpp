@@ -2,6 +2,7 @@
 #include "lm_merge/lm_merge.h"
 
 #include "lm_merge/KeywordScan.h"
+#include "lm_merge/WorkCopy.h"
 #include "platform/document/Office.h"
 #include "platform/forms/MessageBox.h"
 #include "windowparts/WordRoutines.h"
@@ -31,19 +32,47 @@ std::shared_ptr<office::Application> wordApp() {
 
 }  // namespace
 
-bool ReplaceText::openMergeDocument(const QString& path, bool visible) {
+// The object's copy goes with its document (closed unsaved when still open): a copy is merged once.
+void ReplaceText::dropWorkCopy() {
+    if (workCopy_.isEmpty()) return;
     WordRoutines& w = word();
     try {
+        if (w.WordApp && w.WordApp->isRunning())
+            for (const auto& doc : w.WordApp->documents())
+                if (doc->isOpen() && doc->fullName() == workCopy_) doc->close(office::Close::Discard);
+    } catch (const office::Error&) {
+    }
+    workcopy::remove(workCopy_);
+    workCopy_.clear();
+}
+
+ReplaceText::~ReplaceText() {
+    // A copy whose document is still open stays until the word processor is closed or the next start.
+    const auto doc = word().WordDoc;
+    if (!doc || !doc->isOpen() || doc->fullName() != workCopy_) workcopy::remove(workCopy_);
+}
+
+bool ReplaceText::openMergeDocument(const QString& stored, bool visible) {
+    WordRoutines& w = word();
+    dropWorkCopy();
+    // Nothing works on another document: a failure ends the merge here.
+    const auto fail = [&](const QString& why) {
+        w.WordDoc.reset();
+        dropWorkCopy();
+        forms::msgBox(nullptr, why, forms::Buttons::Ok, forms::Icon::None);
+        return false;
+    };
+    try {
         auto app = wordApp();
-        w.WordDoc = app->open(path);
+        QString why;
+        workCopy_ = workcopy::make(stored, why);
+        if (workCopy_.isEmpty()) return fail(why);
+        w.WordDoc = app->open(workCopy_);
         w.WordWindow = w.WordDoc;
         app->setVisible(visible);
         return true;
     } catch (const office::Error& e) {
-        // Nothing works on another document: the merge ends here.
-        w.WordDoc.reset();
-        forms::msgBox(nullptr, e.description(), forms::Buttons::Ok, forms::Icon::None);
-        return false;
+        return fail(e.description());
     }
 }
 
@@ -66,7 +95,6 @@ QString ReplaceText::joinedKeys() {
 }
 
 void ReplaceText::lm_merge_word(const QString& Dbconstr, int Address_no, const QString& WordText) {
-    wordPath_ = WordText;
     setMergeFailed(false);
     lm_merge::keywordTable().clear();
     if (!openMergeDocument(WordText, true)) {
@@ -135,6 +163,8 @@ void ReplaceText::close_word_app() {
     w.WordApp.reset();
     w.WordDoc.reset();
     w.WordWindow.reset();
+    workCopy_.clear();
+    workcopy::removeAll();  // their documents went with the word processor
 }
 
 void ReplaceText::lm_CloseWord() {
@@ -142,15 +172,15 @@ void ReplaceText::lm_CloseWord() {
     if (!w.WordApp || !w.WordApp->isRunning()) return;
     for (const auto& doc : w.WordApp->documents()) {
         w.WordDoc = doc;
-        if (doc->fullName().toUpper() == wordPath_.toUpper()) {
+        if (doc->fullName().toUpper() == workCopy_.toUpper()) {
             doc->close(office::Close::Discard);
+            dropWorkCopy();
             return;
         }
     }
 }
 
 bool ReplaceText::CheckWordReplace(const QString& Dbconstr, int Address_no, const QString& WordText) {
-    wordPath_ = WordText;
     lm_merge::keywordTable().clear();
     if (!openMergeDocument(WordText, false)) return false;
     collectWordKeywords(word().WordDoc->texts(office::Stories::Body));

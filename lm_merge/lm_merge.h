@@ -67,10 +67,13 @@ class LM_MERGE_EXPORT KeywordMerge {
 class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
   public:
     ReplaceText();
+    ~ReplaceText();
 
     // The Word merge. The library's word processor and its current document are shared by every object
-    // of the library. lm_merge_word opens the document at WordText afresh, merges its keywords (every
-    // story) for the address and leaves the merged copy open, unsaved and current; the file is unchanged.
+    // of the library. lm_merge_word opens a private copy of the document at WordText (never the file itself,
+    // so no lock file beside it can stop the merge), merges its keywords (every story) for the address and
+    // leaves the merged copy open, unsaved and current; the file is unchanged. The object's next merge,
+    // lm_CloseWord and close_word_app close and remove its copy.
     // mergeFailed() tells whether it failed (a document not opened, a failed pass or replacement).
     void lm_merge_word(const QString& Dbconstr, int Address_no, const QString& WordText);
     std::shared_ptr<office::Document> lm_GetWordDoc();
@@ -78,7 +81,7 @@ class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
     std::shared_ptr<office::Application> lm_GetWordApp();
     // Quits the library's word processor and forgets it; failures are ignored.
     void close_word_app();
-    // Closes, unsaved, the open document whose path is the last merged one.
+    // Closes, unsaved, the document of the last merge (or check) and removes its copy.
     void lm_CloseWord();
     bool CheckWordReplace(const QString& Dbconstr, int Address_no, const QString& WordText);
     void create_word_app();
@@ -87,13 +90,15 @@ class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
     void GetActiveWord();
 
   private:
-    bool openMergeDocument(const QString& path, bool visible);
+    // Opens a private copy of the stored document (WorkCopy.h); false (told) when there is none.
+    bool openMergeDocument(const QString& stored, bool visible);
+    void dropWorkCopy();
     void collectWordKeywords(const QStringList& stories);
     static QString joinedKeys();
     // False when the keyword's result file is gone (its places are emptied).
     bool replaceWordKeyword(office::Document& doc, const KeywordEntry& entry);
 
-    QString wordPath_;
+    QString workCopy_;  // the copy the current merge works on
 };
 
 // The same merge for the mail preview: no yielding to the event loop, no keyword table, no messages

@@ -6,11 +6,13 @@
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ProgramFolder.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -84,7 +86,10 @@ TEST_F(DocPreviewTest, EachSelectionLeavesOneMergedCopyOpen) {
         const QFileDevice::Permissions mode = QFile::permissions(work);
         EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
-        EXPECT_EQ(office_.provider().app->all().back()->file(), work);
+        // The merge opened its own copy of the work file, never the work file itself.
+        const QString opened = office_.provider().app->all().back()->file();
+        EXPECT_TRUE(opened.startsWith(forms::programFolder() + u"/work/word/"_s)) << opened.toStdString();
+        EXPECT_EQ(QFileInfo(opened).fileName(), QFileInfo(work).fileName());
         w.addressGrid->selectRow(2);  // 40000
         EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
         EXPECT_TRUE(w.addressGrid->isEnabled());

@@ -16,6 +16,7 @@ class MergeFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         using namespace Qt::StringLiterals;
+        qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());  // where the Word merge's copies go
         book = testing_books::makeBook(dir, u"m.lmdb"_s);
         c = db::Connection(book);
         address(1, {u"山田"_s, u"太郎"_s, u"t@example.jp"_s, u"1970/05/06"_s, 42.0, true, u"memo"_s});
@@ -23,6 +24,8 @@ class MergeFixture : public ::testing::Test {
         address(3,
                 {u"佐藤"_s, u"花子"_s, u"h@example.jp"_s, u"2000/01/02 09:05:00"_s, 2.5, false, u"a\r\nb"_s});
     }
+
+    void TearDown() override { qunsetenv("LUMARO_HOME"); }
 
     void address(int no, const QVariantList& values) {
         using namespace Qt::StringLiterals;

@@ -2,12 +2,25 @@
 // table and a text frame, saved as Word 97, merged and read back from their PDF.
 #include "lm_merge/tests/MergeFixture.h"
 #include "platform/document/Office.h"
+#include "platform/document/testing/SofficeProcesses.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/text/Cp932.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <QImage>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -74,7 +87,47 @@ protected:
         doc->close(office::Close::Discard);
         return print::testing::pdfText(pdf);
     }
+    static QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    QString home() const { return dir.filePath(u"home"_s); }
+    // The copy folders under the work area, by name.
+    QStringList workCopies() const {
+        return QDir(home() + u"/work/word"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    // This test program again, running one of the Child tests below on this test's book and document.
+    QProcess* child(const QString& mode, const QString& doc) {
+        auto* p = new QProcess();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LM_MERGE_CHILD"_s, mode);
+        env.insert(u"LM_MERGE_BOOK"_s, book);
+        env.insert(u"LM_MERGE_DOC"_s, doc);
+        env.insert(u"LM_MERGE_HOME"_s, home());
+        env.insert(u"LM_MERGE_MARK"_s, dir.filePath(u"mark"_s));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=WordMergeLoTest.DISABLED_Child"_s});
+        return p;
+    }
 };
+
+// A lock file as LibreOffice writes it for a profile: its user name (none), the system user, the host, the
+// time, the profile.
+QByteArray lockLine(const QString& profile) {
+    const passwd* account = ::getpwuid(::getuid());
+    const QByteArray user = account ? QByteArray(account->pw_name) : qgetenv("USER");
+    return "," + user + "," + QSysInfo::machineHostName().toUtf8() + ",15.12.2026 09:00," +
+           QUrl::fromLocalFile(profile).toEncoded() + ";";
+}
+
+// A process id that no longer runs.
+qint64 deadPid() {
+    QProcess p;
+    p.start(u"true"_s, {});
+    p.waitForFinished();
+    return p.processId() > 0 ? p.processId() : 999999;
+}
 
 TEST_F(WordMergeLoTest, EveryStoryMergedForThreeAddresses) {
     definition(1, u"挨拶"_s, 10);
@@ -148,6 +201,110 @@ TEST_F(WordMergeLoTest, APictureIsEmbeddedAndAMissingDocumentEndsTheMerge) {
     send.lm_merge_word(book, 3, doc);
     EXPECT_TRUE(send.mergeFailed());  // the picture is gone now
     EXPECT_TRUE(mergedText().contains(u"BODY 佐藤 花子"_s));
+}
+
+// A lock file beside the stored document, left by a word processor that died (one of ours or the user's
+// own), never stops a merge: the merge works on a private copy, and the stored document stays as it was.
+TEST_F(WordMergeLoTest, AStaleLockBesideTheStoredDocumentStopsNoMerge) {
+    const QString doc = letter();
+    const QByteArray before = bytes(doc);
+    const QString lock = dir.filePath(u".~lock.letter.doc#"_s);
+    struct Case {
+        const char* owner;
+        QString profile;
+    };
+    const Case cases[] = {
+        {"a killed Lumaro's soffice",
+         QDir::tempPath() + u"/lumaro-office/"_s + QString::number(deadPid()) + u"-5f3a/profile"_s},
+        {"the user's own LibreOffice", QDir::homePath() + u"/.config/libreoffice/4"_s},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.owner);
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lockLine(k.profile));
+        f.close();
+        for (int address : {1, 3}) {
+            send.lm_merge_word(book, address, doc);
+            EXPECT_FALSE(send.mergeFailed());
+            ASSERT_TRUE(send.lm_GetWordDoc());
+            EXPECT_EQ(send.lm_GetWordDoc()->name(), u"letter.doc"_s);  // the copy keeps the stored name
+            EXPECT_TRUE(mergedText().contains(address == 1 ? u"BODY 山田 太郎"_s : u"BODY 佐藤 花子"_s));
+        }
+        EXPECT_TRUE(messages.texts().isEmpty());
+        EXPECT_EQ(bytes(doc), before);
+        EXPECT_EQ(bytes(lock), lockLine(k.profile));  // someone else's lock is left alone
+        send.close_word_app();
+        EXPECT_TRUE(workCopies().isEmpty());  // the copies went with the word processor
+    }
+}
+
+// A merge in another process killed midway (with its soffice) leaves nothing beside the stored document;
+// a fresh process merges the same document, and removes the copy the killed one left.
+TEST_F(WordMergeLoTest, AMergeKilledMidwayStopsNoLaterMerge) {
+    const QString doc = letter();
+    send.close_word_app();
+    const QByteArray before = bytes(doc);
+    std::unique_ptr<QProcess> killed(child(u"loop"_s, doc));
+    ASSERT_TRUE(killed->waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(dir.filePath(u"mark"_s)) && waited.elapsed() < 60000 && killed->state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(dir.filePath(u"mark"_s))) << "the child never merged";
+    QThread::msleep(300);  // into a later merge
+    const pid_t pid = static_cast<pid_t>(killed->processId());
+    const QList<pid_t> soffice = office::testing::sofficeChildren(pid);
+    ASSERT_FALSE(soffice.isEmpty());
+    ::kill(pid, SIGKILL);
+    for (pid_t p : soffice) ::kill(p, SIGKILL);
+    ASSERT_TRUE(killed->waitForFinished(10000));
+    EXPECT_EQ(killed->exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(bytes(doc), before);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u".~lock.letter.doc#"_s)));
+    const QString left = QString::number(pid) + u'-';
+    const auto leftByKilled = [&] {
+        const QStringList all = workCopies();
+        return std::any_of(all.begin(), all.end(), [&](const QString& name) { return name.startsWith(left); });
+    };
+    EXPECT_TRUE(leftByKilled());
+
+    std::unique_ptr<QProcess> fresh(child(u"once"_s, doc));
+    ASSERT_TRUE(fresh->waitForFinished(120000));
+    EXPECT_EQ(fresh->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fresh->exitCode(), 0);
+    EXPECT_FALSE(leftByKilled());
+    EXPECT_EQ(bytes(doc), before);
+
+    // Here too, and the stored document itself still opens.
+    send.lm_merge_word(book, 3, doc);
+    EXPECT_FALSE(send.mergeFailed());
+    EXPECT_TRUE(mergedText().contains(u"BODY 佐藤 花子"_s));
+    auto stored = office::start()->open(doc);
+    EXPECT_TRUE(stored->texts(office::Stories::Body).join(u'\n').contains(u"BODY {{姓}} {{名}}"_s));
+    stored->close(office::Close::Discard);
+    EXPECT_EQ(bytes(doc), before);
+}
+
+// What AMergeKilledMidwayStopsNoLaterMerge runs in its own processes (never on its own): "loop" merges until it is killed
+// (the mark tells it has begun), "once" merges once and checks the result.
+TEST_F(WordMergeLoTest, DISABLED_Child) {
+    const QString mode = qEnvironmentVariable("LM_MERGE_CHILD");
+    ASSERT_FALSE(mode.isEmpty()) << "run by AMergeKilledMidwayStopsNoLaterMerge only";
+    qputenv("LUMARO_HOME", qgetenv("LM_MERGE_HOME"));
+    const QString theBook = qEnvironmentVariable("LM_MERGE_BOOK"), doc = qEnvironmentVariable("LM_MERGE_DOC");
+    if (mode == u"once"_s) {
+        send.lm_merge_word(theBook, 1, doc);
+        EXPECT_FALSE(send.mergeFailed());
+        EXPECT_TRUE(mergedText().contains(u"BODY 山田 太郎"_s));
+        return;
+    }
+    for (int round = 0;; ++round) {
+        send.lm_merge_word(theBook, 1 + round % 3, doc);
+        if (round == 0) QFile(qEnvironmentVariable("LM_MERGE_MARK")).open(QIODevice::WriteOnly);
+        mergedText();
+    }
 }
 
 }  // namespace

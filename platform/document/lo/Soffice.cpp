@@ -1,11 +1,13 @@
 #include "platform/document/lo/Soffice.h"
 
 #include "platform/document/Office.h"
+#include "platform/files/ProcessFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -29,8 +31,6 @@ namespace office::lo {
 namespace {
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-bool pidAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
 
 // A folder of ours that only we can enter: made when missing; refused when someone else owns it.
 void ensurePrivateFolder(const QString& path) {
@@ -67,24 +67,33 @@ QString socketName(const QString& pipe) { return u"OSL_PIPE_"_s + QString::numbe
 
 // Removes profiles and sockets of Lumaro processes that no longer run (killed before they could clean up).
 void removeLeftovers(const QString& base) {
-    const QDir folder(base);
-    for (const QString& entry : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        bool ok = false;
-        const qint64 pid = entry.section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || pidAlive(pid)) continue;
-        QDir(folder.filePath(entry)).removeRecursively();
-    }
+    files::removeFoldersOfEndedProcesses(base);
     const QDir sockets(pipeSocketFolder());
     const QString prefix = socketName(pipePrefix());
     for (const QString& entry : sockets.entryList({prefix + u'*'}, QDir::System | QDir::Files | QDir::Hidden)) {
         bool ok = false;
         const qint64 pid = entry.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || pidAlive(pid)) continue;
+        if (!ok || pid == ::getpid() || files::processRuns(pid)) continue;
         const QString path = sockets.filePath(entry);
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::getuid() && S_ISSOCK(st.st_mode))
             ::unlink(QFile::encodeName(path).constData());
     }
+}
+
+// The fields of a lock file's entry ("user,system user,host,time,profile URL;"); commas and semicolons
+// inside a field are escaped with a backslash.
+QStringList lockFields(const QByteArray& entry) {
+    QStringList fields{QString()};
+    const QString text = QString::fromUtf8(entry);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) fields.last() += text.at(++i);
+        else if (c == u';') break;
+        else if (c == u',') fields << QString();
+        else fields.last() += c;
+    }
+    return fields;
 }
 
 QString tail(const QString& file) {
@@ -113,6 +122,33 @@ QString profileBaseFolder() {
         st.st_uid == ::getuid())
         return runtime + u"/lumaro-office"_s;
     return QDir::tempPath() + u"/lumaro-office-"_s + QString::number(::getuid());
+}
+
+QString lockFileOf(const QString& file) {
+    const QFileInfo info(file);
+    return info.path() + u"/.~lock."_s + info.fileName() + u'#';
+}
+
+bool removeStaleLock(const QString& file) {
+    const QString lock = lockFileOf(file);
+    QFile f(lock);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QStringList fields = lockFields(f.read(64 * 1024));
+    f.close();
+    if (fields.size() < 5) return false;
+    const QString host = fields[2].trimmed(), here = QSysInfo::machineHostName();
+    if (host.compare(here, Qt::CaseInsensitive) != 0 && host.section(u'.', 0, 0).compare(here.section(u'.', 0, 0), Qt::CaseInsensitive) != 0)
+        return false;
+    // "<base>/<pid>-<random>/profile", as launch() makes it.
+    const QString profile = QDir::cleanPath(QUrl(fields[4].trimmed()).toLocalFile());
+    const QFileInfo folder(QFileInfo(profile).path());
+    if (profile.isEmpty() || QFileInfo(profile).fileName() != u"profile"_s ||
+        QDir::cleanPath(folder.path()) != QDir::cleanPath(profileBaseFolder()))
+        return false;
+    bool ok = false;
+    const qint64 pid = folder.fileName().section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid == ::getpid() || files::processRuns(pid)) return false;
+    return QFile::remove(lock);
 }
 
 // sal's rule for named pipes: /tmp when writable, else /var/tmp.

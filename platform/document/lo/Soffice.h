@@ -14,6 +14,13 @@ QString programFolder();
 // Whether soffice can show windows: a display (DISPLAY or WAYLAND_DISPLAY) and Qt not told to draw offscreen.
 bool hasDisplay();
 
+// LibreOffice's lock file for `file` (".~lock.<name>#" beside it).
+QString lockFileOf(const QString& file);
+// Removes the lock file beside `file` when a soffice of a Lumaro process that no longer runs wrote it (this
+// host, a profile folder of ours whose process is gone): nobody edits the file any more, and LibreOffice,
+// seeing another profile's lock, would not open it. Any other lock stays. True when one was removed.
+bool removeStaleLock(const QString& file);
+
 class Soffice {
 public:
     Soffice() = default;

@@ -425,7 +425,14 @@ std::shared_ptr<LoDocument> LoApplication::load(const OUString& url) {
         props({prop("Hidden", Any(hidden)), prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE)),
                prop("UpdateDocMode", Any(document::UpdateDocMode::NO_UPDATE))}));
     Reference<frame::XModel> model(component, UNO_QUERY);
-    if (!model.is()) throw Error(Failed, u"LibreOffice が文書を開けませんでした: "_s + localFile(url));
+    if (!model.is()) {
+        QString why = u"LibreOffice が文書を開けませんでした: "_s + localFile(url);
+        // Without anyone to ask, LibreOffice refuses a file whose lock file says this user has it open elsewhere.
+        if (const QString lock = lockFileOf(localFile(url)); !localFile(url).isEmpty() && QFileInfo::exists(lock))
+            why += u"\n（ロックファイル "_s + lock +
+                   u" があります。ほかの LibreOffice でこの文書を開いていなければ、このファイルを削除してください。）"_s;
+        throw Error(Failed, why);
+    }
     if (!supports(model, "com.sun.star.text.TextDocument")) {
         Reference<util::XCloseable> closeable(model, UNO_QUERY);
         if (closeable.is()) closeable->close(true);
@@ -441,6 +448,8 @@ std::shared_ptr<Document> LoApplication::open(const QString& file) {
     if (!info.isFile()) throw Error(Failed, u"ファイルが見つかりません: "_s + file);
     const OUString url = fileUrl(file);
     return guarded([&]() -> std::shared_ptr<Document> {
+        // Never asked about (no interaction handler): a lock a killed Lumaro left would only make the load fail.
+        removeStaleLock(file);
         sync();
         const QString wanted = info.canonicalFilePath();
         for (const auto& doc : docs_) {

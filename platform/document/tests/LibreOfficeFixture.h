@@ -4,6 +4,7 @@
 // number a call throws.
 
 #include "platform/document/Office.h"
+#include "platform/document/testing/SofficeProcesses.h"
 
 #include <QList>
 #include <QProcess>
@@ -30,8 +31,7 @@ QString profileBase();
 // The office::Error number the call threw, 0 when it threw none.
 int errorNumber(const std::function<void()>& call);
 
-// The soffice.bin processes a process started.
-QList<pid_t> sofficeChildren(pid_t parent = ::getpid());
+using office::testing::sofficeChildren;
 
 // An X server of the test's own (Xvfb), the display of what starts while it runs: DISPLAY and
 // QT_QPA_PLATFORM=xcb are set by start() and put back by stop() (also on destruction).

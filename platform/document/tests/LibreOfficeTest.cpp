@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,6 +23,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -295,6 +297,78 @@ TEST_F(LibreOffice, SavesTheRightOneOfTwoDocuments) {
     EXPECT_EQ(errorNumber([&] { app->activeDocument(); }), office::NoDocument);
     EXPECT_EQ(app->open(scratchFile(u"a.doc"_s))->texts(office::Stories::Body), QStringList{u"文書A 追加"_s});
     EXPECT_EQ(app->open(scratchFile(u"b.doc"_s))->texts(office::Stories::Body), QStringList{u"文書B"_s});
+}
+
+// A lock file a killed Lumaro's soffice left beside a document is removed when the document is opened, so
+// the user can edit it; a lock of any other owner stays, and opening never waits on a question: LibreOffice
+// refuses the file, and the message names the lock.
+TEST_F(LibreOffice, AStaleLockOfAKilledLumaroIsRemovedOthersAreKept) {
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    gone.waitForFinished();
+    const QString host = QSysInfo::machineHostName();
+    const QString dead = profileBase() + u'/' + QString::number(gone.processId()) + u"-9e1/profile"_s;
+    struct Case {
+        const char* owner;
+        QString host, profile;
+        bool removed;
+        int error;
+    };
+    const Case cases[] = {
+        {"a killed Lumaro", host, dead, true, 0},
+        {"a running Lumaro", host, profileBase() + u'/' + QString::number(::getppid()) + u"-9e1/profile"_s, false,
+         office::Failed},
+        {"the user's own LibreOffice", host, QDir::homePath() + u"/.config/libreoffice/4"_s, false, office::Failed},
+        {"a killed Lumaro on another host", u"elsewhere"_s, dead, false, office::Failed},
+    };
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.owner);
+        auto made = app->add();
+        made->typeText(u"本文"_s);
+        const QString file = scratchFile(u"locked.doc"_s);
+        made->saveAs(file);
+        made->close(office::Close::Discard);
+        const QString lock = QFileInfo(file).path() + u"/.~lock.locked.doc#"_s;
+        // As LibreOffice writes it: its user name (none set in the profile), the system user, the host, the
+        // time, the profile.
+        const QByteArray entry = QByteArray(",") + user->pw_name + "," + k.host.toUtf8() +
+                                 ",15.12.2026 09:00," + QUrl::fromLocalFile(k.profile).toEncoded() + ";";
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(entry);
+        f.close();
+        std::shared_ptr<office::Document> doc;
+        QString message;
+        try {
+            doc = app->open(file);
+        } catch (const office::Error& e) {
+            EXPECT_EQ(e.number(), k.error);
+            message = e.description();
+        }
+        EXPECT_EQ(doc != nullptr, k.error == 0);
+        if (k.removed) {
+            ASSERT_TRUE(doc);
+            doc->typeText(u"追記"_s);
+            doc->save();
+            doc->close(office::Close::Discard);
+            EXPECT_FALSE(QFile::exists(lock));
+            auto again = app->open(file);
+            EXPECT_EQ(again->texts(office::Stories::Body).join(u""_s), u"追記本文"_s);
+            again->close(office::Close::Discard);
+        } else {
+            if (doc) doc->close(office::Close::Discard);
+            if (!message.isEmpty()) {
+                EXPECT_TRUE(message.contains(lock)) << message.toStdString();
+            }
+            QFile kept(lock);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), entry);
+            QFile::remove(lock);
+        }
+        QFile::remove(file);
+    }
 }
 
 TEST_F(LibreOffice, ItsPipeIsOursOnly) {

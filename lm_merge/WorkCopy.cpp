@@ -1,0 +1,97 @@
+#include "lm_merge/WorkCopy.h"
+
+#include "platform/files/PrivateFile.h"
+#include "platform/files/ProcessFolders.h"
+#include "platform/forms/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace workcopy {
+namespace {
+
+// The copy folders of this process that are still there.
+QSet<QString>& live() {
+    static QSet<QString> folders;
+    return folders;
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+bool ensureFolder(const QString& path) {
+    if (!QDir().mkpath(path)) return false;
+    return QFile::setPermissions(path, kOwnerOnly);
+}
+
+}  // namespace
+
+QString folder() { return forms::programFolder() + u"/work/word"_s; }
+
+QString make(const QString& stored, QString& why) {
+    static int made = 0;
+    const QFileInfo info(stored);
+    if (!info.isFile()) {
+        why = u"ファイルが見つかりません: "_s + stored;
+        return {};
+    }
+    QString base;
+    try {
+        base = folder();
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+        return {};
+    }
+    const QString cannot = u"文書をコピーできません。\n"_s + stored;
+    if (!ensureFolder(base)) {
+        why = cannot + u"\n"_s + base;
+        return {};
+    }
+    if (made == 0) files::removeFoldersOfEndedProcesses(base);  // left by killed runs
+    const QString name = QString::number(::getpid()) + u'-' + QString::number(++made) + u'-' +
+                         QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString own = base + u'/' + name;
+    if (!QDir().mkdir(own) || !QFile::setPermissions(own, kOwnerOnly)) {
+        why = cannot + u"\n"_s + own;
+        return {};
+    }
+    live().insert(own);
+    // Under the stored name: titles and print jobs read as before.
+    const QString copy = own + u'/' + info.fileName();
+    QFile from(stored);
+    files::PrivateFile to;
+    bool copied = from.open(QIODevice::ReadOnly) && to.open(copy, files::PrivateFile::Use::CreateNew);
+    while (copied && !from.atEnd()) {
+        const QByteArray block = from.read(1 << 20);
+        copied = from.error() == QFileDevice::NoError && to.write(block);
+    }
+    copied = copied && from.error() == QFileDevice::NoError;
+    to.close();
+    if (!copied) {
+        why = cannot + u"\n"_s + (from.error() != QFileDevice::NoError ? from.errorString() : copy + u" "_s + to.problem());
+        remove(copy);
+        return {};
+    }
+    return copy;
+}
+
+void remove(const QString& copy) {
+    if (copy.isEmpty()) return;
+    const QString own = QFileInfo(copy).path();
+    if (!live().remove(own)) return;  // never anything but a copy folder of this process
+    QDir(own).removeRecursively();
+}
+
+void removeAll() {
+    for (const QString& own : std::as_const(live())) QDir(own).removeRecursively();
+    live().clear();
+}
+
+}  // namespace workcopy
