@@ -172,6 +172,9 @@ TEST(HylaFax, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
     EXPECT_EQ(server.jobParameter(second, u"TOCOMPANY"_s), QString());
     EXPECT_EQ(server.jobParameter(second, u"FROMCOMPANY"_s), u"ルマロ商事"_s);
     EXPECT_EQ(server.jobParameter(second, u"MAXDIALS"_s), u"1"_s);
+    // The queue shows each job's own number, not the session's first.
+    EXPECT_EQ(server.jobParameter(first, u"EXTERNAL"_s), u"03-0000-0001"_s);
+    EXPECT_EQ(server.jobParameter(second, u"EXTERNAL"_s), u"0300000002"_s);
 
     ASSERT_TRUE(server.killJob(first));
     ASSERT_TRUE(results.wait(10000));
@@ -203,4 +206,42 @@ TEST(HylaFax, ClosingCallsOffTheJobsWithoutAnOutcome) {
     EXPECT_THROW(server.jobParameter(withdrawn, u"STATE"_s), fax::Error);
     QTest::qWait(100);
     EXPECT_EQ(results.size(), 0);
+}
+
+// A later program asks after the jobs of one that ended without their outcome: a queued job is still the
+// server's, a finished one has its outcome, a job the server never had or one for another number is unknown.
+TEST(HylaFax, AJobOfAnEarlierSessionIsAskedAfterByItsNumberAndRecipient) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(false);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = writeDocument(dir);
+    const fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), u"lumaro"_s};
+    // The earlier program stays open, as a killed run's jobs stay: they are not called off.
+    fax::HylaFaxProgram earlier(settings);
+    earlier.open();
+    const int queued = earlier.request(to(u"03-0000-0001"_s, u"x"_s));
+    earlier.deliver(queued, pdf);
+    const int aborted = earlier.request(to(u"03-0000-0002"_s, u"y"_s));
+    earlier.deliver(aborted, pdf);
+    const int withdrawn = earlier.request(to(u"03-0000-0003"_s, u"z"_s));
+    earlier.withdraw(withdrawn);
+    ASSERT_TRUE(server.killJob(aborted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.jobParameter(aborted, u"STATE"_s) == u"FAILED"_s; }, 10000));
+    using Kind = fax::RequestState::Kind;
+    fax::HylaFaxProgram later(settings);
+    later.open();
+    EXPECT_EQ(later.lookUp(queued, u"03-0000-0001"_s).kind, Kind::Held);
+    const fax::RequestState failed = later.lookUp(aborted, u"03-0000-0002"_s);
+    EXPECT_EQ(failed.kind, Kind::Finished);
+    EXPECT_FALSE(failed.normal);
+    EXPECT_EQ(failed.code, u"1"_s);
+    EXPECT_EQ(later.lookUp(withdrawn, u"03-0000-0003"_s).kind, Kind::Unknown);
+    EXPECT_EQ(later.lookUp(queued + 1000, u"03-0000-0001"_s).kind, Kind::Unknown);
+    EXPECT_EQ(later.lookUp(queued, u"03-0000-0009"_s).kind, Kind::Unknown);
+    // What it asked after is not its own: closing leaves the queued job alone.
+    later.close();
+    QTest::qWait(300);
+    EXPECT_NE(server.jobParameter(queued, u"STATE"_s), u"FAILED"_s);
 }
