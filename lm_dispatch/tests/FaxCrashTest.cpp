@@ -59,7 +59,7 @@ TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice
         job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), kRows, 0, 1, u"0"_s, 0);
         for (int no = 1; no <= kRows; ++no) {
             // Ending in 3: the modem answers "no answer" (31), a failure no retry sends again.
-            const QString fax = u"03-0000-10%13"_s.arg(no);
+            const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
             c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
             c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
             basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
@@ -117,7 +117,7 @@ TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice
     const QStringList dialled = server.dialled();
     EXPECT_EQ(dialled.size(), kRows) << dialled.join(u' ').toStdString();
     for (int no = 1; no <= kRows; ++no) {
-        const QString tail = u"10%13"_s.arg(no);
+        const QString tail = u"10"_s + QString::number(no) + u"3"_s;
         EXPECT_EQ(std::count_if(dialled.cbegin(), dialled.cend(), [&](const QString& d) { return d.endsWith(tail); }), 1)
             << tail.toStdString() << " in " << dialled.join(u' ').toStdString();
     }
