@@ -20,6 +20,7 @@ QString SendStatusText(const QString& code) {
         {u"5"_s, u"ファイル操作の失敗"_s},
         {u"6"_s, u"モデム設定エラー"_s},
         {u"7"_s, u"アカウントなし"_s},
+        {u"9"_s, u"FAXサーバーで送信中"_s},
         {u"20"_s, u"途中異常終了"_s},
         {u"21"_s, u"回線接続失敗"_s},
         {u"24"_s, u"電送シーケンス エラー"_s},

@@ -54,6 +54,20 @@ int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo) {
     return count;
 }
 
+int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo) {
+    const QString where = u" FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '9' AND FAX_REQUESTNO <> 0"_s;
+    const int count = c.scalar(u"SELECT COUNT(*) AS CNT"_s + where, {sendboxNo}).toInt();
+    rows = c.query(u"SELECT *"_s + where + u" ORDER BY ADDRESS_NO"_s, {sendboxNo});
+    return count;
+}
+
+void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held) {
+    const db::Params values{u"9"_s, held ? u"1"_s : u"0"_s, held ? QString::fromUtf16(kFaxHeldCode) : QString(),
+                            sendboxNo, addressNo};
+    debuglog::WriteDebugLog(u"UpdateSendlogFaxHeld="_s + debuglog::StatementText(kStatusByAddress, values));
+    c.execute(kStatusByAddress, values);
+}
+
 bool UpdateSendlogRequestNo(db::Connection& c, int sendboxNo, int addressNo, int requestNo) {
     c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
               {requestNo, sendboxNo, addressNo});

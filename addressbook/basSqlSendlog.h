@@ -27,6 +27,15 @@ int CountSendlogNotDone(db::Connection& c, int sendboxNo);
 // The job's rows still to be sent (STATUS not '0', RETRYABLE '0'), by address number, into rows;
 // returns how many.
 int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);
+// The job's fax rows whose request went out without an outcome recorded (STATUS '9', FAX_REQUESTNO not 0),
+// by address number, into rows; returns how many.
+int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo);
+// The detail code of a fax row whose request the fax program still holds.
+inline constexpr char16_t kFaxHeldCode[] = u"9";
+// A fax row whose request went out earlier stays unsent (STATUS '9'): held by the fax program (retry flag
+// '1', detail code kFaxHeldCode: no retry sends it again), or unknown to it (retry flag '0', no detail
+// code: the next run sends it).
+void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held);
 // Always true.
 bool UpdateSendlogRequestNo(db::Connection& c, int sendboxNo, int addressNo, int requestNo);
 // A fax result for the row of the request number (FaxStatus) or of the address (FaxStatus2): the row

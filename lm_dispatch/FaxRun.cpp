@@ -119,14 +119,7 @@ void FaxRun::load() {
             s.contentText = text(content, columns.value(s.useContent.trimmed()));
     } catch (const std::exception&) {
     }
-    // Read at once: no read stays open while results are written.
-    try {
-        db::Recordset rows;
-        basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
-        for (; !rows.eof(); rows.moveNext())
-            s.rows.push_back({text(rows, u"ADDRESS_NO"_s).toInt(), text(rows, u"TO_NAME"_s), text(rows, u"TO_ADDRESS"_s)});
-    } catch (const std::exception&) {
-    }
+    readRows();
     try {
         db::Recordset a;
         if (basSqlAccount::OpenAccount(base_, a, s.accountNo) && !a.eof()) {
@@ -152,6 +145,65 @@ void FaxRun::load() {
     }
 }
 
+// Read at once: no read stays open while results are written.
+void FaxRun::readRows() {
+    Job& s = *job_;
+    s.rows.clear();
+    try {
+        db::Recordset rows;
+        basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
+        for (; !rows.eof(); rows.moveNext())
+            s.rows.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(),
+                              basCommon::GetFieldText(rows, u"TO_NAME"_s), basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+    } catch (const std::exception&) {
+    }
+}
+
+// Requests of an earlier run that ended before their outcome came (killed, stopped, timed out) are the fax
+// program's to finish: each is asked after before anything is sent. A finished one is recorded with its
+// outcome (and sent again only when its code says so); one still held stays unsent but out of the retry;
+// only one the program does not know goes out again. False (told) when the program cannot be asked.
+bool FaxRun::settleEarlierRequests() {
+    struct Awaited {
+        int addressNo = 0;
+        int requestNo = 0;
+        QString faxNumber;
+    };
+    std::vector<Awaited> awaited;
+    try {
+        db::Recordset rows;
+        basSqlSendlog::OpenSendlogFaxAwaited(book_, rows, sendboxNo_);
+        for (; !rows.eof(); rows.moveNext())
+            awaited.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(),
+                               basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(),
+                               basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+        for (const Awaited& a : awaited) {
+            fax::RequestState state;
+            try {
+                state = program_.lookUp(a.requestNo, a.faxNumber);
+            } catch (const fax::Error& e) {
+                if (e.kind() == fax::Error::Kind::Connection) throw;
+                // The program would not say: it may still send it.
+                debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(a.requestNo) + e.reason());
+                state.kind = fax::RequestState::Kind::Held;
+            }
+            if (state.kind == fax::RequestState::Kind::Finished)
+                basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, state.normal ? u"0"_s : u"1"_s,
+                                                       state.code);
+            else
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo,
+                                                    state.kind == fax::RequestState::Kind::Held);
+        }
+    } catch (const fax::Error& e) {
+        tell(kLost + u'\n' + e.reason());
+        return false;
+    } catch (const db::Error& e) {
+        tell(e.message());
+        return false;
+    }
+    return true;
+}
+
 bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
 
 FaxRun::End FaxRun::run() {
@@ -169,6 +221,12 @@ FaxRun::End FaxRun::run() {
         tell(kCannotOpen + u'\n' + e.reason());
         return End::NotSent;
     }
+    if (!settleEarlierRequests()) {
+        finish(false);
+        return End::NotSent;
+    }
+    readRows();
+    if (callbacks_.progress) callbacks_.progress(counted_, good_, failed_, rowCount());
     const QString form = s.useContent.trimmed();
     if (form == u"2"_s) {
         merger_ = std::make_unique<ReplaceText>();

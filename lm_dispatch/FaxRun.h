@@ -19,7 +19,9 @@ class FaxProgram;
 }
 
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
-// and the account (the sender); run() opens the fax program, makes one request per row with the content
+// and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
+// without an outcome (recording what it says, rows it still holds kept out of the run), reads the rows to
+// send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
 // outcomes, writing each into its row as it comes (each UPDATE commits on its own). It ends when every row
@@ -73,6 +75,8 @@ public:
 private:
     struct Job;
     struct Row;
+    void readRows();
+    bool settleEarlierRequests();
     void sendRow(const Row& row, int runningNo);
     bool render(const QString& pdf, QString& merged);
     void onResult(const QString& text);

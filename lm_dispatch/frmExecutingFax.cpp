@@ -75,7 +75,9 @@ void frmExecutingFax::start() {
         return;
     }
     FaxRun::Callbacks shown;
-    shown.progress = [this](int counted, int good, int failed, int) {
+    shown.progress = [this](int counted, int good, int failed, int total) {
+        // Rows the fax program still holds from an earlier run leave the run once it has asked.
+        progressBar->setMaximum(std::max(total, 1));
         progressBar->setValue(std::min(counted, progressBar->maximum()));
         okCountLabel->setText(QString::number(good));
         errorCountLabel->setText(QString::number(failed));

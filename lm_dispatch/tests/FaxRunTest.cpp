@@ -237,3 +237,49 @@ TEST_F(FaxRunFixture, ARealServerMapsFailedDialsToTheirCodes) {
     }
     EXPECT_EQ(errCount(job), 3);
 }
+
+// Rows an earlier run left with a request number and no outcome: the program is asked after each before
+// anything is sent. Sent and failed ones get its outcome (a retryable failure goes out again), one it still
+// holds stays unsent out of the retry, one it does not know goes out again.
+TEST_F(FaxRunFixture, ARetryAsksAfterTheRequestsAnEarlierRunLeftAndSendsOnlyWhatTheProgramHasNot) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 5; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    for (int no = 1; no <= 5; ++no) c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {100 + no, no});
+    using Kind = fax::RequestState::Kind;
+    program.known = {{101, {Kind::Finished, true, u"0"_s}},
+                     {102, {Kind::Finished, false, u"31"_s}},
+                     {103, {Kind::Finished, false, u"33"_s}},
+                     {104, {Kind::Held, false, QString()}}};
+    program.nextRequestNo = 200;
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_TRUE(program.calls.contains(u"lookUp|101|03-0000-1"_s));
+    EXPECT_EQ(program.calls.filter(u"lookUp|"_s).size(), 5);
+    EXPECT_EQ(requests(), (QStringList{u"request|200|03-0000-3|a b |様|||||"_s, u"request|201|03-0000-5|a b |様|||||"_s}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|101"_s, u"2|1|1|31|102"_s, u"3|0|0|0|200"_s, u"4|9|1|9|104"_s,
+                                          u"5|0|0|0|201"_s}));
+    EXPECT_EQ(errCount(job), 2);
+
+    // The next retry asks again: the held request has ended meanwhile.
+    program.known[104] = {Kind::Finished, true, u"0"_s};
+    program.calls.clear();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_EQ(program.calls.filter(u"lookUp|"_s), QStringList{u"lookUp|104|03-0000-4"_s});
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(outcomes(job).value(3), u"4|0|0|0|104"_s);
+    EXPECT_EQ(errCount(job), 1);
+}
+
+// A program that cannot be asked sends nothing: the rows stay as they were for the next retry.
+TEST_F(FaxRunFixture, AProgramThatCannotBeAskedAfterEarlierRequestsSendsNothing) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = 7 WHERE ADDRESS_NO = 1"_s);
+    program.lookUpFailure = u"FAXサーバーから応答がありません"_s;
+    EXPECT_EQ(runHeadless(job), FaxRun::End::NotSent);
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||7"_s, u"2|9|0||0"_s}));
+    EXPECT_EQ(told, QStringList{u"FAXの送信先との接続が切れたため、送信を中止しました\nFAXサーバーから応答がありません"_s});
+    EXPECT_EQ(program.calls.last(), u"close"_s);
+}

@@ -51,6 +51,18 @@ private:
     QString reason_;
 };
 
+// What the program knows of a request made earlier, perhaps by a run that ended before its outcome came.
+struct RequestState {
+    enum class Kind {
+        Unknown,   // never received, gone without a trace, or a request for another number
+        Held,      // still waiting or being sent: the program's to finish
+        Finished,  // its outcome below
+    };
+    Kind kind = Kind::Unknown;
+    bool normal = false;  // Finished: sent
+    QString code;         // Finished: the detail code
+};
+
 class FaxProgram : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +82,9 @@ public:
     virtual void deliver(int requestNo, const QString& pdfPath) = 0;
     // The request's document could not be made: nothing is sent for it and no result event comes.
     virtual void withdraw(int requestNo) = 0;
+    // Asks after a request made earlier to the recipient faxNumber (open() first). Error (Connection) when
+    // the program cannot be asked; Refused when it would not say.
+    virtual RequestState lookUp(int requestNo, const QString& faxNumber) = 0;
     // The follow-up call after some failed outcomes; changes nothing the caller sees.
     virtual void followUp() = 0;
     // The closing call: requests without an outcome yet are called off where the program can, and no

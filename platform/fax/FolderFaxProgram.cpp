@@ -104,20 +104,25 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
 
+std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo) const {
+    const QDir folder(settings_.folder);
+    if (QFileInfo::exists(folder.filePath(u"fax-%1.done"_s.arg(requestNo)))) return QString();
+    QFile failed(folder.filePath(u"fax-%1.failed"_s.arg(requestNo)));
+    if (!failed.open(QIODevice::ReadOnly)) return std::nullopt;
+    static const QRegularExpression code(uR"(^\s*(\d{1,8})\b)"_s);
+    const QString written = code.match(QString::fromUtf8(failed.readLine())).captured(1);
+    return written.isEmpty() || written == u"0"_s ? u"99"_s : written;
+}
+
 // Handed over is sent, unless the sender of the folder writes its own outcome.
 void FolderFaxProgram::report() {
-    const QDir folder(settings_.folder);
     std::vector<std::pair<int, QString>> finished;  // number, "" for done or the failure's code
     for (const int n : outstanding_) {
-        if (!settings_.waitForResults || QFileInfo::exists(folder.filePath(u"fax-%1.done"_s.arg(n)))) {
+        if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-            continue;
+        } else if (const std::optional<QString> code = writtenOutcome(n)) {
+            finished.emplace_back(n, *code);
         }
-        QFile failed(folder.filePath(u"fax-%1.failed"_s.arg(n)));
-        if (!failed.open(QIODevice::ReadOnly)) continue;
-        static const QRegularExpression code(uR"(^\s*(\d{1,8})\b)"_s);
-        const QString written = code.match(QString::fromUtf8(failed.readLine())).captured(1);
-        finished.emplace_back(n, written.isEmpty() || written == u"0"_s ? u"99"_s : written);
     }
     for (const auto& [n, code] : finished) {
         outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), n));
@@ -125,6 +130,18 @@ void FolderFaxProgram::report() {
         if (closed_) return;
     }
     if (outstanding_.empty()) reportTimer_.stop();
+}
+
+RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+    if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
+    if (const std::optional<QString> code = writtenOutcome(requestNo))
+        return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
+    QFile sidecar(QDir(settings_.folder).filePath(sidecarName(requestNo)));
+    if (!sidecar.open(QIODevice::ReadOnly)) return {};
+    // Another program writing to the folder may have taken the number for another recipient.
+    if (!QString::fromUtf8(sidecar.readAll()).split(u'\n').contains(u"fax="_s + oneLine(faxNumber))) return {};
+    if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
+    return RequestState{RequestState::Kind::Finished, true, u"0"_s};
 }
 
 // Jobs whose outcome has not come are called off where they still lie in the folder (sidecar first, so

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace fax {
@@ -34,6 +35,9 @@ public:
     int request(const Recipient& recipient) override;
     void deliver(int requestNo, const QString& pdfPath) override;
     void withdraw(int requestNo) override { requests_.remove(requestNo); }
+    // fax-<n>.done: sent; fax-<n>.failed: failed with its code; the sidecar still there: waiting for the
+    // folder's sender when results are awaited, else handed over (sent); nothing: Unknown.
+    RequestState lookUp(int requestNo, const QString& faxNumber) override;
     void followUp() override {}
     void close() override;
 
@@ -45,6 +49,8 @@ private:
     int nextNumber();
     QByteArray sidecar(int requestNo, const Recipient& r) const;
     void report();
+    // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none.
+    std::optional<QString> writtenOutcome(int requestNo) const;
 
     FolderFaxSettings settings_;
     Sender sender_;

@@ -21,4 +21,10 @@ std::optional<Outcome> jobOutcome(const QString& state, const QString& status) {
     return Outcome{false, u"99"_s};
 }
 
+RequestState requestState(const QString& state, const QString& status) {
+    const std::optional<Outcome> outcome = jobOutcome(state.trimmed(), status);
+    if (!outcome) return RequestState{RequestState::Kind::Held, false, QString()};
+    return RequestState{RequestState::Kind::Finished, outcome->normal, outcome->code};
+}
+
 }  // namespace fax

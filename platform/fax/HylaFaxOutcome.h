@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fax/FaxProgram.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,5 +26,10 @@ struct Outcome {
 //   FAILED a document that could not be converted 5   (file operation failed)
 //   FAILED anything else                          99
 std::optional<Outcome> jobOutcome(const QString& state, const QString& status);
+
+// What a job in the given state with the given status text is to a request asked after later: DONE and
+// FAILED are finished with jobOutcome's result; every other state (SUSPENDED, PENDING, SLEEPING, BLOCKED,
+// READY, ACTIVE, and any the server may add) is still the server's.
+RequestState requestState(const QString& state, const QString& status);
 
 }  // namespace fax

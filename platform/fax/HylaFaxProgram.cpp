@@ -56,7 +56,7 @@ int HylaFaxProgram::request(const Recipient& r) {
     for (const QString& parameter : QStringList{
           u"FROMUSER "_s + q(settings_.user), u"LASTTIME "_s + lastTime(), u"MAXDIALS 1"_s, u"MAXTRIES 1"_s,
           u"SCHEDPRI 127"_s, u"NOTIFY \"none\""_s, u"VRES 196"_s, u"PAGEWIDTH 209"_s, u"PAGELENGTH 296"_s,
-          u"DIALSTRING "_s + q(r.faxNumber), u"TOUSER "_s + q(r.name + r.honorific), u"TOCOMPANY "_s + q(r.office),
+          u"DIALSTRING "_s + q(r.faxNumber), u"EXTERNAL "_s + q(r.faxNumber), u"TOUSER "_s + q(r.name + r.honorific), u"TOCOMPANY "_s + q(r.office),
           u"TOLOCATION "_s + q(r.section), u"TOVOICE "_s + q(r.phone), u"FROMCOMPANY "_s + q(sender_.office),
           u"FROMLOCATION "_s + q(address), u"FROMVOICE "_s + q(sender_.phone)})
         submit_.command(u"JPARM "_s + parameter);
@@ -79,6 +79,17 @@ void HylaFaxProgram::deliver(int requestNo, const QString& pdfPath) {
 // A job never submitted is dropped by the server when the session ends.
 void HylaFaxProgram::withdraw(int requestNo) {
     if (created_ == requestNo) created_.reset();
+}
+
+RequestState HylaFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+    if (closed_) throw Error(Error::Kind::Connection, u"FAXサーバーとの接続は閉じられています"_s);
+    if (!poll_.isConnected()) poll_.connectTo(settings_.host, settings_.port, settings_.user, password_);
+    if (poll_.exchange(u"JOB %1"_s.arg(requestNo)).code >= 400) return {};
+    // A server set up afresh numbers its jobs from 1 again: a job for another number is not this request.
+    if (poll_.command(u"JPARM DIALSTRING"_s).text.trimmed() != oneLine(faxNumber).trimmed()) return {};
+    const QString state = poll_.command(u"JPARM STATE"_s).text.trimmed();
+    const bool ended = state == u"DONE"_s || state == u"FAILED"_s;
+    return requestState(state, ended ? poll_.command(u"JPARM STATUS"_s).text : QString());
 }
 
 bool HylaFaxProgram::ensurePolling() {

@@ -16,6 +16,12 @@ void FakeFaxProgram::open() {
     if (!openFailure.isEmpty()) throw Error(Error::Kind::Connection, openFailure);
 }
 
+RequestState FakeFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+    calls << u"lookUp|%1|%2"_s.arg(requestNo).arg(faxNumber);
+    if (!lookUpFailure.isEmpty()) throw Error(Error::Kind::Connection, lookUpFailure);
+    return known.value(requestNo);
+}
+
 void FakeFaxProgram::setSender(const Sender& s) { calls << u"sender|%1|%2"_s.arg(s.name, s.phone); }
 
 int FakeFaxProgram::request(const Recipient& r) {
@@ -73,6 +79,7 @@ public:
     int request(const Recipient& recipient) override { return p_.request(recipient); }
     void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
     void withdraw(int requestNo) override { p_.withdraw(requestNo); }
+    RequestState lookUp(int requestNo, const QString& faxNumber) override { return p_.lookUp(requestNo, faxNumber); }
     void followUp() override { p_.followUp(); }
     void close() override { p_.close(); }
 

@@ -4,6 +4,7 @@
 
 #include "platform/fax/FaxProgram.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -34,6 +35,7 @@ public:
     int request(const Recipient& recipient) override;
     void deliver(int requestNo, const QString& pdfPath) override;
     void withdraw(int requestNo) override;
+    RequestState lookUp(int requestNo, const QString& faxNumber) override;
     void followUp() override;
     void close() override;
 
@@ -42,8 +44,10 @@ public:
     std::function<ScriptedOutcome(int requestNo, const Recipient& recipient)> script;  // default: NORMAL 0
     QString openFailure;             // open() fails with it when set
     QStringList refuseDeliveryTo;    // fax numbers whose delivery is refused
+    QHash<int, RequestState> known;  // what lookUp() says of a request number (default: Unknown)
+    QString lookUpFailure;           // lookUp() fails with it when set
     // What the test reads: "open", "sender|<name>|<phone>", "request|<n>|<fax>|<name>|<様>|<office>|<section>|
-    // <title>|<phone>|<mail>", "deliver|<n>", "withdraw|<n>", "followUp", "close".
+    // <title>|<phone>|<mail>", "deliver|<n>", "lookUp|<n>|<fax>", "withdraw|<n>", "followUp", "close".
     QStringList calls;
     QStringList delivered;  // the spool copies of the delivered PDFs, in order
     QTemporaryDir spool;

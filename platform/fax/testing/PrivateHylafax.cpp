@@ -66,12 +66,12 @@ QString PrivateHylafax::passwordUser() { return u"lumaro-secure"_s; }
 
 QString PrivateHylafax::password() { return u"ひみつ pass\"word\\"_s; }
 
-PrivateHylafax::PrivateHylafax(bool withModem) {
+PrivateHylafax::PrivateHylafax(bool withModem, int dialMs) {
     if (const QString missing = missingPart(); !missing.isEmpty()) {
         startError_ = missing;
         return;
     }
-    start(withModem);
+    start(withModem, dialMs);
 }
 
 PrivateHylafax::~PrivateHylafax() {
@@ -91,7 +91,7 @@ bool PrivateHylafax::fail(const QString& why) {
     return false;
 }
 
-bool PrivateHylafax::start(bool withModem) {
+bool PrivateHylafax::start(bool withModem, int dialMs) {
     if (!dir_.isValid()) return fail(u"no temporary folder"_s);
     // The daemons run as uucp and must reach the spool.
     ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
@@ -115,7 +115,7 @@ bool PrivateHylafax::start(bool withModem) {
     hfaxd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hfaxd_.start(kHfaxd, {u"-d"_s, u"-q"_s, spool_, u"-l"_s, u"127.0.0.1"_s, u"-i"_s, QString::number(port_)});
     if (!hfaxd_.waitForStarted(kStartMs) || !waitForPort()) return fail(u"hfaxd did not answer on its port"_s);
-    return !withModem || startModem();
+    return !withModem || startModem(dialMs);
 }
 
 bool PrivateHylafax::waitForPort() {
@@ -130,7 +130,7 @@ bool PrivateHylafax::waitForPort() {
     return false;
 }
 
-bool PrivateHylafax::startModem() {
+bool PrivateHylafax::startModem(int dialMs) {
     static int count = 0;
     const QString device = u"ttyLMF%1x%2"_s.arg(QCoreApplication::applicationPid()).arg(++count);
     const QString config = spool_ + u"/etc/config."_s + device;
@@ -145,7 +145,8 @@ bool PrivateHylafax::startModem() {
     // HylaFAX takes modems only under /dev.
     modemLink_ = u"/dev/"_s + device;
     modem_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    modem_.start(kPython, {QStringLiteral(LM_FAX_TESTING_DIR) + u"/fakemodem.py"_s, modemLink_});
+    modem_.start(kPython, {QStringLiteral(LM_FAX_TESTING_DIR) + u"/fakemodem.py"_s, modemLink_, dialRecord(),
+                           QString::number(dialMs / 1000.0)});
     if (!modem_.waitForStarted(kStartMs)) return fail(u"the modem script did not start"_s);
     const QDeadlineTimer deadline(kStartMs);
     while (!QFileInfo::exists(modemLink_) && !deadline.hasExpired()) QThread::msleep(20);
@@ -154,6 +155,20 @@ bool PrivateHylafax::startModem() {
     if (!run(kFaxmodem, {u"-q"_s, spool_, u"-c"_s, u"(0,1),(0-5),(0-2),(0-2),(0,1),0,0,(0-7)"_s, device}))
         return fail(u"faxmodem failed"_s);
     return true;
+}
+
+QString PrivateHylafax::dialRecord() const { return dir_.filePath(u"dialled.txt"_s); }
+
+QStringList PrivateHylafax::dialled() const {
+    QFile f(dialRecord());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int PrivateHylafax::lastJobId() const {
+    QFile f(spool_ + u"/seqf"_s);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return QString::fromLatin1(f.readAll()).trimmed().toInt();
 }
 
 QString PrivateHylafax::jobParameter(int job, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,7 +16,8 @@ namespace fax::testing {
 // Debian packages hylafax-server and hylafax-client. Everything stops when the object goes.
 class PrivateHylafax {
 public:
-    explicit PrivateHylafax(bool withModem);
+    // The modem takes dialMs to answer a dial.
+    explicit PrivateHylafax(bool withModem, int dialMs = 200);
     PrivateHylafax(const PrivateHylafax&) = delete;
     PrivateHylafax& operator=(const PrivateHylafax&) = delete;
     ~PrivateHylafax();
@@ -33,13 +35,18 @@ public:
     // A job parameter as the server holds it (JPARM), read on a connection of its own as the user "lumaro"
     // (the owner of the tests' jobs: only the owner may read them).
     QString jobParameter(int job, const QString& name);
+    // The numbers the modem was asked to dial, in order, as digits only (the dial string the server made).
+    QStringList dialled() const;
+    // The highest job id the server has given (its spool's counter); 0 before the first.
+    int lastJobId() const;
     // Calls the job off as faxrm does; false when the server refused.
     bool killJob(int job);
 
 private:
-    bool start(bool withModem);
-    bool startModem();
+    bool start(bool withModem, int dialMs);
+    bool startModem(int dialMs);
     bool waitForPort();
+    QString dialRecord() const;
     bool fail(const QString& why);
 
     QTemporaryDir dir_;

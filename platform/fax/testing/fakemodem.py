@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 # A modem on a pseudo-terminal for the HylaFAX tests: OK to every AT command; a dial is answered by the
 # number's last digit (1 BUSY, 2 NO CARRIER, 3 NO ANSWER, 4 NO DIALTONE, anything else ERROR).
-# Usage: fakemodem.py /dev/<link>   (the link to the terminal is made, and removed on SIGTERM)
+# Usage: fakemodem.py /dev/<link> [<dial record> <seconds a dial takes>]   (the link to the terminal is made,
+# and removed on SIGTERM; each dialled number is added to the record, one a line, as the dial starts)
 import os, pty, signal, sys, time, tty
 
 link = sys.argv[1]
+record = sys.argv[2] if len(sys.argv) > 2 else None
+dial_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 0.2
 master, slave = pty.openpty()
 tty.setraw(slave)
 name = os.ttyname(slave)
@@ -42,7 +45,10 @@ while True:
         if command.startswith('ATD'):
             digits = [c for c in command if c.isdigit()]
             reply = RESULT.get(digits[-1] if digits else '', 'ERROR')
-            time.sleep(0.2)
+            if record:
+                with open(record, 'a') as f:
+                    f.write(''.join(digits) + '\n')
+            time.sleep(dial_seconds)
         elif command in ('ATI0', 'ATI3'):
             reply = 'LUMARO TEST MODEM\r\nOK'
         elif command == 'AT+FCLASS=?':

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -46,6 +48,21 @@ fax::Recipient to(const QString& number, const QString& name, const QString& off
     r.office = office;
     return r;
 }
+
+// A private server without a modem and a document to fax.
+class HylaFaxServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        server = std::make_unique<fax::testing::PrivateHylafax>(false);
+        ASSERT_TRUE(server->isRunning()) << server->startError().toStdString();
+        pdf = writeDocument(dir);
+    }
+    std::unique_ptr<fax::testing::PrivateHylafax> server;
+    QTemporaryDir dir;
+    QString pdf;
+};
 
 }  // namespace
 
@@ -140,15 +157,9 @@ TEST(HylaFax, AServerAskingForAPasswordIsLoggedInWithIt) {
 // Without a modem a job waits in the queue: called off by another client it is aborted (1), left alone it
 // runs out of time (25, a minute after submission). The job ids are the request numbers, and the recipient
 // goes in as job parameters.
-TEST(HylaFax, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
-    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    fax::testing::PrivateHylafax server(false);
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    QTemporaryDir dir;
-    const QString pdf = writeDocument(dir);
+TEST_F(HylaFaxServer, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
 
-    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), u"lumaro"_s};
+    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server->port(), u"lumaro"_s};
     settings.killTimeMinutes = 1;
     settings.pollIntervalMs = 200;
     fax::HylaFaxProgram program(settings);
@@ -165,15 +176,18 @@ TEST(HylaFax, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
     program.deliver(second, pdf);
     EXPECT_GT(first, 0);
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(server.jobParameter(first, u"DIALSTRING"_s), u"03-0000-0001"_s);
-    EXPECT_EQ(server.jobParameter(first, u"TOUSER"_s), u"山田 \"太郎\\ 様"_s);
-    EXPECT_EQ(server.jobParameter(first, u"TOCOMPANY"_s), u"東京商事"_s);
+    EXPECT_EQ(server->jobParameter(first, u"DIALSTRING"_s), u"03-0000-0001"_s);
+    EXPECT_EQ(server->jobParameter(first, u"TOUSER"_s), u"山田 \"太郎\\ 様"_s);
+    EXPECT_EQ(server->jobParameter(first, u"TOCOMPANY"_s), u"東京商事"_s);
     // A job starts from the last one's parameters: each is set again, empty ones too.
-    EXPECT_EQ(server.jobParameter(second, u"TOCOMPANY"_s), QString());
-    EXPECT_EQ(server.jobParameter(second, u"FROMCOMPANY"_s), u"ルマロ商事"_s);
-    EXPECT_EQ(server.jobParameter(second, u"MAXDIALS"_s), u"1"_s);
+    EXPECT_EQ(server->jobParameter(second, u"TOCOMPANY"_s), QString());
+    EXPECT_EQ(server->jobParameter(second, u"FROMCOMPANY"_s), u"ルマロ商事"_s);
+    EXPECT_EQ(server->jobParameter(second, u"MAXDIALS"_s), u"1"_s);
+    // The queue shows each job's own number, not the session's first.
+    EXPECT_EQ(server->jobParameter(first, u"EXTERNAL"_s), u"03-0000-0001"_s);
+    EXPECT_EQ(server->jobParameter(second, u"EXTERNAL"_s), u"0300000002"_s);
 
-    ASSERT_TRUE(server.killJob(first));
+    ASSERT_TRUE(server->killJob(first));
     ASSERT_TRUE(results.wait(10000));
     EXPECT_EQ(results.at(0).at(0).toString(), u"%1,ERROR,1"_s.arg(first));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 90000));
@@ -181,14 +195,8 @@ TEST(HylaFax, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
     EXPECT_TRUE(program.outstanding().empty());
 }
 
-TEST(HylaFax, ClosingCallsOffTheJobsWithoutAnOutcome) {
-    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    fax::testing::PrivateHylafax server(false);
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    QTemporaryDir dir;
-    const QString pdf = writeDocument(dir);
-    fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+TEST_F(HylaFaxServer, ClosingCallsOffTheJobsWithoutAnOutcome) {
+    fax::HylaFaxProgram program({u"127.0.0.1"_s, server->port(), u"lumaro"_s});
     QSignalSpy results(&program, &fax::FaxProgram::result);
     program.open();
     const int job = program.request(to(u"0300000009"_s, u"x"_s));
@@ -198,9 +206,41 @@ TEST(HylaFax, ClosingCallsOffTheJobsWithoutAnOutcome) {
     program.withdraw(withdrawn);
     program.close();
     // The scheduler takes the kill in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.jobParameter(job, u"STATE"_s) == u"FAILED"_s; }, 10000));
-    EXPECT_TRUE(server.jobParameter(job, u"STATUS"_s).startsWith(u"Job aborted by request"_s));
-    EXPECT_THROW(server.jobParameter(withdrawn, u"STATE"_s), fax::Error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->jobParameter(job, u"STATE"_s) == u"FAILED"_s; }, 10000));
+    EXPECT_TRUE(server->jobParameter(job, u"STATUS"_s).startsWith(u"Job aborted by request"_s));
+    EXPECT_THROW(server->jobParameter(withdrawn, u"STATE"_s), fax::Error);
     QTest::qWait(100);
     EXPECT_EQ(results.size(), 0);
+}
+
+// A later program asks after the jobs of one that ended without their outcome: a queued job is still the
+// server's, a finished one has its outcome, a job the server never had or one for another number is unknown.
+TEST_F(HylaFaxServer, AJobOfAnEarlierSessionIsAskedAfterByItsNumberAndRecipient) {
+    const fax::HylaFaxSettings settings{u"127.0.0.1"_s, server->port(), u"lumaro"_s};
+    // The earlier program stays open, as a killed run's jobs stay: they are not called off.
+    fax::HylaFaxProgram earlier(settings);
+    earlier.open();
+    const int queued = earlier.request(to(u"03-0000-0001"_s, u"x"_s));
+    earlier.deliver(queued, pdf);
+    const int aborted = earlier.request(to(u"03-0000-0002"_s, u"y"_s));
+    earlier.deliver(aborted, pdf);
+    const int withdrawn = earlier.request(to(u"03-0000-0003"_s, u"z"_s));
+    earlier.withdraw(withdrawn);
+    ASSERT_TRUE(server->killJob(aborted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->jobParameter(aborted, u"STATE"_s) == u"FAILED"_s; }, 10000));
+    using Kind = fax::RequestState::Kind;
+    fax::HylaFaxProgram later(settings);
+    later.open();
+    EXPECT_EQ(later.lookUp(queued, u"03-0000-0001"_s).kind, Kind::Held);
+    const fax::RequestState failed = later.lookUp(aborted, u"03-0000-0002"_s);
+    EXPECT_EQ(failed.kind, Kind::Finished);
+    EXPECT_FALSE(failed.normal);
+    EXPECT_EQ(failed.code, u"1"_s);
+    EXPECT_EQ(later.lookUp(withdrawn, u"03-0000-0003"_s).kind, Kind::Unknown);
+    EXPECT_EQ(later.lookUp(queued + 1000, u"03-0000-0001"_s).kind, Kind::Unknown);
+    EXPECT_EQ(later.lookUp(queued, u"03-0000-0009"_s).kind, Kind::Unknown);
+    // What it asked after is not its own: closing leaves the queued job alone.
+    later.close();
+    QTest::qWait(300);
+    EXPECT_NE(server->jobParameter(queued, u"STATE"_s), u"FAILED"_s);
 }

@@ -6,6 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
+// The one table from a job's state and status to a result, as the polling and a later look-up read it.
 TEST(HylaFaxOutcome, StatesAndStatusTextsBecomeDetailCodes) {
     const struct {
         QString state, status;
@@ -26,14 +27,22 @@ TEST(HylaFaxOutcome, StatesAndStatusTextsBecomeDetailCodes) {
         {u"SUSPENDED"_s, u""_s, false, false, u""_s},
         {u"ACTIVE"_s, u"Dialing"_s, false, false, u""_s},
         {u"SLEEPING"_s, u"Busy signal detected"_s, false, false, u""_s},
+        {u"PENDING"_s, u""_s, false, false, u""_s},
+        {u"BLOCKED"_s, u""_s, false, false, u""_s},
+        {u"SOMETHINGNEW"_s, u""_s, false, false, u""_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.state + u" "_s + c.status).toStdString());
         const auto outcome = fax::jobOutcome(c.state, c.status);
         ASSERT_EQ(outcome.has_value(), c.finished);
+        // Asked after later, a job not finished is still the server's.
+        const fax::RequestState asked = fax::requestState(c.state, c.status);
+        EXPECT_EQ(asked.kind, c.finished ? fax::RequestState::Kind::Finished : fax::RequestState::Kind::Held);
         if (!outcome) continue;
         EXPECT_EQ(outcome->normal, c.normal);
         EXPECT_EQ(outcome->code, c.code);
+        EXPECT_EQ(asked.normal, c.normal);
+        EXPECT_EQ(asked.code, c.code);
     }
 }
 

@@ -1,0 +1,126 @@
+#include "addressbook/basSqlSendbox.h"
+#include "addressbook/basSqlSendlog.h"
+#include "lm_dbbuild/testing/BookFixture.h"
+#include "lm_dispatch/testing/ChildRun.h"
+#include "platform/db/Connection.h"
+#include "platform/fax/testing/PrivateHylafax.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct LogRow {
+    QString status, retryable, code;
+    int requestNo = 0;
+};
+
+QMap<int, LogRow> logOf(const QString& book, int job) {
+    db::Connection c(book);
+    QMap<int, LogRow> out;
+    for (db::Recordset rs = c.query(u"SELECT * FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {job}); !rs.eof(); rs.moveNext())
+        out.insert(rs.text(u"ADDRESS_NO"_s).toInt(), {rs.text(u"STATUS"_s), rs.text(u"RETRYABLE"_s),
+                                                      rs.text(u"DETAIL_CODE"_s), rs.text(u"FAX_REQUESTNO"_s).toInt()});
+    return out;
+}
+
+bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr) {
+    return runtesting::runChild(QStringLiteral(LM_FAXRUN_CHILD),
+                                {book, QString::number(job), QString::number(port), u"120000"_s}, killAfterMs, error);
+}
+
+}  // namespace
+
+// kill -9 of a fax run while the server still has its jobs queued (the modem takes seconds a dial): the
+// retry in a fresh process asks the server after every stored job, leaves the ones it still holds to it
+// (shown unsent, out of the retry), sends only what the server never had, and a later retry records the
+// server's outcomes. Every number is dialled once in all.
+TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice) {
+    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    fax::testing::PrivateHylafax server(true, 3000);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir dir;
+    const QString book = testing_books::makeBook(
+        dir, u"fax.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60), testing_books::textField(u"FAX1"_s, u"FAX1"_s, 20)});
+    constexpr int kRows = 4;
+    int job = 0;
+    {
+        db::Connection c(book);
+        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/15')"_s,
+                  {u"{{姓}}様 ご案内"_s});
+        db::Transaction t(c);
+        job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), kRows, 0, 1, u"0"_s, 0);
+        for (int no = 1; no <= kRows; ++no) {
+            // Ending in 3: the modem answers "no answer" (31), a failure no retry sends again.
+            const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
+            basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
+                                         u"0"_s, QString(), 0);
+        }
+        t.commit();
+    }
+
+    // Killed once its requests are out, while the modem is still on the first.
+    ASSERT_FALSE(runFax(book, job, server.port(), 5000)) << "the run ended before its kill";
+    const QMap<int, LogRow> atKill = logOf(book, job);
+    QMap<int, int> queuedAtKill;  // address → job id the server still held
+    for (auto it = atKill.cbegin(); it != atKill.cend(); ++it) {
+        if (it->status != u"9"_s || it->requestNo == 0) continue;
+        const QString state = server.jobParameter(it->requestNo, u"STATE"_s);
+        if (state != u"DONE"_s && state != u"FAILED"_s) queuedAtKill.insert(it.key(), it->requestNo);
+    }
+    ASSERT_FALSE(queuedAtKill.isEmpty()) << "no job was still queued at the kill";
+
+    // The retry leaves the held jobs to the server.
+    QString error;
+    EXPECT_TRUE(runFax(book, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    const QMap<int, LogRow> afterRetry = logOf(book, job);
+    int held = 0;
+    for (auto it = queuedAtKill.cbegin(); it != queuedAtKill.cend(); ++it) {
+        const LogRow& row = afterRetry[it.key()];
+        // Not sent again: the row keeps the server's job, whatever the server has done with it since.
+        EXPECT_EQ(row.requestNo, it.value()) << "row " << it.key();
+        if (row.status == u"9"_s) {
+            ++held;
+            EXPECT_EQ(row.retryable, u"1"_s) << "row " << it.key();
+            EXPECT_EQ(row.code, u"9"_s) << "row " << it.key();
+        }
+    }
+    EXPECT_GT(held, 0) << "the server finished every job before the retry asked";
+
+    // Once the server is done, the next retry records its outcomes and sends nothing.
+    for (const LogRow& row : afterRetry) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString state = server.jobParameter(row.requestNo, u"STATE"_s);
+                return state == u"DONE"_s || state == u"FAILED"_s;
+            },
+            90000));
+    }
+    const int lastJob = server.lastJobId();
+    EXPECT_TRUE(runFax(book, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    EXPECT_EQ(server.lastJobId(), lastJob);
+    const QMap<int, LogRow> end = logOf(book, job);
+    for (auto it = end.cbegin(); it != end.cend(); ++it) {
+        EXPECT_EQ(it->status, u"1"_s) << "row " << it.key();
+        EXPECT_EQ(it->retryable, u"1"_s) << "row " << it.key();
+        EXPECT_EQ(it->code, u"31"_s) << "row " << it.key();
+    }
+    const QStringList dialled = server.dialled();
+    EXPECT_EQ(dialled.size(), kRows) << dialled.join(u' ').toStdString();
+    for (int no = 1; no <= kRows; ++no) {
+        const QString tail = u"10"_s + QString::number(no) + u"3"_s;
+        EXPECT_EQ(std::count_if(dialled.cbegin(), dialled.cend(), [&](const QString& d) { return d.endsWith(tail); }), 1)
+            << tail.toStdString() << " in " << dialled.join(u' ').toStdString();
+    }
+    db::Connection c(book);
+    EXPECT_EQ(c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(), kRows);
+}
