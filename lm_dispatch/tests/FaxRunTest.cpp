@@ -6,6 +6,7 @@
 #include "platform/forms/ProgramFolder.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 using fax::testing::ScriptedOutcome;
@@ -236,4 +237,22 @@ TEST_F(FaxRunFixture, ARealServerMapsFailedDialsToTheirCodes) {
         EXPECT_EQ(server.jobParameter(jobId, u"TOUSER"_s), u"山田%1 太郎 様"_s.arg(i + 1));
     }
     EXPECT_EQ(errCount(job), 3);
+}
+
+// A stray Enter on the focused stop button calls nothing off; the faxes go on to their outcomes.
+TEST_F(FaxRunFixture, EnterDoesNotStopTheRun) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = faxJob(u"0"_s, [](frmExecutingFax* w) {
+        auto* watch = new QTimer(w);
+        QObject::connect(watch, &QTimer::timeout, w, [w, watch] {
+            if (w->okCountLabel->text() != u"1"_s) return;
+            watch->stop();
+            w->stopButton->setFocus();
+            QTest::keyClick(w->stopButton, Qt::Key_Return);
+            QTest::keyClick(w->stopButton, Qt::Key_Enter);
+        });
+        watch->start(5);
+    });
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
 }

@@ -8,6 +8,8 @@
 #include "platform/text/Cp932.h"
 
 #include <QDir>
+#include <QKeySequence>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 
@@ -233,3 +235,27 @@ TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
 }
 
 }  // namespace
+
+// A stray Enter on the focused stop button prints on; Escape stops as the button does.
+TEST_F(PrintRunTest, EnterDoesNotStopTheRunAndEscapeDoes) {
+    content(u"{{姓}} 様"_s, QVariant());
+    const struct {
+        Qt::Key key;
+        QStringList statuses;
+    } cases[] = {
+        {Qt::Key_Return, {u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}},
+        {Qt::Key_Enter, {u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}},
+        {Qt::Key_Escape, {u"1:0/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        const int job = runJob(u"0"_s, [&k](frmExecutingPrint* w) {
+            QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [w, &k](int v) {
+                if (v != 1) return;
+                w->stopButton->setFocus();
+                QTest::keyClick(w->stopButton, k.key);
+            });
+        });
+        EXPECT_EQ(statuses(job), k.statuses);
+    }
+}

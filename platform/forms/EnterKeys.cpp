@@ -49,8 +49,34 @@ private:
     QDialog* dialog_;
 };
 
+// Eats Return and Enter on their way to the dialog, which would press its default button.
+class NoEnter : public QObject {
+public:
+    explicit NoEnter(QDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_ || event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
 }  // namespace
 
 void keepEnterInLists(QDialog* dialog) { new EnterKeys(dialog); }
+
+void keepEnterFromButtons(QDialog* dialog) {
+    // A focused auto-default button would take Enter itself, before the dialog sees it.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    new NoEnter(dialog);
+}
 
 }  // namespace forms
