@@ -165,14 +165,28 @@ TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
     }
 }
 
-TEST_F(FaxRunFixture, WithoutAFaxProgramSetUpNothingChanges) {
+// FAX送信 without a fax line makes no job, and a retry marks no row: the message says what to set.
+TEST_F(FaxRunFixture, WithoutAFaxLineNoJobIsMadeAndARetryMarksNothing) {
     content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    for (int no = 1; no <= 30; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int prepared = preparedJob();
     fax::setProgramFactory([] { return std::unique_ptr<fax::FaxProgram>(); });
-    const int job = faxJob();
-    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].startsWith(u"FAXの送信先が設定されていません"_s));
+    bool windowShown = false;
+    sendingwindows::setRunner([&](const QString&, int) { windowShown = true; });
+    const int jobsBefore = c.scalar(u"SELECT COUNT(*) FROM SENDBOX"_s).toInt();
+    const int rowsBefore = c.scalar(u"SELECT COUNT(*) FROM SENDLOG"_s).toInt();
+    EXPECT_FALSE(Fax().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"FAX1"_s));
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDBOX"_s).toInt(), jobsBefore);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG"_s).toInt(), rowsBefore);
+    EXPECT_FALSE(Fax().retry(prepared));
+    sendingwindows::setRunner({});
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS <> '9'"_s, {prepared}).toInt(), 0);
+    ASSERT_EQ(messages.texts().size(), 2);
+    for (const QString& text : messages.texts()) {
+        EXPECT_TRUE(text.startsWith(u"FAXの送信先が設定されていません"_s));
+        EXPECT_TRUE(text.contains(u"「FAXの設定」"_s));
+    }
 }
 
 TEST_F(FaxRunFixture, AProgramThatCannotBeReachedChangesNothing) {
