@@ -1,5 +1,6 @@
 // Runs one print job to its end by the run itself, without a window, on the program's default printer:
 // lm_printrun_child <book> <job number>. Its message texts go to stderr.
+#include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/PrintRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     } catch (const db::Error&) {
         return 3;
     }
+    // As the program opens a book: results an earlier run could not write go in first.
+    pendingresults::Apply(book);
     PrintRun::Callbacks unattended;
     unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
     PrintRun run(book, args[1], args[2].toInt(), std::move(unattended));
