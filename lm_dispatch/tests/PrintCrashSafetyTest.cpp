@@ -10,17 +10,28 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The private cupsd's queue `queue` (raw: its jobs complete at once; else the PDF driver's) as the
+// program's default printer.
+void makeDefaultQueue(print::testing::PrivateCups& cups, const QString& queue, bool raw) {
+    ASSERT_TRUE(cups.isRunning()) << cups.startError().toStdString();
+    ASSERT_TRUE(raw ? cups.addRawQueue(queue) : cups.addQueue(queue)) << cups.lastOutput().toStdString();
+    QString error;
+    ASSERT_TRUE(print::setDefaultPrinter(queue, &error)) << error.toStdString();
+}
+
+}  // namespace
+
 // kill -9 of a 300-row print run at a few random moments: no row is recorded printed without its job
 // completed at the printer, nothing is printed twice beyond the job in flight, and a retry completes the
 // job. (bench/ runs many more trials.)
 TEST(PrintCrashSafetyTest, AKilledRunRecordsNoRowItDidNotPrintAndARetryCompletesIt) {
     if (const QString why = print::testing::PrivateCups::missingPart(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     print::testing::PrivateCups cups;
-    ASSERT_TRUE(cups.isRunning()) << cups.startError().toStdString();
     const QString queue = u"lumaro_raw"_s;
-    ASSERT_TRUE(cups.addRawQueue(queue)) << cups.lastOutput().toStdString();
-    QString error;
-    ASSERT_TRUE(print::setDefaultPrinter(queue, &error)) << error.toStdString();
+    makeDefaultQueue(cups, queue, true);
+    if (HasFatalFailure()) return;
     PrintTrialPlan plan;
     plan.seed = 20261215u;
     const PrintCrashReport report = printCrashTrials(cups, queue, plan);
@@ -57,11 +68,9 @@ TEST(PrintCrashSafetyTest, AKilledWordRunPrintsNoLetterTwiceAndTitlesEachJob) {
         GTEST_SKIP() << "no word processor: " << e.description().toStdString();
     }
     print::testing::PrivateCups cups;
-    ASSERT_TRUE(cups.isRunning()) << cups.startError().toStdString();
     const QString queue = u"lumaro_pdf"_s;
-    ASSERT_TRUE(cups.addQueue(queue)) << cups.lastOutput().toStdString();
-    QString error;
-    ASSERT_TRUE(print::setDefaultPrinter(queue, &error)) << error.toStdString();
+    makeDefaultQueue(cups, queue, false);
+    if (HasFatalFailure()) return;
     PrintTrialPlan plan;
     plan.addresses = 30;
     plan.kills = 2;
