@@ -109,4 +109,10 @@ bool UpdateSendlogStatus(db::Connection& c, int sendboxNo, int addressNo, const 
     return true;
 }
 
+bool UpdateSendlogStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
+                         const QString& detailCode) {
+    c.execute(kStatusByAddress, {status, u"0"_s, detailCode, sendboxNo, addressNo});
+    return true;
+}
+
 }  // namespace basSqlSendlog

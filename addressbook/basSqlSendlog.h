@@ -51,5 +51,8 @@ bool UpdateSendlogMailStatus(db::Connection& c, int sendboxNo, int addressNo, co
                              QString& detailCode);
 // The print result. Always true.
 bool UpdateSendlogStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status);
+// A print result with why it failed; the row may always be printed again. Always true.
+bool UpdateSendlogStatus(db::Connection& c, int sendboxNo, int addressNo, const QString& status,
+                         const QString& detailCode);
 
 }  // namespace basSqlSendlog

@@ -39,7 +39,6 @@ namespace {
 const QString kNoServer = u"メールサーバへ接続出来ませんでした"_s;
 const QString kWaitingForBook =
     u"データベースが他で使用中のため送信結果を書き込めません。書き込めるまで待っています（中止で保存して終了）"_s;
-const QString kResultsKept = u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"_s;
 constexpr int kReplyTimeoutMs = 10000;
 // A stop waits this long for a message in flight to end by itself before it is cut off.
 constexpr qint64 kStopGraceMs = 500;
@@ -411,7 +410,7 @@ bool MailRun::recordResult(int addressNo, const QString& status) {
                 continue;
             }
             const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, lastDetailCode_);
-            tell(kept ? kResultsKept : e.message());
+            tell(kept ? pendingresults::KeptMessage() : e.message());
             stopRequest_ = true;  // nothing more leaves before its result can be written
             return false;
         }

@@ -50,6 +50,8 @@ bool writeAll(const QList<QJsonObject>& entries) {
 
 }  // namespace
 
+QString KeptMessage() { return u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"_s; }
+
 QString PendingResultsPath() { return QDir(forms::programFolder()).filePath(u"pending_results.jsonl"_s); }
 
 bool Keep(const QString& bookPath, int sendboxNo, int addressNo, const QString& status, const QString& detailCode) {
@@ -76,9 +78,9 @@ int Apply(db::Connection& c) {
         if (mine.isEmpty()) return 0;
         db::Transaction t(c);
         for (const QJsonObject& o : mine) {
-            QString code = o[u"code"_s].toString();
-            basSqlSendlog::UpdateSendlogMailStatus(c, o[u"sendbox"_s].toInt(), o[u"address"_s].toInt(),
-                                                   o[u"status"_s].toString(), code);
+            // As kept: a printed row's empty code clears an earlier failure's.
+            basSqlSendlog::UpdateSendlogStatus(c, o[u"sendbox"_s].toInt(), o[u"address"_s].toInt(),
+                                               o[u"status"_s].toString(), o[u"code"_s].toString());
         }
         t.commit();
         // Written twice at worst (the file rewrite failing): the same values again.

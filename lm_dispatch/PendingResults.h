@@ -8,9 +8,9 @@ namespace db {
 class Connection;
 }
 
-// Mail results that a run could not write into its book (locked by another program, a failing disk):
-// "pending_results.jsonl" in the program folder keeps them until the book is next opened, so a message
-// the server took is never sent again by a retry.
+// Results that a mail or print run could not write into its book (locked by another program, a failing
+// disk): "pending_results.jsonl" in the program folder keeps them until the book is next opened, so a
+// message the server took, or a letter the printer took, is never sent again by a retry.
 namespace pendingresults {
 
 // Adds one result of the book (its file path). False when even the file cannot be written.
@@ -23,5 +23,8 @@ LM_DISPATCH_EXPORT int Apply(db::Connection& c);
 
 // The file's path.
 LM_DISPATCH_EXPORT QString PendingResultsPath();
+
+// What a run says when it kept a result here.
+LM_DISPATCH_EXPORT QString KeptMessage();
 
 }  // namespace pendingresults

@@ -5,6 +5,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/HtmlWorkFile.h"
+#include "lm_dispatch/PendingResults.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -140,8 +141,11 @@ void PrintRun::run() {
             if (callbacks_.starting) callbacks_.starting(counted, total, row.toName);
             QString reason;
             const Outcome outcome = printRow(row, counted, printer, reason);
-            // Committed before the next row starts: a crash loses no printed row's record.
-            if (!record(row.addressNo, outcome == Outcome::Printed ? u"0"_s : u"1"_s)) break;
+            // Committed before anything else is done (the Word copy is closed after it): a crash loses no
+            // printed row's record but the one in flight.
+            const bool recorded = record(row.addressNo, outcome);
+            closeDocument();
+            if (!recorded) break;
             if (callbacks_.printed) callbacks_.printed(counted);
             if (outcome == Outcome::Refused) {
                 tell(kNotPrinted + u'\n' + reason);
@@ -150,6 +154,7 @@ void PrintRun::run() {
         }
     } catch (const std::exception& e) {
         // The row in progress stays as it was, to be printed by a retry.
+        closeDocument();
         tell(QString::fromUtf8(e.what()));
     }
     finish(!stopRequest_);
@@ -208,27 +213,41 @@ PrintRun::Outcome PrintRun::printDocument(const LogRow& row, const QString& prin
         if (doc && doc->isOpen()) doc->close(office::Close::Discard);
         return Outcome::Failed;
     }
-    Outcome outcome = Outcome::Printed;
+    // Closed once the row's result is recorded.
+    printedDoc_ = doc;
     try {
         m.lm_GetWordApp()->setActivePrinter(printer);
-        doc->printOut();
+        doc->printOut(jobTitle(sendboxNo_, row.addressNo));
     } catch (const office::Error& e) {
         reason = e.description();
-        outcome = Outcome::Refused;
+        return Outcome::Refused;
     }
-    try {
-        doc->close(office::Close::Discard);
-    } catch (const office::Error&) {
-    }
-    return outcome;
+    return Outcome::Printed;
 }
 
-bool PrintRun::record(int addressNo, const QString& status) {
+void PrintRun::closeDocument() {
+    const std::shared_ptr<office::Document> doc = std::move(printedDoc_);
+    if (!doc) return;
     try {
-        basSqlSendlog::UpdateSendlogStatus(book_, sendboxNo_, addressNo, status);
+        if (doc->isOpen()) doc->close(office::Close::Discard);
+    } catch (const office::Error&) {
+    }
+}
+
+// A failed row says why; a printed one has no code (an earlier failure's goes). A result the book does
+// not take (another program holds it, a failing disk) is kept for the book's next opening.
+bool PrintRun::record(int addressNo, Outcome outcome) {
+    const bool printed = outcome == Outcome::Printed;
+    const QString status = printed ? u"0"_s : u"1"_s;
+    const QString code = printed                       ? QString()
+                         : outcome == Outcome::Refused ? QString::fromUtf16(kRefusedCode)
+                                                       : QString::fromUtf16(kMergeFailedCode);
+    try {
+        basSqlSendlog::UpdateSendlogStatus(book_, sendboxNo_, addressNo, status, code);
         return true;
     } catch (const db::Error& e) {
-        tell(e.message());
+        const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, code);
+        tell(kept ? pendingresults::KeptMessage() : e.message());
         stopRequest_ = true;  // nothing more is printed that could not be recorded
         return false;
     }

@@ -13,6 +13,9 @@ class ReplaceText;
 namespace db {
 class Connection;
 }
+namespace office {
+class Document;
+}
 namespace print {
 class PageSource;
 }
@@ -20,9 +23,11 @@ class PageSource;
 // The print run of one job, without a window. load() reads the job, its content and the rows still to be
 // printed; run() merges the content for each row's address in the job's form (text, HTML or the Word
 // document), prints the copy on the program's default printer as one job titled by its row, and records
-// the row at once: "0" once the printer has taken the job, "1" when the merge failed (nothing printed) or
-// the printer refused it (the run then ends; the rows after it stay to be printed). A run to its end
-// recounts the job's errors, a stopped one leaves them. Everything happens in the thread that calls run().
+// the row at once, before anything else is done: "0" once the printer has taken the job, "1" with why when
+// the merge failed (nothing printed) or the printer refused it (the run then ends; the rows after it stay
+// to be printed). A result the book does not take is kept in the pending results and the run ends. A run
+// to its end recounts the job's errors, a stopped one leaves them. Everything happens in the thread that
+// calls run().
 class LM_DISPATCH_EXPORT PrintRun {
 public:
     // How the run shows itself; any may be left empty.
@@ -62,6 +67,10 @@ public:
 
     // The title of a row's print job in the printer's list.
     static QString jobTitle(int sendboxNo, int addressNo);
+    // DETAIL_CODE of a row that failed (shown in the send log): its merge failed, nothing printed; the
+    // printer refused it.
+    static constexpr const char16_t* kMergeFailedCode = u"11100";
+    static constexpr const char16_t* kRefusedCode = u"12019";
 
 private:
     struct Job;
@@ -73,7 +82,8 @@ private:
     Outcome printDocument(const LogRow& row, const QString& printer, QString& reason);
     bool printPages(const print::PageSource& pages, const LogRow& row, const QString& printer, QString& reason);
     ReplaceText& merger();
-    bool record(int addressNo, const QString& status);
+    bool record(int addressNo, Outcome outcome);
+    void closeDocument();
     void finish(bool recount);
     void tell(const QString& text);
 
@@ -85,5 +95,7 @@ private:
     PagePrinter pagePrinter_;
     std::unique_ptr<ReplaceText> ownMerger_;
     std::unique_ptr<ReplaceText>* merger_ = &ownMerger_;
+    // The Word row's merged copy, closed once its result is recorded.
+    std::shared_ptr<office::Document> printedDoc_;
     std::atomic<bool> stopRequest_ = false;
 };

@@ -1,5 +1,6 @@
 #include "lm_dispatch/RunWindow.h"
 
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
 
@@ -21,6 +22,8 @@ RunWindow::RunWindow(const QString& objectName, const QString& caption, QWidget*
     layout->addWidget(progressBar);
     layout->addWidget(stopButton, 0, Qt::AlignRight);
     resize(400, 110);
+    // A stray Enter must not stop a run: the stop is a click, Space or Escape.
+    forms::keepEnterFromButtons(this);
 
     runTimer = new forms::OneShotTimer(this);
     runTimer->setObjectName(u"runTimer"_s);

@@ -3,7 +3,9 @@
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/frmReadySend.h"
 #include "lm_dispatch/lm_dispatch.h"
+#include "platform/fax/FaxSettings.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,15 @@ int prepareJob(const SendJob& job) {
         return 0;
     }
     return forms::execModal(&ready) == QDialog::Accepted ? ready.new_sendbox_no : 0;
+}
+
+// Without a fax line nothing could be sent: no job is made nor any row marked, and the user is told what
+// to set.
+bool faxLineSetUp() {
+    QString notSetUp;
+    if (fax::configuredProgram(&notSetUp)) return true;
+    forms::msgBox(nullptr, notSetUp);
+    return false;
 }
 
 }  // namespace
@@ -40,6 +51,7 @@ bool Mail::retry(int sendbox_no) {
 
 bool Fax::exec(int content_no, int account_no, int cond_no, const QString& title, const QString& use_content,
                int select_mode, const QString& address_type) {
+    if (!faxLineSetUp()) return false;
     debuglog::WriteDebugLog(u"frmReadySend start"_s);
     const int number = prepareJob({u"F"_s, content_no, account_no, cond_no, title, use_content, select_mode, address_type});
     if (number == 0) return false;
@@ -50,7 +62,7 @@ bool Fax::exec(int content_no, int account_no, int cond_no, const QString& title
 }
 
 bool Fax::retry(int sendbox_no) {
-    if (!engine::connected()) return false;
+    if (!engine::connected() || !faxLineSetUp()) return false;
     sendingwindows::showFax(sendbox_no);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/fax/FaxProgram.h"
 #include "platform/fax/FaxSettings.h"
+#include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
@@ -38,6 +39,8 @@ frmExecutingFax::frmExecutingFax(QWidget* parent) : QDialog(parent) {
     grid->addWidget(errorCountLabel, 2, 3);
     grid->addWidget(stopButton, 3, 3, Qt::AlignRight);
     resize(420, 140);
+    // A stray Enter must not call the faxes off: the stop is a click, Space or Escape.
+    forms::keepEnterFromButtons(this);
 
     sendTimer = new forms::OneShotTimer(this);
     sendTimer->setObjectName(u"sendTimer"_s);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -30,11 +31,14 @@ struct CrashWords {
     QString zeroUndelivered;
     QString overDelivered;
     QString neverDelivered;
+    // After the retry: the count of deliveries beyond one a row, and the job's kills.
+    QString deliveredAgain = QStringLiteral("%1 rows delivered again after %2 kills");
 };
 
 // kill -9 of runs at moments drawn from [earliestMs, latestMs]: after each kill every row "0" was
 // delivered, and the rows not "0" together at most once per kill of the job so far; a retry then runs the
-// job to its end, every row "0" and delivered. newJob(round) gives the job of a round (a pointer, its addresses
+// job to its end, every row "0" and delivered, and no row delivered twice beyond the one in flight at each
+// kill of the job. newJob(round) gives the job of a round (a pointer, its addresses
 // apart from the earlier rounds'); delivered(job, afterKill, problems) waits for the deliveries to settle
 // (afterKill is nullopt after the retry) and gives how often a row (address number) was delivered.
 // A run may end before its kill (a fast machine): then a new job, up to a bound.
@@ -70,11 +74,15 @@ CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, 
         ++report.rounds;
         const auto count = delivered(*run, std::optional<int>(), report.problems);
         const QMap<int, QString> rows = run->statuses();
+        int again = 0;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             if (it.value() != QStringLiteral("0"))
                 report.problems << QStringLiteral("row %1 ends \"%2\"").arg(it.key()).arg(it.value());
-            if (count(it.key()) == 0) report.problems << words.neverDelivered.arg(it.key());
+            const int n = count(it.key());
+            if (n == 0) report.problems << words.neverDelivered.arg(it.key());
+            again += std::max(0, n - 1);
         }
+        if (again > roundKills) report.problems << words.deliveredAgain.arg(again).arg(roundKills);
     }
     return report;
 }

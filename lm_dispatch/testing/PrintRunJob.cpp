@@ -9,20 +9,25 @@
 #include "platform/print/testing/PrivateCups.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-PrintRunJob::PrintRunJob(int addresses, int firstNo, const QString& text) {
+PrintRunJob::PrintRunJob(int addresses, int firstNo, const QString& text, const QString& document)
+    : document_(document) {
     book_ = testing_books::makeBook(dir_, u"print.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60)});
     db::Connection c(book_);
-    c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/14')"_s,
-              {text.isEmpty() ? u"{{姓}} 様\r\nご案内をお送りします。"_s : text});
+    c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, DOC_FILENAME, CREATE_DATE) VALUES (1, ?, ?, '2026/12/14')"_s,
+              {text.isEmpty() ? u"{{姓}} 様\r\nご案内をお送りします。"_s : text, document});
     db::Transaction t(c);
     job_ = basSqlSendbox::InsertSendbox(c, u"P"_s, u"ご案内"_s, QDateTime::currentDateTime(), addresses, 0, 1,
-                                        u"0"_s, 0);
+                                        document.isEmpty() ? u"0"_s : u"2"_s, 0);
     const QDateTime now = QDateTime::currentDateTime();
     for (int no = firstNo; no < firstNo + addresses; ++no) {
         c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {no, u"宛先%1"_s.arg(no)});
@@ -50,15 +55,18 @@ QHash<QString, int> completedTitles(const print::testing::PrivateCups& cups, con
 
 }  // namespace
 
-PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, int addresses, int kills,
-                                  unsigned seed) {
+PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, const PrintTrialPlan& plan) {
     // Every job is number 1 of its own book, so the address numbers go on from job to job to keep the
     // titles apart.
-    return runtesting::crashTrials(
-        kills, seed, 150, 2500,
+    const int addresses = plan.addresses;
+    PrintCrashReport report = runtesting::crashTrials(
+        plan.kills, plan.seed, plan.earliestMs, plan.latestMs,
         {u"after kill %1: row %2 is \"0\" but its job did not complete"_s,
-         u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s},
-        [&](int round) { return std::make_unique<PrintRunJob>(addresses, 1 + round * addresses); },
+         u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s,
+         u"%1 letters printed again after %2 kills"_s},
+        [&](int round) {
+            return std::make_unique<PrintRunJob>(addresses, 1 + round * addresses, QString(), plan.document);
+        },
         [&](const PrintRunJob& run, std::optional<int> afterKill, QStringList& problems) {
             if (!cups.waitForIdle(queue))
                 problems << (afterKill ? u"after kill %1: the queue did not settle"_s.arg(*afterKill)
@@ -67,4 +75,10 @@ PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QStri
                 return printed.value(PrintRun::jobTitle(job, row));
             };
         });
+    // A user looking at the queue tells the letters apart by their titles.
+    static const QRegularExpression titled(u"^Lumaro \\d+-\\d+$"_s);
+    for (const auto& job : cups.jobs(queue))
+        if (job.completed && !titled.match(job.title).hasMatch())
+            report.problems << u"a job titled \"%1\""_s.arg(job.title);
+    return report;
 }

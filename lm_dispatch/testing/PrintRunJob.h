@@ -14,10 +14,11 @@ class PrivateCups;
 }
 
 // A book of `addresses` addresses numbered from firstNo (姓 "宛先<no>"), a text content that merges the
-// name in (by default two lines), and one print job of them all.
+// name in (by default two lines), and one print job of them all; with `document`, a Word job of that
+// document instead.
 class PrintRunJob {
 public:
-    explicit PrintRunJob(int addresses, int firstNo = 1, const QString& text = {});
+    explicit PrintRunJob(int addresses, int firstNo = 1, const QString& text = {}, const QString& document = {});
 
     int job() const { return job_; }
     const QString& book() const { return book_; }  // its connection string, as the run is given it
@@ -31,6 +32,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString book_;
+    QString document_;
     int job_ = 0;
 };
 
@@ -38,7 +40,16 @@ using PrintCrashReport = runtesting::CrashReport;
 // kill -9 of the run at random moments while it prints to `queue` (made the program's default printer
 // by the caller): after each kill, once the queue is idle, every row "0" has a completed job of its title
 // in the queue's list, and the rows not "0" have at most one completed job per kill so far. A retry
-// then runs the job to its end: every row "0" with its job completed. Jobs follow one another until
-// `kills` kills met a running job.
-PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, int addresses, int kills,
-                                  unsigned seed);
+// then runs the job to its end: every row "0" with its job completed, none printed again beyond the one
+// in flight at each kill, and every job the queue completed titled "Lumaro <job>-<address>". Jobs follow
+// one another until `kills` kills met a running job. With `document` the jobs print that Word document
+// (the word processor started by each run), killed between earliestMs and latestMs.
+struct PrintTrialPlan {
+    int addresses = 300;
+    int kills = 3;
+    unsigned seed = 1;
+    QString document;
+    int earliestMs = 150;
+    int latestMs = 2500;
+};
+PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, const PrintTrialPlan& plan);

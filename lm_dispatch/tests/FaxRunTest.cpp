@@ -6,6 +6,7 @@
 #include "platform/forms/ProgramFolder.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 using fax::testing::ScriptedOutcome;
@@ -164,14 +165,28 @@ TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
     }
 }
 
-TEST_F(FaxRunFixture, WithoutAFaxProgramSetUpNothingChanges) {
+// FAX送信 without a fax line makes no job, and a retry marks no row: the message says what to set.
+TEST_F(FaxRunFixture, WithoutAFaxLineNoJobIsMadeAndARetryMarksNothing) {
     content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    for (int no = 1; no <= 30; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int prepared = preparedJob();
     fax::setProgramFactory([] { return std::unique_ptr<fax::FaxProgram>(); });
-    const int job = faxJob();
-    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].startsWith(u"FAXの送信先が設定されていません"_s));
+    bool windowShown = false;
+    sendingwindows::setRunner([&](const QString&, int) { windowShown = true; });
+    const int jobsBefore = c.scalar(u"SELECT COUNT(*) FROM SENDBOX"_s).toInt();
+    const int rowsBefore = c.scalar(u"SELECT COUNT(*) FROM SENDLOG"_s).toInt();
+    EXPECT_FALSE(Fax().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"FAX1"_s));
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDBOX"_s).toInt(), jobsBefore);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG"_s).toInt(), rowsBefore);
+    EXPECT_FALSE(Fax().retry(prepared));
+    sendingwindows::setRunner({});
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS <> '9'"_s, {prepared}).toInt(), 0);
+    ASSERT_EQ(messages.texts().size(), 2);
+    for (const QString& text : messages.texts()) {
+        EXPECT_TRUE(text.startsWith(u"FAXの送信先が設定されていません"_s));
+        EXPECT_TRUE(text.contains(u"「FAXの設定」"_s));
+    }
 }
 
 TEST_F(FaxRunFixture, AProgramThatCannotBeReachedChangesNothing) {
@@ -282,4 +297,22 @@ TEST_F(FaxRunFixture, AProgramThatCannotBeAskedAfterEarlierRequestsSendsNothing)
     EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||7"_s, u"2|9|0||0"_s}));
     EXPECT_EQ(told, QStringList{u"FAXの送信先との接続が切れたため、送信を中止しました\nFAXサーバーから応答がありません"_s});
     EXPECT_EQ(program.calls.last(), u"close"_s);
+}
+
+// A stray Enter on the focused stop button calls nothing off; the faxes go on to their outcomes.
+TEST_F(FaxRunFixture, EnterDoesNotStopTheRun) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = faxJob(u"0"_s, [](frmExecutingFax* w) {
+        auto* watch = new QTimer(w);
+        QObject::connect(watch, &QTimer::timeout, w, [w, watch] {
+            if (w->okCountLabel->text() != u"1"_s) return;
+            watch->stop();
+            w->stopButton->setFocus();
+            QTest::keyClick(w->stopButton, Qt::Key_Return);
+            QTest::keyClick(w->stopButton, Qt::Key_Enter);
+        });
+        watch->start(5);
+    });
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
 }

@@ -6,6 +6,8 @@
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "platform/db/Connection.h"
+#include "platform/fax/FaxSettings.h"
+#include "platform/fax/testing/FakeFax.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 
@@ -35,10 +37,13 @@ public:
         k.SetConnectionString(book);
         ASSERT_TRUE(k.OpenDb());
         sendingwindows::setRunner([this](const QString& method, int no) { runs << method + u':' + QString::number(no); });
+        // A fax line set up: without one no fax job is made.
+        fax::setProgramFactory([] { return std::make_unique<fax::testing::FakeFaxProgram>(); });
     }
     void TearDown() override {
         Connect().CloseDb();
         sendingwindows::setRunner({});
+        fax::setProgramFactory({});
     }
     virtual QList<FieldGridRow> fields() const {
         return {textField(u"NAME1"_s, u"姓"_s, 60), textField(u"NAME2"_s, u"名"_s, 60), textField(u"MAIL1"_s, u"メール1"_s, 100),

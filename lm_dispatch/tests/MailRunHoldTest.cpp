@@ -163,3 +163,25 @@ TEST_F(MailRunHoldTest, AStalledServerLeavesTheWindowLiveAndStopEndsItAtOnce) {
     EXPECT_TRUE(received().isEmpty());
     EXPECT_TRUE(messages.shown().isEmpty());
 }
+
+// 中止 just as the server answers the message: what the server took is recorded sent, nothing else is tried.
+TEST_F(MailRunHoldTest, AStopAsTheServerAcceptsRecordsTheRowSent) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, u"late-eod@example.jp"_s, false);
+    addAddress(2, u"a"_s, u"b"_s, u"a2@example.jp"_s, false);
+    letPreparationRun();
+    dialogs.onModal([&](QDialog* d) {
+        auto* w = qobject_cast<frmExecutingMail*>(d);
+        ASSERT_NE(w, nullptr);
+        // The server has the message and has begun its 250; the stop cuts the rest of the answer off.
+        once([&] { return receivedCount(u"late-eod@example.jp"_s) == 1; },
+             [w] { QTimer::singleShot(300, w, [w] { w->stopButton->click(); }); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
+    });
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_EQ(status(job, 2), u"9/"_s);
+    EXPECT_EQ(receivedCount(u"a2@example.jp"_s), 0);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}

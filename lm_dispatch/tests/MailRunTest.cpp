@@ -292,3 +292,19 @@ TEST_F(MailRunTest, AFailedMergeIsNotSent) {
     EXPECT_TRUE(received().isEmpty());
     EXPECT_EQ(errCount(job), 2);
 }
+
+// A stray Enter on the focused stop button sends on; Escape still ends the window (here before the first
+// row, so nothing leaves).
+TEST_F(MailRunTest, EnterDoesNotStopTheRunAndEscapeDoes) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, u"k%1@example.jp"_s.arg(no), false);
+    const int sent = runJob([](frmExecutingMail* w) {
+        w->stopButton->setFocus();
+        QTest::keyClick(w->stopButton, Qt::Key_Return);
+        QTest::keyClick(w->stopButton, Qt::Key_Enter);
+    });
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(sent, no), u"0/0"_s);
+    const int stopped = runJob([](frmExecutingMail* w) { QTest::keyClick(w->stopButton, Qt::Key_Escape); });
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(stopped, no), u"9/"_s);
+    EXPECT_EQ(received().size(), 3);
+}

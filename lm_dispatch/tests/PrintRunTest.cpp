@@ -1,5 +1,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/PendingResults.h"
+#include "lm_dispatch/lm_dispatch.h"
 #include "lm_dispatch/tests/PrintRunFixture.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
@@ -8,6 +10,9 @@
 #include "platform/text/Cp932.h"
 
 #include <QDir>
+#include <QKeySequence>
+#include <QScopeGuard>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 
@@ -89,6 +94,8 @@ TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWo
     ASSERT_TRUE(app);
     EXPECT_EQ(app->printed, (QStringList{queue() + u"|山田 太郎 様"_s, queue() + u"|川口 <b>花子</b> 様"_s,
                                          queue() + u"|山本 次郎 様"_s}));
+    // Each job named for its row, as text and HTML jobs are, not for the document's file.
+    EXPECT_EQ(app->printTitles, (QStringList{title(job, 1), title(job, 2), title(job, 40000)}));
     // Quit through the merge library: the next merge starts a fresh word processor.
     EXPECT_FALSE(app->isRunning());
     for (const auto& d : app->all()) EXPECT_FALSE(d->isOpen());
@@ -103,7 +110,7 @@ TEST_F(PrintRunTest, AWordDocumentThatDoesNotOpenPrintsNothingAndFailsItsRows) {
     office::testing::FakeOfficeScope office;
     content(QVariant(), QVariant(), dir.filePath(u"gone.doc"_s));
     const int job = runJob(u"2"_s);
-    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:1/0/"_s, u"40000:1/0/"_s}));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/11100"_s, u"2:1/0/11100"_s, u"40000:1/0/11100"_s}));
     EXPECT_EQ(errCount(job), 3);
     ASSERT_TRUE(office.provider().app);
     EXPECT_TRUE(office.provider().app->printed.isEmpty());
@@ -115,7 +122,7 @@ TEST_F(PrintRunTest, AFailedMergeIsNotPrinted) {
     c.execute(u"UPDATE FIELD SET FIELD_ID = 'NO_SUCH' WHERE FIELD_ID = 'AGE'"_s);
     content(u"{{年齢}} {{姓}}"_s, QVariant());
     const int job = runJob(u"0"_s);
-    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:1/0/"_s, u"40000:1/0/"_s}));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/11100"_s, u"2:1/0/11100"_s, u"40000:1/0/11100"_s}));
     EXPECT_EQ(errCount(job), 3);
     EXPECT_TRUE(cups->jobs(queue()).isEmpty());
 }
@@ -166,7 +173,7 @@ TEST_F(PrintRunTest, APrinterThatRefusesTheJobFailsTheRowSaysWhyAndARetryPrintsI
     ASSERT_TRUE(cups->refuseJobs(queue(), u"用紙切れ"_s)) << cups->lastOutput().toStdString();
     const int job = runJob(u"0"_s);
     // The refused row failed; the run ended there, the rows after it still to be printed.
-    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/12019"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
     EXPECT_EQ(errCount(job), 3);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(u"印刷できませんでした\n"_s)) << messages.texts()[0].toStdString();
@@ -175,6 +182,7 @@ TEST_F(PrintRunTest, APrinterThatRefusesTheJobFailsTheRowSaysWhyAndARetryPrintsI
     ASSERT_TRUE(cups->run(u"/usr/sbin/cupsaccept"_s, {queue()})) << cups->lastOutput().toStdString();
     letPrintRunEnd(dialogs);
     EXPECT_TRUE(Print().retry(job));
+    // Printed now: the refusal's code goes.
     EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
     EXPECT_EQ(errCount(job), 0);
     EXPECT_EQ(printed().size(), 3);
@@ -233,3 +241,57 @@ TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
 }
 
 }  // namespace
+
+// A stray Enter on the focused stop button prints on; Escape stops as the button does.
+TEST_F(PrintRunTest, EnterDoesNotStopTheRunAndEscapeDoes) {
+    content(u"{{姓}} 様"_s, QVariant());
+    const struct {
+        Qt::Key key;
+        QStringList statuses;
+    } cases[] = {
+        {Qt::Key_Return, {u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}},
+        {Qt::Key_Enter, {u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}},
+        {Qt::Key_Escape, {u"1:0/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        const int job = runJob(u"0"_s, [&k](frmExecutingPrint* w) {
+            QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [w, &k](int v) {
+                if (v != 1) return;
+                w->stopButton->setFocus();
+                QTest::keyClick(w->stopButton, k.key);
+            });
+        });
+        EXPECT_EQ(statuses(job), k.statuses);
+    }
+}
+
+// A result the book does not take (another program holds it) is kept and written when the book is next
+// opened, before the retry: nothing the printer took is printed again.
+TEST_F(PrintRunTest, AResultTheBookDoesNotTakeIsKeptAndWrittenBeforeTheRetry) {
+    QFile::remove(pendingresults::PendingResultsPath());
+    const auto removeKept = qScopeGuard([] { QFile::remove(pendingresults::PendingResultsPath()); });
+    content(u"{{姓}} 様"_s, QVariant());
+    db::Connection locker(book);
+    const int job = runJob(u"0"_s, [&](frmExecutingPrint*) {
+        locker.beginTrans();
+        locker.execute(u"UPDATE SEQNO SET SENDBOX = SENDBOX"_s);
+    });
+    locker.rollbackTrans();
+    EXPECT_EQ(messages.texts(), QStringList{pendingresults::KeptMessage()});
+    EXPECT_EQ(statuses(job), (QStringList{u"1:9/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    ASSERT_TRUE(QFile::exists(pendingresults::PendingResultsPath()));
+
+    Connect().CloseDb();
+    Connect k;
+    k.SetConnectionString(book);
+    ASSERT_TRUE(k.OpenDb());
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
+    EXPECT_FALSE(QFile::exists(pendingresults::PendingResultsPath()));
+    letPrintRunEnd(dialogs);
+    EXPECT_TRUE(Print().retry(job));
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    QStringList titles;
+    for (const auto& [jobTitle, pages] : printed()) titles << jobTitle;
+    EXPECT_EQ(titles, (QStringList{title(job, 1), title(job, 2), title(job, 40000)}));
+}

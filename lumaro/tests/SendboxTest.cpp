@@ -10,6 +10,8 @@
 #include "lumaro/frmSendbox.h"
 #include "lumaro/frmSendlog.h"
 #include "lumaro/tests/MainWindowFixture.h"
+#include "platform/fax/FaxSettings.h"
+#include "platform/fax/testing/FakeFax.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/mail/testing/MailPeer.h"
 #include "platform/print/Printers.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -225,6 +228,9 @@ TEST_F(SendboxTest, AJobWhoseRunDidNotEndShowsItsUnsentRowsInRed) {
 }
 
 TEST_F(SendboxTest, RetryCallsTheRunOfTheJobsKind) {
+    // A fax line set up: without one a fax retry runs nothing.
+    fax::setProgramFactory([] { return std::make_unique<fax::testing::FakeFaxProgram>(); });
+    const auto noLine = qScopeGuard([] { fax::setProgramFactory({}); });
     frmSendbox box;
     for (int job : {faxJob, printJob, mailJob}) {
         select(box, {rowOf(*box.jobGrid, job)});

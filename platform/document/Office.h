@@ -91,8 +91,9 @@ public:
     virtual void saveAs(const QString& file) = 0;
     // Writes a PDF of the document; the document itself is unchanged.
     virtual void exportPdf(const QString& file) = 0;
-    // Prints on the application's printer and returns once the job was handed to it.
-    virtual void printOut() = 0;
+    // Prints on the application's printer and returns once the job was handed to it. `title` names the job
+    // in the print system's list (empty: the document's name).
+    virtual void printOut(const QString& title) = 0;
     virtual void close(Close how) = 0;
 };
 

@@ -23,15 +23,21 @@ bool within(QWidget* w, QWidget* window) {
 }
 
 // On the dialog, the key arrives here only after the control with the focus and its parents have
-// passed it on; QDialog would then press its default button.
+// passed it on; QDialog would then press its default button. With `swallow`, it goes no further at all.
 class EnterKeys : public QObject {
 public:
-    explicit EnterKeys(QDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+    EnterKeys(QDialog* dialog, bool swallow) : QObject(dialog), dialog_(dialog), swallow_(swallow) {
+        dialog->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != dialog_ || event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
             return false;
+        if (swallow_) {
+            event->accept();
+            return true;
+        }
         QWidget* focus = dialog_->focusWidget();
         if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) {
             auto* button = static_cast<QAbstractButton*>(focus);
@@ -47,10 +53,20 @@ protected:
 
 private:
     QDialog* dialog_;
+    const bool swallow_;
 };
 
 }  // namespace
 
-void keepEnterInLists(QDialog* dialog) { new EnterKeys(dialog); }
+void keepEnterInLists(QDialog* dialog) { new EnterKeys(dialog, false); }
+
+void keepEnterFromButtons(QDialog* dialog) {
+    // A focused auto-default button would take Enter itself, before the dialog sees it.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    new EnterKeys(dialog, true);
+}
 
 }  // namespace forms

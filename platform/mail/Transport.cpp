@@ -143,6 +143,9 @@ void Transport::perform() {
                         .arg(outcome_.replyText),
                     true);
     if (code == CURLE_OK) return;
+    // The server's answer to the message came in before the stop cut the exchange: the message is the
+    // server's, whatever came after.
+    if (aborted_ && messageAccepted()) return;
     // A socket shut down by abort() fails as a broken connection: it was the stop.
     if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
     long osErrno = 0;
@@ -156,6 +159,10 @@ void Transport::perform() {
     if (mapped.connectionLost) cutConnection();
     throw Error::ofExchange(mapped.number, errors::describe(outcome_), mapped.connectionLost,
                             outcome_.replyRefused ? outcome_.replyText : QString());
+}
+
+bool Transport::messageAccepted() const {
+    return outcome_.lastCommand == "EOD" && outcome_.replyCode >= 200 && outcome_.replyCode < 300;
 }
 
 void Transport::abort() {

@@ -50,7 +50,8 @@ public:
     void perform();
 
     // From any thread: ends the exchange under way (or the next one) at once with Error 11103; the
-    // connection is dropped. Cleared by start().
+    // connection is dropped. Cleared by start(). A message whose acceptance the server had already
+    // answered is not undone: its send returns as sent.
     void abort();
 
     // The last exchange failed because the server offered TLS and then refused it.
@@ -60,6 +61,8 @@ public:
     int openSocket(int family, int type, int protocol);
     int closeSocket(int fd);
     bool abortRequested() const { return aborted_.load(); }
+    // The server answered the end of the last message with 2xx (also the first line of such an answer).
+    bool messageAccepted() const;
 
     void onDebug(int type, QByteArrayView data);
 

@@ -6,7 +6,9 @@
 #include "platform/document/lo/Uno.h"
 #include "platform/document/lo/UnoWorker.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 #include <com/sun/star/awt/Size.hpp>
@@ -73,7 +74,6 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
-#include <com/sun/star/view/XPrintable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
@@ -127,35 +127,6 @@ QStringList cupsPrinters() {
     return names;
 }
 
-// The newest job number the print server holds for the printer, finished ones included; 0 for none, -1
-// when the server cannot be asked (asked twice: a connection the server closed fails the first request).
-int lastJobOf(const QString& printer) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        cups_job_t* jobs = nullptr;
-        const int count =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        if (count < 0 || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) continue;
-        int last = 0;
-        for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
-        cupsFreeJobs(count, jobs);
-        return last;
-    }
-    return -1;
-}
-
-// Why the printer takes no jobs, as the print server tells it.
-QString refusalOf(const QString& printer) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
-    if (!dest) return QString::fromUtf8(cupsLastErrorString());
-    QString why;
-    if (const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options)) why = QString::fromUtf8(message);
-    if (const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-        why.isEmpty() && accepting && std::strcmp(accepting, "false") == 0)
-        why = u"受付停止中"_s;
-    cupsFreeDests(1, dest);
-    return why;
-}
-
 QString cupsDefaultPrinter() {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
@@ -203,7 +174,7 @@ public:
     void save() override;
     void saveAs(const QString& file) override;
     void exportPdf(const QString& file) override;
-    void printOut() override;
+    void printOut(const QString& title) override;
     void close(Close how) override;
 
     // On the worker.
@@ -928,23 +899,23 @@ void LoDocument::exportPdf(const QString& file) {
     });
 }
 
-void LoDocument::printOut() {
+void LoDocument::printOut(const QString& title) {
     auto app = app_.lock();
     const QString printer = app ? app->printerForPrint() : QString();
     if (printer.isEmpty()) throw Error(Failed, u"プリンターがありません。"_s);
-    const int before = lastJobOf(printer);
-    if (before < 0) throw Error(Failed, u"印刷システムに接続できません: "_s + QString::fromUtf8(cupsLastErrorString()));
-    guarded([&] {
-        Reference<view::XPrintable> printable(state_->model, UNO_QUERY_THROW);
-        printable->setPrinter(props({prop("Name", Any(ou(printer)))}));
-        // Wait: returns once the job was handed to the print system.
-        printable->print(props({prop("Wait", Any(true))}));
-    });
-    // LibreOffice says nothing when the print system refuses the job: only a new job shows it took it.
-    const int after = lastJobOf(printer);
-    if (after <= before)
+    // The document goes to the print system as a PDF of its own: the job then carries the title it is given
+    // (LibreOffice's own print names it by the file), and the print system's answer, its job number or
+    // why it refused, comes back at once.
+    const QTemporaryDir folder;
+    if (!folder.isValid()) throw Error(Failed, u"印刷用の一時フォルダーを作れません: "_s + folder.errorString());
+    const QString pdf = folder.filePath(u"print.pdf"_s);
+    exportPdf(pdf);
+    const QString jobTitle = title.isEmpty() ? name() : title;
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), QFile::encodeName(pdf).constData(),
+                                   jobTitle.toUtf8().constData(), 0, nullptr);
+    if (job <= 0)
         throw Error(Failed, u"プリンター「"_s + printer + u"」が印刷を受け付けませんでした: "_s +
-                                (after < 0 ? QString::fromUtf8(cupsLastErrorString()) : refusalOf(printer)));
+                                QString::fromUtf8(cupsLastErrorString()));
 }
 
 void LoDocument::close(Close how) {

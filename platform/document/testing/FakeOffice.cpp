@@ -118,9 +118,10 @@ void FakeDocument::exportPdf(const QString& file) {
     text.print(&pdf);
 }
 
-void FakeDocument::printOut() {
+void FakeDocument::printOut(const QString& title) {
     check();
     app_.printed.append(app_.printer_ + u'|' + stories_[0]);
+    app_.printTitles.append(title);
 }
 
 void FakeDocument::close(Close how) {

@@ -31,7 +31,7 @@ public:
     void save() override;
     void saveAs(const QString& file) override;
     void exportPdf(const QString& file) override;
-    void printOut() override;
+    void printOut(const QString& title) override;
     void close(Close how) override;
 
     // For the test.
@@ -99,6 +99,7 @@ public:
     void quitByUser() { running_ = false; }
     QStringList printers;         // the names setActivePrinter takes; empty: any name
     QStringList printed;          // "printer|body" per printOut
+    QStringList printTitles;      // the title of each printOut, as given
     QStringList failOpen;         // files whose open fails
     bool failSave = false;        // saves fail
     bool spreadsheet = true;      // false: addWorkbook() says NotInstalled

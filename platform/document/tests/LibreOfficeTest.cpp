@@ -258,15 +258,18 @@ TEST_F(LibreOffice, PrintsOnTheChosenQueueAndRefusesAnUnknownPrinter) {
     app->setActivePrinter(u"lumaro_pdf"_s);
     EXPECT_EQ(app->activePrinter(), u"lumaro_pdf"_s);
     auto doc = app->open(writeFodt(u"print.fodt"_s, u"<text:p>印刷の試し PRINTED</text:p>"_s));
-    doc->printOut();
+    doc->printOut(u"Lumaro 7-40000"_s);
     const QString out = cups->waitForOutput(u"lumaro_pdf"_s);
     ASSERT_FALSE(out.isEmpty());
     EXPECT_TRUE(print::testing::pdfText(out).contains(u"PRINTED"_s));
+    // The job carries the title it was given, not the document's name.
+    ASSERT_FALSE(cups->jobs(u"lumaro_pdf"_s).isEmpty());
+    EXPECT_EQ(cups->jobs(u"lumaro_pdf"_s).last().title, u"Lumaro 7-40000"_s);
 
     // A queue that refuses jobs: LibreOffice itself says nothing, the print does.
     ASSERT_TRUE(cups->refuseJobs(u"lumaro_pdf"_s, u"紙切れ"_s)) << cups->lastOutput().toStdString();
     const int jobs = int(cups->jobs(u"lumaro_pdf"_s).size());
-    EXPECT_EQ(errorNumber([&] { doc->printOut(); }), office::Failed);
+    EXPECT_EQ(errorNumber([&] { doc->printOut(u"Lumaro 7-40001"_s); }), office::Failed);
     EXPECT_EQ(int(cups->jobs(u"lumaro_pdf"_s).size()), jobs);
     ASSERT_TRUE(cups->run(u"/usr/sbin/cupsaccept"_s, {u"lumaro_pdf"_s}));
 }

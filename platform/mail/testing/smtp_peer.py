@@ -12,6 +12,7 @@ Faults are scripted by the envelope addresses, so one server serves many cases (
   recipient fail-eod-<code>     the end of the message answered with <code>
   recipient drop-data           the connection is closed once the message has arrived, unanswered
   recipient hang-data           the message is never answered (the server stops answering)
+  recipient late-eod            the message is kept and its 250 answer begun ("250-"), ended 3 s later
 Options: --limit N (after N messages on one connection MAIL FROM gets 421 and the connection closes),
 --cert FILE --key FILE (STARTTLS offered with that certificate), --refuse-tls (STARTTLS offered and
 answered 454, as a man in the middle may do; every command received is then recorded: "command").
@@ -26,7 +27,7 @@ from aiosmtpd.smtp import SMTP
 
 import peer_common
 
-FAULT = re.compile(r'^(fail-(?:mail|rcpt|data|eod)-\d{3}|drop-data|hang-data)@', re.IGNORECASE)
+FAULT = re.compile(r'^(fail-(?:mail|rcpt|data|eod)-\d{3}|drop-data|hang-data|late-eod)@', re.IGNORECASE)
 
 
 def fault_of(address):
@@ -71,6 +72,9 @@ class Recorder:
         server.sent_on_connection += 1
         self.event(event='message', conn=server.connection, file=name, sender=envelope.mail_from,
                    recipients=envelope.rcpt_tos, tls=session.ssl is not None)
+        if 'late-eod' in faults:
+            await server.push('250-Message accepted')
+            await asyncio.sleep(3)
         return '250 Message accepted'
 
 
