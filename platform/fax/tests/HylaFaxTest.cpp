@@ -110,15 +110,11 @@ TEST(HylaFax, ControlCharactersInTheLoginAreRefusedBeforeConnecting) {
 // The tests' hfaxd asks one user for a password: the program logs in with it on both its connections and
 // works as with any other user; without it, or with a wrong one, it cannot open, and the reason never
 // holds the password. Users the server does not ask are let in as before.
-TEST(HylaFax, AServerAskingForAPasswordIsLoggedInWithIt) {
-    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    fax::testing::PrivateHylafax server(false);
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+TEST_F(HylaFaxServer, AServerAskingForAPasswordIsLoggedInWithIt) {
     const QString user = fax::testing::PrivateHylafax::passwordUser();
     const QString password = fax::testing::PrivateHylafax::password();
 
-    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server.port(), user};
+    fax::HylaFaxSettings settings{u"127.0.0.1"_s, server->port(), user};
     int asked = 0;
     settings.password = [&] {
         ++asked;
@@ -150,7 +146,7 @@ TEST(HylaFax, AServerAskingForAPasswordIsLoggedInWithIt) {
     }
 
     fax::HylaFaxClient other;
-    other.connectTo(u"127.0.0.1"_s, server.port(), u"lumaro"_s, u"not asked"_s);
+    other.connectTo(u"127.0.0.1"_s, server->port(), u"lumaro"_s, u"not asked"_s);
     EXPECT_TRUE(other.isConnected());
 }
 
