@@ -28,6 +28,15 @@ function(lm_add_library name kind)
   endif()
 endfunction()
 
+# lm_add_test_folders(folder ...): folders of test programs, fixtures and benchmarks, in a build with tests.
+macro(lm_add_test_folders)
+  if(LUMARO_TESTS)
+    foreach(folder ${ARGN})
+      add_subdirectory(${folder})
+    endforeach()
+  endif()
+endmacro()
+
 # lm_add_test(name [GUI] SOURCES ... LINKS ...): one GoogleTest executable per tests/ folder.
 # GUI tests run inside one QApplication (offscreen).
 function(lm_add_test name)

@@ -12,8 +12,8 @@ stub() {  # stub <name> <body>
   chmod +x "$work/bin/$1"
 }
 
-run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/calls
-  rm -rf "$work/bin" "$work/calls" "$work/fs-calls"
+run_as() {  # run_as <uid> [with-sudo] [setup arguments]: runs setup, leaves the calls in $work/calls
+  rm -rf "$work/bin" "$work/calls" "$work/fs-calls" "$work/services"
   mkdir -p "$work/bin"
   stub dpkg-query 'echo "$@" >>"'"$work"'/dpkg-calls"; exit 1'
   stub apt-get 'echo "apt-get $* [uid=$FAKE_UID DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}]" >>"'"$work"'/calls"'
@@ -23,18 +23,21 @@ run_as() {  # run_as <uid> [with-sudo]: runs setup, leaves the calls in $work/ca
   stub tee 'cat >/dev/null; echo "tee $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
   stub chmod 'echo "chmod $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
   stub rm 'echo "rm $* [uid=$FAKE_UID]" >>"'"$work"'/fs-calls"'
-  if [ "${2:-}" = with-sudo ]; then
+  stub systemctl 'echo "systemctl $* [uid=$FAKE_UID]" >>"'"$work"'/services"'
+  local uid=$1; shift
+  if [ "${1:-}" = with-sudo ]; then
+    shift
     # A sudo that runs the command as root, as the real one does after asking.
     stub sudo 'echo "sudo $*" >>"'"$work"'/calls"; [ "$1" = -E ] && shift; FAKE_UID=0 exec "$@"'
   fi
   # PATH holds only the stand-ins and the few tools setup itself uses, so no real sudo or apt is found.
   local tool
   for tool in bash grep cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
-  FAKE_UID="$1" PATH="$work/bin" bash "$setup" >"$work/out" 2>&1 || { cat "$work/out" >&2; return 1; }
+  FAKE_UID="$uid" PATH="$work/bin" bash "$setup" "$@" >"$work/out" 2>&1 || { cat "$work/out" >&2; return 1; }
 }
 
-# The calls to apt and debconf, without those of the service-start policy.
-apt_calls() { grep -vE '^sudo -E (tee|chmod|rm) ' "$work/calls" || true; }
+# The calls to apt and debconf, without those of the service-start policy and the disabled services.
+apt_calls() { grep -vE '^sudo -E (tee|chmod|rm|systemctl) ' "$work/calls" || true; }
 # Where the machine has no policy of its own, setup puts one in place for apt (as root) and removes it after.
 check_policy() {  # check_policy <label>
   [ -e /usr/sbin/policy-rc.d ] && return 0
@@ -43,7 +46,7 @@ check_policy() {  # check_policy <label>
 }
 
 # As root: apt-get runs directly, update first, then every package.
-run_as 0 || fail "setup as root failed"
+run_as 0 --tests || fail "setup as root failed"
 check_policy "as root"
 mapfile -t calls < <(apt_calls)
 [ "${#calls[@]}" -eq 3 ] || fail "as root: expected 3 calls, got: ${calls[*]}"
@@ -54,9 +57,27 @@ mapfile -t calls < <(apt_calls)
 [[ "${calls[2]}" == "apt-get install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
   || fail "as root: ${calls[2]}"
 [[ "${calls[2]}" == *" qt6-base-dev "* ]] || fail "as root: qt6-base-dev not installed: ${calls[2]}"
+[[ "${calls[2]}" == *" libgtest-dev "* ]] || fail "as root: the tests' packages not installed: ${calls[2]}"
+# The test servers just installed are left disabled; the program's print server is not touched.
+grep -qx "systemctl disable --quiet postfix.service \[uid=0\]" "$work/services" || fail "as root: postfix left enabled"
+grep -qx "systemctl disable --quiet hylafax.service faxq.service hfaxd.service \[uid=0\]" "$work/services" \
+  || fail "as root: HylaFAX left enabled: $(cat "$work/services")"
+! grep -q cups "$work/services" || fail "as root: the print server was disabled: $(cat "$work/services")"
+
+# The run command's set-up: what the program needs, none of the test servers or test libraries.
+run_as 0 || fail "setup for the program failed"
+mapfile -t calls < <(apt_calls)
+[ "${#calls[@]}" -eq 2 ] || fail "program only: expected 2 calls, got: ${calls[*]}"
+[[ "${calls[1]}" == *" qt6-base-dev "* && "${calls[1]}" == *" libreoffice-writer "* && "${calls[1]}" == *" cups-daemon "* ]] \
+  || fail "program only: ${calls[1]}"
+for p in postfix hylafax-server libgtest-dev glabels python3-aiosmtpd xvfb; do
+  [[ "${calls[1]}" != *" $p "* && "${calls[1]}" != *" $p ["* ]] || fail "program only: $p installed: ${calls[1]}"
+done
+[ ! -e "$work/services" ] || fail "program only: services touched: $(cat "$work/services")"
+if run_as 0 --bogus 2>/dev/null; then fail "an unknown argument was accepted"; fi
 
 # As a user with sudo: both apt calls go through sudo -E and run as root with the environment kept.
-run_as 1000 with-sudo || fail "setup as a user failed"
+run_as 1000 with-sudo --tests || fail "setup as a user failed"
 check_policy "as user"
 mapfile -t calls < <(apt_calls)
 [ "${#calls[@]}" -eq 6 ] || fail "as user: expected 6 calls, got: ${calls[*]}"
@@ -67,10 +88,11 @@ mapfile -t calls < <(apt_calls)
 [[ "${calls[3]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
 [[ "${calls[4]}" == "sudo -E apt-get install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[4]}"
 [[ "${calls[5]}" == *"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[5]}"
+grep -q "^systemctl disable --quiet hylafax.service .*\[uid=0\]" "$work/services" || fail "as user: HylaFAX left enabled"
 
 # As a user without sudo: a clear message, nothing installed.
 rm -f "$work/calls"
-if run_as 1000 2>/dev/null; then fail "as user without sudo: setup succeeded"; fi
+if run_as 1000 --tests 2>/dev/null; then fail "as user without sudo: setup succeeded"; fi
 grep -q "run as root or install sudo" "$work/out" || fail "as user without sudo: $(cat "$work/out")"
 [ ! -e "$work/calls" ] || fail "as user without sudo: apt was called"
 
@@ -79,6 +101,6 @@ rm -rf "$work/bin" "$work/calls"; mkdir -p "$work/bin"
 stub dpkg-query 'echo "install ok installed"'
 stub apt-get 'echo "apt-get $*" >>"'"$work"'/calls"'
 for tool in bash grep; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
-PATH="$work/bin" bash "$setup" || fail "setup with everything installed failed"
+PATH="$work/bin" bash "$setup" --tests || fail "setup with everything installed failed"
 [ ! -e "$work/calls" ] || fail "apt was called although nothing is missing"
 echo "setup test passed"
