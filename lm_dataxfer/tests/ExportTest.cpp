@@ -1,6 +1,8 @@
 #include "lm_dataxfer/ListSave.h"
+#include "lm_dataxfer/SaveTarget.h"
 #include "lm_dataxfer/tests/ExportFixture.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 
 #include <QFileInfo>
@@ -164,6 +166,50 @@ TEST_F(ExportTest, CancelAtTheLostCharactersQuestionLeavesNothing) {
     EXPECT_EQ(workbook.outcome, WriteOutcome::Written);
     EXPECT_EQ(workbook.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(wb.exportPath)});
     EXPECT_EQ(office.provider().app->workbooks[0]->cells[5998].value(0), QVariant(u"x😀y"_s));
+}
+
+// An old file at the path (the overwrite question answered with OK leaves it there) stays as it was
+// through an export that writes nothing: no data, a cancel at the question, a failure half way. Only a
+// complete new file replaces it.
+TEST_F(ExportTest, AnOldFileIsReplacedOnlyByACompleteOne) {
+    addAddress(1, {{u"NAME1"_s, u"x😀y"_s}});
+    const QString old = write(u"out/old.csv"_s, "old list");
+    const xfer::RunJob j = exportJob(u"old.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false);
+    const xfer::RunJob none = exportJob(u"old.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false, 0, 2);
+    struct Case {
+        const char* what;
+        std::function<Written()> run;
+        WriteOutcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"no data", [&] { return runExport(none); }, WriteOutcome::Empty},
+        {"cancelled", [&] { return runExport(j, {forms::Answer::Cancel}); }, WriteOutcome::Cancelled},
+        {"failed", [&] {
+             rlimit before{};
+             ::getrlimit(RLIMIT_FSIZE, &before);
+             rlimit limited = before;
+             limited.rlim_cur = 4;
+             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limited);
+             const Written w = runExport(j);
+             ::setrlimit(RLIMIT_FSIZE, &before);
+             std::signal(SIGXFSZ, oldHandler);
+             return w;
+         }, WriteOutcome::Failed},
+    };
+    forms::ScriptedMessages messages;
+    for (const Case& c : cases) {
+        messages.answer(forms::Answer::Ok);
+        ASSERT_TRUE(xfer::clearSaveTarget(nullptr, old)) << c.what;
+        EXPECT_EQ(messages.texts().value(0), u"指定したファイル'old.csv'が既に存在します、新いファイルを上書きしますか？"_s);
+        messages.clear();
+        EXPECT_EQ(c.run().outcome, c.outcome) << c.what;
+        EXPECT_EQ(bytes(old), QByteArray("old list")) << c.what;
+        EXPECT_EQ(outEntries(), QStringList{u"old.csv"_s}) << c.what;
+    }
+    EXPECT_EQ(runExport(j).outcome, WriteOutcome::Written);
+    EXPECT_EQ(bytes(old), text::toCp932(u"x?y\r\n"_s));
+    EXPECT_EQ(outEntries(), QStringList{u"old.csv"_s});
 }
 
 // More addresses than a 16-bit count holds.
