@@ -4,7 +4,6 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +21,9 @@ bool clearSaveTarget(QWidget* parent, const QString& path) {
     if (forms::msgBox(parent, u"指定したファイル'%1'が既に存在します、新いファイルを上書きしますか？"_s.arg(file.fileName()),
                       forms::Buttons::OkCancel, forms::Icon::Information) != forms::Answer::Ok)
         return false;
-    if (file.isDir() || !QFile::remove(path)) {
+    // The old file stays until a complete new one is renamed onto it: a run that then writes nothing
+    // (no data, a cancel, a failure) leaves it as it was.
+    if (file.isDir()) {
         forms::msgBox(parent, u"そのファイルは使用中です。"_s, forms::Buttons::Ok, forms::Icon::Information);
         return false;
     }

@@ -10,9 +10,10 @@ namespace xfer {
 // decides between text and workbook.
 inline const QString kTransferFilePatterns = QStringLiteral("*.xls *.csv *.txt");
 
-// A chosen output file that exists already: the question "…上書きしますか？" (OK, Cancel); OK removes
-// it. False when the user cancelled, or when it could not be removed ("そのファイルは使用中です。", said
-// without the question for a file this process has open: the open book, its -wal or -shm).
+// A chosen output file that exists already: the question "…上書きしますか？" (OK, Cancel). OK leaves it
+// where it is: the writer replaces it only with a complete new file. False when the user cancelled, or
+// for a folder at the path or a file this process has open (the open book, its -wal or -shm; said
+// without the question): "そのファイルは使用中です。".
 bool clearSaveTarget(QWidget* parent, const QString& path);
 
 // The save dialog of the manual screens' lists ("マージ用ファイル名を入力して保存", CSV or text) from

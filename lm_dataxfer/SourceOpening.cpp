@@ -24,6 +24,7 @@ QString sourceFailureText(const QString& path, const sources::SourceError& e) {
             .arg(path);
     case R::Missing: return QStringLiteral("ファイル'%1'が存在しません。").arg(path);
     case R::NoPermission: return QStringLiteral("ファイル'%1'を読み込む権限がありません。").arg(path);
+    case R::TooLarge: return QStringLiteral("ファイル'%1'は大きすぎて読み込めません。").arg(path);
     case R::Unreadable: {
         const QString inUse = path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
         return e.detail().isEmpty() ? inUse : inUse + u'\n' + e.detail();

@@ -17,8 +17,9 @@ void open_source(const QString& path, sources::SourceReader& reader);
 QString source_column_name(const sources::SourceReader& reader, int position);
 
 // What a window says when a source cannot be read, naming the file: that it does not exist, may not be
-// read or is no Shift-JIS text; that another program holds it for any other failure to read it (with the
-// system's words when there are some); else "…のデータフォーマットが正しくない。".
+// read, is too large for the memory there is or is no Shift-JIS text; that another program holds it for
+// any other failure to read it (with the system's words when there are some); else
+// "…のデータフォーマットが正しくない。".
 QString sourceFailureText(const QString& path, const sources::SourceError& e);
 
 }  // namespace xfer

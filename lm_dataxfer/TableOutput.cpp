@@ -111,9 +111,15 @@ private:
 
 class WorkbookOutput final : public TableOutput {
 public:
-    // The workbook layer stores only a complete file at the path, with the mode of a new file of the user.
-    WorkbookOutput(QString path, std::shared_ptr<office::Workbook> book) : path_(std::move(path)), book_(std::move(book)) {}
+    // Stored whole at the staging path, then put at the path as a text file is.
+    WorkbookOutput(const QString& path, std::shared_ptr<office::Workbook> book) : file_(path), book_(std::move(book)) {}
     ~WorkbookOutput() override { closeBook(); }
+    bool create() {
+        if (file_.create()) return true;
+        error_ = file_.error();
+        abandon();
+        return false;
+    }
 
     bool addRow(const QVariantList& cells) override {
         QVariantList row;
@@ -127,16 +133,17 @@ public:
         if (!flush()) return false;
         try {
             book_->setSheetName(u"アドレス"_s);
-            book_->saveAs(path_);
+            book_->saveAs(file_.stagingPath());
         } catch (const office::Error& e) {
             return fail(e.description());
         }
         closeBook();
-        return true;
+        return file_.commit() || fail(file_.error());
     }
     void abandon() override {
         block_.clear();
         closeBook();
+        file_.discard();
     }
 
 private:
@@ -166,7 +173,7 @@ private:
         book_.reset();
     }
 
-    const QString path_;
+    StagedFile file_;
     std::shared_ptr<office::Workbook> book_;
     std::vector<QVariantList> block_;
     int nextRow_ = 0;
@@ -191,7 +198,11 @@ OpenedOutput openOutput(const QString& path, bool workbook) {
         out.failure = u"Excel形式（.xls）のファイルを書くには LibreOffice Calc が必要です。\n%1"_s.arg(e.description());
         return out;
     }
-    out.output = std::make_unique<WorkbookOutput>(path, std::move(book));
+    auto sheet = std::make_unique<WorkbookOutput>(path, std::move(book));
+    if (sheet->create())
+        out.output = std::move(sheet);
+    else
+        out.failure = writeFailureText(path, sheet->error());
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/document/Office.h"
 #include "platform/fax/FaxProgram.h"
 #include "platform/fax/FaxSettings.h"
+#include "platform/files/ProcessFolders.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -242,8 +243,9 @@ FaxRun::End FaxRun::run() {
     if (form == u"0"_s) tell(kStart);
     const QDir folder(forms::programFolder());
     folder.mkpath(u"work/html"_s);
-    // The rendered documents live only until they are handed over.
-    s.documents = std::make_unique<QTemporaryDir>(folder.filePath(u"work/fax-XXXXXX"_s));
+    // The rendered documents (merged letters) live only until they are handed over, in a folder of this
+    // process: what a killed run left there goes at the next run, a running one's stays.
+    s.documents = files::makeProcessFolder(folder.filePath(u"work/fax"_s));
     if (form == u"0"_s || form == u"1"_s || form == u"2"_s) {
         int runningNo = 0;
         for (const Row& row : s.rows) {

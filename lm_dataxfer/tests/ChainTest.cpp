@@ -355,7 +355,7 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         EXPECT_GT(db::Connection(db::makeConnectionString(book, u"pw"_s)).scalar(u"SELECT COUNT(*) FROM FIELD"_s).toInt(), 0);
 
         messages.clear();
-        dialogs.chooseFile(folder);  // cannot be removed
+        dialogs.chooseFile(folder);  // no file to replace
         press(w, "runButton");
         EXPECT_EQ(messages.texts().value(1), u"そのファイルは使用中です。"_s);
         EXPECT_TRUE(w->isVisible());
@@ -364,7 +364,7 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         w->findChild<QCheckBox*>(u"showHeaderCheck"_s)->setChecked(true);
         dialogs.chooseFile(old);
         press(w, "runButton");
-        EXPECT_FALSE(QFileInfo::exists(old));
+        EXPECT_TRUE(QFileInfo::exists(old));  // replaced only by the run's complete file
     });
     xfer::state().ExportCondition = {};
     Mio().Data_Export(bookConn, baseConn, 0, 2);

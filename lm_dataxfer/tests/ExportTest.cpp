@@ -1,9 +1,15 @@
 #include "lm_dataxfer/ListSave.h"
+#include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/StagedFile.h"
 #include "lm_dataxfer/tests/ExportFixture.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -142,12 +148,15 @@ TEST_F(ExportTest, CancelAtTheLostCharactersQuestionLeavesNothing) {
     xfer::WriteCallbacks cb = recording(w, {forms::Answer::Cancel});
     qint64 writtenWhenAsked = 0;
     cb.message = [&, record = cb.message](const QString& text, forms::Buttons buttons, forms::Icon icon) {
-        for (const QFileInfo& f : out.entryInfoList(QDir::Files | QDir::Hidden)) writtenWhenAsked += f.size();
+        for (QDirIterator it(xfer::StagedFile::stagingBase(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            writtenWhenAsked += it.nextFileInfo().size();
         return record(text, buttons, icon);
     };
     w.outcome = xfer::ExportRun(book, j, cb).run();
     EXPECT_GT(writtenWhenAsked, 0) << "the rows were staged before the question";
     EXPECT_EQ(w.outcome, WriteOutcome::Cancelled);
+    EXPECT_TRUE(QDir(xfer::StagedFile::stagingBase()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(w.texts(), QStringList{lostQuestion(2, memo.left(40) + u'…')});
     EXPECT_EQ(w.lastRecord, 6000);
     EXPECT_TRUE(outEntries().isEmpty());
@@ -164,6 +173,102 @@ TEST_F(ExportTest, CancelAtTheLostCharactersQuestionLeavesNothing) {
     EXPECT_EQ(workbook.outcome, WriteOutcome::Written);
     EXPECT_EQ(workbook.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(wb.exportPath)});
     EXPECT_EQ(office.provider().app->workbooks[0]->cells[5998].value(0), QVariant(u"x😀y"_s));
+}
+
+// An old file at the path (the overwrite question answered with OK leaves it there) stays as it was
+// through an export that writes nothing: no data, a cancel at the question, a failure half way. Only a
+// complete new file replaces it.
+TEST_F(ExportTest, AnOldFileIsReplacedOnlyByACompleteOne) {
+    addAddress(1, {{u"NAME1"_s, u"x😀y"_s}});
+    const QString old = write(u"out/old.csv"_s, "old list");
+    const xfer::RunJob j = exportJob(u"old.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false);
+    const xfer::RunJob none = exportJob(u"old.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false, 0, 2);
+    struct Case {
+        const char* what;
+        std::function<Written()> run;
+        WriteOutcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"no data", [&] { return runExport(none); }, WriteOutcome::Empty},
+        {"cancelled", [&] { return runExport(j, {forms::Answer::Cancel}); }, WriteOutcome::Cancelled},
+        {"failed", [&] {
+             rlimit before{};
+             ::getrlimit(RLIMIT_FSIZE, &before);
+             rlimit limited = before;
+             limited.rlim_cur = 4;
+             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limited);
+             const Written w = runExport(j);
+             ::setrlimit(RLIMIT_FSIZE, &before);
+             std::signal(SIGXFSZ, oldHandler);
+             return w;
+         }, WriteOutcome::Failed},
+    };
+    forms::ScriptedMessages messages;
+    for (const Case& c : cases) {
+        messages.answer(forms::Answer::Ok);
+        ASSERT_TRUE(xfer::clearSaveTarget(nullptr, old)) << c.what;
+        EXPECT_EQ(messages.texts().value(0), u"指定したファイル'old.csv'が既に存在します、新いファイルを上書きしますか？"_s);
+        messages.clear();
+        EXPECT_EQ(c.run().outcome, c.outcome) << c.what;
+        EXPECT_EQ(bytes(old), QByteArray("old list")) << c.what;
+        EXPECT_EQ(outEntries(), QStringList{u"old.csv"_s}) << c.what;
+    }
+    EXPECT_EQ(runExport(j).outcome, WriteOutcome::Written);
+    EXPECT_EQ(bytes(old), text::toCp932(u"x?y\r\n"_s));
+    EXPECT_EQ(outEntries(), QStringList{u"old.csv"_s});
+}
+
+// What a killed export left goes with the next export: its private staging folder and the copy it
+// kept beside a target on another file system (found from its record). Another Lumaro's live folder
+// stays. Nothing is staged beside the target.
+TEST_F(ExportTest, AKilledExportsLeftoversGoWithTheNextOne) {
+    addAddress(1, {{u"NAME1"_s, u"山田"_s}});
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString base = xfer::StagedFile::stagingBase();
+    const QString killed = base + u'/' + QString::number(ended.processId()) + u"-AbCdEf"_s;
+    const QString living = base + u'/' + QString::number(::getppid()) + u"-GhIjKl"_s;
+    const QString copyLeft = out.filePath(u".list.csv-zz.csv"_s);
+    for (const QString& f : QStringList{killed + u"/list.csv"_s, living + u"/other.csv"_s, copyLeft}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).path()));
+        write(QDir(dir.path()).relativeFilePath(f), "山田");
+    }
+    write(QDir(dir.path()).relativeFilePath(killed + u"/beside"_s), QFile::encodeName(copyLeft));
+
+    const xfer::RunJob j = exportJob(u"list.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false);
+    Written w;
+    xfer::WriteCallbacks cb = recording(w);
+    QStringList besideWhileWriting;
+    cb.progress = [&](qint64) { besideWhileWriting = outEntries(); };
+    w.outcome = xfer::ExportRun(book, j, cb).run();
+    ASSERT_EQ(w.outcome, WriteOutcome::Written);
+    EXPECT_EQ(besideWhileWriting, QStringList{}) << "staged in the program's private folder";
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(copyLeft));
+    EXPECT_TRUE(QFileInfo::exists(living + u"/other.csv"_s));
+    EXPECT_EQ(outEntries(), QStringList{u"list.csv"_s});
+}
+
+// A target on another file system than the program folder: the complete file is copied beside it and
+// renamed there; nothing is left beside it or in the private folder.
+TEST_F(ExportTest, ATargetOnAnotherFileSystem) {
+    QTemporaryDir other(u"/dev/shm/lumaro-export-test-XXXXXX"_s);
+    struct stat home {}, there {};
+    QDir().mkpath(xfer::StagedFile::stagingBase());
+    if (!other.isValid() || ::stat(QFile::encodeName(xfer::StagedFile::stagingBase()).constData(), &home) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || home.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system (/dev/shm) beside the test folder";
+    addAddress(1, {{u"NAME1"_s, u"山田"_s}});
+    xfer::RunJob j = exportJob(u"list.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false);
+    j.exportPath = other.filePath(u"list.csv"_s);
+    write(u"out/old"_s, "x");
+    QFile::copy(out.filePath(u"old"_s), j.exportPath);
+    ASSERT_EQ(runExport(j).outcome, WriteOutcome::Written);
+    EXPECT_EQ(bytes(j.exportPath), text::toCp932(u"山田\r\n"_s));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"list.csv"_s});
+    EXPECT_TRUE(QDir(xfer::StagedFile::stagingBase()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // More addresses than a 16-bit count holds.

@@ -1,6 +1,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/SourceFolder.h"
+#include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/grid/FlexGrid.h"
@@ -164,7 +165,13 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         QString message;  // %1 the path; "" when the source is taken
     };
     const QString notShiftJis = u"ファイル'%1'はShift-JIS（CP932）のテキストではありません。Shift-JIS（CP932）で保存し直してください。"_s;
+    // A 1 KB workbook whose one DIFAT sector names itself as the next, every entry naming a FAT sector.
+    QByteArray difatLoop(1024, '\0');
+    difatLoop.replace(0, 8, QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+    difatLoop[0x1E] = 9;
+    difatLoop.replace(0x4C, 109 * 4, QByteArray(109 * 4, '\xFF'));
     const QList<Case> cases{
+        {u"loop.xls"_s, difatLoop, u"%1のデータフォーマットが正しくない。"_s},
         {u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8(), notShiftJis},
         {u"bom.txt"_s, QByteArrayLiteral("\xEF\xBB\xBF") + u"氏名\n山田\n"_s.toUtf8(), notShiftJis},
         {u"bytes.csv"_s, QByteArrayLiteral("a,b\r\n\x81\x20,\xFD\r\n"), notShiftJis},  // no CP932 characters
@@ -208,6 +215,12 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
     EXPECT_EQ(messages.texts(), QStringList{u"ファイル'%1'を読み込む権限がありません。"_s.arg(dir.filePath(u"locked.csv"_s))});
     EXPECT_TRUE(w->sourcePaths().isEmpty());
     EXPECT_EQ(dialogs.fileRequests().size(), 2);
+}
+
+// A source too large for the memory there is (the reader's TooLarge) is named as such.
+TEST(SourceFailureText, TooLarge) {
+    const sources::SourceError e(sources::SourceError::Reason::TooLarge, u"/d/big.csv: メモリが足りません"_s);
+    EXPECT_EQ(xfer::sourceFailureText(u"/d/big.csv"_s, e), u"ファイル'/d/big.csv'は大きすぎて読み込めません。"_s);
 }
 
 // The book the process has open, its -wal or -shm, chosen as a source: in use, and not even opened, so the

@@ -5,9 +5,15 @@
 #include "lm_merge/lm_merge.h"
 #include "platform/forms/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 using fax::testing::ScriptedOutcome;
 using When = ScriptedOutcome::When;
@@ -163,6 +169,37 @@ TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
     if (print::testing::pdfToolsMissing().isEmpty()) {
         EXPECT_TRUE(print::testing::pdfText(program.delivered[0]).contains(u"<b>山田1</b>様へ"_s));
     }
+}
+
+// The merged documents are rendered in a private folder of this run under the program folder, gone when
+// the run ends; what a killed run left there goes with the next run, another running Lumaro's stays.
+TEST_F(FaxRunFixture, RenderedDocumentsLiveInAFolderOfTheRun) {
+    content(u"{{姓}}様 ご案内"_s, QVariant());
+    addAddress(1, u"山田"_s, u"太郎"_s, QVariant(), false);
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString faxWork = forms::programFolder() + u"/work/fax"_s;
+    const QString killed = faxWork + u'/' + QString::number(ended.processId()) + u"-AbCdEf"_s;
+    const QString living = faxWork + u'/' + QString::number(::getppid()) + u"-GhIjKl"_s;
+    for (const QString& folder : {killed, living}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile pdf(folder + u"/1.pdf"_s);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    }
+    QStringList renderedIn;
+    program.script = [&](int, const fax::Recipient&) {
+        renderedIn = QDir(faxWork).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return ScriptedOutcome{};
+    };
+    const int job = faxJob();
+    EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
+    EXPECT_TRUE(renderedIn.filter(QRegularExpression(u"^%1-"_s.arg(::getpid()))).size() == 1) << renderedIn.join(u' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(living + u"/1.pdf"_s));
+    EXPECT_EQ(QDir(faxWork).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(living).fileName()});
+    EXPECT_TRUE(QDir(forms::programFolder() + u"/work"_s).entryList({u"fax-*"_s}, QDir::Dirs).isEmpty());
+    QDir(living).removeRecursively();
 }
 
 // FAX送信 without a fax line makes no job, and a retry marks no row: the message says what to set.

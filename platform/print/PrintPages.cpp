@@ -1,8 +1,7 @@
 #include "platform/print/PrintPages.h"
 
-#include <QDir>
-#include <QTemporaryFile>
-
+#include "platform/files/ProcessFolders.h"
+#include "platform/forms/ProgramFolder.h"
 #include "platform/print/CupsQueue.h"
 #include "platform/print/PageSource.h"
 #include "platform/print/Printers.h"
@@ -20,10 +19,17 @@ bool printPages(const PageSource& source, const QString& printerName, QString* e
     if (printerName.isEmpty() || !printerNames().contains(printerName))
         return fail(u"プリンタ「%1」が見つかりません。"_s.arg(printerName));
 
-    QTemporaryFile pdf(QDir::tempPath() + u"/lumaro-print-XXXXXX.pdf"_s);
-    if (!pdf.open()) return fail(u"一時ファイルを作れません: %1"_s.arg(pdf.errorString()));
-    pdf.close();
-    if (!writePdf(source, pdf.fileName(), error, progress)) return false;
+    // The pages may hold a merged letter (a name and an address): they are drawn in a private folder of
+    // this process, which a killed run's successor removes, never in the shared temporary folder.
+    std::unique_ptr<QTemporaryDir> folder;
+    try {
+        folder = files::makeProcessFolder(forms::programFolder() + u"/work/print"_s);
+    } catch (const std::exception& e) {
+        return fail(u"一時ファイルを作れません: %1"_s.arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!folder->isValid()) return fail(u"一時ファイルを作れません: %1"_s.arg(folder->errorString()));
+    const QString pdf = folder->filePath(u"print.pdf"_s);
+    if (!writePdf(source, pdf, error, progress)) return false;
 
     const PageSetup setup = source.pageSetup();
     QList<QPair<QByteArray, QByteArray>> options{
@@ -32,7 +38,7 @@ bool printPages(const PageSource& source, const QString& printerName, QString* e
     if (setup.orientation == Orientation::Landscape)
         options.append(qMakePair(QByteArray("landscape"), QByteArray()));
     QString reason;
-    if (cups::submit(printerName, pdf.fileName(), title.isEmpty() ? u"Lumaro"_s : title, options, &reason) == 0)
+    if (cups::submit(printerName, pdf, title.isEmpty() ? u"Lumaro"_s : title, options, &reason) == 0)
         return fail(u"プリンタ「%1」が印刷を受け付けませんでした: %2"_s.arg(printerName, reason));
     return true;
 }

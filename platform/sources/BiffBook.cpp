@@ -56,7 +56,7 @@ double rkValue(quint32 rk) {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& stream) : w_(stream) {}
+    explicit Reader(const QByteArray& stream) : w_(stream), walked_(size_t(stream.size())) {}
 
     Book read() {
         Book book;
@@ -94,9 +94,11 @@ private:
         QByteArray r;
         if (!record(0, type, r) || type != kBof || u16(r, 2) != 0x0005) return std::nullopt;
         if (u16(r, 0) != 0x0600) return std::nullopt;  // Excel 97-2003 only
+        walked_[0] = true;
         SharedStrings shared;
         bool inShared = false;
         for (qsizetype at = 4 + r.size(); record(at, type, r); at += 4 + r.size()) {
+            walked_[size_t(at)] = true;
             if (type == kSst || (inShared && type == kContinue)) {
                 shared.add(r);
                 inShared = true;
@@ -157,6 +159,10 @@ private:
         bool stringPending = false;
         quint16 pendingRow = 0, pendingColumn = 0;
         for (qsizetype p = at; record(p, type, r); p += 4 + r.size()) {
+            // Each record belongs to one part of the book: sheets that share records (two entries for
+            // one sheet, a sheet inside another) would cost a walk each, so they are damage.
+            if (walked_[size_t(p)]) return false;
+            walked_[size_t(p)] = true;
             if (type == kBof) {
                 ++depth;
                 continue;
@@ -226,6 +232,7 @@ private:
     }
 
     const QByteArray& w_;
+    std::vector<bool> walked_;  // the records read so far, by where they start
     bool from1904_ = false;
     std::vector<QString> strings_;
     QHash<int, QString> formats_;

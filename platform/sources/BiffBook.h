@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sources/SourceTable.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -17,7 +19,7 @@ struct Sheet {
     unsigned columns = 0;
     QHash<quint64, QVariant> cells;
 
-    static quint64 key(unsigned row, unsigned column) { return (quint64(row) << 16) | column; }
+    static quint64 key(unsigned row, unsigned column) { return Table::cellKey(row, column); }
     QVariant value(unsigned row, unsigned column) const { return cells.value(key(row, column)); }
 };
 

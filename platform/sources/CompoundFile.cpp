@@ -14,7 +14,7 @@ constexpr quint32 kMaxSector = 0xFFFFFFFA;
 
 class Container {
 public:
-    explicit Container(const QByteArray& file) : f_(file) {}
+    Container(const QByteArray& file, CompoundWork* work) : f_(file), work_(work) {}
 
     std::optional<QByteArray> stream(const QString& wanted) {
         static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
@@ -22,7 +22,9 @@ public:
         shift_ = u16(f_, 0x1E);
         if (shift_ != 9 && shift_ != 12) return std::nullopt;
         if (!readFat()) return std::nullopt;
-        const QByteArray directory = chain(fat_, u32(f_, 0x30));
+        const std::optional<QByteArray> chained = chain(fat_, u32(f_, 0x30));
+        if (!chained) return std::nullopt;
+        const QByteArray& directory = *chained;
         quint32 rootStart = 0, rootSize = 0;
         for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
             if (quint8(directory[e + 0x42]) == 5) {
@@ -36,18 +38,19 @@ public:
                                                     std::max(0, nameBytes / 2 - 1));
             if (quint8(directory[e + 0x42]) != 2 || name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
-            QByteArray bytes;
+            std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
                 bytes = chain(fat_, start);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
-                const QByteArray root = chain(fat_, rootStart).left(rootSize);
+                const std::optional<QByteArray> root = chain(fat_, rootStart);
+                const std::optional<QByteArray> mf = chain(fat_, u32(f_, 0x3C));
+                if (!root || !mf) return std::nullopt;
                 std::vector<quint32> miniFat;
-                const QByteArray mf = chain(fat_, u32(f_, 0x3C));
-                for (qsizetype k = 0; k + 4 <= mf.size(); k += 4) miniFat.push_back(u32(mf, k));
-                bytes = chainIn(root, miniFat, start, 6);
+                for (qsizetype k = 0; k + 4 <= mf->size(); k += 4) miniFat.push_back(u32(*mf, k));
+                bytes = chainIn(root->left(rootSize), miniFat, start, 6);
             }
-            if (bytes.size() < qsizetype(size)) return std::nullopt;  // the file is cut short
-            return bytes.left(size);
+            if (!bytes || bytes->size() < qsizetype(size)) return std::nullopt;  // the file is cut short, or loops
+            return bytes->left(size);
         }
         return std::nullopt;
     }
@@ -55,59 +58,82 @@ public:
 private:
     qsizetype sectorOffset(quint32 sector) const { return (qsizetype(sector) + 1) << shift_; }
 
+    // Sectors the file holds after its header: no table or chain of a sound file is longer.
+    qsizetype sectorCount() const { return ((f_.size() + (qsizetype(1) << shift_) - 1) >> shift_) - 1; }
+
+    // The FAT, from the sectors the header and the DIFAT chain name. A DIFAT chain that runs longer than
+    // the file, or names more FAT sectors than the file holds, is a damaged file (often one that loops).
     bool readFat() {
         const qsizetype sectorSize = qsizetype(1) << shift_;
+        const qsizetype sectors = sectorCount();
         std::vector<quint32> fatSectors;
         for (int k = 0; k < 109; ++k) {
             const quint32 s = u32(f_, 0x4C + 4 * k);
             if (s <= kMaxSector) fatSectors.push_back(s);
         }
         quint32 difat = u32(f_, 0x44);
-        for (quint32 guard = 0; difat <= kMaxSector && guard < 100000; ++guard) {
+        for (qsizetype steps = 0; difat <= kMaxSector; ++steps) {
             const qsizetype at = sectorOffset(difat);
-            if (at + sectorSize > f_.size()) return false;
+            if (steps >= sectors || at + sectorSize > f_.size()) return false;
+            countSector();
             for (qsizetype k = 0; k < sectorSize / 4 - 1; ++k) {
                 const quint32 s = u32(f_, at + 4 * k);
                 if (s <= kMaxSector) fatSectors.push_back(s);
             }
+            if (qsizetype(fatSectors.size()) > sectors) return false;
             difat = u32(f_, at + sectorSize - 4);
         }
+        if (qsizetype(fatSectors.size()) > sectors) return false;
+        fat_.reserve(fatSectors.size() * size_t(sectorSize / 4));
         for (quint32 s : fatSectors) {
             const qsizetype at = sectorOffset(s);
             if (at + sectorSize > f_.size()) return false;
+            countSector();
             for (qsizetype k = 0; k < sectorSize / 4; ++k) fat_.push_back(u32(f_, at + 4 * k));
         }
         return true;
     }
 
-    QByteArray chain(const std::vector<quint32>& table, quint32 start) const { return chainIn(f_, table, start, shift_); }
+    std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start) {
+        return chainIn(f_, table, start, shift_);
+    }
 
-    static QByteArray chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift) {
+    // The sectors of a chain, each once: a chain that comes back to a sector it passed loops, and the
+    // file is damaged. A chain that runs past the data ends there (the caller checks the size it needs).
+    std::optional<QByteArray> chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift) {
         QByteArray out;
         const qsizetype size = qsizetype(1) << shift;
         // The container's own sectors are offset by its header; the mini stream's are not.
         const qsizetype base = shift >= 9 ? size : 0;
-        for (quint32 s = start, guard = 0; s != kEndOfChain && s < table.size() && guard <= table.size(); ++guard) {
+        std::vector<bool> passed(table.size());
+        for (quint32 s = start; s != kEndOfChain && s < table.size(); s = table[s]) {
+            if (passed[s]) return std::nullopt;
+            passed[s] = true;
+            countSector();
             const qsizetype at = base + qsizetype(s) * size;
             if (at + size > data.size()) {
                 out.append(data.mid(at));
                 break;
             }
             out.append(data.constData() + at, size);
-            s = table[s];
         }
         return out;
     }
 
+    void countSector() {
+        if (work_) ++work_->sectorsRead;
+    }
+
     const QByteArray& f_;
+    CompoundWork* work_;
     int shift_ = 9;
     std::vector<quint32> fat_;
 };
 
 }  // namespace
 
-std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name) {
-    return Container(file).stream(name);
+std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name, CompoundWork* work) {
+    return Container(file, work).stream(name);
 }
 
 }  // namespace sources::biff

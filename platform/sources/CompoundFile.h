@@ -7,9 +7,15 @@
 
 namespace sources::biff {
 
+// What reading a compound file cost: the sectors read, each time one was read. A sound or damaged
+// file alike costs a small multiple of the sectors it holds.
+struct CompoundWork {
+    qsizetype sectorsRead = 0;
+};
+
 // One stream of a compound file (the OLE container of Excel 97-2003 workbooks), found by its name
-// without regard to case. Nothing when the bytes are no compound file, the stream is missing, or the
-// file ends before the stream does.
-std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name);
+// without regard to case. Nothing when the bytes are no compound file, the stream is missing, the
+// file ends before the stream does, or a table or chain is longer than the file could hold (a loop).
+std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name, CompoundWork* work = nullptr);
 
 }  // namespace sources::biff

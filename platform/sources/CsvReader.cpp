@@ -57,9 +57,10 @@ public:
             if (names[k].isEmpty()) names[k] = u'F' + QString::number(k + 1);
         t_.fieldNames = names;
         const qsizetype width = names.size();
-        // One line per record is the usual case: reserving for it spares the vector's regrowth.
+        // One line per record is the usual case: reserving for it spares the vectors' regrowth. A line
+        // keeps only the values it has (at most one per name); the rest of a short line is Null.
         const auto lines = std::count(p_ + i_, p_ + n_, u'\n') + 1;
-        t_.cells.reserve(size_t(lines * width));
+        t_.recordEnds.reserve(size_t(lines));
 
         while (true) {
             skipBlankLines();
@@ -68,7 +69,7 @@ public:
             readRecord([&](const Table::Cell& c) {
                 if (column++ < width) t_.cells.push_back(c);
             });
-            for (; column < width; ++column) t_.cells.emplace_back();  // a short line: Null to the end
+            t_.recordEnds.push_back(qsizetype(t_.cells.size()));
         }
     }
 

@@ -3,19 +3,28 @@
 #include "platform/sources/CsvReader.h"
 #include "platform/sources/XlsReader.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace sources {
 
 void SourceReader::open(const QString& path) {
     close();
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
-    switch (kind) {
-    case Kind::None:
-        throw SourceError(SourceError::Reason::UnknownKind,
-                          path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
-    case Kind::Workbook: tables = readWorkbook(path); break;
-    case Kind::Csv:
-    case Kind::Text: tables.push_back(readTextFile(path)); break;
+    try {
+        switch (kind) {
+        case Kind::None:
+            throw SourceError(SourceError::Reason::UnknownKind,
+                              path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
+        case Kind::Workbook: tables = readWorkbook(path); break;
+        case Kind::Csv:
+        case Kind::Text: tables.push_back(readTextFile(path)); break;
+        }
+    } catch (const std::bad_alloc&) {  // what was read so far is given back on the way out
+        throw SourceError(SourceError::Reason::TooLarge, path + QStringLiteral(": メモリが足りません"));
+    } catch (const std::length_error&) {
+        throw SourceError(SourceError::Reason::TooLarge, path + QStringLiteral(": メモリが足りません"));
     }
     path_ = path;
     kind_ = kind;

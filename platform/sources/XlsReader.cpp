@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+
 namespace sources {
 namespace {
 
@@ -14,27 +16,27 @@ namespace {
     throw SourceError(reason, path + u": " + what);
 }
 
-Table tableOf(const biff::Sheet& sheet) {
+Table tableOf(biff::Sheet& sheet) {
     Table table;
     table.name = sheet.name + u'$';
     if (sheet.rows == 0 || sheet.columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
         table.fieldNames = QStringList{QStringLiteral("F1")};
-        table.values.emplace_back();
+        table.sheetRows.push_back(0);
         return table;
     }
     for (unsigned c = 0; c < sheet.columns; ++c) {
         const QString name = valueText(sheet.value(0, c));
         table.fieldNames.append(name.isEmpty() ? u'F' + QString::number(c + 1) : name);
     }
-    std::vector<QVariant> record(sheet.columns);
-    for (unsigned r = 1; r < sheet.rows; ++r) {
-        bool any = false;
-        for (unsigned c = 0; c < sheet.columns; ++c) {
-            record[c] = sheet.value(r, c);
-            any = any || !record[c].isNull();
-        }
-        if (any) table.values.insert(table.values.end(), record.begin(), record.end());  // wholly empty rows are skipped
+    // The records are the rows below the first that hold a value, found from the cells held: the used
+    // range a sheet claims may be far larger than what it holds.
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        const quint32 row = quint32(it.key() >> 16);
+        if (row > 0 && !it.value().isNull()) table.sheetRows.push_back(row);
     }
+    std::sort(table.sheetRows.begin(), table.sheetRows.end());
+    table.sheetRows.erase(std::unique(table.sheetRows.begin(), table.sheetRows.end()), table.sheetRows.end());
+    table.sheetCells = std::move(sheet.cells);
     return table;
 }
 
@@ -57,13 +59,13 @@ QString valueText(const QVariant& value) {
 }
 
 std::vector<Table> readWorkbook(const QString& path) {
-    const biff::Book book = biff::readBook(readSourceFile(path));
+    biff::Book book = biff::readBook(readSourceFile(path));
     if (book.problem == biff::Book::Problem::Encrypted)
         fail(SourceError::Reason::Encrypted, path, QStringLiteral("パスワードで保護されたブックです"));
     if (book.problem != biff::Book::Problem::None)
         fail(SourceError::Reason::Damaged, path, QStringLiteral("Excel 97-2003 のブックとして読めません"));
     std::vector<Table> tables;
-    for (const biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));
+    for (biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));
     return tables;
 }
 

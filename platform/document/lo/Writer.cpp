@@ -232,6 +232,11 @@ public:
     void killNow();
     bool headless() const { return headless_; }
     QString printerForPrint() const;
+    // The private folder of this soffice (0700, removed with it, and by the next start when it was killed).
+    QString privateFolder() const {
+        std::lock_guard locked(processMutex_);
+        return process_ ? process_->folder() : QString();
+    }
     Reference<uno::XComponentContext> context() const { return context_; }
 
     template <class F>
@@ -906,7 +911,10 @@ void LoDocument::printOut(const QString& title) {
     // The document goes to the print system as a PDF of its own: the job then carries the title it is given
     // (LibreOffice's own print names it by the file), and the print system's answer, its job number or
     // why it refused, comes back at once.
-    const QTemporaryDir folder;
+    // The merged letter lives only in the soffice's private folder, never in the shared temporary folder.
+    const QString base = app ? app->privateFolder() : QString();
+    if (base.isEmpty()) throw Error(Failed, endedMessage());
+    const QTemporaryDir folder(base + u"/print-XXXXXX"_s);
     if (!folder.isValid()) throw Error(Failed, u"印刷用の一時フォルダーを作れません: "_s + folder.errorString());
     const QString pdf = folder.filePath(u"print.pdf"_s);
     exportPdf(pdf);

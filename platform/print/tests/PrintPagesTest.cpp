@@ -1,13 +1,19 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/forms/ProgramFolder.h"
 #include "platform/print/PrintPages.h"
 #include "platform/print/PrintProgressWindow.h"
 #include "platform/print/Printers.h"
 #include "platform/print/tests/CupsFixture.h"
 #include "platform/print/tests/PrintTestPages.h"
+
+#include <unistd.h>
 
 using namespace print;
 using namespace print::testing;
@@ -52,6 +58,36 @@ TEST_F(PrintPagesTest, QueueWritesEveryPageOnThePaper) {
             EXPECT_TRUE(text.contains(QStringLiteral("ページ %1 日本語の宛名").arg(page)))
                 << text.toStdString();
     }
+}
+
+// The pages (a merged letter) are drawn in a private folder of this process under the program folder,
+// never in the shared temporary folder; what a killed run left there goes with the next print, and another
+// running Lumaro's folder stays.
+TEST_F(PrintPagesTest, PagesAreDrawnInAPrivateFolder) {
+    ASSERT_TRUE(addQueue(QStringLiteral("Private")));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString base = forms::programFolder() + QStringLiteral("/work/print");
+    const QString killed = base + u'/' + QString::number(ended.processId()) + QStringLiteral("-AbCdEf");
+    const QString living = base + u'/' + QString::number(::getppid()) + QStringLiteral("-GhIjKl");
+    for (const QString& folder : {killed, living}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile pdf(folder + QStringLiteral("/print.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    }
+    const auto inTemp = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("lumaro-print-*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    const QStringList before = inTemp();
+    QString error;
+    ASSERT_TRUE(printPages(LinePages(1, {}), QStringLiteral("Private"), &error)) << error.toStdString();
+    EXPECT_FALSE(cups->waitForOutput(QStringLiteral("Private")).isEmpty());
+    EXPECT_EQ(inTemp(), before);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(living + QStringLiteral("/print.pdf")));
+    QDir(living).removeRecursively();
+    EXPECT_TRUE(QDir(base).isEmpty()) << "this run's own folder went with its print";
 }
 
 TEST_F(PrintPagesTest, UnknownPrinterIsRefused) {
