@@ -154,7 +154,11 @@ void PageEditor::onTable() {
     format.setCellPadding(4);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    page->textCursor().insertTable(rows, columns, format);
+    // The caret goes into the first cell, ready for its text.
+    QTextCursor cursor = page->textCursor();
+    cursor.insertTable(rows, columns, format);
+    page->setTextCursor(cursor);
+    page->setFocus();
 }
 
 void PageEditor::updateButtons() {
