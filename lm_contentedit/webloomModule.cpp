@@ -62,5 +62,9 @@ int InsertText(const QString& text) { return call("InsertText", text); }
 int InsertObjImage(const QString& text) { return call("InsertObjImage", text); }
 int InsertObjMultiMedia(const QString& text) { return call("InsertObjMultiMedia", text); }
 int SetCgiAddress(const QString& address) { return call("SetCgiAddress", address); }
+quint64 WebloomWindow() {
+    const auto fn = function<unsigned long long (*)()>("WebloomWindow");
+    return fn ? fn() : 0;
+}
 
 }  // namespace webloomModule

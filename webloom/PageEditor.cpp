@@ -240,6 +240,8 @@ bool PageEditor::openDocument(const QString& path) {
 
 void PageEditor::setQuestionnaireAddress(const QString& address) { questionnaireAddress_ = address; }
 
+quint64 PageEditor::windowId() { return startHidden_ ? 0 : static_cast<quint64>(winId()); }
+
 void PageEditor::comeForward() {
     if (startHidden_) return;
     if (isMinimized()) showNormal();
