@@ -82,7 +82,8 @@ TEST_F(EditorTest, ThePalettesAreToolWindowsOfTheEditor) {
     ASSERT_NE(e, nullptr);
     expectKeptAbove(palette(), e->windowHandle());
     expectKeptAbove(substitutions(), e->windowHandle());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == e; }));  // typing stays in the editor
+    // Typing stays in the editor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == e; }));
 }
 
 TEST_F(EditorTest, CancelAndTheCloseBoxLeaveTheRowAsItWas) {

@@ -82,8 +82,8 @@ quint64 transientFor(const QWidget* w) {
     QProcess xprop;
     xprop.start(u"xprop"_s, {u"-id"_s, QString::number(w->winId()), u"WM_TRANSIENT_FOR"_s});
     xprop.waitForFinished(5000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"window id # (0x[0-9a-f]+)"_s).match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(u"window id # (0x[0-9a-f]+)"_s).match(said);
     return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
@@ -120,13 +120,16 @@ TEST_F(PageEditorTest, TheToolWindowsStandAboveTheEditor) {
 // The test above in a process of its own on an X server of its own.
 TEST_F(PageEditorTest, UnderX11TheToolWindowsAreTheEditorsOwn) {
     if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "the run under X11 itself";
-    if (const QString why = formstesting::PrivateDisplay::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable(u"xprop"_s).isEmpty()) GTEST_SKIP() << "xprop is not installed (Debian: x11-utils)";
+    if (const QString why = formstesting::PrivateDisplay::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
+        GTEST_SKIP() << "xprop is not installed (Debian: x11-utils)";
     formstesting::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=PageEditorTest.TheToolWindowsStandAboveTheEditor"_s});
+    run.start(QCoreApplication::applicationFilePath(),
+              {u"--gtest_filter=PageEditorTest.TheToolWindowsStandAboveTheEditor"_s});
     ASSERT_TRUE(run.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();

@@ -45,7 +45,8 @@ TEST(WindowPlacement, TheFreeAreaIsTheLargestRectangleBesideTheTakenOnes) {
     } cases[] = {
         {{}, screen},
         // A column of tool windows at the right edge: everything left of it.
-        {{QRect(1450, 10, 150, 200), QRect(1450, 210, 150, 230), QRect(1500, 440, 100, 45)}, QRect(0, 0, 1450, 1000)},
+        {{QRect(1450, 10, 150, 200), QRect(1450, 210, 150, 230), QRect(1500, 440, 100, 45)},
+         QRect(0, 0, 1450, 1000)},
         // A window at the top left, wide and low: the full width below it.
         {{QRect(0, 0, 600, 250)}, QRect(0, 250, 1600, 750)},
         // In the middle: the larger side.
