@@ -19,6 +19,9 @@ PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, 
 
 void PaletteWindow::showAtRightEdge(QWindow* editor, int top, bool belowOwnHeight) {
     besideeditor::keepAbove(this, editor);
+    // Still one of the program's windows, as when the palettes were ordinary ones: while only the tool
+    // windows show (the library and the main window hidden), a box closing must not end the program.
+    setAttribute(Qt::WA_QuitOnClose);
     besideeditor::showAtRightEdge(this, top, belowOwnHeight);
 }
 

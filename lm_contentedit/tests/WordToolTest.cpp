@@ -62,6 +62,10 @@ TEST_F(WordToolTest, TheToolWindowsStayOnTopAndWriterOpensBesideThem) {
         EXPECT_EQ(w->frameGeometry().right(), screen.right()) << w->objectName().toStdString();
         EXPECT_FALSE(area.intersects(w->frameGeometry())) << w->objectName().toStdString();
     }
+    // The palettes still count among the program's windows: a box closing while only these show (library
+    // and main window hidden) does not end the program.
+    EXPECT_TRUE(palette()->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_TRUE(substitutions()->testAttribute(Qt::WA_QuitOnClose));
     // One below the other, the tool window last.
     EXPECT_LE(palette()->frameGeometry().bottom(), substitutions()->frameGeometry().top());
     EXPECT_LE(substitutions()->frameGeometry().bottom(), t->frameGeometry().top());
