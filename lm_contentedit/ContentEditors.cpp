@@ -17,9 +17,9 @@ void openHtml(content& library) { contenthtml::open(library); }
 
 void openWord(content& library) { wordtool::open(library); }
 
-QWidget* showSubstitutionPalette(content& library) {
+QWidget* showSubstitutionPalette(content& library, QWindow* editor) {
     auto* palette = new contentreplace(library);
-    palette->showAtRightEdge(10, true);
+    palette->showAtRightEdge(editor, 10, true);
     return palette;
 }
 

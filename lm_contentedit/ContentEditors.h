@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class QWindow;
 class content;
 
 // The editors of an item's parts, one entry each. An editor hides the library while it is open and, when
@@ -13,9 +14,9 @@ void openText(content& library);  // mode Text: the text editor
 void openHtml(content& library);  // mode Html: asks whether the page editor or tags make the HTML text
 void openWord(content& library);  // mode Word: the item's Word document with the Word tool window
 
-// The substitution keyword palette, shown modeless beside the field palette; the palettes close it with
-// close().
-QWidget* showSubstitutionPalette(content& library);
+// The substitution keyword palette, shown modeless below the field palette and kept above editor; the
+// palettes close it with close().
+QWidget* showSubstitutionPalette(content& library, QWindow* editor);
 
 void typeIntoWord(const QString& text);  // at the user's cursor in the document being edited
 

@@ -1,13 +1,19 @@
 #include "lm_contentedit/EditorToolWindow.h"
 
+#include "lm_contentedit/BesideEditor.h"
+#include "lm_contentedit/Palettes.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using forms::named;
@@ -29,4 +35,16 @@ EditorToolWindow::EditorToolWindow(const QString& objectName)
     layout->addWidget(toolBar);
     // The designed size, or what the two captions need where the font is larger.
     setFixedSize(sizeHint().expandedTo(QSize(forms::twipsToPixels(1320), forms::twipsToPixels(630))));
+}
+
+void EditorToolWindow::showBeside(QWindow* editor) {
+    besideeditor::keepAbove(this, editor);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenTop = s ? s->geometry().y() : 0;
+    int top = 10;
+    for (const QWidget* palette : palettes::openPalettes())
+        top = std::max(top, besideeditor::frameBottom(palette) - screenTop);
+    besideeditor::showAtRightEdge(this, top);
+    raise();
+    activateWindow();
 }

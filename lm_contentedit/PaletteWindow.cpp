@@ -1,17 +1,14 @@
 #include "lm_contentedit/PaletteWindow.h"
 
+#include "lm_contentedit/BesideEditor.h"
 #include "platform/forms/Twips.h"
-#include "platform/forms/WindowPlacement.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
 PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, int widthTwips, int heightTwips)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -20,23 +17,12 @@ PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, 
     setFixedSize(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
 }
 
-void PaletteWindow::showAtRightEdge(int top, bool belowOwnHeight) {
-    // The frame is known only once the window manager has framed the window: until then the editor's
-    // frame (the window in use) is the best guess, and the window is placed again when its own is known.
-    QMargins guess;
-    if (const QWidget* active = QApplication::activeWindow(); active && active != this) guess = forms::frameMargins(active);
-    placeFrame(guess, top, belowOwnHeight);
-    show();
-    if (const QMargins known = forms::frameMargins(this); !known.isNull() && known != guess)
-        placeFrame(known, top, belowOwnHeight);
-}
-
-void PaletteWindow::placeFrame(const QMargins& frame, int top, bool belowOwnHeight) {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
-    const QRect area = s->geometry();
-    const QSize outer = size().grownBy(frame);
-    move(area.x() + area.width() - outer.width(), area.y() + top + (belowOwnHeight ? outer.height() : 0));
+void PaletteWindow::showAtRightEdge(QWindow* editor, int top, bool belowOwnHeight) {
+    besideeditor::keepAbove(this, editor);
+    // Still one of the program's windows, as when the palettes were ordinary ones: while only the tool
+    // windows show (the library and the main window hidden), a box closing must not end the program.
+    setAttribute(Qt::WA_QuitOnClose);
+    besideeditor::showAtRightEdge(this, top, belowOwnHeight);
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {

@@ -25,10 +25,17 @@ void raiseWindow(QWidget* w) {
 
 }  // namespace
 
-void showPalettes(content& library) {
-    contentaddress::open(library);
-    substitutionPalette() = contenteditors::showSubstitutionPalette(library);
+void showPalettes(content& library, QWindow* editor) {
+    contentaddress::open(library, editor);
+    substitutionPalette() = contenteditors::showSubstitutionPalette(library, editor);
     RaisePalettes();
+}
+
+QList<QWidget*> openPalettes() {
+    QList<QWidget*> open;
+    if (QWidget* w = contentaddress::current()) open << w;
+    if (QWidget* w = substitutionPalette()) open << w;
+    return open;
 }
 
 void unloadPalettes() {

@@ -23,11 +23,11 @@ QPointer<contentaddress>& openPalette() {
 
 }  // namespace
 
-contentaddress* contentaddress::open(content& library) {
+contentaddress* contentaddress::open(content& library, QWindow* editor) {
     if (contentaddress* p = openPalette()) return p;
     auto* p = new contentaddress(library);
     openPalette() = p;
-    p->showAtRightEdge(10);
+    p->showAtRightEdge(editor, 10);
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "lm_contentedit/lm_contentedit_export.h"
 
 class QListWidget;
+class QWindow;
 class content;
 
 // The field keyword palette: the book's field names; a double-click inserts "{{name}}" into the editor in
@@ -11,8 +12,9 @@ class content;
 class LM_CONTENTEDIT_EXPORT contentaddress : public PaletteWindow {
     Q_OBJECT
 public:
-    // Shows the palette with the names of the library's book, at the top right of the screen.
-    static contentaddress* open(content& library);
+    // Shows the palette with the names of the library's book, at the top right of the screen, kept above
+    // editor (PaletteWindow::showAtRightEdge).
+    static contentaddress* open(content& library, QWindow* editor);
     static contentaddress* current();  // the open palette, or nullptr
 
     QListWidget* fieldList;

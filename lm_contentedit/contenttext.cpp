@@ -50,7 +50,7 @@ contenttext* contenttext::open(content& library) {
     openEditor() = e;
     library.hide();
     forms::showWindow(e, &library);
-    palettes::showPalettes(library);
+    palettes::showPalettes(library, e->windowHandle());
     // The palettes stand beside the editor; typing goes to the editor.
     e->activateWindow();
     e->textEdit->setFocus();

@@ -34,12 +34,13 @@ void* library() {
     return handle;
 }
 
+// A missing function is told unless it is one the windows can do without.
 template <typename Fn>
-Fn function(const char* name) {
+Fn function(const char* name, bool needed = true) {
     void* handle = library();
     if (!handle) return nullptr;
     void* symbol = ::dlsym(handle, name);
-    if (!symbol) tellOnce(QString::fromLatin1(name) + u": "_s + QString::fromLatin1(kLibrary));
+    if (!symbol && needed) tellOnce(QString::fromLatin1(name) + u": "_s + QString::fromLatin1(kLibrary));
     return reinterpret_cast<Fn>(symbol);
 }
 
@@ -62,5 +63,10 @@ int InsertText(const QString& text) { return call("InsertText", text); }
 int InsertObjImage(const QString& text) { return call("InsertObjImage", text); }
 int InsertObjMultiMedia(const QString& text) { return call("InsertObjMultiMedia", text); }
 int SetCgiAddress(const QString& address) { return call("SetCgiAddress", address); }
+quint64 WebloomWindow() {
+    // Without it the tool windows stay on top instead.
+    const auto fn = function<unsigned long long (*)()>("WebloomWindow", false);
+    return fn ? fn() : 0;
+}
 
 }  // namespace webloomModule

@@ -18,5 +18,8 @@ LM_CONTENTEDIT_EXPORT int InsertText(const QString& text);
 LM_CONTENTEDIT_EXPORT int InsertObjImage(const QString& text);
 LM_CONTENTEDIT_EXPORT int InsertObjMultiMedia(const QString& text);
 LM_CONTENTEDIT_EXPORT int SetCgiAddress(const QString& address);
+// The editor's window (an X11 window id); 0 when there is none or it cannot be asked (a bridge without the
+// function is not told about).
+LM_CONTENTEDIT_EXPORT quint64 WebloomWindow();
 
 }  // namespace webloomModule

@@ -1,5 +1,6 @@
 #include "lm_contentedit/wlmtool.h"
 
+#include "lm_contentedit/BesideEditor.h"
 #include "lm_contentedit/ContentFiles.h"
 #include "lm_contentedit/EditorStore.h"
 #include "lm_contentedit/Palettes.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +40,17 @@ wlmtool* wlmtool::open(content& library) {
         throw;
     }
     openTool() = t;
-    forms::showWindow(t, &library);
-    palettes::showPalettes(library);
+    // The page editor names its window, so the palettes and this window stay above it as its tool windows
+    // (on top instead where it cannot be named).
+    t->editorWindow_.reset(besideeditor::foreignWindow(webloomModule::WebloomWindow()));
+    palettes::showPalettes(library, t->editorWindow_.get());
+    t->showBeside(t->editorWindow_.get());
     return t;
 }
 
 wlmtool* wlmtool::current() { return openTool(); }
+
+wlmtool::~wlmtool() = default;
 
 wlmtool::wlmtool(content& library) : EditorToolWindow(u"wlmtool"_s), library_(&library) {
     openTimer.setObjectName(u"openTimer"_s);

@@ -6,6 +6,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class QWindow;
 class content;
 
 // The tool window beside the page editor while it makes the selected item's HTML text: it has the editor
@@ -19,6 +22,7 @@ public:
     // be read.
     static wlmtool* open(content& library);
     static wlmtool* current();  // the open tool window, or nullptr
+    ~wlmtool() override;
 
     int save_flag = 0;  // 0 a new page, 2 the item's stored page
     forms::OneShotTimer openTimer;
@@ -35,4 +39,5 @@ private:
 
     QPointer<content> library_;
     QString docPath;
+    std::unique_ptr<QWindow> editorWindow_;  // the page editor's window, which this window stands above
 };

@@ -38,10 +38,15 @@ wordtool* wordtool::open(content& library) {
     auto* t = new wordtool(library);
     openTool() = t;
     library.hide();
-    forms::showWindow(t, &library);
-    palettes::showPalettes(library);
+    // Writer is another program whose window cannot be named here: the palettes and the tool window stay
+    // on top while it edits, and its window opens on the rest of the screen.
+    palettes::showPalettes(library, nullptr);
+    t->showBeside(nullptr);
     t->raise();  // the tool window once, then the palettes above it
     palettes::RaisePalettes();
+    QList<const QWidget*> beside{t};
+    for (const QWidget* palette : palettes::openPalettes()) beside << palette;
+    placeWordBeside(beside);
     t->openDocument(library);
     return t;
 }
@@ -166,5 +171,6 @@ void wordtool::closeEvent(QCloseEvent* event) {
         library->disableCommands();
     }
     palettes::unloadPalettes();
+    placeWordBeside({});
     EditorToolWindow::closeEvent(event);
 }

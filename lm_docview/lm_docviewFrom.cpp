@@ -9,10 +9,12 @@
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
+#include "windowparts/WordRoutines.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using forms::named;
@@ -34,12 +36,16 @@ lm_docviewFrom::lm_docviewFrom(QWidget* parent) : QDialog(parent), replacelib(st
     closeButton = named(new QPushButton(u"閉じる"_s, this), u"closeButton"_s);
     closeButton->resize(px(1335), px(375));
     resize(px(8955), px(3750));
+    // The word processor shows the letters on the rest of the screen, beside this window.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) move(screen->availableGeometry().topLeft());
     connect(closeButton, &QPushButton::clicked, this, &lm_docviewFrom::onClose);
 }
 
 lm_docviewFrom::~lm_docviewFrom() {
     addressGrid->selChange = nullptr;
     addressGrid->setDataSource(nullptr);
+    placeWordBeside({});
 }
 
 QString lm_docviewFrom::workFilePath() { return forms::programFolder() + u"/tmp_word.doc"_s; }
@@ -128,6 +134,7 @@ void lm_docviewFrom::ShowWordPreview(int address) {
         return;
     }
     QFile::setPermissions(workFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    placeWordBeside({this});
     replacelib->lm_merge_word(basConnStr, address, workFile_);
     if (replacelib->mergeFailed() && replacelib->lm_GetWordDoc())
         tell(this, u"差し込みを完了できませんでした。表示中の文書は完全ではありません。"_s);

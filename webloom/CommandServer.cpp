@@ -82,6 +82,7 @@ void CommandServer::onReadable(QLocalSocket* socket) {
         const bool done = run(code, text);
         const char answer = static_cast<char>(done ? kDone : kFailed);
         socket->write(&answer, 1);
+        if (code == Window) socket->write(QByteArray::fromStdString(windowIdBytes(editor_.windowId())));
         socket->flush();
         if (code == Close) {
             socket->waitForBytesWritten(1000);
@@ -112,6 +113,7 @@ bool CommandServer::run(std::uint32_t code, const QByteArray& text) {
     case QuestionnaireAddress: editor_.setQuestionnaireAddress(s); return true;
     case Show: editor_.comeForward(); return true;
     case Close: return true;
+    case Window: return true;
     default: return false;
     }
 }

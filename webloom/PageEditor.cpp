@@ -154,7 +154,11 @@ void PageEditor::onTable() {
     format.setCellPadding(4);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    page->textCursor().insertTable(rows, columns, format);
+    // The caret goes into the first cell, ready for its text.
+    QTextCursor cursor = page->textCursor();
+    cursor.insertTable(rows, columns, format);
+    page->setTextCursor(cursor);
+    page->setFocus();
 }
 
 void PageEditor::updateButtons() {
@@ -235,6 +239,8 @@ bool PageEditor::openDocument(const QString& path) {
 }
 
 void PageEditor::setQuestionnaireAddress(const QString& address) { questionnaireAddress_ = address; }
+
+quint64 PageEditor::windowId() { return startHidden_ ? 0 : static_cast<quint64>(winId()); }
 
 void PageEditor::comeForward() {
     if (startHidden_) return;

@@ -26,6 +26,8 @@ public:
     bool openDocument(const QString& path);
     void setQuestionnaireAddress(const QString& address);
     void comeForward();
+    // The window system's id of this window; 0 when it was started hidden and shows none.
+    quint64 windowId();
 
     QString pageHtml();  // the page as written
 

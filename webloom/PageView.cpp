@@ -4,8 +4,10 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -38,4 +40,43 @@ QVariant PageView::loadResource(int type, const QUrl& name) {
         if (text.startsWith(u"{{"_s)) return placeholder(text, false);
     }
     return QTextEdit::loadResource(type, name);
+}
+
+void PageView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool backTab =
+        event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (mods & Qt::ShiftModifier));
+    if (plain && (event->key() == Qt::Key_Tab || backTab) && moveToCell(!backTab)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+// False outside a table, where Tab types a tab as before.
+bool PageView::moveToCell(bool forward) {
+    QTextTable* table = textCursor().currentTable();
+    if (!table) return false;
+    const QTextTableCell cell = table->cellAt(textCursor());
+    if (!cell.isValid()) return false;
+    // Cells in reading order; a merged cell counts once, where it starts.
+    int row = cell.row();
+    int column = forward ? cell.column() + cell.columnSpan() - 1 : cell.column();
+    QTextTableCell target;
+    do {
+        column += forward ? 1 : -1;
+        if (column >= table->columns()) {
+            column = 0;
+            ++row;
+        } else if (column < 0) {
+            column = table->columns() - 1;
+            --row;
+        }
+        if (row < 0) return true;  // from the first cell nowhere: the caret stays
+        if (row >= table->rows()) table->appendRows(1);  // from the last cell into a new row
+        target = table->cellAt(row, column);
+    } while (target.row() != row || target.column() != column);
+    setTextCursor(target.firstCursorPosition());
+    return true;
 }

@@ -1,6 +1,7 @@
 // The page editor ウェブルーム: started by Lumaro's bridge library ("HIDE" as its one argument starts it
 // unseen) and commanded over its own socket.
 #include "webloom/CommandServer.h"
+#include "webloom/EditorStart.h"
 #include "webloom/PageEditor.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    prepareEditorApplication();
     const QStringList args = app.arguments();
     const bool hidden = args.size() > 1 && args.at(1) == u"HIDE"_s;
     PageEditor editor(hidden);

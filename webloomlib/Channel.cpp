@@ -44,6 +44,8 @@ std::uint32_t getLe32(const char* p) {
     return v;
 }
 
+std::uint64_t getLe64(const char* p) { return getLe32(p) | (std::uint64_t{getLe32(p + 4)} << 32); }
+
 }  // namespace
 
 std::optional<std::string> runtimeFolder(std::string* problem) {
@@ -76,6 +78,15 @@ void parseHeader(const char* bytes, std::uint32_t& code, std::uint32_t& length) 
     code = getLe32(bytes);
     length = getLe32(bytes + 4);
 }
+
+std::string windowIdBytes(std::uint64_t id) {
+    std::string out;
+    putLe32(out, static_cast<std::uint32_t>(id));
+    putLe32(out, static_cast<std::uint32_t>(id >> 32));
+    return out;
+}
+
+std::uint64_t parseWindowId(const char* bytes) { return getLe64(bytes); }
 
 std::optional<Peer> peerOf(int fd) {
     ucred cred{};

@@ -21,6 +21,7 @@ enum Code : std::uint32_t {
     Show = 30,
     Close = 31,
     QuestionnaireAddress = 32,
+    Window = 33,
 };
 
 // Answers: the command was done, or the editor could not do it (a file it could not write or read).
@@ -30,6 +31,12 @@ constexpr unsigned char kFailed = 0;
 // Longest text a frame carries, its NUL included; longer ones are refused by both ends.
 constexpr std::uint32_t kMaxText = 64u << 20;
 constexpr std::size_t kHeaderSize = 8;
+
+// Window is answered by kDone and then the window system's id of the editor's window (an X11 window;
+// 0 while it shows none) as a little-endian uint64, so that Lumaro's tool windows can stand above it.
+constexpr std::size_t kWindowIdSize = 8;
+std::string windowIdBytes(std::uint64_t id);
+std::uint64_t parseWindowId(const char* bytes);
 
 // The user's private runtime folder: $XDG_RUNTIME_DIR/lumaro, else lumaro-<uid> in the temp folder, made
 // with mode 0700 when missing. nullopt when it cannot be made, or when what stands there is a link, not a

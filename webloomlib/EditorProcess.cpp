@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -105,18 +106,24 @@ bool writeAll(int fd, const char* p, std::size_t n) {
     return true;
 }
 
-bool readAnswer(int fd, unsigned char& answer) {
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, kAnswerWithinMs);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
-    ssize_t n;
-    do {
-        n = ::read(fd, &answer, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1;
+// The answer's size bytes, each part within the time an answer may take.
+bool readAnswer(int fd, char* answer, std::size_t size) {
+    while (size > 0) {
+        pollfd p{fd, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, kAnswerWithinMs);
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0) return false;
+        ssize_t n;
+        do {
+            n = ::read(fd, answer, size);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        answer += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // The program in the install folder that the machine's administrator names (Webloom/InstallDir of the
@@ -200,20 +207,33 @@ bool start(bool hidden) {
     return true;
 }
 
-bool send(std::uint32_t code, const char* text) {
+namespace {
+
+// One command and its answer of answerSize bytes, the first of which says whether it was done.
+std::optional<std::string> exchange(std::uint32_t code, const char* text, std::size_t answerSize) {
     std::lock_guard lock(guard());
-    if (!running()) return false;
+    if (!running()) return std::nullopt;
     const std::size_t size = text ? std::strlen(text) + 1 : 0;
-    if (size > kMaxText) return false;
+    if (size > kMaxText) return std::nullopt;
     const Editor e = ours();
     const int fd = connectTo(e.socket);
-    if (fd < 0) return false;
-    unsigned char answer = kFailed;
+    if (fd < 0) return std::nullopt;
+    std::string answer(answerSize, static_cast<char>(kFailed));
     const std::string head = header(code, static_cast<std::uint32_t>(size));
     const bool ok = isOurs(fd, e.pid) && writeAll(fd, head.data(), head.size()) && writeAll(fd, text, size) &&
-                    readAnswer(fd, answer);
+                    readAnswer(fd, answer.data(), answer.size());
     ::close(fd);
-    return ok && answer == kDone;
+    if (!ok || static_cast<unsigned char>(answer[0]) != kDone) return std::nullopt;
+    return answer;
+}
+
+}  // namespace
+
+bool send(std::uint32_t code, const char* text) { return exchange(code, text, 1).has_value(); }
+
+std::uint64_t window() {
+    const std::optional<std::string> answer = exchange(Window, nullptr, 1 + kWindowIdSize);
+    return answer ? parseWindowId(answer->data() + 1) : 0;
 }
 
 void forgetAfterClose() {

@@ -12,6 +12,8 @@ bool start(bool hidden);
 // Sends one command and waits for its answer; false when no editor of ours runs, the peer is not it, or
 // it could not do the command.
 bool send(std::uint32_t code, const char* text);
+// The window system's id of the editor's window; 0 when none of ours runs or it shows no window.
+std::uint64_t window();
 // Waits a while for an editor asked to close to end, then forgets it.
 void forgetAfterClose();
 

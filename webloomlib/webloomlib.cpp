@@ -39,4 +39,5 @@ int InsertText(const char* text) { return command(Code::InsertText, text); }
 int InsertObjImage(const char* text) { return command(InsertImage, text); }
 int InsertObjMultiMedia(const char* text) { return command(InsertMedia, text); }
 int SetCgiAddress(const char* address) { return command(QuestionnaireAddress, address); }
+unsigned long long WebloomWindow() { return editorprocess::window(); }
 }

@@ -20,4 +20,7 @@ WEBLOOMLIB_EXPORT int InsertText(const char* text);
 WEBLOOMLIB_EXPORT int InsertObjImage(const char* text);
 WEBLOOMLIB_EXPORT int InsertObjMultiMedia(const char* text);
 WEBLOOMLIB_EXPORT int SetCgiAddress(const char* address);
+// The window system's id of the editor's window (an X11 window), for windows that stand above it; 0 when
+// none of ours runs or it was started hidden.
+WEBLOOMLIB_EXPORT unsigned long long WebloomWindow();
 }

@@ -2,6 +2,11 @@
 
 #include "platform/document/Office.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -87,4 +92,22 @@ void WordRoutines::QuitWord() {
 
 void WordRoutines::CloseWordDocument() {
     if (WordWindow && WordWindow->isOpen()) WordWindow->close(office::Close::AskUser);
+}
+
+void placeWordBeside(const QList<const QWidget*>& windows) {
+    QRect inside;
+    const QScreen* screen = windows.isEmpty() ? nullptr : windows.first()->screen();
+    if (!windows.isEmpty() && !screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QList<QRect> frames;
+        for (const QWidget* w : windows)
+            if (w->isVisible()) frames << w->frameGeometry();
+        // The word processor's frame is taken to be as wide as ours (the same window manager draws both).
+        const QRect free = forms::freeArea(screen->availableGeometry(), frames);
+        if (!free.isEmpty()) inside = free.marginsRemoved(forms::frameMargins(windows.first()));
+    }
+    try {
+        office::setWindowArea(inside);
+    } catch (const office::Error&) {
+    }
 }

@@ -4,9 +4,12 @@
 // quit. Each library keeps its own object (its own word processor, window and document references) and its
 // own message for a document that is open already.
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+
+class QWidget;
 
 namespace office {
 class Application;
@@ -45,3 +48,9 @@ private:
     QString openMessage_;
     QString startFailure_;
 };
+
+// Has the word processor's document windows stand beside windows (the program's own, which stay in view
+// while a document shows): on the largest part of their screen that none of them covers, not maximised.
+// The word processor is another program, so they cannot be kept above it; this keeps it off them. No
+// windows: the word processor places its windows itself again.
+void placeWordBeside(const QList<const QWidget*>& windows);

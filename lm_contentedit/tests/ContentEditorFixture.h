@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 // The library open on a book with address fields, and its editor opened from the toolbar.
 class EditorTest : public WindowTest {
@@ -54,4 +55,14 @@ protected:
         QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(n).center());
     }
     static QPlainTextEdit* editorText() { return contenttext::current()->textEdit; }
+    // A window beside an editor: a tool window transient for the editor's window, so the window manager
+    // keeps it above the editor; with no editor window to name, on top of every window instead.
+    static void expectKeptAbove(const QWidget* w, const QWindow* editor) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        EXPECT_EQ(w->windowHandle()->transientParent(), editor);
+        EXPECT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), editor == nullptr);
+    }
 };

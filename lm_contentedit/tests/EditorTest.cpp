@@ -75,6 +75,17 @@ TEST_F(EditorTest, EditingAndSavingEachPart) {
     }
 }
 
+// The palettes stand above the text editor: a click in its text never hides them.
+TEST_F(EditorTest, ThePalettesAreToolWindowsOfTheEditor) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    expectKeptAbove(palette(), e->windowHandle());
+    expectKeptAbove(substitutions(), e->windowHandle());
+    // Typing stays in the editor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == e; }));
+}
+
 TEST_F(EditorTest, CancelAndTheCloseBoxLeaveTheRowAsItWas) {
     addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
     for (const bool closeBox : {false, true}) {

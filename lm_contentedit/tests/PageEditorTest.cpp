@@ -5,9 +5,14 @@
 #include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wlmtool.h"
 #include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/forms/testing/PrivateDisplay.h"
 #include "platform/text/Cp932.h"
 
+#include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 
 
 namespace {
@@ -71,6 +76,65 @@ protected:
 
     QString runtime;
 };
+
+// The X11 window a window is transient for, as the X server has it (xprop); 0 for none.
+quint64 transientFor(const QWidget* w) {
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(w->winId()), u"WM_TRANSIENT_FOR"_s});
+    xprop.waitForFinished(5000);
+    const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(u"window id # (0x[0-9a-f]+)"_s).match(said);
+    return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+// The tool window and the palettes stand in a column at the right edge of the screen, above the page editor:
+// under X11 (the test below runs this one there) as the tool windows of the editor's own window, so the
+// window manager keeps them above it; where another program's window cannot be named (offscreen) on top.
+TEST_F(PageEditorTest, TheToolWindowsStandAboveTheEditor) {
+    addItem(2, 0, u"案内"_s, 7);
+    wlmtool* tool = openPageEditor(u"2"_s);
+    ASSERT_NE(tool, nullptr);
+    const quint64 editorWindow = webloomModule::WebloomWindow();
+    EXPECT_NE(editorWindow, 0u);
+    const QWindow* editor = tool->windowHandle()->transientParent();
+    const bool x11 = QGuiApplication::platformName() == u"xcb"_s;
+    if (x11) {
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->winId(), editorWindow);
+    }
+    const QRect screen = tool->screen()->geometry();
+    for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
+                             static_cast<QWidget*>(tool)}) {
+        expectKeptAbove(w, editor);
+        EXPECT_EQ(w->frameGeometry().right(), screen.right());
+        if (x11) {
+            EXPECT_EQ(transientFor(w), editorWindow) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_LE(substitutions()->frameGeometry().bottom(), tool->frameGeometry().top());
+    tool->cancelButton->trigger();
+    closed();
+    EXPECT_EQ(palette(), nullptr);
+}
+
+// The test above in a process of its own on an X server of its own.
+TEST_F(PageEditorTest, UnderX11TheToolWindowsAreTheEditorsOwn) {
+    if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "the run under X11 itself";
+    if (const QString why = formstesting::PrivateDisplay::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
+        GTEST_SKIP() << "xprop is not installed (Debian: x11-utils)";
+    formstesting::PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << display.error().toStdString();
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {u"--gtest_filter=PageEditorTest.TheToolWindowsStandAboveTheEditor"_s});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+}
 
 TEST_F(PageEditorTest, TheHtmlCommandAsksHowAndCancelBringsTheLibraryBack) {
     addItem(2, 0, u"案内"_s, 7, {{}, u"<p>元</p>"_s});

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QListWidget>
+#include <QScreen>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -44,6 +45,36 @@ protected:
 
     office::testing::FakeOfficeScope office_;
 };
+
+// Writer is another program: the tool window and the palettes stay on top while it edits, in a column at the
+// right edge of the screen, and Writer's window opens on the rest of the screen, not over them.
+TEST_F(WordToolTest, TheToolWindowsStayOnTopAndWriterOpensBesideThem) {
+    addItem(2, 0, u"案内"_s, 7);
+    wordtool* t = openTool(u"2"_s);
+    ASSERT_NE(t, nullptr);
+    const QList<QWidget*> beside{palette(), substitutions(), t};
+    const QRect screen = t->screen()->geometry();
+    const QRect area = office_.provider().windowArea;
+    EXPECT_FALSE(area.isEmpty());
+    EXPECT_TRUE(t->screen()->availableGeometry().contains(area));
+    for (QWidget* w : beside) {
+        expectKeptAbove(w, nullptr);
+        EXPECT_EQ(w->frameGeometry().right(), screen.right()) << w->objectName().toStdString();
+        EXPECT_FALSE(area.intersects(w->frameGeometry())) << w->objectName().toStdString();
+    }
+    // The palettes still count among the program's windows: a box closing while only these show (library
+    // and main window hidden) does not end the program.
+    EXPECT_TRUE(palette()->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_TRUE(substitutions()->testAttribute(Qt::WA_QuitOnClose));
+    // One below the other, the tool window last.
+    EXPECT_LE(palette()->frameGeometry().bottom(), substitutions()->frameGeometry().top());
+    EXPECT_LE(substitutions()->frameGeometry().bottom(), t->frameGeometry().top());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == t; }));
+
+    t->cancelButton->trigger();
+    closed();
+    EXPECT_TRUE(office_.provider().windowArea.isEmpty());  // Writer places its windows itself again
+}
 
 TEST_F(WordToolTest, ANewDocumentIsStoredInWorddataAndRecorded) {
     addItem(2, 0, u"案内"_s, 7);

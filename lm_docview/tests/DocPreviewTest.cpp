@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +94,13 @@ TEST_F(DocPreviewTest, EachSelectionLeavesOneMergedCopyOpen) {
         w.addressGrid->selectRow(2);  // 40000
         EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
         EXPECT_TRUE(w.addressGrid->isEnabled());
+        // The letter shows beside the address list, never over it.
+        const QRect area = office_.provider().windowArea;
+        EXPECT_FALSE(area.isEmpty());
+        EXPECT_FALSE(area.intersects(w.frameGeometry()));
+        EXPECT_TRUE(w.screen()->availableGeometry().contains(area));
     });
+    EXPECT_TRUE(office_.provider().windowArea.isEmpty());  // the word processor's own way again
     EXPECT_TRUE(openDocuments().isEmpty());  // 閉じる closed the copy and the word processor
     EXPECT_FALSE(office_.provider().app->isRunning());
     QFile f(letter);

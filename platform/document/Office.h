@@ -7,6 +7,7 @@
 //
 // Every call may throw office::Error, which carries a number and a description.
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -162,6 +163,11 @@ public:
     virtual std::shared_ptr<Application> start() = 0;
     // Ends what runs, without questions: the program's end.
     virtual void shutdown() = 0;
+    // Where the documents' windows stand while they show, so that the program's own windows beside them
+    // stay in view: not maximised, the inside of each window (the window manager's frame comes around it)
+    // on area, in screen pixels. An empty area leaves them where the word processor puts them. Kept for
+    // later starts; the windows showing now move at once.
+    virtual void setWindowArea(const QRect& area) { (void)area; }
 };
 
 // The provider of this process: the one set, else the installed word processor (loaded on first use),
@@ -174,5 +180,6 @@ void shutdown();
 // Shortcuts.
 inline std::shared_ptr<Application> running() { return provider().running(); }
 inline std::shared_ptr<Application> start() { return provider().start(); }
+inline void setWindowArea(const QRect& area) { provider().setWindowArea(area); }
 
 }  // namespace office

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace forms {
 namespace {
 
@@ -89,6 +91,29 @@ void showWindow(QWidget* window, QWidget* owner) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+QRect freeArea(const QRect& area, const QList<QRect>& taken) {
+    // The largest free rectangle has each edge on the area's edge or against a taken rectangle.
+    QList<int> lefts{area.left()}, rights{area.right()}, tops{area.top()}, bottoms{area.bottom()};
+    for (const QRect& t : taken) {
+        lefts << t.right() + 1;
+        rights << t.left() - 1;
+        tops << t.bottom() + 1;
+        bottoms << t.top() - 1;
+    }
+    QRect best;
+    const auto size = [](const QRect& r) { return r.isEmpty() ? 0LL : qint64(r.width()) * r.height(); };
+    for (int l : lefts)
+        for (int r : rights)
+            for (int t : tops)
+                for (int b : bottoms) {
+                    const QRect candidate(QPoint(l, t), QPoint(r, b));
+                    if (size(candidate) <= size(best) || !area.contains(candidate)) continue;
+                    const auto overlaps = [&](const QRect& w) { return w.intersects(candidate); };
+                    if (std::none_of(taken.begin(), taken.end(), overlaps)) best = candidate;
+                }
+    return best;
 }
 
 void returnActivation(QWidget* owner) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
+#include <QRect>
 
 class QWidget;
 
@@ -24,6 +26,10 @@ void placeWindow(QWidget* window, QWidget* owner);
 
 // placeWindow, then show, raise and activate.
 void showWindow(QWidget* window, QWidget* owner);
+
+// The largest rectangle of area that none of taken overlaps (where another window goes beside them); empty
+// when nothing is left.
+QRect freeArea(const QRect& area, const QList<QRect>& taken);
 
 // The window system leaves no window active when an active one closes: the owner gets activation back
 // (when it is still shown; else the innermost modal window open).

@@ -2,22 +2,54 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 #include "webloom/CommandServer.h"
+#include "webloom/EditorStart.h"
 #include "webloom/PageEditor.h"
 #include "webloom/PageView.h"
 #include "webloomlib/Channel.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextTable>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace webloomchannel;
 
 namespace {
+
+// Hands the modal dialog of type T that is about to open to read, then closes it; a dialog that never
+// shows fails the test instead of leaving its loop waiting.
+template <typename T>
+void whenModalShows(std::function<void(T*)> read, int triesLeft = 200) {
+    QTimer::singleShot(10, [read = std::move(read), triesLeft]() mutable {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            read(dialog);
+            dialog->reject();
+        } else if (triesLeft > 0) {
+            whenModalShows<T>(std::move(read), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no dialog showed";
+        }
+    });
+}
+
+QStringList buttonTexts(const QWidget* dialog) {
+    QStringList texts;
+    if (const auto* box = dialog->findChild<QDialogButtonBox*>())
+        for (const QAbstractButton* b : box->buttons()) texts << b->text();
+    return texts;
+}
 
 class PageEditorTest : public ::testing::Test {
 protected:
@@ -73,6 +105,52 @@ TEST_F(PageEditorTest, TheToolBarWritesHeadingsBoldListsLinksAndTables) {
     EXPECT_EQ(body().count(u"<td"_s), 6);
 }
 
+TEST_F(PageEditorTest, ANewTableTakesTheCaretIntoItsFirstCell) {
+    editor.show();
+    editor.page->setPlainText(u"前"_s);
+    editor.page->moveCursor(QTextCursor::End);
+    dialogs.enterText(u"2x3"_s);
+    editor.tableAction->trigger();
+    QTextTable* table = editor.page->textCursor().currentTable();
+    ASSERT_NE(table, nullptr);
+    QTest::keyClicks(editor.page, u"ab"_s);
+    EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), u"ab"_s);
+    EXPECT_EQ(editor.page->document()->firstBlock().text(), u"前"_s);
+}
+
+TEST_F(PageEditorTest, TabGoesFromCellToCellAndFromTheLastToANewRow) {
+    editor.show();
+    const struct {
+        int row, column;
+        bool back;
+        bool mergedFirstRow;  // the first row's two cells one
+        int toRow, toColumn, rows;
+    } cases[] = {
+        {0, 0, false, false, 0, 1, 2},  {0, 1, false, false, 1, 0, 2}, {1, 1, false, false, 2, 0, 3},
+        {1, 0, true, false, 0, 1, 2},   {0, 1, true, false, 0, 0, 2},  {0, 0, true, false, 0, 0, 2},
+        {0, 0, false, true, 1, 0, 2},   {1, 0, true, true, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        editor.page->clear();
+        QTextCursor at = editor.page->textCursor();
+        QTextTable* table = at.insertTable(2, 2);
+        if (c.mergedFirstRow) table->mergeCells(0, 0, 1, 2);
+        editor.page->setTextCursor(table->cellAt(c.row, c.column).firstCursorPosition());
+        if (c.back) QTest::keyClick(editor.page, Qt::Key_Backtab, Qt::ShiftModifier);
+        else QTest::keyClick(editor.page, Qt::Key_Tab);
+        const QTextTableCell now = table->cellAt(editor.page->textCursor());
+        EXPECT_EQ(now.row(), c.toRow);
+        EXPECT_EQ(now.column(), c.toColumn);
+        EXPECT_EQ(table->rows(), c.rows);
+        EXPECT_FALSE(editor.page->toPlainText().contains(u'\t'));
+    }
+    editor.page->setPlainText(u"表の外"_s);
+    editor.page->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.page, Qt::Key_Tab);
+    EXPECT_EQ(editor.page->toPlainText(), u"表の外\t"_s);  // outside a table Tab types a tab
+}
+
 TEST_F(PageEditorTest, TheSourceViewShowsThePageAndWhatIsTypedThereCounts) {
     editor.insertText(u"{{氏名}}"_s);
     editor.insertMediaObject(u"{{動画}}"_s);
@@ -107,6 +185,28 @@ TEST_F(PageEditorTest, SavedAndOpenedAgainThePageIsTheSame) {
     EXPECT_TRUE(messages.texts().isEmpty());  // the box comes after the answer
     QCoreApplication::processEvents();
     EXPECT_EQ(messages.texts().value(0).section(u'\n', 0, 0), u"文書を開けません。"_s);
+}
+
+// The editor's own dialogs (the table's size, the picture file), not the scripted stand-ins, as the program
+// starts them.
+TEST(PageEditorDialogs, SpeakJapanese) {
+    prepareEditorApplication();
+    PageEditor editor(false);
+    editor.show();
+    QStringList inputButtons;
+    whenModalShows<QInputDialog>([&](QInputDialog* d) { inputButtons = buttonTexts(d); });
+    editor.tableAction->trigger();
+    EXPECT_EQ(inputButtons, (QStringList{u"OK"_s, u"キャンセル"_s}));
+
+    QStringList fileButtons;
+    QString lookIn;
+    whenModalShows<QFileDialog>([&](QFileDialog* d) {
+        fileButtons = buttonTexts(d);
+        if (const auto* label = d->findChild<QLabel*>(u"lookInLabel"_s)) lookIn = label->text();
+    });
+    editor.imageAction->trigger();
+    EXPECT_EQ(fileButtons, (QStringList{u"開く(&O)"_s, u"キャンセル"_s}));
+    EXPECT_EQ(lookIn, u"アドレス:"_s);
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ protected:
 
 TEST_F(BridgeTest, WithoutAnEditorEveryCommandAnswersNothing) {
     EXPECT_EQ(CloseWebloom(), 0);
+    EXPECT_EQ(WebloomWindow(), 0u);
     EXPECT_EQ(InsertText(sjis(u"{{氏名}}"_s).constData()), 0);
     EXPECT_EQ(InsertObjImage("{{a}}"), 0);
     EXPECT_EQ(InsertObjMultiMedia("{{a}}"), 0);
@@ -148,6 +149,7 @@ TEST_F(BridgeTest, WhatTheEditorCannotDoAnswersNothingAndTheEditorGoesOn) {
     EXPECT_EQ(InsertText("a"), 1);
 }
 
+// A shown editor names its window, for the tool windows that stand above it; a hidden one has none.
 TEST_F(BridgeTest, OnlyExactlyHideStartsTheEditorHidden) {
     const struct {
         const char* mode;
@@ -160,6 +162,8 @@ TEST_F(BridgeTest, OnlyExactlyHideStartsTheEditorHidden) {
         ASSERT_FALSE(args.isEmpty());
         EXPECT_TRUE(args.first().endsWith(u"/webloom"_s));
         EXPECT_EQ(args.mid(1), c.args);
+        EXPECT_EQ(WebloomWindow() != 0, c.args.isEmpty());
+        EXPECT_EQ(InsertText("x"), 1);  // the answer's longer form leaves the channel as it was
         const pid_t pid = editor();
         ASSERT_EQ(CloseWebloom(), 1);
         EXPECT_TRUE(endsSoon(pid));

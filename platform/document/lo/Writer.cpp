@@ -18,7 +18,9 @@
 #include <atomic>
 #include <mutex>
 
+#include <com/sun/star/awt/PosSize.hpp>
 #include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -238,6 +240,8 @@ public:
         return process_ ? process_->folder() : QString();
     }
     Reference<uno::XComponentContext> context() const { return context_; }
+    // Where the documents' windows stand while they show (Provider::setWindowArea).
+    void setWindowArea(const QRect& area);
 
     template <class F>
     auto guarded(F task);
@@ -247,6 +251,8 @@ private:
     std::shared_ptr<LoDocument> track(const Reference<frame::XModel>& model);
     std::shared_ptr<LoDocument> load(const OUString& url);
     void sync();
+    // On the worker: a shown document's window onto the area.
+    void place(const Reference<frame::XModel>& model) const;
 
     std::shared_ptr<UnoWorker> worker_;
     mutable std::mutex processMutex_;
@@ -259,6 +265,7 @@ private:
     std::weak_ptr<LoDocument> active_;
     mutable std::mutex printerMutex_;
     QString printer_;
+    QRect area_;  // on the worker
 };
 
 // ---- LoApplication ----
@@ -360,12 +367,41 @@ void LoApplication::setVisible(bool visible) {
                 Reference<frame::XController> controller = doc->model()->getCurrentController();
                 if (!controller.is()) continue;
                 Reference<awt::XWindow> window = controller->getFrame()->getContainerWindow();
-                if (window.is()) window->setVisible(visible);
+                if (!window.is()) continue;
+                // Placed before it maps (no jump) and again after, where the window manager placed it anew.
+                if (visible) place(doc->model());
+                window->setVisible(visible);
+                if (visible) place(doc->model());
             }
         } catch (const uno::Exception& e) {
             rethrow(e, u"文書の表示"_s);
         }
     });
+}
+
+void LoApplication::setWindowArea(const QRect& area) {
+    worker_->call([&] {
+        area_ = area;
+        if (!isRunning() || headless_ || !visible_) return;
+        try {
+            for (const auto& doc : docs_)
+                if (doc->openFlag()) place(doc->model());
+        } catch (const uno::Exception&) {
+            // A window that cannot be moved stays where it is.
+        }
+    });
+}
+
+// LibreOffice opens a new window maximised where its profile has no size for it, over everything.
+void LoApplication::place(const Reference<frame::XModel>& model) const {
+    if (area_.isEmpty() || headless_) return;
+    Reference<frame::XController> controller = model->getCurrentController();
+    if (!controller.is() || !controller->getFrame().is()) return;
+    Reference<awt::XWindow> window = controller->getFrame()->getContainerWindow();
+    if (!window.is()) return;
+    Reference<awt::XTopWindow2> top(window, UNO_QUERY);
+    if (top.is() && top->getIsMaximized()) top->setIsMaximized(false);
+    window->setPosSize(area_.x(), area_.y(), area_.width(), area_.height(), awt::PosSize::POSSIZE);
 }
 
 std::shared_ptr<LoDocument> LoApplication::track(const Reference<frame::XModel>& model) {
@@ -416,6 +452,7 @@ std::shared_ptr<LoDocument> LoApplication::load(const OUString& url) {
     }
     auto doc = track(model);
     active_ = doc;
+    if (!hidden) place(model);
     return doc;
 }
 
@@ -978,8 +1015,15 @@ public:
         retire();
         auto app = std::make_shared<LoApplication>(worker_);
         worker_->call([&] { app->launch(); });
+        app->setWindowArea(area_);
         app_ = app;
         return app_;
+    }
+
+    void setWindowArea(const QRect& area) override {
+        std::lock_guard locked(mutex_);
+        area_ = area;
+        if (app_ && app_->isRunning()) app_->setWindowArea(area);
     }
 
     void shutdown() override {
@@ -1008,6 +1052,7 @@ private:
     std::recursive_mutex mutex_;
     std::shared_ptr<UnoWorker> worker_;
     std::shared_ptr<LoApplication> app_;
+    QRect area_;
 };
 
 }  // namespace

@@ -123,8 +123,10 @@ public:
     std::shared_ptr<Application> running() override;
     std::shared_ptr<Application> start() override;
     void shutdown() override;
+    void setWindowArea(const QRect& area) override { windowArea = area; }
 
     std::shared_ptr<FakeApplication> app;  // the last started
+    QRect windowArea;                      // as last set
     bool installed = true;                 // false: start() fails with NotInstalled
     int starts = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/document/Office.h"
 #include "platform/document/testing/SofficeProcesses.h"
+#include "platform/forms/testing/PrivateDisplay.h"
 
 #include <QList>
 #include <QProcess>
@@ -33,23 +34,7 @@ int errorNumber(const std::function<void()>& call);
 
 using office::testing::sofficeChildren;
 
-// An X server of the test's own (Xvfb), the display of what starts while it runs: DISPLAY and
-// QT_QPA_PLATFORM=xcb are set by start() and put back by stop() (also on destruction).
-class PrivateDisplay {
-public:
-    // Why there can be none here, or "".
-    static QString missing();
-    ~PrivateDisplay() { stop(); }
-    bool start();
-    void stop();
-    QString error() const { return error_; }
-
-private:
-    QProcess server_;
-    QString error_;
-    bool started_ = false;
-    QByteArray oldDisplay_, oldPlatform_;
-};
+using formstesting::PrivateDisplay;
 
 class LibreOffice : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -520,6 +521,64 @@ TEST_F(LibreOfficeProcess, TypesAtTheCursorOfAVisibleWindowUnderXvfb) {
     } catch (const office::Error& e) {
         ADD_FAILURE() << e.description().toStdString();
     }
+    office::provider().shutdown();
+    display.stop();
+    app = office::start();
+}
+
+// Where the X server has the window whose name contains title (xwininfo; without a window manager a window
+// stands where it asked to), once it stands on want, else where it was last seen.
+QRect windowGeometry(const QString& title, const QRect& want) {
+    QRect seen;
+    for (int tries = 0; tries < 100 && seen != want; ++tries) {
+        QProcess xwininfo;
+        xwininfo.start(u"xwininfo"_s, {u"-root"_s, u"-tree"_s});
+        xwininfo.waitForFinished(5000);
+        const QString tree = QString::fromUtf8(xwininfo.readAllStandardOutput());
+        for (const QString& line : tree.split(u'\n')) {
+            if (!line.contains(title)) continue;
+            // ... "name": ("class" "Class")  700x500+40+60  +40+60  — the last pair is on the root window.
+            const QRegularExpressionMatch m =
+                QRegularExpression(u"(\\d+)x(\\d+)[+-]\\d+[+-]\\d+\\s+([+-]\\d+)([+-]\\d+)\\s*$"_s).match(line);
+            if (m.hasMatch())
+                seen = QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                             m.captured(2).toInt());
+        }
+        if (seen != want) QThread::msleep(100);
+    }
+    return seen;
+}
+
+// Writer's window stands on the area the program leaves it (beside its own windows), not maximised over
+// them; a new area moves it at once, and a later start keeps the area.
+TEST_F(LibreOfficeProcess, AShownDocumentStandsOnTheAreaItIsGiven) {
+    if (const QString why = PrivateDisplay::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(u"xwininfo"_s).isEmpty())
+        GTEST_SKIP() << "xwininfo is not installed (Debian: x11-utils)";
+    office::provider().shutdown();
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << display.error().toStdString();
+    const QRect first(40, 60, 700, 500);
+    const QRect second(10, 20, 600, 400);
+    office::setWindowArea(first);
+    try {
+        app = office::start();
+        app->setVisible(true);
+        auto doc = app->open(writeFodt(u"area.fodt"_s, u"<text:p>位置</text:p>"_s));
+        EXPECT_EQ(windowGeometry(u"area.fodt"_s, first), first);
+        office::setWindowArea(second);
+        EXPECT_EQ(windowGeometry(u"area.fodt"_s, second), second);
+        doc->close(office::Close::Discard);
+        office::provider().shutdown();
+        app = office::start();  // a new start keeps the area
+        app->setVisible(true);
+        doc = app->open(writeFodt(u"again.fodt"_s, u"<text:p>再び</text:p>"_s));
+        EXPECT_EQ(windowGeometry(u"again.fodt"_s, second), second);
+        doc->close(office::Close::Discard);
+    } catch (const office::Error& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    office::setWindowArea({});
     office::provider().shutdown();
     display.stop();
     app = office::start();

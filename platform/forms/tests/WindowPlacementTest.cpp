@@ -36,6 +36,31 @@ std::unique_ptr<QDialog> dialogOfSize(int width, int height) {
     return dialog;
 }
 
+// Where a window goes beside others: the largest part of the screen none of them covers.
+TEST(WindowPlacement, TheFreeAreaIsTheLargestRectangleBesideTheTakenOnes) {
+    const QRect screen(0, 0, 1600, 1000);
+    const struct {
+        QList<QRect> taken;
+        QRect free;
+    } cases[] = {
+        {{}, screen},
+        // A column of tool windows at the right edge: everything left of it.
+        {{QRect(1450, 10, 150, 200), QRect(1450, 210, 150, 230), QRect(1500, 440, 100, 45)},
+         QRect(0, 0, 1450, 1000)},
+        // A window at the top left, wide and low: the full width below it.
+        {{QRect(0, 0, 600, 250)}, QRect(0, 250, 1600, 750)},
+        // In the middle: the larger side.
+        {{QRect(500, 300, 600, 250)}, QRect(0, 550, 1600, 450)},
+        {{QRect(0, 0, 1600, 1000)}, QRect()},
+        // Outside the screen: nothing taken from it.
+        {{QRect(1700, 0, 100, 100)}, screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        EXPECT_EQ(forms::freeArea(screen, c.taken), c.free);
+    }
+}
+
 TEST(WindowPlacement, AModalWindowOpensCentredOnTheWindowThatOpenedIt) {
     const auto owner = shownOwner(QRect(60, 80, 500, 400));
     const auto dialog = dialogOfSize(200, 100);
