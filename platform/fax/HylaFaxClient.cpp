@@ -167,13 +167,14 @@ HylaFaxClient::Reply HylaFaxClient::exchange(const QString& line) {
 
 // A line longer than the bound, complete or not, ends the connection: nothing after it can be trusted.
 QByteArray HylaFaxClient::readLine(const QDeadlineTimer& deadline) {
+    // The bound is the line's text; its CR LF comes on top.
     while (!socket_.canReadLine()) {
-        if (socket_.bytesAvailable() > kMaxLineBytes) drop(kTooLong);
+        if (socket_.bytesAvailable() > kMaxLineBytes + 2) drop(kTooLong);
         if (socket_.state() != QTcpSocket::ConnectedState ||
             !waitSliced(socket_, deadline, [this](int ms) { return socket_.waitForReadyRead(ms); }))
             lost(kNoReply);
     }
-    QByteArray line = socket_.readLine(kMaxLineBytes + 2);
+    QByteArray line = socket_.readLine(kMaxLineBytes + 3);
     if (!line.endsWith('\n')) drop(kTooLong);
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     return line;

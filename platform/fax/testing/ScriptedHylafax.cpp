@@ -16,7 +16,7 @@ void ScriptedHylafax::serve(int descriptor, const std::atomic<bool>& ending) {
     static const QHash<QByteArray, QByteArray> usual{{"USER", "230 User logged in.\r\n"},
                                                      {"JNEW", "200 New job created: jobid: 1 groupid: 1.\r\n"},
                                                      {"QUIT", "221 Goodbye.\r\n"}};
-    const QByteArray greeting = "220 scripted server ready.\r\n";
+    const QByteArray& greeting = script_.greeting;
     if (!LoopbackServer::sendAll(descriptor, greeting.constData(), static_cast<size_t>(greeting.size()), ending)) return;
     bool silent = false;
     std::string line;

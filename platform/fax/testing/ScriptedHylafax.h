@@ -11,7 +11,7 @@
 namespace fax::testing {
 
 // A HylaFAX server as a test scripts it, on 127.0.0.1 at a free port, for what the real one never does: it
-// greets, logs anyone in, answers JNEW with job id 1 and every other command 200, except for the replies
+// greets (as the script says), logs anyone in, answers JNEW with job id 1 and every other command 200, except for the replies
 // the script gives by a command's first word, and from the command named silentFrom on it answers nothing
 // at all. It keeps the commands it got.
 class ScriptedHylafax {
@@ -19,6 +19,7 @@ public:
     struct Script {
         QHash<QByteArray, QByteArray> replies;  // by command word: the whole reply, CR LF included
         QByteArray silentFrom;                  // a command word, or empty
+        QByteArray greeting = "220 scripted server ready.\r\n";
     };
     explicit ScriptedHylafax(Script script);
 

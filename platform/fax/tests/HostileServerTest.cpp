@@ -77,6 +77,22 @@ TEST(HylaFaxHostileServer, AReplyWithoutEndIsGivenUpWithinItsBounds) {
     }
 }
 
+// The bound is on a line's text: 4,096 bytes before the CR LF are read, one more is not.
+TEST(HylaFaxHostileServer, ALineAtTheBoundIsReadOnePastItIsNot) {
+    for (const qsizetype size : {fax::HylaFaxClient::kMaxLineBytes, fax::HylaFaxClient::kMaxLineBytes + 1}) {
+        SCOPED_TRACE(size);
+        fax::testing::ScriptedHylafax server({{}, {}, "220 " + QByteArray(size - 4, 'x') + "\r\n"});
+        fax::HylaFaxClient client;
+        try {
+            client.connectTo(u"127.0.0.1"_s, server.port(), u"lumaro"_s);
+            EXPECT_EQ(size, fax::HylaFaxClient::kMaxLineBytes);
+        } catch (const fax::Error& e) {
+            EXPECT_EQ(size, fax::HylaFaxClient::kMaxLineBytes + 1);
+            EXPECT_EQ(e.reason(), u"FAXサーバーの応答が長すぎます"_s);
+        }
+    }
+}
+
 TEST(HylaFaxHostileServer, APassiveAddressIsReadOnlyWithinItsNumbers) {
     const std::pair<QString, quint16> replies[] = {
         {u"Entering Passive Mode (127,0,0,1,4,1)"_s, 1025},
