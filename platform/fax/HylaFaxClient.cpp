@@ -59,9 +59,8 @@ bool HylaFaxClient::waitSliced(QAbstractSocket& socket, const QDeadlineTimer& de
 
 // Connects in slices on a descriptor of our own (QAbstractSocket::waitForConnected gives an attempt up when
 // it times out, and shows no descriptor while connecting), trying the name's addresses in turn.
-void HylaFaxClient::connectSocket(QAbstractSocket& socket, const QString& host, quint16 port) {
+void HylaFaxClient::connectSocket(QAbstractSocket& socket, const QString& host, quint16 port, const QString& what) {
     const QDeadlineTimer deadline(timeoutMs_);
-    const QString what = u"FAXサーバー %1:%2 に接続できません"_s.arg(host).arg(port);
     QList<QHostAddress> addresses;
     if (QHostAddress literal; literal.setAddress(host)) {
         addresses << literal;
@@ -120,7 +119,7 @@ void HylaFaxClient::connectTo(const QString& host, quint16 port, const QString& 
     host_ = host;
     socket_.abort();
     socket_.setReadBufferSize(kReadBufferBytes);
-    connectSocket(socket_, host, port);
+    connectSocket(socket_, host, port, u"FAXサーバー %1:%2 に接続できません"_s.arg(host).arg(port));
     const Reply greeting = readReply();
     if (greeting.code != 220) throw Error(Error::Kind::Connection, greeting.text);
     const Reply login = exchange(u"USER "_s + quoted(user));
@@ -217,7 +216,7 @@ QString HylaFaxClient::storeTemporary(const QByteArray& bytes) {
     if (port == 0) throw Error(Error::Kind::Refused, u"FAXサーバーのデータ接続先が読めません（%1）"_s.arg(pasv.text));
     // The data connection goes to the host we speak to, whatever address the reply names.
     QTcpSocket data;
-    connectSocket(data, host_, port);
+    connectSocket(data, host_, port, u"FAXサーバーのデータ接続ができません"_s);
     const Reply opened = exchange(u"STOT"_s);
     if (opened.code >= 400) throw Error(Error::Kind::Refused, u"%1 %2"_s.arg(opened.code).arg(opened.text));
     static const QRegularExpression fileName(uR"(FILE: ([^\s)]+))"_s);

@@ -58,7 +58,8 @@ private:
     void send(const QString& line);
     Reply readReply();
     QByteArray readLine(const QDeadlineTimer& deadline);
-    void connectSocket(QAbstractSocket& socket, const QString& host, quint16 port);
+    // Fails with what and the reason.
+    void connectSocket(QAbstractSocket& socket, const QString& host, quint16 port, const QString& what);
     bool waitSliced(QAbstractSocket& socket, const QDeadlineTimer& deadline, const std::function<bool(int)>& wait);
     [[noreturn]] void lost(const QString& what);
     [[noreturn]] void drop(const QString& why);
