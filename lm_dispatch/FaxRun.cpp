@@ -40,6 +40,8 @@ const QString kRefused = u"FAXの送信が受け付けられませんでした"_
 const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
 const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
+// A stop lets a wait on the fax program end by itself this long before it is cut off.
+constexpr qint64 kStopGraceMs = 500;
 // Pages of the HTML form within a browser's usual print margins (3/4 inch).
 constexpr double kHtmlMargin = 1080;
 
@@ -196,7 +198,7 @@ bool FaxRun::settleEarlierRequests() {
                                                     state.kind == fax::RequestState::Kind::Held);
         }
     } catch (const fax::Error& e) {
-        tell(kLost + u'\n' + e.reason());
+        if (!stopRequest_) tell(kLost + u'\n' + e.reason());
         return false;
     } catch (const db::Error& e) {
         tell(e.message());
@@ -213,18 +215,30 @@ FaxRun::End FaxRun::run() {
     terminated_ = false;
     const QMetaObject::Connection results =
         QObject::connect(&program_, &fax::FaxProgram::result, [this](const QString& text) { onResult(text); });
-    const auto disconnect = qScopeGuard([&results] { QObject::disconnect(results); });
+    // While the program waits on its peer the window stays live; a stop gives the wait in progress a moment
+    // to end by itself, then cuts it and every later one (calling the jobs off gets the same moment).
+    program_.setWaitCheck([this, sinceStop = QElapsedTimer()]() mutable {
+        serve();
+        if (!stopRequest_) return true;
+        if (!sinceStop.isValid()) sinceStop.start();
+        return sinceStop.elapsed() < kStopGraceMs;
+    });
+    const auto disconnect = qScopeGuard([this, &results] {
+        QObject::disconnect(results);
+        program_.setWaitCheck({});
+    });
     if (resultTimeoutMs_ < 0) resultTimeoutMs_ = fax::resultTimeoutMinutes() * 60 * 1000;
     try {
         program_.open();
     } catch (const fax::Error& e) {
         terminated_ = true;
+        if (stopRequest_) return End::Stopped;
         tell(kCannotOpen + u'\n' + e.reason());
         return End::NotSent;
     }
     if (!settleEarlierRequests()) {
         finish(false);
-        return End::NotSent;
+        return stopRequest_ ? End::Stopped : End::NotSent;
     }
     readRows();
     if (callbacks_.progress) callbacks_.progress(counted_, good_, failed_, rowCount());
@@ -364,7 +378,7 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         } catch (const fax::Error& e) {
             if (e.kind() == fax::Error::Kind::Connection) {
                 lost_ = true;
-                tell(kLost + u'\n' + e.reason());
+                if (!stopRequest_) tell(kLost + u'\n' + e.reason());
                 return;
             }
             debuglog::WriteDebugLog(u"request refused: "_s + e.reason());
@@ -396,7 +410,7 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         } catch (const fax::Error& e) {
             if (e.kind() == fax::Error::Kind::Connection) {
                 lost_ = true;
-                tell(kLost + u'\n' + e.reason());
+                if (!stopRequest_) tell(kLost + u'\n' + e.reason());
             } else if (!s.finished.contains(requestNo)) {
                 s.finished.insert(requestNo);
                 debuglog::WriteDebugLog(u"submission refused: "_s + e.reason());

@@ -2,10 +2,12 @@
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
+#include "platform/fax/testing/ScriptedHylafax.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -137,6 +139,39 @@ TEST_F(FaxRunFixture, StoppingWhileOutcomesAreAwaitedLeavesTheirRowsAndTheCount)
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|9|0||2"_s}));
     EXPECT_EQ(errCount(job), 0);  // not recounted
     EXPECT_EQ(program.calls.last(), u"close"_s);
+}
+
+// A server that falls silent once the run asks it for a job: the window stays live while the run waits, and
+// 中止 ends the run within a second (the reply time-out is ten), the row left unsent for a retry and
+// nothing more said.
+TEST_F(FaxRunFixture, StopReachesARunWaitingOnASilentServerWithinASecond) {
+    fax::testing::ScriptedHylafax server({{}, "JNEW"});
+    fax::setProgramFactory([&server]() -> std::unique_ptr<fax::FaxProgram> {
+        return std::make_unique<fax::HylaFaxProgram>(fax::HylaFaxSettings{u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+    });
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    QElapsedTimer sinceStop;
+    qint64 stoppedInMs = -1;
+    const int job = faxJob(u"0"_s, [&](frmExecutingFax* w) {
+        QObject::connect(w, &QDialog::finished, w, [&] { stoppedInMs = sinceStop.elapsed(); });
+        auto* watch = new QTimer(w);
+        QObject::connect(watch, &QTimer::timeout, w, [&, w, watch] {
+            if (!w->messageLabel->text().endsWith(u"の送信指示を出しています..."_s)) return;
+            watch->stop();
+            QTimer::singleShot(300, w, [&, w] {
+                sinceStop.start();
+                w->stopButton->click();
+            });
+        });
+        watch->start(20);
+    });
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_GE(stoppedInMs, 0);
+    EXPECT_LT(stoppedInMs, 1000);
+    EXPECT_TRUE(server.commands().contains("JNEW"));
+    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"ＦＡＸ送信を開始します"_s});
 }
 
 TEST_F(FaxRunFixture, OutcomesThatNeverComeEndTheRunAfterTheTimeOutLeavingTheRowsRetryable) {

@@ -4,6 +4,7 @@
 #include "lm_substedit/model/testing/ReplaceRows.h"
 #include "platform/db/Connection.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/document/testing/RemotePicture.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ProgramFolder.h"
@@ -16,15 +17,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using office::testing::FakeDocument;
 
 namespace {
 
-// A book with the sample fields and three addresses (one above 32767), a content with a letter, the word
-// processor in memory, a program folder of its own, boxes and modal windows scripted.
-class DocPreviewTest : public ::testing::Test {
+// A book with the sample fields and three addresses (one above 32767), a content with a letter, a program
+// folder of its own, boxes and modal windows scripted.
+class PreviewBook : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
@@ -50,14 +52,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // The documents open in the word processor, as "body" each.
-    QStringList openDocuments() {
-        QStringList out;
-        if (auto app = office_.provider().app; app && app->isRunning())
-            for (const auto& d : app->all())
-                if (d->isOpen()) out << d->stories()[0];
-        return out;
-    }
     // Opens the preview on content no and runs script on the window before it closes by its button.
     void preview(int no, const std::function<void(lm_docviewFrom&)>& script) {
         dialogs.onModal([&](QDialog* d) {
@@ -73,6 +67,19 @@ protected:
     db::Connection c;
     forms::ScriptedMessages messages;
     forms::ScriptedDialogs dialogs;
+};
+
+// The same with the word processor in memory.
+class DocPreviewTest : public PreviewBook {
+protected:
+    // The documents open in the word processor, as "body" each.
+    QStringList openDocuments() {
+        QStringList out;
+        if (auto app = office_.provider().app; app && app->isRunning())
+            for (const auto& d : app->all())
+                if (d->isOpen()) out << d->stories()[0];
+        return out;
+    }
     office::testing::FakeOfficeScope office_;
 };
 
@@ -174,6 +181,32 @@ TEST_F(DocPreviewTest, WithoutTheWordProcessorTheWindowStillCloses) {
         w.addressGrid->selectRow(0);
         EXPECT_EQ(messages.texts().size(), 1);  // the merge tells why the document did not open
     });
+}
+
+// The preview on the installed word processor: a letter from outside whose picture is linked to a web
+// address shows merged, and nothing is fetched.
+class DocPreviewLoTest : public PreviewBook {};
+
+TEST_F(DocPreviewLoTest, ARemotePictureIsNeverFetched) {
+    try {
+        office::start();
+    } catch (const office::Error& e) {
+        GTEST_SKIP() << "no word processor: " << e.description().toStdString();
+    }
+    office::testing::PictureServer web;
+    const QString remote = dir.filePath(u"remote.docx"_s);
+    office::testing::writeDocxLinkingPicture(remote, u"{{姓}} 様"_s, web.url(u"x.png"_s));
+    content(8, remote);
+    preview(8, [&](lm_docviewFrom& w) {
+        w.addressGrid->selectRow(0);
+        const auto shown = office::running()->documents();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->texts(office::Stories::Body).value(0).trimmed(), u"山田 様"_s);
+        QThread::msleep(500);  // a fetch on a thread of soffice's own would have come by now
+    });
+    EXPECT_EQ(web.requests(), QStringList{});
+    EXPECT_TRUE(messages.texts().isEmpty());
+    office::provider().shutdown();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // table and a text frame, saved as Word 97, merged and read back from their PDF.
 #include "lm_merge/tests/MergeFixture.h"
 #include "platform/document/Office.h"
+#include "platform/document/testing/RemotePicture.h"
 #include "platform/document/testing/SofficeProcesses.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/text/Cp932.h"
@@ -201,6 +202,30 @@ TEST_F(WordMergeLoTest, APictureIsEmbeddedAndAMissingDocumentEndsTheMerge) {
     send.lm_merge_word(book, 3, doc);
     EXPECT_TRUE(send.mergeFailed());  // the picture is gone now
     EXPECT_TRUE(mergedText().contains(u"BODY 佐藤 花子"_s));
+}
+
+// A letter from outside whose picture is linked to a web address, as .docx and as Word 97: merging it and
+// making its PDF fetch nothing, and the merged copy keeps the link.
+TEST_F(WordMergeLoTest, ARemotePictureIsNeverFetchedAndStaysALinkInTheMergedCopy) {
+    office::testing::PictureServer web;
+    const QString url = web.url(u"x.png"_s);
+    const QString docx = dir.filePath(u"remote.docx"_s);
+    office::testing::writeDocxLinkingPicture(docx, u"BODY {{姓}} {{名}}"_s, url);
+    const QString doc = dir.filePath(u"remote.doc"_s);
+    auto made = office::start()->open(docx);
+    made->saveAs(doc);
+    made->close(office::Close::Discard);
+    for (const QString& letter : {docx, doc}) {
+        SCOPED_TRACE(letter.toStdString());
+        send.lm_merge_word(book, 1, letter);
+        ASSERT_FALSE(send.mergeFailed());
+        const QString copy = dir.filePath(u"merged.doc"_s);
+        send.lm_GetWordDoc()->saveAs(copy);
+        EXPECT_TRUE(office::testing::fileHolds(copy, url));
+        EXPECT_TRUE(mergedText().contains(u"BODY 山田 太郎"_s));
+    }
+    QThread::msleep(500);  // a fetch on a thread of soffice's own would have come by now
+    EXPECT_EQ(web.requests(), QStringList{});
 }
 
 // A lock file beside the stored document, left by a word processor that died (one of ours or the user's

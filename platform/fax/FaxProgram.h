@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 namespace fax {
@@ -90,10 +91,19 @@ public:
     // The closing call: requests without an outcome yet are called off where the program can, and no
     // result event comes after it.
     virtual void close() = 0;
+    // Asked every few tens of milliseconds while the program waits on its peer (the caller may serve its
+    // events there): false gives the wait up, and the call waiting fails with Error (Connection).
+    virtual void setWaitCheck(std::function<bool()> keepWaiting) { keepWaiting_ = std::move(keepWaiting); }
 
 Q_SIGNALS:
     // One per request: "<number>,<NORMAL|ERROR>,<detail code>" (items through resultItem).
     void result(const QString& text);
+
+protected:
+    bool keepWaiting() const { return !keepWaiting_ || keepWaiting_(); }
+
+private:
+    std::function<bool()> keepWaiting_;
 };
 
 // The result text of one outcome.

@@ -3,6 +3,7 @@
 #include "platform/fax/HylaFaxOutcome.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ constexpr size_t kJobsPerPoll = 16;
 HylaFaxProgram::HylaFaxProgram(HylaFaxSettings settings) : settings_(std::move(settings)) {
     submit_.setTimeout(settings_.replyTimeoutMs);
     poll_.setTimeout(settings_.replyTimeoutMs);
+    submit_.setWaitCheck([this] { return keepWaiting(); });
+    poll_.setWaitCheck([this] { return keepWaiting(); });
     pollTimer_.setInterval(settings_.pollIntervalMs);
     connect(&pollTimer_, &QTimer::timeout, this, &HylaFaxProgram::poll);
 }
@@ -29,6 +32,7 @@ HylaFaxProgram::~HylaFaxProgram() { close(); }
 QString HylaFaxProgram::printerName() const { return u"HylaFAX %1:%2"_s.arg(settings_.host).arg(settings_.port); }
 
 void HylaFaxProgram::open() {
+    const QScopedValueRollback busy(busy_, true);
     closed_ = false;
     password_ = settings_.password ? settings_.password() : QString();
     submit_.connectTo(settings_.host, settings_.port, settings_.user, password_);
@@ -43,6 +47,7 @@ QString HylaFaxProgram::lastTime() const {
 }
 
 int HylaFaxProgram::request(const Recipient& r) {
+    const QScopedValueRollback busy(busy_, true);
     if (closed_) throw Error(Error::Kind::Connection, u"FAXサーバーとの接続は閉じられています"_s);
     const HylaFaxClient::Reply made = submit_.command(u"JNEW"_s);
     static const QRegularExpression jobId(uR"(jobid:\s*(\d+))"_s);
@@ -64,6 +69,7 @@ int HylaFaxProgram::request(const Recipient& r) {
 }
 
 void HylaFaxProgram::deliver(int requestNo, const QString& pdfPath) {
+    const QScopedValueRollback busy(busy_, true);
     if (closed_) throw Error(Error::Kind::Connection, u"FAXサーバーとの接続は閉じられています"_s);
     if (created_ != requestNo) throw Error(Error::Kind::Refused, u"ジョブ %1 は作られていません"_s.arg(requestNo));
     QFile file(pdfPath);
@@ -82,6 +88,7 @@ void HylaFaxProgram::withdraw(int requestNo) {
 }
 
 RequestState HylaFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+    const QScopedValueRollback busy(busy_, true);
     if (closed_) throw Error(Error::Kind::Connection, u"FAXサーバーとの接続は閉じられています"_s);
     if (!poll_.isConnected()) poll_.connectTo(settings_.host, settings_.port, settings_.user, password_);
     if (poll_.exchange(u"JOB %1"_s.arg(requestNo)).code >= 400) return {};
@@ -107,6 +114,9 @@ void HylaFaxProgram::poll() {
         pollTimer_.stop();
         return;
     }
+    // The caller may serve events while a call of ours waits: the connections are not asked twice at once.
+    if (busy_) return;
+    const QScopedValueRollback busy(busy_, true);
     if (!ensurePolling()) return;
     std::vector<std::pair<int, Outcome>> finished;
     try {
@@ -138,6 +148,7 @@ void HylaFaxProgram::poll() {
 void HylaFaxProgram::close() {
     if (closed_) return;
     closed_ = true;
+    const QScopedValueRollback busy(busy_, true);
     pollTimer_.stop();
     // Jobs without an outcome would still be sent while their rows wait for a retry: they are called off.
     for (const int job : outstanding_) {

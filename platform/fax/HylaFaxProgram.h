@@ -63,6 +63,7 @@ private:
     std::vector<int> outstanding_;  // submitted, outcome not yet reported
     size_t nextPoll_ = 0;
     bool closed_ = false;
+    bool busy_ = false;  // a call is using the connections (and may be waiting on the server)
 };
 
 }  // namespace fax

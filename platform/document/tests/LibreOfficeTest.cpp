@@ -3,6 +3,7 @@
 // reason, where LibreOffice is not installed.
 #include "platform/document/Office.h"
 #include "platform/document/tests/LibreOfficeFixture.h"
+#include "platform/document/testing/RemotePicture.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/print/testing/PrivateCups.h"
 #include "platform/text/Cp932.h"
@@ -231,6 +232,37 @@ TEST_F(LibreOffice, EmbedsAPictureThatOutlivesItsFileAndExportsPdf) {
     const QString text = print::testing::pdfText(pdf);
     EXPECT_TRUE(text.contains(u"終わり"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"{{PIC}}"_s));
+}
+
+// A letter from outside whose picture is linked to a web address: opening, reading, merging, exporting,
+// printing and saving it (as .docx and as Word 97) fetch nothing, and the picture stays a link.
+TEST_F(LibreOffice, ARemotePictureIsNeverFetchedAndStaysALink) {
+    office::testing::PictureServer web;
+    const QString url = web.url(u"x.png"_s);
+    const QString docx = scratchFile(u"remote.docx"_s);
+    office::testing::writeDocxLinkingPicture(docx, u"{{姓}} 様"_s, url);
+    const QString doc = scratchFile(u"remote.doc"_s);
+    auto made = app->open(docx);
+    made->saveAs(doc);
+    made->close(office::Close::Discard);
+    ASSERT_TRUE(office::testing::fileHolds(doc, url));
+    auto& cups = Environment::cups;
+    if (cups && cups->isRunning()) app->setActivePrinter(u"lumaro_pdf"_s);
+    for (const QString& letter : {docx, doc}) {
+        SCOPED_TRACE(letter.toStdString());
+        auto d = app->open(letter);
+        EXPECT_TRUE(d->texts(office::Stories::All).join(u'\n').contains(u"{{姓}} 様"_s));
+        EXPECT_EQ(d->replaceAll({u"{{姓}}"_s, false, false}, u"山田"_s), 1);
+        d->exportPdf(scratchFile(u"remote.pdf"_s));
+        if (cups && cups->isRunning()) d->printOut(u"remote"_s);
+        const QString merged = scratchFile(u"remote-merged.doc"_s);
+        d->saveAs(merged);
+        d->close(office::Close::Discard);
+        EXPECT_TRUE(office::testing::fileHolds(merged, url));
+    }
+    // A fetch on a thread of soffice's own would have come by now.
+    QThread::msleep(500);
+    EXPECT_EQ(web.requests(), QStringList{});
 }
 
 TEST_F(LibreOffice, LinksAFileByName) {

@@ -82,6 +82,7 @@ public:
     RequestState lookUp(int requestNo, const QString& faxNumber) override { return p_.lookUp(requestNo, faxNumber); }
     void followUp() override { p_.followUp(); }
     void close() override { p_.close(); }
+    void setWaitCheck(std::function<bool()> keepWaiting) override { p_.setWaitCheck(std::move(keepWaiting)); }
 
 private:
     FaxProgram& p_;
