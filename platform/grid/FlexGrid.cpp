@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -596,11 +597,15 @@ QString FlexGrid::editText() const {
     return QString();
 }
 
-void FlexGrid::finishEdit() {
-    QWidget* editor = editWindow();
-    if (!editor) return;
+bool FlexGrid::finishEdit() {
+    const QPointer<QWidget> editor = editWindow();
+    if (!editor) return true;
+    d->delegate->takeRefusal();
     commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const bool refused = d->delegate->takeRefusal();
+    // A refusal's message takes the focus, which may have closed the editor already.
+    if (editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !refused;
 }
 
 void FlexGrid::setRedraw(bool on) { setUpdatesEnabled(on); }

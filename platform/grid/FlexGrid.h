@@ -114,7 +114,9 @@ public:
     int editSelStart() const;
     QString editText() const;
     // Stores the open editor's text (as Enter does) and closes it; nothing when no cell is being edited.
-    void finishEdit();
+    // False when validateEdit refused the text (the cell keeps its value); a window saves from the grid
+    // only after this, as a shortcut or default button takes no focus from the editor.
+    bool finishEdit();
 
     // Redraw off while many cells change.
     void setRedraw(bool on);
