@@ -305,6 +305,11 @@ void FlexGrid::setCheckColumn(int col, bool on) {
     d->model->columnChanged(d->logical(col));
 }
 
+bool FlexGrid::isCheckColumn(int col) const {
+    const Column* c = d->column(col);
+    return c && c->check;
+}
+
 bool FlexGrid::isChecked(int row, int col) const { return d->model->isChecked(row, d->logical(col)); }
 
 void FlexGrid::setChecked(int row, int col, bool on) {

@@ -47,6 +47,7 @@ public:
     void setHeaderText(int col, const QString& text);
     // Tick boxes: a column of tick boxes (bound: the source gives bools), or single cells (unbound).
     void setCheckColumn(int col, bool on);
+    bool isCheckColumn(int col) const;
     bool isChecked(int row, int col) const;
     void setChecked(int row, int col, bool on);  // bound: stores through the source
     void setCellCheckable(int row, int col, bool on);  // unbound kind
