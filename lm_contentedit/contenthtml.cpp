@@ -6,7 +6,6 @@
 #include "lm_contentedit/wlmtool.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
-#include "platform/forms/TitleWidth.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 
@@ -14,8 +13,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using forms::named;
@@ -61,8 +58,7 @@ contenthtml::contenthtml(content& library)
     tagsOption->setGeometry(forms::twipsRect(240, 600, 1900, 300));
     okButton->setGeometry(forms::twipsRect(120, 1200, 975, 375));
     cancelButton->setGeometry(forms::twipsRect(1200, 1200, 975, 375));
-    // Wide enough for the title bar to show the whole caption.
-    setFixedSize(std::max(forms::twipsToPixels(2295), forms::titleBarWidth(*this)), forms::twipsToPixels(1770));
+    setFixedSize(forms::twipsToPixels(2295), forms::twipsToPixels(1770));  // widened for its title when placed
     connect(okButton, &QPushButton::clicked, this, &contenthtml::onOk);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
 }
