@@ -41,6 +41,27 @@ bool portKeyPasses(const QKeyEvent* key) {
     return std::ranges::all_of(key->text(), [&](QChar c) { return digit(c) || !c.isPrint(); });
 }
 
+// A box of Japanese text (a company, a section, an address) shows this many characters of the window's font
+// before it widens with its text, up to the most.
+constexpr int kNameCharacters = 16;
+constexpr int kMostCharacters = 40;
+
+// The box's width follows its text in its font: at least its own width (or kNameCharacters full-width
+// characters for a name box), wider as a longer text needs, up to kMostCharacters; the fixed dialog grows
+// with it.
+void followText(QLineEdit* box, bool nameBox) {
+    const QFontMetrics metrics(box->font());
+    const int full = metrics.horizontalAdvance(u'会');
+    // What the box takes around its text, as its own size hint counts it (17 "x" wide).
+    const int frame = box->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x');
+    const int least = std::max(box->sizeHint().width(), nameBox ? frame + kNameCharacters * full : 0);
+    const auto fit = [box, metrics, frame, least, most = frame + kMostCharacters * full] {
+        box->setMinimumWidth(std::clamp(metrics.horizontalAdvance(box->text()) + frame, least, most));
+    };
+    fit();
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+}
+
 }  // namespace
 
 AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(browser) {
@@ -86,6 +107,7 @@ AccountAdd::AccountAdd(AccountBrowse& browser) : QDialog(&browser), browser_(bro
         b.grid->addWidget(new QLabel(QString::fromUtf16(b.label), this), row, 0);
         b.grid->addWidget(box, row, 1);
         *b.box = box;
+        if (b.grid != top && b.box != &smtpPortEdit && b.box != &popPortEdit) followText(box, b.ime == Ime::On);
     }
     treewindow::limitToColumn(accountNameEdit, browser.conn, u"ACCOUNT"_s, u"NAME"_s);
     smtpPortEdit->setMaximumWidth(smtpPortEdit->fontMetrics().horizontalAdvance(u"00000000"_s) * 2);

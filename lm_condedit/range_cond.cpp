@@ -50,6 +50,7 @@ void range_cond::setWidths() { condgrid::setRangeWidths(conditionGrid); }
 bool range_cond::isBlank(int row) const { return condgrid::isBlankRange(conditionGrid, row); }
 
 void range_cond::onOk() {
+    if (!conditionGrid->finishEdit()) return;
     QList<int> numbers;
     QList<condrows::RangeRow> ranges;
     for (int r = 0; r < conditionGrid->rows(); ++r) {

@@ -43,6 +43,7 @@ void text_cond::setWidths() { condgrid::setTextWidths(conditionGrid); }
 bool text_cond::isBlank(int row) const { return condgrid::isBlankText(conditionGrid, row); }
 
 void text_cond::onOk() {
+    if (!conditionGrid->finishEdit()) return;
     QList<int> numbers;
     QList<condrows::TextRow> complete;
     for (int r = 0; r < conditionGrid->rows(); ++r) {

@@ -1,20 +1,26 @@
 #include "lm_contentedit/PaletteWindow.h"
 
 #include "lm_contentedit/BesideEditor.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/Twips.h"
 
 #include <QCloseEvent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, int widthTwips, int heightTwips)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    // Never the window with the focus: a click or double-click leaves the keys with the editor the palette
+    // serves (the text editor, Writer or the page editor), so typing goes on where the keyword went in.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(caption);
     setFont(QFont(u"VL Gothic"_s, 9));
-    setFixedSize(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
+    // Wide enough for the title bar to show the whole caption.
+    setFixedSize(std::max(forms::twipsToPixels(widthTwips), forms::titleBarWidth(*this)), forms::twipsToPixels(heightTwips));
 }
 
 void PaletteWindow::showAtRightEdge(QWindow* editor, int top, bool belowOwnHeight) {

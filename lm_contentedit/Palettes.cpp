@@ -57,7 +57,12 @@ void InsertKeyword(const QString& keyword) {
         if (mode == Mode::Word) {
             contenteditors::typeIntoWord(keyword);
         } else if (mode == Mode::Text || mode == Mode::Html) {
-            if (contenttext* editor = contenttext::current()) editor->textEdit->insertPlainText(keyword);
+            if (contenttext* editor = contenttext::current()) {
+                editor->textEdit->insertPlainText(keyword);
+                // Whatever took the focus for the click, the typing goes on in the text.
+                editor->activateWindow();
+                editor->textEdit->setFocus(Qt::OtherFocusReason);
+            }
         } else if (mode == Mode::PageEditor) {
             contenteditors::insertIntoPageEditor(keyword);
         }

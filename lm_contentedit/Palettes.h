@@ -25,7 +25,8 @@ LM_CONTENTEDIT_EXPORT void RaisePalettes();
 
 // Puts a keyword into the editor that the library's mode names: Text and Html the text editor, at its
 // caret in place of its selection; Word the Word document; PageEditor the page editor. Any other mode, no
-// editor or a failure inserts nothing, and nothing is shown. The focus stays where it is.
+// editor or a failure inserts nothing, and nothing is shown. The text editor gets the focus back; the
+// palettes never take it from the other editors.
 LM_CONTENTEDIT_EXPORT void InsertKeyword(const QString& keyword);
 
 }  // namespace palettes

@@ -36,7 +36,7 @@ contentaddress* contentaddress::current() { return openPalette(); }
 contentaddress::contentaddress(content& library)
     : PaletteWindow(u"contentaddress"_s, u"ﾃﾞｰﾀﾍﾞｰｽ項目"_s, 2205, 3015) {
     fieldList = named(new QListWidget(this), u"fieldList"_s);
-    fieldList->setGeometry(0, 0, forms::twipsToPixels(2175), forms::twipsToPixels(3015));
+    fieldList->setGeometry(0, 0, width() - forms::twipsToPixels(2205 - 2175), forms::twipsToPixels(3015));
     QFont listFont(u"VL Gothic"_s);
     listFont.setPointSizeF(9.75);
     fieldList->setFont(listFont);

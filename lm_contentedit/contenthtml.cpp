@@ -10,6 +10,7 @@
 #include "platform/forms/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -57,7 +58,7 @@ contenthtml::contenthtml(content& library)
     tagsOption->setGeometry(forms::twipsRect(240, 600, 1900, 300));
     okButton->setGeometry(forms::twipsRect(120, 1200, 975, 375));
     cancelButton->setGeometry(forms::twipsRect(1200, 1200, 975, 375));
-    setFixedSize(forms::twipsToPixels(2295), forms::twipsToPixels(1770));
+    setFixedSize(forms::twipsToPixels(2295), forms::twipsToPixels(1770));  // widened for its title when placed
     connect(okButton, &QPushButton::clicked, this, &contenthtml::onOk);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -94,6 +95,18 @@ bool contenthtml::openTagEditor(content& library) {
         return false;
     }
     return true;
+}
+
+// Not a dialog, so no default button of its own: Enter presses OK for the chosen method, or the button
+// that has the focus.
+void contenthtml::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused ? focused : okButton)->click();
 }
 
 void contenthtml::closeEvent(QCloseEvent* event) {

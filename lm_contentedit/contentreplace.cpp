@@ -28,7 +28,7 @@ const QString kRootText = u"条件設定"_s;
 contentreplace::contentreplace(content& library)
     : PaletteWindow(u"contentreplace"_s, u"置換ﾀｲﾄﾙ一覧"_s, 2175, 3405), library_(library) {
     definitionTree = named(new tree::TreeView(this), u"definitionTree"_s);
-    definitionTree->setGeometry(0, 0, forms::twipsToPixels(2175), forms::twipsToPixels(3375));
+    definitionTree->setGeometry(0, 0, width(), forms::twipsToPixels(3375));
     definitionTree->setIndentation(forms::twipsToPixels(250));
     definitionTree->setImage(u"root"_s, style()->standardIcon(QStyle::SP_DirHomeIcon));
     definitionTree->setImage(u"close"_s, style()->standardIcon(QStyle::SP_DirClosedIcon));

@@ -76,6 +76,7 @@ void importfile::onRemove() {
 }
 
 void importfile::onOk() {
+    if (!fileGrid->finishEdit()) return;
     QList<contentstore::ListedFile> list;
     for (int r = 0; r < fileGrid->rows(); ++r)
         list.append({fileGrid->textMatrix(r, kFileColumn), fileGrid->isChecked(r, kMarkColumn)});

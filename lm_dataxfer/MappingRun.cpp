@@ -10,6 +10,7 @@
 #include "lm_dataxfer/RunHandOver.h"
 #include "lm_dataxfer/SaveTarget.h"
 #include "platform/db/Error.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ProgramFolder.h"
@@ -22,6 +23,7 @@
 using namespace Qt::StringLiterals;
 
 void Mapping_csv::onRun() {
+    if (!mappingGrid_->finishEdit()) return;
     xfer::LibraryState& s = xfer::state();
     // The grid is stored only once the run can start: a refused or cancelled run leaves the profile's
     // stored mapping as it was.

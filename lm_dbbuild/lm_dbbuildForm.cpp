@@ -212,6 +212,7 @@ QList<FieldGridRow> lm_dbbuildForm::fieldRows() const {
 
 void lm_dbbuildForm::onOk() {
     BuildFailed = false;
+    if (!fieldGrid->finishEdit()) return;
     const QList<FieldGridRow> rows = fieldRows();
     if (rows.isEmpty()) {
         message(u"データベースを作成するには、項目を入力してください。"_s, forms::Icon::Exclamation);

@@ -124,6 +124,7 @@ void lm_dbbuildForm::onAfterEdit(int row, int) {
 }
 
 void lm_dbbuildForm::onUp() {
+    if (!fieldGrid->finishEdit()) return;
     const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty()) return;
     if (selected.first() < 1) {
@@ -139,6 +140,7 @@ void lm_dbbuildForm::onUp() {
 }
 
 void lm_dbbuildForm::onDown() {
+    if (!fieldGrid->finishEdit()) return;
     const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty()) return;
     const int count = static_cast<int>(selected.size());
@@ -154,6 +156,7 @@ void lm_dbbuildForm::onDown() {
 }
 
 void lm_dbbuildForm::onRemove() {
+    if (!fieldGrid->finishEdit()) return;
     const QList<int> selected = fieldGrid->selectedRows();
     if (selected.isEmpty() || !isNewRow(selected.first())) return;
     for (qsizetype i = selected.size() - 1; i >= 0; --i)

@@ -8,11 +8,18 @@
 #include "platform/forms/Timers.h"
 #include "platform/print/PreviewWidget.h"
 #include "platform/print/PrintCommand.h"
+#include "platform/print/Printers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using forms::named;
@@ -35,6 +42,54 @@ QString rowKey(const QVariantMap& row, const QString& column) {
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
         if (it.key().compare(column, Qt::CaseInsensitive) == 0) return it.key();
     return {};
+}
+
+// The space between a card's edges and its text: 100 twips, more where the card reaches into the margins
+// the printer cannot print (a label sheet's outer cards), so that no text is lost there.
+class CardInsets {
+public:
+    CardInsets(const labelprint::CardKind& kind, double pageWidth, double pageHeight, const QMarginsF& unprintable)
+        : kind_(kind), printable_(unprintable.left(), unprintable.top(),
+                                  pageWidth - unprintable.left() - unprintable.right(),
+                                  pageHeight - unprintable.top() - unprintable.bottom()) {}
+
+    // The insets of the card whose top-left corner is at (x, y).
+    QMargins at(double x, double y) const {
+        const auto inset = [](double reach, int size) {
+            const int wanted = std::max(kCardInset, static_cast<int>(std::ceil(reach)));
+            return std::min(wanted, size / 2 - 1);  // a card off the printable area keeps some width
+        };
+        const double right = x + kind_.cardWidth, bottom = y + kind_.cardHeigh;
+        return {inset(printable_.left() - x, kind_.cardWidth), inset(printable_.top() - y, kind_.cardHeigh),
+                inset(right - printable_.right(), kind_.cardWidth), inset(bottom - printable_.bottom(), kind_.cardHeigh)};
+    }
+
+private:
+    static constexpr int kCardInset = 100;
+    const labelprint::CardKind& kind_;
+    QRectF printable_;
+};
+
+struct MarginsOrder {
+    bool operator()(const QMargins& a, const QMargins& b) const {
+        return std::tuple(a.left(), a.top(), a.right(), a.bottom()) < std::tuple(b.left(), b.top(), b.right(), b.bottom());
+    }
+};
+
+// A card of the kind with the eight items and the given insets, fitted to the document's font.
+std::unique_ptr<DrawCard> makeCard(print::PrintDocument& doc, const labelprint::CardKind& kind, const QMargins& insets) {
+    auto card = std::make_unique<DrawCard>(doc);
+    card->SetCardSize(kind.cardWidth, kind.cardHeigh);
+    card->SetItemSize(8);
+    card->SetMinDrowFont(5);
+    for (int n = 1; n <= 8; ++n) {
+        card->SetRowMargin(n, kItems[n - 1].rowMargin);
+        card->SetValidateRows(n, kItems[n - 1].lines);
+        card->SetStartFontSize(n, kItems[n - 1].startSize);
+    }
+    card->SetMargin(insets.left(), insets.top(), insets.right(), insets.bottom());
+    card->Init();
+    return card;
 }
 
 }  // namespace
@@ -111,23 +166,12 @@ void CardPrintForm::CreateCard() {
     vp_.marginLeft = kind_.marginLeft;
     vp_.marginTop = kind_.marginTop;
 
-    DrawCard card(vp_);
-    card.SetCardSize(kind_.cardWidth, kind_.cardHeigh);
-    card.SetItemSize(8);
-    card.SetMinDrowFont(5);
-    for (int n = 1; n <= 8; ++n) {
-        card.SetRowMargin(n, kItems[n - 1].rowMargin);
-        card.SetValidateRows(n, kItems[n - 1].lines);
-        card.SetStartFontSize(n, kItems[n - 1].startSize);
-    }
-    card.SetMargin(100, 100, 100, 100);
     if (rs.isEmpty()) {
         preview->refresh();
         return;
     }
 
     vp_.clear();
-    vp_.header = u"{ }|{\\b宛名印刷}|{}"_s;
     vp_.startDoc();
     vp_.setFontName(u"ＭＳ Ｐゴシック"_s);
     vp_.penColor = QColor(128, 128, 128);
@@ -136,7 +180,9 @@ void CardPrintForm::CreateCard() {
         std::min<qsizetype>(rs.size(), setup_.basTable.Connection
                                            .scalar(u"select count(*) from address "_s + setup_.basSQLWhere)
                                            .toLongLong());
-    card.Init();
+    const CardInsets insets(kind_, vp_.pageWidth(), vp_.pageHeight(),
+                            print::printableMargins(print::defaultPrinter(), page));
+    std::map<QMargins, std::unique_ptr<DrawCard>, MarginsOrder> cards;  // one per distinct inset
     const long long columns = kind_.column;
     const long long perPage = kind_.cardsPerPage();
     QString slotKey[12];  // the column each slot prints, the same for every card
@@ -154,6 +200,9 @@ void CardPrintForm::CreateCard() {
         const auto row = static_cast<double>((i % perPage) / columns);
         const double x = vp_.marginLeft + (kind_.cardWidth - kind_.alternationWidth) * column;
         const double y = vp_.marginTop + (kind_.cardHeigh - kind_.alternationHeigh) * row;
+        std::unique_ptr<DrawCard>& drawn = cards[insets.at(x, y)];
+        if (!drawn) drawn = makeCard(vp_, kind_, insets.at(x, y));
+        DrawCard& card = *drawn;
         card.SetDrawData(1, card.OutputZip(slot[0]));
         card.SetDrawData(2, slot[1] + slot[2] + slot[3] + slot[4]);
         for (int n = 3; n <= 7; ++n) card.SetDrawData(n, slot[n + 2]);
@@ -162,21 +211,7 @@ void CardPrintForm::CreateCard() {
         if (i % perPage == perPage - 1 && count > i + 1) vp_.newPage();
     }
     vp_.endDoc();
-    PrintPageNumbers();
     preview->refresh();
-}
-
-void CardPrintForm::PrintPageNumbers() {
-    vp_.setFontName(u"MS Pゴシック"_s);
-    vp_.setFontSize(10);
-    const int pages = vp_.pageCount();
-    for (int p = 1; p <= pages; ++p) {
-        vp_.startOverlay(p);
-        vp_.currentX = vp_.marginLeft;
-        vp_.currentY = vp_.marginTop - 300;
-        vp_.printText(u"ページ：%1/%2"_s.arg(p).arg(pages));
-        vp_.endOverlay();
-    }
 }
 
 void CardPrintForm::onPrint() { print::printOnDefaultPrinter(vp_, this); }

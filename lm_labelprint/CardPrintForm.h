@@ -16,7 +16,8 @@ class PreviewWidget;
 }
 
 // "宛名印刷": the selected addresses laid out as cards of the chosen kind on the pages of a preview, from
-// which they are printed.
+// which they are printed. A page carries nothing but its cards; their texts keep inside the area the
+// program's printer can print on.
 class LM_LABELPRINT_EXPORT CardPrintForm : public QDialog {
     Q_OBJECT
 public:
@@ -46,7 +47,6 @@ private:
     void onKind();
     void onSetup();
     void onPrint();
-    void PrintPageNumbers();
 
     SetupForm& setup_;
     labelprint::CardRules rules_;

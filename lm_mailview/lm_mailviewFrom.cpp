@@ -10,6 +10,7 @@
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/HtmlText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -123,8 +124,9 @@ void lm_mailviewFrom::ShowHtmlPreview(int address) {
     QFile::remove(path);
     Email_preview merge;
     const QString html = merge.lm_merge_Html(basConnStr, address, htmlSource_);
+    // Written as the page says it is written: the browser reads it by its declaration.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(html.toUtf8()) >= 0 && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text::htmlInDeclaredCharset(html)) >= 0 && file.commit();
     if (!written) {
         // Nothing to show but an empty page; the next selection tries again.
         htmlView->clear();

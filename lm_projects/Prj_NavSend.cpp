@@ -50,9 +50,8 @@ bool Prj_Nav::storeOpenEdit() {
     if (!jobGrid->editWindow()) return true;
     const int row = jobGrid->row();
     const QString typed = jobGrid->editText();
-    jobGrid->finishEdit();
     // A subject refused (too long) or not stored leaves the cell as the table holds it: no send then.
-    return row < 0 || jobGrid->textMatrix(row, ColNaiyou) == typed;
+    return jobGrid->finishEdit() && (row < 0 || jobGrid->textMatrix(row, ColNaiyou) == typed);
 }
 
 void Prj_Nav::GetSenderParam(const QString& flag) {

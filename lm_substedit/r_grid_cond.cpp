@@ -54,6 +54,7 @@ void r_range_cond::setWidths() { condgrid::setRangeWidths(conditionGrid); }
 bool r_range_cond::isBlank(int row) const { return condgrid::isBlankRange(conditionGrid, row); }
 
 void r_range_cond::onOk() {
+    if (!conditionGrid->finishEdit()) return;
     QList<ReplaceCond> rows;
     for (int r = 0; r < conditionGrid->rows(); ++r) {
         // Every row is checked before anything is deleted, so that a refused row loses nothing.
@@ -114,6 +115,7 @@ void r_text_cond::setWidths() { condgrid::setTextWidths(conditionGrid); }
 bool r_text_cond::isBlank(int row) const { return condgrid::isBlankText(conditionGrid, row); }
 
 void r_text_cond::onOk() {
+    if (!conditionGrid->finishEdit()) return;
     QList<ReplaceCond> rows;
     for (int r = 0; r < conditionGrid->rows(); ++r) {
         if (isBlank(r)) continue;

@@ -17,6 +17,12 @@ QString format(const QString& marks, const QList<double>& widths) {
     return specs.join(u'|');
 }
 
+// A yes/no field shows a tick box in the list and has no text: printed as the words the program uses for it.
+QString printedText(const grid::FlexGrid& list, int row, int column) {
+    if (list.isCheckColumn(column)) return list.isChecked(row, column) ? u"はい"_s : u"いいえ"_s;
+    return list.textMatrix(row, column);
+}
+
 }  // namespace
 
 QList<PrintedColumn> printedColumns(const grid::FlexGrid& list,
@@ -53,7 +59,7 @@ void printRecordPages(print::PrintDocument& doc, const grid::FlexGrid& list, con
     doc.startDoc();
     for (int r = 0; r < rows; ++r) {
         doc.addTable(titleFormat, {u"項目名"_s, u"内容"_s}, {});
-        for (const PrintedColumn& c : columns) doc.addTable(rowFormat, {}, {{c.label, list.textMatrix(r, c.column)}});
+        for (const PrintedColumn& c : columns) doc.addTable(rowFormat, {}, {{c.label, printedText(list, r, c.column)}});
         if (r < rows - 1) doc.newPage();
     }
     doc.endDoc();
@@ -72,7 +78,7 @@ void printAddressList(print::PrintDocument& doc, const grid::FlexGrid& list, con
     doc.addTable(titleFormat, titles, {});
     for (int r = 0; r < list.rows(); ++r) {
         QStringList line;
-        for (const PrintedColumn& c : columns) line << list.textMatrix(r, c.column);
+        for (const PrintedColumn& c : columns) line << printedText(list, r, c.column);
         doc.addTable(rowFormat, {}, {line});
     }
     doc.endDoc();

@@ -17,6 +17,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,8 @@ void frmEntryRecord::showEvent(QShowEvent* event) {
     // Typing goes straight into the first value.
     entryGrid->setFocus(Qt::OtherFocusReason);
     entryGrid->setCurrentCell(0, kValue);
+    // A value wider than the grid would leave the view at its end: the names stay in sight.
+    entryGrid->horizontalScrollBar()->setValue(0);
 }
 
 void frmEntryRecord::resizeEvent(QResizeEvent* event) {
@@ -141,6 +144,7 @@ void frmEntryRecord::resizeEvent(QResizeEvent* event) {
 }
 
 void frmEntryRecord::save() {
+    if (!entryGrid->finishEdit()) return;
     QList<addressstore::FieldValue> values;
     for (int row = 0; row < entryGrid->rows(); ++row)
         values << addressstore::FieldValue{textAt(row, kId), textAt(row, kAttr), textAt(row, kValue),

@@ -157,7 +157,9 @@ private:
     void RefreshList();
     void InitList();
     bool listReadable();
-    void LoadColumnWidths();
+    // The stored widths; a column the user never sized fits its caption and first rows (keepWider: never
+    // narrower than it is).
+    void LoadColumnWidths(bool keepWider = false);
     void sortByColumn(int col);
     void listSelectionChanged();
     void setSelectedMarks(bool mark);

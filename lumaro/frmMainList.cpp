@@ -86,7 +86,7 @@ void frmMain::SetList() {
     }
 }
 
-void frmMain::LoadColumnWidths() {
+void frmMain::LoadColumnWidths(bool keepWider) {
     try {
         db::Recordset fields;
         basSqlField::OpenFields(*program::AddrConn, fields);
@@ -95,8 +95,11 @@ void frmMain::LoadColumnWidths() {
             const QVariant width = fields.value(u"COLSIZE"_s);
             if (col < 0) continue;
             // A width the user never set fits the caption and the first page's values, within reason.
-            lvListView->setColWidth(col, width.isNull() ? lvListView->fittingColWidth(col, 50, kMaxFittedTwips)
-                                                        : width.toInt());
+            if (!width.isNull())
+                lvListView->setColWidth(col, width.toInt());
+            else
+                lvListView->setColWidth(col, std::max(lvListView->fittingColWidth(col, 50, kMaxFittedTwips),
+                                                      keepWider ? lvListView->colWidth(col) : 0));
         }
         lvListView->setColWidth(kMarkColumn, lvListView->fittingColWidth(kMarkColumn));
     } catch (const std::exception&) {
@@ -123,8 +126,9 @@ void frmMain::RefreshList() {
         listSelectionChanged();
         throw;
     }
-    // Widths fitted to an empty list (a book opened before its first import) fit the rows now shown.
-    if (wasEmpty && lvListView->rows() > 0) LoadColumnWidths();
+    // Columns the user never sized follow the rows now shown (a new book's first addresses, an import, a
+    // longer value): wider where these need it, never narrower while the list is open.
+    if (lvListView->rows() > 0) LoadColumnWidths(!wasEmpty);
     listSelectionChanged();
 }
 

@@ -88,6 +88,47 @@ TEST_F(EditorTest, BoxesLimitsInputMethodsAndTabOrder) {
     });
 }
 
+// The boxes follow their texts in the window's font: a company name shows whole (the window grows with
+// it), an empty name box has room for sixteen characters, and a very long text widens a box only so far.
+TEST_F(EditorTest, TheBoxesShowTheirTextsWhole) {
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<AccountAdd>([](AccountAdd& e) {
+            const QFontMetrics metrics(e.officeNameEdit->font());
+            const int full = metrics.horizontalAdvance(u'会');
+            e.show();
+            QCoreApplication::processEvents();
+            EXPECT_GE(e.officeSectionEdit->width(), 16 * full);  // empty
+            const struct {
+                QLineEdit* box;
+                QString text;
+                bool whole;
+            } cases[] = {
+                {e.officeNameEdit, u"株式会社ルマロシステムズ東京本社営業部"_s, true},
+                {e.address1Edit, u"東京都千代田区丸の内一丁目一番一号丸の内ビルディング三十五階"_s, true},
+                {e.smtpHostEdit, u"smtp.mail.branch-office.example.co.jp"_s, true},
+                {e.address2Edit, QString(u"長"_s).repeated(80), false},
+            };
+            for (const auto& each : cases) {
+                SCOPED_TRACE(each.box->objectName().toStdString());
+                each.box->setText(each.text);
+                // The frames pass the new width up, a layout request at a time.
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return e.rect().contains(QRect(each.box->mapTo(&e, QPoint()), each.box->size()));
+                }, 1000));
+                const int needed = metrics.horizontalAdvance(each.text);
+                if (each.whole)
+                    EXPECT_GE(each.box->contentsRect().width(), needed);
+                else
+                    EXPECT_LT(each.box->width(), 41 * full + 40);
+            }
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+}
+
 TEST_F(EditorTest, ThePortBoxesTakeDigitsAndEditingKeys) {
     browse([&](AccountBrowse& b) {
         click(b, 0);

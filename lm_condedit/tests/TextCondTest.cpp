@@ -1,4 +1,5 @@
 #include "lm_condedit/tests/CondFixture.h"
+#include "windowparts/CondGridColumns.h"
 
 #include <QCoreApplication>
 
@@ -43,6 +44,25 @@ TEST_F(TextCondTest, OkWithNothingEnteredIsAnInputError) {
         EXPECT_EQ(set->conn.transactionLevel(), 0);
     });
     EXPECT_EQ(condRows(), u"7/1:AGE S x 1"_s);
+}
+
+// OK pressed while a value is still in the cell's editor (a shortcut or a script takes no focus from it)
+// stores that value.
+TEST_F(TextCondTest, OkStoresTheValueStillBeingTyped) {
+    editName1([&](QDialog* e, cond*) {
+        grid::FlexGrid* g = gridOf(e);
+        g->setTextMatrix(0, condgrid::kMethod, u"2"_s);
+        g->setFocus();
+        g->setCurrentCell(0, condgrid::kValue);
+        g->edit(g->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(g->editWindow());
+        ASSERT_NE(editor, nullptr);
+        editor->insert(u"山"_s);
+        press(e, u"okButton"_s);
+        EXPECT_FALSE(e->isVisible());
+    });
+    EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
+    EXPECT_EQ(condRows(), u"7/1:NAME1 S 山 2"_s);
 }
 
 TEST_F(TextCondTest, DeletingEveryStoredRowCommitsWithoutAMessage) {

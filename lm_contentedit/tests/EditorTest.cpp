@@ -1,5 +1,6 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/testing/KeyboardRound.h"
 #include "platform/text/Cp932.h"
 
@@ -311,6 +312,32 @@ TEST_F(PaletteTest, ADoubleClickInsertsTheKeywordAtTheCaret) {
         closed();
     }
     EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"拝啓 様"_s);
+}
+
+// The palettes never take the focus from the editor they serve; should the window manager give it to one
+// all the same, a double-click hands it back: typing goes on in the text. Their whole titles show.
+TEST_F(PaletteTest, TheEditorKeepsTheKeysThroughADoubleClick) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    e->activateWindow();
+    editorText()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    for (QWidget* p : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_GE(p->width(), forms::titleBarWidth(*p)) << p->windowTitle().toStdString();
+    }
+    EXPECT_GE(palette()->fieldList->width(), palette()->width() - 2);
+    palette()->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);  // a window manager that focuses it anyway
+    palette()->show();
+    palette()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(palette()));
+    doubleClick(u"氏名"_s);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    EXPECT_EQ(QApplication::focusWidget(), editorText());
+    QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
+    EXPECT_EQ(contenttext::current()->text(), u"{{氏名}}abc"_s);
 }
 
 TEST_F(PaletteTest, NamesAreInsertedAsTheyStand) {

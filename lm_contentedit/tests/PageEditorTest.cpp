@@ -5,6 +5,7 @@
 #include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wlmtool.h"
 #include "lm_substedit/model/testing/ReplaceRows.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/testing/PrivateDisplay.h"
 #include "platform/text/Cp932.h"
 
@@ -156,6 +157,36 @@ TEST_F(PageEditorTest, TheHtmlCommandAsksHowAndCancelBringsTheLibraryBack) {
     EXPECT_EQ(column(7, u"HTML_CONTENT"_s).toString(), u"<p>元</p>"_s);
 }
 
+// Enter presses OK for the method chosen, or the button with the focus; the window shows its whole title.
+TEST_F(PageEditorTest, EnterInTheChoicePressesOkOrTheFocusedButton) {
+    addItem(2, 0, u"案内"_s, 7, {{}, u"<p>元</p>"_s});
+    openLibrary();
+    for (const bool onCancel : {true, false}) {
+        SCOPED_TRACE(onCancel);
+        click(u"2"_s);
+        press(u"html"_s);
+        contenthtml* choice = contenthtml::current();
+        ASSERT_NE(choice, nullptr);
+        EXPECT_GE(choice->width(), forms::titleBarWidth(*choice));
+        choice->tagsOption->setChecked(true);
+        QWidget* focus = onCancel ? static_cast<QWidget*>(choice->cancelButton) : choice->tagsOption;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        closed();
+        EXPECT_EQ(contenthtml::current(), nullptr);
+        if (onCancel) {
+            EXPECT_EQ(contenttext::current(), nullptr);
+            EXPECT_TRUE(content::current()->isVisible());
+            continue;
+        }
+        contenttext* e = contenttext::current();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), u"<p>元</p>"_s);
+        e->cancelButton->trigger();
+        closed();
+    }
+}
+
 TEST_F(PageEditorTest, TagsOpenTheHtmlEditorOnTheHtmlText) {
     addItem(2, 0, u"案内"_s, 7, {{}, u"<p>元</p>"_s});
     contenttext* e = openEditor(u"2"_s, u"html"_s);
@@ -213,7 +244,7 @@ TEST_F(PageEditorTest, AStoredPageIsOpenedAndStoredUnderItsOwnPath) {
     wlmtool* tool = openPageEditor(u"2"_s);
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->save_flag, 2);
-    EXPECT_TRUE(pageNow().contains(u"保存済みの案内"_s));
+    EXPECT_TRUE(pageNow().contains(u"保存済みの案内"_s)) << pageNow().toStdString();
     doubleClickField(u"会社名"_s);
     tool->finishButton->trigger();
     closed();

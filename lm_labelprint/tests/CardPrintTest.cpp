@@ -8,6 +8,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/print/PdfOutput.h"
 #include "platform/print/testing/PdfReadBack.h"
+#include "platform/print/testing/PrivateCups.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -66,6 +67,11 @@ protected:
         EXPECT_TRUE(print::writePdf(w->document(), pdf, &error)) << error.toStdString();
         return print::testing::pdfPages(pdf);
     }
+    // A card page carries nothing but the cards: no title, no page number.
+    static void expectOnlyCards(const QString& page) {
+        EXPECT_FALSE(page.contains(u"宛名印刷"_s)) << page.toStdString();
+        EXPECT_FALSE(page.contains(u"ページ"_s)) << page.toStdString();
+    }
     static void chooseKind(CardPrintForm* w, const QString& prefix) {
         for (int i = 0; i < w->kindCombo->count(); ++i)
             if (w->kindCombo->itemText(i).startsWith(prefix)) return w->kindCombo->setCurrentIndex(i);
@@ -97,10 +103,7 @@ TEST_F(CardPrintTest, TheDefaultLayoutPutsFourteenCardsOnAPage) {
             boxes = print::testing::pdfWordBoxes(dir.filePath(u"cards.pdf"_s));
         });
         ASSERT_EQ(text.size(), count == 14 ? 1 : 2);  // no empty page after the last card
-        for (int p = 0; p < text.size(); ++p) {
-            EXPECT_TRUE(text[p].contains(u"ページ：%1/%2"_s.arg(p + 1).arg(text.size()))) << text[p].toStdString();
-            EXPECT_TRUE(text[p].contains(u"宛名印刷"_s));
-        }
+        for (const QString& page : text) expectOnlyCards(page);
         EXPECT_TRUE(text[0].contains(QRegularExpression(u"〒100-0001"_s))) << text[0].toStdString();
         EXPECT_TRUE(text[0].contains(u"佐藤花子14様"_s));
         if (count == 15) {
@@ -150,6 +153,56 @@ TEST_F(CardPrintTest, ThirtyPostcardsAndAThirtyLabelSheet) {
     ASSERT_EQ(labels.size(), 3);  // 12, 12 and 6
     for (int no = 1; no <= 30; ++no)
         EXPECT_TRUE(labels[(no - 1) / 12].contains(u"佐藤花子%1様"_s.arg(no))) << no;
+    for (const QStringList* sheet : {&postcards, &labels})
+        for (const QString& page : *sheet) expectOnlyCards(page);
+}
+
+// The 24-label sheet's outer columns reach the paper's edges. On a printer that cannot print the outer
+// 18 pt (the Generic PDF driver's A4), their texts keep inside its printable area, every card in its place;
+// the middle column and a sheet for no printer keep the cards' own 100 twips (5 pt).
+TEST_F(CardPrintTest, LabelTextsKeepInsideThePrintableArea) {
+    NEED_PDF_TOOLS();
+    if (const QString missing = print::testing::PrivateCups::missingPart(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    addAddresses(24);
+    const auto layOut = [&] {
+        QHash<QString, QRectF> boxes;
+        QStringList text;
+        inCardWindow([&](CardPrintForm* w) {
+            chooseKind(w, u"A4 ラベル 24面"_s);
+            text = pages(w);
+            boxes = print::testing::pdfWordBoxes(dir.filePath(u"cards.pdf"_s));
+        });
+        EXPECT_EQ(text.size(), 1);
+        for (const QString& page : text) expectOnlyCards(page);
+        return boxes;
+    };
+    const QHash<QString, QRectF> bare = layOut();  // no printer at all
+    print::testing::PrivateCups cups;
+    ASSERT_TRUE(cups.isRunning()) << cups.startError().toStdString();
+    ASSERT_TRUE(cups.addQueue(u"Labels"_s)) << cups.lastOutput().toStdString();
+    ASSERT_TRUE(cups.setServerDefault(u"Labels"_s)) << cups.lastOutput().toStdString();
+    const QHash<QString, QRectF> printed = layOut();
+
+    const double cardWidth = 3968 / 20.0, pageWidth = 595.3, unprintable = 18;
+    for (int no = 1; no <= 24; ++no) {
+        SCOPED_TRACE(no);
+        const QRectF b = bare.value(u"佐藤花子%1様"_s.arg(no)), p = printed.value(u"佐藤花子%1様"_s.arg(no));
+        ASSERT_TRUE(b.isValid() && p.isValid());
+        const int column = (no - 1) % 3;
+        const double cardLeft = column * cardWidth;
+        EXPECT_NEAR(b.left(), cardLeft + 5, 1);
+        EXPECT_GE(p.left(), std::max(cardLeft + 5, unprintable) - 0.5);
+        EXPECT_LE(p.right(), std::min(cardLeft + cardWidth - 5, pageWidth - unprintable) + 0.5);
+        if (column == 1) {
+            EXPECT_NEAR(p.left(), b.left(), 0.5);  // away from the edges: as before
+        }
+        EXPECT_NEAR(p.top(), b.top(), 0.5);  // the rows stand inside the printable height anyway
+        const QRectF zip = printed.value(u"〒100-0%1"_s.arg(no, 3, 10, QChar(u'0')));
+        ASSERT_TRUE(zip.isValid());
+        EXPECT_GE(zip.left(), unprintable - 0.5);
+        EXPECT_LE(zip.right(), pageWidth - unprintable + 0.5);
+    }
 }
 
 TEST_F(CardPrintTest, AKindWithAWrongValueIsRefusedAndTheLayoutStays) {

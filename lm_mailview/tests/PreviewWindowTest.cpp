@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/text/Cp932.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,6 +96,33 @@ TEST_F(PreviewWindowTest, SelectingARowMergesItAndReplacesTheWorkFile) {
     EXPECT_EQ(readFile(lm_mailviewFrom::workFilePath()), u"<b>花子</b>"_s);
     EXPECT_EQ(QFile::permissions(lm_mailviewFrom::workFilePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_TRUE(w->addressGrid->isEnabled());
+}
+
+// The page shows its text as the recipient sees it, whatever charset it declares (the page editor's pages
+// declare Shift_JIS); the work file is written in that charset.
+TEST_F(PreviewWindowTest, APageShowsItsTextWhateverCharsetItDeclares) {
+    const struct {
+        const char* name;
+        QString head;
+        QByteArray greeting;  // the greeting's bytes in the work file
+    } cases[] = {
+        {"Shift_JIS", u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"_s,
+         text::toCp932(u"謹賀新年"_s)},
+        {"UTF-8", u"<meta charset=\"UTF-8\">"_s, u"謹賀新年"_s.toUtf8()},
+        {"none", QString(), u"謹賀新年"_s.toUtf8()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        db::Connection(book).execute(u"DELETE FROM CONTENT"_s);
+        content(1, QVariant(),
+                QString(u"<html><head>"_s + each.head + u"<title>年賀</title></head><body><h1>謹賀新年</h1><p>{{姓}}様 ①</p>"_s
+                        u"</body></html>"_s));
+        auto w = load(u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, 1);
+        EXPECT_EQ(w->htmlView->toPlainText(), u"謹賀新年\n山田様 ①"_s);
+        QFile work(lm_mailviewFrom::workFilePath());
+        ASSERT_TRUE(work.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(work.readAll().contains(each.greeting));
+    }
 }
 
 TEST_F(PreviewWindowTest, ScriptsDoNotRunAndOnlyLocalFilesAreRead) {

@@ -221,8 +221,9 @@ TEST_F(ListTest, ARequeryShowsNewAddressesHalfASecondLater) {
     EXPECT_FALSE(window->TimerForEntry->isEnabled());
 }
 
-// A book opened empty: its first import fits the columns the user never sized to the addresses it brought.
-TEST_F(MainWindowTest, ColumnsFittedToAnEmptyListFitItsFirstRows) {
+// A book opened empty (a new book): its first addresses, and every longer value after them, widen the
+// columns the user never sized.
+TEST_F(MainWindowTest, UnsizedColumnsFollowTheAddressesListed) {
     const QString empty = makeBook(u"empty.lmdb"_s);
     window->OpenDatabase(empty);
     grid::FlexGrid* grid = window->lvListView;
@@ -238,6 +239,27 @@ TEST_F(MainWindowTest, ColumnsFittedToAnEmptyListFitItsFirstRows) {
     const QFontMetrics body(grid->font());
     for (const auto& [key, value] : {std::pair{u"NAME1"_s, family}, std::pair{u"NAME2"_s, given}})
         EXPECT_GE(forms::twipsToPixels(grid->colWidth(grid->colIndex(key))), body.horizontalAdvance(value)) << key.toStdString();
+
+    // Later addresses with longer values widen the columns the user never sized; one the user sized keeps
+    // its width, and nothing narrows.
+    const QString longer = u"東日本営業本部第一営業部第二課長代理補佐"_s;
+    grid->setColWidth(grid->colIndex(u"NAME2"_s), 700);
+    const int sized = grid->colWidth(grid->colIndex(u"NAME2"_s));  // at whole pixels
+    db::Connection c(basCommon::MakeConnectString(empty));
+    c.execute(u"UPDATE FIELD SET COLSIZE = 700 WHERE FIELD_ID = 'NAME2'"_s);
+    const int familyWidth = grid->colWidth(grid->colIndex(u"NAME1"_s));
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2) VALUES (2, ?, ?)"_s, {longer, longer});
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2) VALUES (3, '林', '一')"_s);
+    c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (2, FALSE, '2026/12/14'), "
+              u"(3, FALSE, '2026/12/14')"_s);
+    window->StartListRequery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->rows() == 3; }, 5000));
+    EXPECT_GE(forms::twipsToPixels(grid->colWidth(grid->colIndex(u"NAME1"_s))), body.horizontalAdvance(longer));
+    EXPECT_EQ(grid->colWidth(grid->colIndex(u"NAME2"_s)), sized);
+    c.execute(u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = 2"_s);
+    window->StartListRequery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->rows() == 2; }, 5000));
+    EXPECT_GT(grid->colWidth(grid->colIndex(u"NAME1"_s)), familyWidth);  // kept while the list is open
 }
 
 TEST_F(ListTest, SearchFindsTheNextRow) {

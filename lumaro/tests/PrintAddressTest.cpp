@@ -92,6 +92,28 @@ TEST_F(PrintAddressTest, OneAddressToAPageWithItsShownFields) {
     EXPECT_TRUE(text[6].contains(QRegularExpression(u"姓\\s+山田\\|商店"_s)));
 }
 
+// A yes/no field (a tick box in the list) prints as はい or いいえ, in both layouts.
+TEST_F(PrintAddressTest, AYesNoFieldPrintsItsValue) {
+    NEED_PDF_TOOLS();
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"UPDATE ADDRESS SET DM = (ADDRESS_NO = 1)"_s);
+    }
+    window->lvListView->refresh();
+    QStringList perAddress, list;
+    inPrintWindow([&](frmPrintAddress* w) {
+        perAddress = pages(w);
+        w->layoutCombo->setCurrentIndex(w->layoutCombo->findText(u"一覧"_s));
+        list = pages(w);
+    });
+    ASSERT_GE(perAddress.size(), 2);
+    EXPECT_TRUE(perAddress[0].contains(QRegularExpression(u"DM\\s+はい"_s))) << perAddress[0].toStdString();
+    EXPECT_TRUE(perAddress[1].contains(QRegularExpression(u"DM\\s+いいえ"_s))) << perAddress[1].toStdString();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_TRUE(list[0].contains(QRegularExpression(u"名1\\b.*はい"_s))) << list[0].toStdString();
+    EXPECT_TRUE(list[0].contains(QRegularExpression(u"名2\\b.*いいえ"_s))) << list[0].toStdString();
+}
+
 TEST_F(PrintAddressTest, TheListHoldsEveryAddressInOrderAcrossItsPages) {
     NEED_PDF_TOOLS();
     QStringList text;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -134,6 +135,66 @@ TEST_F(RecordTest, TheValueColumnFillsTheWindowAndFitsItsValues) {
     window->menuItem(u"mnuEditUpdateRecord"_s)->trigger();
     EXPECT_GE(filled.value, filled.needed);  // wider than the window: the grid scrolls instead
     EXPECT_GT(filled.needed, filled.rest);
+}
+
+TEST_F(RecordTest, AnUpdateOpensAtTheLeftEvenWithALongValue) {
+    const QString memo = u"東京都千代田区丸の内一丁目一番一号 丸の内ビルディング 三十五階 総務部 御中 ご担当者様"_s.repeated(3);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, A, M) VALUES (1, '山田', ?)"_s, {memo});
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (1, FALSE, '2026/12/14')"_s);
+    }
+    window->lvListView->refresh();
+    window->lvListView->selectRow(0);
+    int scrolled = -1, scrollable = 0;
+    dialogs.onModal([&](QDialog* d) {
+        auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
+        QCoreApplication::processEvents();
+        scrolled = fg->horizontalScrollBar()->value();
+        scrollable = fg->horizontalScrollBar()->maximum();
+    });
+    window->menuItem(u"mnuEditUpdateRecord"_s)->trigger();
+    EXPECT_GT(scrollable, 0);  // the memo is wider than the window
+    EXPECT_EQ(scrolled, 0);
+}
+
+// A value still in its cell's editor when OK is pressed by its shortcut (the focus stays in the editor)
+// is stored with the others; a value its field refuses keeps the window open and stores nothing.
+TEST_F(RecordTest, TheValueBeingTypedIsStoredByTheOkShortcut) {
+    const struct {
+        const char* name;
+        QString typed;
+        QString stored;
+        QStringList messages;
+    } cases[] = {
+        {"fits", u"花子"_s, u"False|花子|False|<null>|<null>|"_s, {}},
+        {"too long", u"山田花子です"_s, u"none"_s, {u"入力文字数がオーバーしています"_s}},
+    };
+    int no = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++no;
+        bool stayed = false;
+        dialogs.onModal([&](QDialog* d) {
+            auto* fg = d->findChild<grid::FlexGrid*>(u"entryGrid"_s);
+            QCoreApplication::processEvents();
+            fg->edit(fg->currentIndex());
+            auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+            ASSERT_NE(editor, nullptr);
+            editor->insert(c.typed);  // as the input method commits it
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(editor, Qt::Key_O, Qt::AltModifier);
+            // A mnemonic presses its button as a click shown on screen: released a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible() || !messages.texts().isEmpty(); }, 2000));
+            stayed = d->isVisible();
+            if (stayed) d->reject();
+        });
+        window->menuItem(u"mnuEditAddRecord"_s)->trigger();
+        EXPECT_EQ(stayed, !c.messages.isEmpty());
+        EXPECT_EQ(messages.texts(), c.messages);
+        messages.clear();
+        EXPECT_EQ(stored(no), c.stored);
+    }
 }
 
 TEST_F(RecordTest, AddingAndUpdating) {

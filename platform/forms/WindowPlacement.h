@@ -18,7 +18,8 @@ QWidget* currentOwner();
 // The window manager's frame around a window's client area; none until the window has been framed.
 QMargins frameMargins(const QWidget* window);
 
-// Places a top-level window before it shows. The first time: centred on owner (an owner hidden for the
+// Places a top-level window before it shows. The first time: at least as wide as its title needs
+// (titleBarWidth), centred on owner (an owner hidden for the
 // while counts; without one, on the primary screen) unless the window was given a position; after that:
 // where it last was. Either way the whole frame is kept on the available screen area, narrowed if it
 // must be.

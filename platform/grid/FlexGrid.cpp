@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -302,6 +303,11 @@ void FlexGrid::setCheckColumn(int col, bool on) {
     if (!c) return;
     c->check = on;
     d->model->columnChanged(d->logical(col));
+}
+
+bool FlexGrid::isCheckColumn(int col) const {
+    const Column* c = d->column(col);
+    return c && c->check;
 }
 
 bool FlexGrid::isChecked(int row, int col) const { return d->model->isChecked(row, d->logical(col)); }
@@ -596,11 +602,15 @@ QString FlexGrid::editText() const {
     return QString();
 }
 
-void FlexGrid::finishEdit() {
-    QWidget* editor = editWindow();
-    if (!editor) return;
+bool FlexGrid::finishEdit() {
+    const QPointer<QWidget> editor = editWindow();
+    if (!editor) return true;
+    d->delegate->takeRefusal();
     commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const bool refused = d->delegate->takeRefusal();
+    // A refusal's message takes the focus, which may have closed the editor already.
+    if (editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !refused;
 }
 
 void FlexGrid::setRedraw(bool on) { setUpdatesEnabled(on); }

@@ -47,6 +47,7 @@ public:
     void setHeaderText(int col, const QString& text);
     // Tick boxes: a column of tick boxes (bound: the source gives bools), or single cells (unbound).
     void setCheckColumn(int col, bool on);
+    bool isCheckColumn(int col) const;
     bool isChecked(int row, int col) const;
     void setChecked(int row, int col, bool on);  // bound: stores through the source
     void setCellCheckable(int row, int col, bool on);  // unbound kind
@@ -114,7 +115,9 @@ public:
     int editSelStart() const;
     QString editText() const;
     // Stores the open editor's text (as Enter does) and closes it; nothing when no cell is being edited.
-    void finishEdit();
+    // False when validateEdit refused the text (the cell keeps its value); a window saves from the grid
+    // only after this, as a shortcut or default button takes no focus from the editor.
+    bool finishEdit();
 
     // Redraw off while many cells change.
     void setRedraw(bool on);

@@ -97,7 +97,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         bool cancel = false;
         const QPointer<const GridDelegate> alive(this);
         grid_->validateEdit(index.row(), position(index), text, &cancel);
-        if (!alive || cancel || !grid_ || !index.isValid()) return;
+        if (!alive) return;
+        refused_ = refused_ || cancel;
+        if (cancel || !grid_ || !index.isValid()) return;
     }
     model->setData(index, text, Qt::EditRole);
     if (editor != editor_) {  // the handler moved to another cell, which closed the editor

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace grid {
 
 class FlexGrid;
@@ -17,6 +19,8 @@ public:
     // The grid is going away: no more handler calls.
     void detach() { grid_ = nullptr; }
     QWidget* editor() const { return editor_; }
+    // Whether validateEdit refused a text since the last call.
+    bool takeRefusal() { return std::exchange(refused_, false); }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -39,6 +43,7 @@ private:
     mutable QPointer<QWidget> editor_;
     mutable QPersistentModelIndex editing_;
     mutable bool started_ = false;
+    mutable bool refused_ = false;
     // A commit's afterEdit waits for the editor to close, as a handler may start the next edit.
     mutable QWidget* committed_ = nullptr;
     mutable QPersistentModelIndex committedIndex_;

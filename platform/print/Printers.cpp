@@ -1,7 +1,9 @@
 #include "platform/print/Printers.h"
 
 #include <QPageSize>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/Settings.h"
@@ -62,6 +64,22 @@ bool printerSupportsPaper(const QString& printerName, int paperCode) {
     if (!paper || !printerNames().contains(printerName)) return false;
     if (QPrinterInfo::printerInfo(printerName).supportedPageSizes().isEmpty()) return true;
     return printerPaper(printerName, *paper).has_value();
+}
+
+QMarginsF printableMargins(const QString& printerName, const PageSetup& setup) {
+    const std::optional<QPageSize> paper = paperForCode(setup.paperCode);
+    if (!paper || printerName.isEmpty() || !printerNames().contains(printerName)) return {};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    // The driver's margins come with its page size: set one, and the layout carries them.
+    printer.setPageSize(printerPaper(printerName, *paper).value_or(*paper));
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF m = layout.minimumMargins() * 20.0;  // points to twips
+    if (setup.orientation != Orientation::Landscape) return m;
+    // Which way the printer turns the page is its own: either edge may be the narrow one.
+    const double across = std::max(m.top(), m.bottom()), down = std::max(m.left(), m.right());
+    return {across, down, across, down};
 }
 
 QString printerPaperName(const QString& printerName, int paperCode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,12 @@ bool setDefaultPrinter(const QString& name, QString* error);
 // Whether the printer takes the paper of a code (compared by size). A printer that lists no paper sizes
 // at all is taken to accept any; an unknown printer or paper code accepts none.
 bool printerSupportsPaper(const QString& printerName, int paperCode);
+
+struct PageSetup;
+
+// How far the printer cannot print from each edge of the paper of a set-up, in twips, turned for landscape:
+// the printable area its driver reports for that paper. Zero margins for an unknown printer or paper.
+QMarginsF printableMargins(const QString& printerName, const PageSetup& setup);
 
 // The printer's own name for the paper of a code (as its driver lists it), else the paper's standard name;
 // what CUPS is asked for as "media".

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/tests/ModalHelpers.h"
 
 #include <QDialog>
@@ -89,6 +90,34 @@ TEST(WindowPlacement, AWindowLargerThanTheScreenIsNarrowedOntoIt) {
     window->show();
     EXPECT_TRUE(area.contains(window->frameGeometry()));
     window->hide();
+}
+
+// A window narrower than its title needs opens wide enough to show the whole title, also one of a fixed
+// designed size; a wide one keeps its size.
+TEST(WindowPlacement, ANarrowWindowIsWidenedForItsTitle) {
+    const auto owner = shownOwner(QRect(100, 100, 600, 400));
+    const struct {
+        const char* name;
+        int width;
+        bool fixed;
+        QString title;
+    } cases[] = {
+        {"fixed", 120, true, u"作成方法選択"_s},
+        {"laid out", 60, false, u"エクスポート対象データ選択"_s},
+        {"wide", 500, true, u"作成方法選択"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle(c.title);
+        if (c.fixed)
+            dialog.setFixedSize(c.width, 80);
+        else
+            dialog.resize(c.width, 80);
+        forms::placeWindow(&dialog, owner.get());
+        EXPECT_EQ(dialog.width(), std::max(c.width, forms::titleBarWidth(dialog)));
+        EXPECT_EQ(dialog.height(), 80);
+    }
 }
 
 TEST(WindowPlacement, AWindowShownAgainComesBackWhereItWasKeptOnTheScreen) {

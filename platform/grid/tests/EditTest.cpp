@@ -273,6 +273,42 @@ TEST_F(Editing, FinishEditStoresTheTextAndClosesTheEditorAsEnterDoes) {
     EXPECT_TRUE(events->take().isEmpty());  // reported once
 }
 
+// A save ends the open edit first: it learns whether the text went in, and a refusal the user already saw
+// on an earlier Enter does not count against a later edit.
+TEST_F(Editing, FinishEditSaysWhetherTheTextWasStored) {
+    EXPECT_TRUE(g.finishEdit());  // nothing open: nothing to lose
+    bool refuse = false;
+    g.validateEdit = [&](int, int, const QString&, bool* cancel) { *cancel = refuse; };
+    const struct {
+        const char* name;
+        bool refuse;
+        QString typed;
+        bool stored;
+        QString result;
+    } cases[] = {{"refused", true, u"長すぎる名前"_s, false, u"大阪"_s}, {"accepted", false, u"新宿"_s, true, u"新宿"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refuse = c.refuse;
+        doubleClick(1, 2);
+        QLineEdit* edit = lineEditor();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.typed);
+        EXPECT_EQ(g.finishEdit(), c.stored);
+        EXPECT_EQ(g.editWindow(), nullptr);
+        EXPECT_EQ(g.textMatrix(1, 2), c.result);
+    }
+    refuse = true;
+    doubleClick(0, 2);
+    ASSERT_NE(lineEditor(), nullptr);
+    commit(lineEditor());  // refused by Enter
+    refuse = false;
+    doubleClick(0, 2);
+    ASSERT_NE(lineEditor(), nullptr);
+    lineEditor()->setText(u"京都"_s);
+    EXPECT_TRUE(g.finishEdit());
+    EXPECT_EQ(g.textMatrix(0, 2), u"京都"_s);
+}
+
 TEST_F(Editing, TheGridClosingWithAnOpenEditorCallsNoHandler) {
     auto* other = new FlexGrid;
     other->setCols(1);

@@ -1,6 +1,7 @@
 #include <QPrinterInfo>
 
 #include "platform/forms/Settings.h"
+#include "platform/print/PageSetup.h"
 #include "platform/print/Printers.h"
 #include "platform/print/tests/CupsFixture.h"
 
@@ -86,6 +87,34 @@ TEST_F(PrintersTest, PaperSupportFollowsTheDriversSizes) {
         EXPECT_EQ(printerSupportsPaper(QStringLiteral("Pdf"), c.code), c.supported) << c.code;
     EXPECT_FALSE(printerSupportsPaper(QStringLiteral("Nowhere"), 9));
     EXPECT_EQ(printerPaperName(QStringLiteral("Pdf"), 13), QStringLiteral("B5"));
+}
+
+// The Generic PDF driver prints A4 from 18 pt left and right and 36 pt top and bottom; the margins turn
+// with the page. A raw queue reports none, nor does an unknown printer or paper.
+TEST_F(PrintersTest, PrintableMarginsAreTheDriversForThePaper) {
+    ASSERT_TRUE(addQueue(QStringLiteral("Pdf")));
+    ASSERT_TRUE(cups->addRawQueue(QStringLiteral("Raw")));
+    const struct {
+        const char* printer;
+        int code;
+        Orientation orientation;
+        QMarginsF twips;
+    } cases[] = {
+        {"Pdf", 9, Orientation::Portrait, {360, 720, 360, 720}},
+        {"Pdf", 9, Orientation::Landscape, {720, 360, 720, 360}},
+        {"Pdf", 11, Orientation::Portrait, {360, 720, 360, 720}},
+        {"Raw", 9, Orientation::Portrait, {}},
+        {"Nowhere", 9, Orientation::Portrait, {}},
+        {"Pdf", 99, Orientation::Portrait, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.code));
+        const QMarginsF m = printableMargins(QString::fromLatin1(c.printer), {c.code, c.orientation});
+        EXPECT_NEAR(m.left(), c.twips.left(), 20);
+        EXPECT_NEAR(m.top(), c.twips.top(), 20);
+        EXPECT_NEAR(m.right(), c.twips.right(), 20);
+        EXPECT_NEAR(m.bottom(), c.twips.bottom(), 20);
+    }
 }
 
 // A queue without a driver lists no sizes: nothing says it cannot take the paper.
