@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/sources/TextRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,34 +14,22 @@ namespace sources {
 
 // One table of a source: a text file, or one worksheet of a workbook. The first row of the file or
 // sheet gives the field names; the records follow in file order, each with exactly one value per field.
-// A workbook's values are kept as they are; a text file's stay in its decoded text, each value a slice
-// of it, so that a large file costs little more than its text.
+// A workbook's values are kept as they are; a text file's are read from the file record by record
+// (TextRecords), so that a large file costs little memory.
 struct Table {
-    // A text value: a slice of `text` (start >= 0) or of `unquoted` (start < 0: at -start - 1), which
-    // holds the values that needed their doubled quotes taken out. length < 0: Null.
-    struct Cell {
-        qsizetype start = 0;
-        qsizetype length = -1;
-    };
-
     QString name;             // "list#csv" for list.csv, "Sheet1$" for a worksheet
     QStringList fieldNames;   // never empty
     std::vector<QVariant> values;  // workbooks: row-major, fieldNames.size() per record; Null is invalid
-    QString text, unquoted;   // text files
-    std::vector<Cell> cells;  // text files: row-major as values
+    std::shared_ptr<const TextRecords> text;  // text files
 
     qsizetype fieldCount() const { return fieldNames.size(); }
     qsizetype recordCount() const {
         if (fieldNames.isEmpty()) return 0;
-        return qsizetype(cells.empty() ? values.size() : cells.size()) / fieldNames.size();
+        return text ? qsizetype(text->count()) : qsizetype(values.size()) / fieldNames.size();
     }
     QVariant value(qsizetype record, qsizetype field) const {
-        const size_t at = size_t(record * fieldNames.size() + field);
-        if (cells.empty()) return values[at];
-        const Cell& c = cells[at];
-        if (c.length < 0) return {};
-        return c.start >= 0 ? QString(text.constData() + c.start, c.length)
-                            : QString(unquoted.constData() + (-c.start - 1), c.length);
+        if (text) return text->value(record, int(field));
+        return values[size_t(record * fieldNames.size() + field)];
     }
 };
 
