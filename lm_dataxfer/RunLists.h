@@ -67,7 +67,6 @@ private:
 struct MergeLists {
     RowListModel fg1;     // candidate addresses: every ADDRESS column, ADDRESS_NO first
     RowListModel fg2;     // records left to the user: "未" or "重", the mapped values, the running number
-    RowListModel fg_tmp;  // records with one candidate: its ADDRESS_NO, the mapped values
     RowListModel fg3;     // header only
     int fg2Column0Width = 0;         // twips, once the run has ended
     bool fg2LastColumnHidden = false;  // the running number, once the run has ended
@@ -76,7 +75,6 @@ struct MergeLists {
 // The lists an import run leaves for the manual import screen.
 struct ImportLists {
     RowListModel fg;      // held-back records: "0", the mark ("重" / "イン"), every source value
-    RowListModel fg_tmp;  // records to insert, in the same layout
     bool fgCheckColumn = false;  // column 0 shows check boxes, once the run has ended
 };
 

@@ -69,7 +69,6 @@ TransferRun::Outcome TransferRun::Start_Merge() {
     const int mapped = map_.MappedCount();
     merge_->fg2.setColumnCount(mapped + 2);
     merge_->fg2.setHeader(map_.IncomingHeader);
-    merge_->fg_tmp.setColumnCount(mapped + 1);
     merge_->fg3.setColumnCount(mapped + 3);
     merge_->fg3.setHeader(QStringList{QString()} + map_.IncomingHeader);
     try {
@@ -109,7 +108,6 @@ TransferRun::Outcome TransferRun::Start_Import() {
     QStringList title{QString(), u"結果"_s};
     for (int c = 1; c + 1 < gridColumns_; ++c) title << u"カラム."_s + QString::number(c);
     import_->fg.setHeader(title);
-    import_->fg_tmp.setHeader(title);
     import_->fgCheckColumn = true;
     import_->fg.setCheckColumn(0);
     try {
@@ -187,7 +185,6 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         if (firstPass) {
             gridColumns_ = std::max(gridColumns_, fields + 2);
             import_->fg.setColumnCount(gridColumns_);
-            import_->fg_tmp.setColumnCount(gridColumns_);
         }
         if (hasHeader && reader.recordCount() == 0) return true;
     }

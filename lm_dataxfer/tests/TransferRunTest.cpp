@@ -147,8 +147,6 @@ TEST_F(TransferRunTest, MergeWritesSingleMatchesAndListsTheRest) {
     EXPECT_EQ(lists.fg1.cell(1, 0), u"4"_s);
     EXPECT_EQ(lists.fg1.cell(2, 0), u"6"_s);
     EXPECT_EQ(lists.fg1.header().mid(0, 3), (QStringList{{}, u"姓"_s, u"名"_s}));
-    EXPECT_EQ(lists.fg_tmp.rows(), 5);
-    EXPECT_EQ(rowOf(lists.fg_tmp, 0), (QStringList{u"1"_s, u"a@x.jp"_s, u"新山田"_s, u"31"_s, u"note1"_s}));
 }
 
 TEST_F(TransferRunTest, EachSetMethodOfEachFieldType) {
@@ -238,7 +236,7 @@ TEST_F(TransferRunTest, AFailedLookUpHoldsTheRecordBack) {
     Ran mrg = runJob(job(xfer::MergeMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
     ASSERT_EQ(mrg.run->mergeLists()->fg2.rows(), 2);
     EXPECT_EQ(mrg.run->mergeLists()->fg2.cell(0, 0), u"未"_s);
-    EXPECT_EQ(mrg.run->mergeLists()->fg_tmp.rows(), 0);
+    EXPECT_EQ(mrg.run->mergeLists()->fg1.rows(), 0);
 }
 
 TEST_F(TransferRunTest, StopRollsTheRunBack) {
@@ -251,7 +249,6 @@ TEST_F(TransferRunTest, StopRollsTheRunBack) {
     EXPECT_EQ(r.outcome, TransferRun::Outcome::Stopped);
     EXPECT_EQ(r.messages, QStringList{kRolledBack});
     EXPECT_TRUE(r.run->RunFinished);
-    EXPECT_EQ(r.run->importLists()->fg_tmp.rows(), 1);  // what was listed stays listed
     EXPECT_EQ(count(u"select count(*) from address"_s), 0);
     EXPECT_EQ(count(u"select count(*) from seqno"_s), 1);  // made before the transaction
     EXPECT_EQ(book.transactionLevel(), 0);

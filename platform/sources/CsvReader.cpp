@@ -33,7 +33,7 @@ QString textTableName(const QString& path) {
 Table readTextFile(const QString& path) {
     const int fd = openSourceFile(path);
     try {
-        return tableOf(TextRecords::fromFile(fd), textTableName(path));
+        return tableOf(TextRecords::fromFile(fd, path), textTableName(path));
     } catch (const SourceError& e) {
         throw SourceError(e.reason(), path + u": " + e.message(), e.detail());
     }

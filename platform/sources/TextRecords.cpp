@@ -3,6 +3,8 @@
 #include "platform/sources/SourceTable.h"
 #include "platform/text/Cp932.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -147,48 +149,48 @@ private:
 
 }  // namespace
 
-TextRecords::TextRecords(Encoding encoding, int fd, qint64 size, QByteArray memory)
-    : encoding_(encoding), fd_(fd), size_(size), memory_(std::move(memory)) {}
+TextRecords::TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory)
+    : encoding_(encoding), path_(path), size_(size), memory_(std::move(memory)) {}
 
-TextRecords::~TextRecords() {
-    if (fd_ >= 0) ::close(fd_);
-}
+TextRecords::~TextRecords() = default;
 
-std::shared_ptr<TextRecords> TextRecords::fromFile(int fd) {
+std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path) {
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        readFailed(error);
-    }
-    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, fd, qint64(st.st_size), {}));
+    if (::fstat(fd, &st) != 0) readFailed(errno);
+    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, path, qint64(st.st_size), {}));
+    t->device_ = quint64(st.st_dev);
+    t->inode_ = quint64(st.st_ino);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    t->scan();
+    t->scan(fd);
     return t;
 }
 
 std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
     QByteArray utf8 = text.toUtf8();
     const qint64 size = utf8.size();
-    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Utf8, -1, size, std::move(utf8)));
-    t->scan();
+    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Utf8, QString(), size, std::move(utf8)));
+    t->scan(-1);
     return t;
 }
 
-void TextRecords::scan() {
+void TextRecords::scan(int fd) {
     Scanner scanner(encoding_ == Encoding::Cp932);
     Utf8Check utf8;
     const auto notCp932 = [] {
         return SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
     };
-    if (fd_ < 0) {
+    if (fd < 0) {
         const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData());
         scanner.feed(p, size_, 0, marks_);
     } else {
         QByteArray chunk(int(std::min(kChunk, std::max<qint64>(size_, 1))), Qt::Uninitialized);
         qint64 at = 0;
         while (true) {
-            const qint64 got = readAt(fd_, chunk.data(), chunk.size(), at);
+            const qint64 got = readAt(fd, chunk.data(), chunk.size(), at);
             if (got == 0) break;
             const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
             utf8.feed(p, got);
@@ -215,7 +217,7 @@ void TextRecords::scan() {
 
 const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
     want = std::min(want, size_ - offset);
-    if (fd_ < 0) {
+    if (path_.isEmpty()) {
         *available = size_ - offset;
         return memory_.constData() + offset;
     }
@@ -227,11 +229,16 @@ const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) c
     buffer_.resize(qsizetype(length));
     bufferStart_ = offset;
     qint64 got = 0;
-    try {
-        got = readAt(fd_, buffer_.data(), length, offset);
-    } catch (const SourceError&) {  // read as the end of the text
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_) {
+        try {
+            got = readAt(fd, buffer_.data(), length, offset);
+        } catch (const SourceError&) {  // read as the end of the text
+        }
     }
-    if (got < length) {  // the file has shrunk since it was scanned: it ends here now
+    if (fd >= 0) ::close(fd);
+    if (got < length) {  // the file has shrunk or gone since it was scanned: it ends here now
         buffer_.resize(qsizetype(got));
         size_ = offset + got;
     }

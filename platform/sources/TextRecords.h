@@ -14,14 +14,18 @@ namespace sources {
 // Opening scans the text once: it checks the encoding and the quotes, counts the records and notes where
 // every 64th begins. A record's values are decoded when asked for, from a buffer of about 1 MiB that
 // moves along the file. A file of any length thus costs about that buffer and 8 bytes per 64 records.
+// The file is open only while a piece of it is read: a file this process holds open counts as in use
+// for the transfer windows, so a reader must not keep one open (and its close would drop the locks of
+// anyone else in the process on that file).
 // The first record holds the field names; record 0 is the one after it.
 class TextRecords {
 public:
     enum class Encoding { Cp932, Utf8 };
 
-    // Scans the file open at fd (taken over: closed with the object). Throws SourceError (NotCp932,
-    // Damaged, Unreadable) whose message is only the reason: the caller names the file.
-    static std::shared_ptr<TextRecords> fromFile(int fd);
+    // Scans the file at path, open at fd (taken over: closed once scanned); later pieces are read by
+    // opening the path again, as long as it is the same file. Throws SourceError (NotCp932, Damaged,
+    // Unreadable) whose message is only the reason: the caller names the file.
+    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path);
     // The same rules on text in memory (UTF-8).
     static std::shared_ptr<TextRecords> fromText(const QString& text);
     ~TextRecords();
@@ -44,8 +48,8 @@ private:
         std::vector<Part> parts;  // more than one only around doubled quotes
     };
 
-    TextRecords(Encoding encoding, int fd, qint64 size, QByteArray memory);
-    void scan();
+    TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
+    void scan(int fd);
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
     // Parses the record at or after offset (blank lines skipped); returns where the next may begin.
@@ -53,7 +57,8 @@ private:
     QString decode(const Field& f) const;
 
     const Encoding encoding_;
-    const int fd_;
+    const QString path_;  // empty: fromText
+    quint64 device_ = 0, inode_ = 0;
     mutable qint64 size_;  // less when the file shrinks after the scan
     const QByteArray memory_;  // fromText
     qint64 records_ = 0;
