@@ -20,6 +20,7 @@ constexpr qint64 kMarkEvery = 64;
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
+bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
 [[noreturn]] void readFailed(int error) {
     const QString words = QString::fromLocal8Bit(std::strerror(error));
@@ -73,24 +74,43 @@ class Scanner {
 public:
     explicit Scanner(bool cp932) : cp932_(cp932), table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {}
 
-    // False at a byte that is no CP932.
+    // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
     bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<qint64>& marks) {
-        for (qint64 i = 0; i < n; ++i) {
+        qint64 i = 0;
+        if (lead_ && n > 0) {
+            if (table_->pair(lead_, p[0]) == text::Cp932DecodeTable::kInvalid) return false;
+            lead_ = 0;
+            ++pairs_;
+            i = 1;
+        }
+        while (i < n) {
             const unsigned char b = p[i];
-            if (lead_) {
-                if (table_->pair(lead_, b) == text::Cp932DecodeTable::kInvalid) return false;
-                lead_ = 0;
-                ++pairs_;
-                continue;
-            }
-            if (b >= 0x80) {
-                if (cp932_) {
-                    const char16_t c = table_->single(b);
-                    if (c == text::Cp932DecodeTable::kInvalid) return false;
-                    if (c == text::Cp932DecodeTable::kLead) lead_ = b;
-                }
+            if (!isStructural(b)) {
                 if (state_ == LineStart) begin(base + i, marks);
-                if (state_ == FieldStart) state_ = Unquoted;
+                if (state_ == FieldStart || state_ == QuoteSeen) state_ = Unquoted;
+                while (i < n) {
+                    const unsigned char c = p[i];
+                    if (c < 0x80) {
+                        if (isStructural(c)) break;
+                        ++i;
+                        continue;
+                    }
+                    if (cp932_) {
+                        const char16_t u = table_->single(c);
+                        if (u == text::Cp932DecodeTable::kInvalid) return false;
+                        if (u == text::Cp932DecodeTable::kLead) {
+                            if (i + 1 >= n) {  // its second byte starts the next piece
+                                lead_ = c;
+                                return true;
+                            }
+                            if (table_->pair(c, p[i + 1]) == text::Cp932DecodeTable::kInvalid) return false;
+                            ++pairs_;
+                            i += 2;
+                            continue;
+                        }
+                    }
+                    ++i;
+                }
                 continue;
             }
             switch (state_) {
@@ -105,8 +125,6 @@ public:
                         quoteChar_ = base + i - pairs_;
                     } else if (isLineEnd(char(b))) {
                         state_ = LineStart;
-                    } else if (b != ',') {
-                        state_ = Unquoted;
                     }
                     break;
                 case Unquoted:
@@ -120,9 +138,9 @@ public:
                     if (b == '"') state_ = Quoted;
                     else if (b == ',') state_ = FieldStart;
                     else if (isLineEnd(char(b))) state_ = LineStart;
-                    else state_ = Unquoted;
                     break;
             }
+            ++i;
         }
         return true;
     }
