@@ -4,6 +4,7 @@
 // as CSV, and LibreOffice converting that CSV to .xls (soffice --headless --convert-to xls, with a
 // profile of its own). The four take turns over the rounds; the best of each counts.
 #include "bench/AddressList.h"
+#include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/TransferRun.h"
@@ -20,14 +21,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -69,72 +66,10 @@ int exportChild(const QString& bookPath, const QString& outPath) {
     return 1;
 }
 
-struct Timed {
-    double seconds = -1;
-    double peakMiB = 0;
-    bool ok = false;
-};
+using childrun::keepBest;
+using childrun::runProcess;
+using childrun::Timed;
 
-// Runs argv as a child process (its standard output to stdoutPath, when given) and waits: its wall time
-// and the peak resident memory of it and its descendants, as they exit.
-Timed measure(const QStringList& argv, const QString& stdoutPath) {
-    std::vector<QByteArray> args;
-    for (const QString& a : argv) args.push_back(a.toLocal8Bit());
-    std::vector<char*> raw;
-    for (QByteArray& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const QByteArray out = stdoutPath.toLocal8Bit();
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!out.isEmpty() && !std::freopen(out.constData(), "w", stdout)) ::_exit(126);
-        ::execvp(raw[0], raw.data());
-        ::_exit(127);
-    }
-    Timed timed;
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return timed;
-    timed.seconds = double(t.nsecsElapsed()) / 1e9;
-    timed.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    timed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return timed;
-}
-
-// The same through a fresh copy of this program (--measure): a child forked from this process would
-// count this process's memory as its own peak.
-Timed runProcess(const QStringList& argv, const QString& stdoutPath = {}) {
-    QTemporaryFile result;
-    if (!result.open()) return {};
-    QStringList helper{QCoreApplication::applicationFilePath(), u"--measure"_s, result.fileName(),
-                       stdoutPath.isEmpty() ? u"-"_s : stdoutPath};
-    Timed timed = measure(helper + argv, {});
-    if (!timed.ok) return timed;
-    const QList<QByteArray> parts = result.readAll().trimmed().split(' ');
-    timed.ok = parts.size() == 3 && parts[2] == "1";
-    timed.seconds = parts.value(0).toDouble();
-    timed.peakMiB = parts.value(1).toDouble();
-    return timed;
-}
-
-// --measure <result file> <stdout file or -> <command…>: runs the command and writes "seconds peak-MiB ok".
-int measureChild(int argc, char** argv) {
-    QStringList command;
-    for (int i = 4; i < argc; ++i) command << QString::fromLocal8Bit(argv[i]);
-    const QString out = QString::fromLocal8Bit(argv[3]);
-    const Timed t = measure(command, out == u"-"_s ? QString() : out);
-    QFile result(QString::fromLocal8Bit(argv[2]));
-    if (!result.open(QIODevice::WriteOnly)) return 1;
-    result.write(QByteArray::number(t.seconds, 'f', 6) + ' ' + QByteArray::number(t.peakMiB, 'f', 1) + ' ' +
-                 (t.ok ? "1" : "0"));
-    return 0;
-}
-
-void keepBest(Timed& best, const Timed& t) {
-    if (!t.ok) return;
-    if (!best.ok || t.seconds < best.seconds) best = t;
-}
 
 qint64 lines(const QString& path) {
     QFile f(path);
@@ -185,7 +120,7 @@ void print(const char* what, const Timed& ours, const char* baseline, const Time
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && qstrcmp(argv[1], "--measure") == 0) return measureChild(argc, argv);
+    if (argc >= 5 && qstrcmp(argv[1], "--measure") == 0) return childrun::measureChild(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
         return exportChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,9 @@ namespace {
 constexpr int kTextBytes = 2048;
 constexpr double kGoalCurl = 0.5;
 constexpr double kGoalPython = 3.0;
-constexpr int kSenderLimitMs = 120000;  // one sender's turn in a round
+// One sender's turn in a round: 50 ms a mail (a loaded machine has seen the python sender at 80 mails/s),
+// at least 120 s.
+int senderLimitMs(int n) { return std::max(120000, n * 50); }
 constexpr int kWalGoalMb = 20;
 
 int freePort() {
@@ -90,7 +93,7 @@ double baseline(int port, int n) {
 }
 
 // Seconds for the Python script to send the job from its book; negative on a failure.
-double python(const MailRunJob& job, int port) {
+double python(const MailRunJob& job, int port, int n) {
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer t;
@@ -98,7 +101,7 @@ double python(const MailRunJob& job, int port) {
     script.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(LM_PYTHON_MAIL_BASELINE), db::ConnectionString::parse(job.book()).dataSource(),
                   QString::number(job.job()), QString::number(port), QStringLiteral("sales@example.jp")});
-    if (!script.waitForFinished(kSenderLimitMs)) {
+    if (!script.waitForFinished(senderLimitMs(n))) {
         std::fprintf(stderr, "python: %s\n", qPrintable(script.errorString()));
         script.kill();
         script.waitForFinished(5000);
@@ -143,12 +146,12 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_mail_send", 900);
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const int n = args.size() > 1 ? args[1].toInt() : 10000;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     if (n < 1 || rounds < 1) return 2;
+    // Every sender's every turn at its limit, and the jobs' preparation.
+    benchlimit::start("lm_bench_mail_send", 300 + 3 * rounds * senderLimitMs(n) / 1000);
+    QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     const int port = freePort();
@@ -194,12 +197,12 @@ int main(int argc, char** argv) {
             });
             QElapsedTimer t;
             t.start();
-            if (run.runChild(kSenderLimitMs, &error)) runSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            if (run.runChild(senderLimitMs(n), &error)) runSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
             running = false;
             sampler.join();
         };
         const auto sendCurl = [&] { curlSeconds = baseline(port, n); };
-        const auto sendPython = [&] { pythonSeconds = python(script, port); };
+        const auto sendPython = [&] { pythonSeconds = python(script, port, n); };
         const std::function<void()> order[] = {sendRun, sendCurl, sendPython};
         for (int k = 0; k < 3; ++k) order[(round + k) % 3]();  // each goes first in turn
         const int runSent = sentRows(run), pythonSent = sentRows(script);

@@ -4,7 +4,8 @@
 Reads the job's rows, its text and the book's field names from the book (SQLite), merges each
 address's field values into the text ({{field name}} replaced by plain str.replace), builds the message
 with the email package, sends every message over one SMTP connection to 127.0.0.1:PORT and records each
-sent row in the book (STATUS '0', one commit per message). Debian's python3, standard library only.
+sent row in the book (STATUS '0', one commit per message), with the durability the program's own
+connection has (WAL, synchronous=NORMAL). Debian's python3, standard library only.
 """
 import smtplib
 import sqlite3
@@ -16,6 +17,9 @@ from email.policy import SMTP
 
 def main(book, job, port, sender):
     db = sqlite3.connect(book)
+    # As the program opens a book: a commit is not an fsync of its own.
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("PRAGMA synchronous=NORMAL")
     subject, text = db.execute(
         "SELECT B.SUBJECT, C.TEXT_CONTENT FROM SENDBOX B JOIN CONTENT C ON C.CONTENT_NO = B.CONTENT_NO "
         "WHERE B.SENDBOX_NO = ?", (job,)).fetchone()

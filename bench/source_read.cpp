@@ -1,13 +1,14 @@
-// Reads a 100,000-row, 12-column CP932 CSV through the source reader, touching every value, and in the
-// same run the same file through iconv (CP932 to UTF-8) piped into Python's csv module; the rounds take
-// turns, the best of each counts, and the ratio baseline / reader is printed.
+// Reads a 100,000-row (or N-row), 12-column CP932 CSV through the source reader, touching every value,
+// and in the same run the same file through iconv (CP932 to UTF-8) piped into Python's csv module. Each
+// side is a fresh process every round (as a user reads a file: once, in a new run), so both count their
+// start and their first read of the file; the rounds take turns, alternating which side goes first, the
+// best of each counts, and the ratio baseline / reader and each side's peak memory are printed.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/text/Cp932.h"
@@ -42,30 +43,29 @@ QByteArray makeCsv(int rows) {
 }
 
 struct Result {
-    double seconds = -1;
+    childrun::Timed timed;
     qint64 rows = 0, values = 0, chars = 0;
 };
 
-Result readThroughReader(const QString& path) {
-    QElapsedTimer t;
-    t.start();
+// In the child process: the file through the reader, every value; prints rows, values and characters.
+int readChild(const QString& path) {
     sources::SourceReader r;
     r.open(path);
-    Result out;
+    qint64 rows = 0, values = 0, chars = 0;
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
-        ++out.rows;
+        ++rows;
         for (int f = 0; f < r.fieldCount(); ++f) {
             const QVariant v = r.value(f);
-            ++out.values;
-            out.chars += v.isNull() ? 0 : v.toString().size();
+            ++values;
+            chars += v.isNull() ? 0 : v.toString().size();
         }
     }
-    out.seconds = double(t.nsecsElapsed()) / 1e9;
-    return out;
+    std::printf("%lld %lld %lld\n", rows, values, chars);
+    return 0;
 }
 
 // The whole pipeline, process starts included: what reading the file that way costs.
-Result readThroughPython(const QString& path) {
+QStringList pythonCommand(const QString& path) {
     static const QString script = uR"(import csv, io, sys
 rows = values = chars = 0
 reader = csv.reader(io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8", newline=""))
@@ -77,33 +77,33 @@ for rec in reader:
         chars += len(v)
 print(rows, values, chars)
 )"_s;
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(u"/bin/sh"_s, {u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" | /usr/bin/python3 -c \"$2\""_s, u"sh"_s, path, script});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "iconv | python failed: %s\n", p.readAllStandardError().constData());
-        return {};
-    }
-    Result out;
-    out.seconds = double(t.nsecsElapsed()) / 1e9;
-    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    return {u"/bin/sh"_s, u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" | /usr/bin/python3 -c \"$2\""_s, u"sh"_s, path, script};
+}
+
+Result run(const QStringList& command, const QString& out) {
+    Result r;
+    r.timed = childrun::runProcess(command, out);
+    QFile f(out);
+    if (!r.timed.ok || !f.open(QIODevice::ReadOnly)) return r;
+    const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
     if (parts.size() == 3) {
-        out.rows = parts[0].toLongLong();
-        out.values = parts[1].toLongLong();
-        out.chars = parts[2].toLongLong();
+        r.rows = parts[0].toLongLong();
+        r.values = parts[1].toLongLong();
+        r.chars = parts[2].toLongLong();
     }
-    return out;
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_source_read", 120);
-    QCoreApplication app(argc, argv);
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) return readChild(QString::fromLocal8Bit(argv[2]));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    benchlimit::start("lm_bench_source_read", 120 + rows / 5000);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"list.csv"_s);
+    const QString path = dir.filePath(u"list.csv"_s), out = dir.filePath(u"out.txt"_s);
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(makeCsv(rows)) < 0) {
@@ -112,25 +112,36 @@ int main(int argc, char** argv) {
         }
         std::printf("%d rows x %d columns, %.1f MiB of CP932\n", rows, kColumns, double(f.size()) / 1048576.0);
     }
+    const QStringList readerCommand{QCoreApplication::applicationFilePath(), u"--child"_s, path};
     Result bestReader, bestPython;
     for (int round = 0; round < 3; ++round) {
-        const Result reader = readThroughReader(path);
-        const Result python = readThroughPython(path);
-        if (reader.rows != rows || reader.values != qint64(rows) * kColumns || python.rows != reader.rows ||
-            python.values != reader.values || python.chars != reader.chars) {
+        Result reader, python;
+        if (round % 2 == 0) {
+            reader = run(readerCommand, out);
+            python = run(pythonCommand(path), out);
+        } else {
+            python = run(pythonCommand(path), out);
+            reader = run(readerCommand, out);
+        }
+        if (!reader.timed.ok || !python.timed.ok || reader.rows != rows || reader.values != qint64(rows) * kColumns ||
+            python.rows != reader.rows || python.values != reader.values || python.chars != reader.chars) {
             std::fprintf(stderr,
-                         "round %d: the two readings differ: reader %lld rows, %lld values, %lld chars; "
+                         "round %d: a side failed or the two readings differ: reader %lld rows, %lld values, %lld chars; "
                          "python %lld rows, %lld values, %lld chars\n",
                          round + 1, reader.rows, reader.values, reader.chars, python.rows, python.values, python.chars);
             return 1;
         }
-        std::printf("round %d: reader %.3f s, iconv + python %.3f s\n", round + 1, reader.seconds, python.seconds);
-        if (bestReader.seconds < 0 || reader.seconds < bestReader.seconds) bestReader = reader;
-        if (bestPython.seconds < 0 || python.seconds < bestPython.seconds) bestPython = python;
+        std::printf("round %d: reader %.3f s (%.1f MiB), iconv + python %.3f s (%.1f MiB)\n", round + 1,
+                    reader.timed.seconds, reader.timed.peakMiB, python.timed.seconds, python.timed.peakMiB);
+        std::fflush(stdout);
+        if (bestReader.timed.seconds < 0 || reader.timed.seconds < bestReader.timed.seconds) bestReader = reader;
+        if (bestPython.timed.seconds < 0 || python.timed.seconds < bestPython.timed.seconds) bestPython = python;
     }
-    const double ratio = bestPython.seconds / bestReader.seconds;
-    std::printf("reader          %9.0f rows/s  %.3f s\n", rows / bestReader.seconds, bestReader.seconds);
-    std::printf("iconv + python  %9.0f rows/s  %.3f s\n", rows / bestPython.seconds, bestPython.seconds);
+    const double ratio = bestPython.timed.seconds / bestReader.timed.seconds;
+    std::printf("reader          %9.0f rows/s  %.3f s  %.1f MiB\n", rows / bestReader.timed.seconds,
+                bestReader.timed.seconds, bestReader.timed.peakMiB);
+    std::printf("iconv + python  %9.0f rows/s  %.3f s  %.1f MiB\n", rows / bestPython.timed.seconds,
+                bestPython.timed.seconds, bestPython.timed.peakMiB);
     std::printf("ratio (python / reader) %.2f, goal at least %.1f: %s\n", ratio, kGoal, ratio >= kGoal ? "met" : "NOT MET");
-    return 0;
+    return ratio >= kGoal ? 0 : 2;
 }

@@ -1,8 +1,10 @@
-// The automatic import and merge runs on 100,000 records, beside the sqlite3 program doing the plain
-// equivalent in the same run: import 100,000 CP932 CSV rows (12 fields) into an empty book; merge
-// 100,000 rows keyed on two fields into a book of 100,000 addresses, half of them matching. The rounds
-// take turns, the best of each counts; the ratio run / sqlite3 and the peak memory are printed.
+// The automatic import and merge runs (default 100,000 records), each in a process of its own, beside
+// the sqlite3 program doing the plain equivalent, also in a process of its own: import N CP932 CSV rows
+// (12 fields) into an empty book; merge N rows keyed on two fields into a book of N addresses, half of
+// them matching. Both sides count their process start; the rounds take turns and alternate which side
+// goes first; the best of each counts. The ratio run / sqlite3 and each side's peak memory are printed.
 #include "bench/AddressList.h"
+#include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/TransferRun.h"
 #include "lm_dbbuild/testing/BookFixture.h"
@@ -11,19 +13,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kImportGoal = 3.0, kMergeGoal = 5.0, kMemoryGoalMiB = 500.0;
+constexpr double kImportGoal = 2.0, kMergeGoal = 3.0, kMemoryGoalMiB = 300.0;
 const QStringList& kIds = addresslist::fieldIds();
 
 xfer::RunJob makeJob(xfer::TransferMode mode, const QString& csv, db::Connection& book) {
@@ -49,29 +48,22 @@ xfer::RunJob makeJob(xfer::TransferMode mode, const QString& csv, db::Connection
     return job;
 }
 
-struct Timed {
-    double seconds = -1;
-    qint64 check = -1;  // addresses (import) or addresses updated (merge)
-};
-
-Timed runOurs(xfer::TransferMode mode, const QString& bookPath, const QString& csv) {
-    QElapsedTimer t;
-    t.start();
+// The run itself, in the child process: prints the addresses (import) or the addresses updated (merge)
+// and exits 0 when the run committed.
+int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& csv) {
     db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
     xfer::TransferRun run(book, makeJob(mode, csv, book), {});
-    const xfer::TransferRun::Outcome o = run.run();
-    Timed out;
-    out.seconds = double(t.nsecsElapsed()) / 1e9;
-    if (o != xfer::TransferRun::Outcome::Completed) return out;
-    out.check = mode == xfer::ImportMode
-                    ? book.scalar(u"select count(*) from address"_s).toLongLong()
-                    : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
-    return out;
+    if (run.run() != xfer::TransferRun::Outcome::Completed) return 1;
+    const qint64 check = mode == xfer::ImportMode
+                             ? book.scalar(u"select count(*) from address"_s).toLongLong()
+                             : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
+    std::printf("%lld\n", check);
+    return 0;
 }
 
 // iconv, then sqlite3: the CSV into a staging table, then INSERT … SELECT (import) or an index on the
-// two keys and UPDATE … FROM (merge).
-Timed runSqlite(xfer::TransferMode mode, const QString& bookPath, const QString& csv, const QString& work) {
+// two keys and UPDATE … FROM (merge). The command for a child process; the script is written to work.
+QStringList sqliteCommand(xfer::TransferMode mode, const QString& bookPath, const QString& csv, const QString& work) {
     const QString converted = QDir(work).filePath(u"converted.csv"_s);
     QString columns, select, sets;
     for (int i = 0; i < kIds.size(); ++i) {
@@ -95,21 +87,11 @@ Timed runSqlite(xfer::TransferMode mode, const QString& bookPath, const QString&
     script += u"commit;\nselect "_s +
               (mode == xfer::ImportMode ? u"count(*) from address;"_s
                                         : u"count(*) from address_info where update_date is not null;"_s) + u'\n';
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(u"/bin/sh"_s, {u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" > \"$2\" && sqlite3 -batch \"$3\""_s, u"sh"_s, csv,
-                           converted, bookPath});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    Timed out;
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        return out;
-    }
-    out.seconds = double(t.nsecsElapsed()) / 1e9;
-    out.check = p.readAllStandardOutput().trimmed().split('\n').last().toLongLong();
-    return out;
+    const QString scriptPath = QDir(work).filePath(mode == xfer::ImportMode ? u"import.sql"_s : u"merge.sql"_s);
+    QFile f(scriptPath);
+    if (f.open(QIODevice::WriteOnly)) f.write(script.toUtf8());
+    return {u"/bin/sh"_s, u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" > \"$2\" && sqlite3 -batch \"$3\" < \"$4\""_s, u"sh"_s,
+            csv, converted, bookPath, scriptPath};
 }
 
 bool copyFile(const QString& from, const QString& to) {
@@ -117,17 +99,40 @@ bool copyFile(const QString& from, const QString& to) {
     return QFile::copy(from, to);
 }
 
-void keepBest(Timed& best, const Timed& t) {
-    if (t.seconds >= 0 && (best.seconds < 0 || t.seconds < best.seconds)) best = t;
+struct Side {
+    childrun::Timed best;
+    qint64 check = -1;
+};
+
+// One side's round: a fresh copy of the book, the command, the number it printed last.
+void runSide(Side& side, const QStringList& command, const QString& fromBook, const QString& target, const QString& out) {
+    copyFile(fromBook, target);
+    const childrun::Timed t = childrun::runProcess(command, out);
+    QFile f(out);
+    qint64 check = -1;
+    if (t.ok && f.open(QIODevice::ReadOnly)) check = f.readAll().trimmed().split('\n').last().toLongLong();
+    std::printf("  %-8s %7.2f s  %7.1f MiB%s\n", QFileInfo(command.value(0)).fileName() == u"sh"_s ? "sqlite3" : "run",
+                t.seconds, t.peakMiB, t.ok ? "" : "  FAILED");
+    std::fflush(stdout);
+    if (!t.ok) return;
+    childrun::keepBest(side.best, t);
+    side.check = check;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_xfer_run", 600);
-    QCoreApplication app(argc, argv);
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        const auto mode = qstrcmp(argv[2], "import") == 0 ? xfer::ImportMode : xfer::MergeMode;
+        return runChild(mode, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    // A million rows take minutes a side on a loaded machine.
+    benchlimit::start("lm_bench_xfer_run", 600 + rows / 1000 * rounds);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toUtf8());
     QDir().mkpath(dir.filePath(u"home/data"_s));
@@ -140,35 +145,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the lists\n");
         return 1;
     }
-    const QString fullBook = dir.filePath(u"full.lmdb"_s);
-    copyFile(emptyBook, fullBook);
-    if (runOurs(xfer::ImportMode, fullBook, importCsv).check != rows) {
+    // The book of N addresses, made by sqlite3 (the run's import gives the same numbers and values).
+    const QString fullBook = dir.filePath(u"full.lmdb"_s), target = dir.filePath(u"target.lmdb"_s);
+    const QString out = dir.filePath(u"out.txt"_s), self = QCoreApplication::applicationFilePath();
+    Side made;
+    runSide(made, sqliteCommand(xfer::ImportMode, fullBook, importCsv, work), emptyBook, fullBook, out);
+    if (made.check != rows) {
         std::fprintf(stderr, "the book of %d addresses was not made\n", rows);
         return 1;
     }
-    std::printf("%d rows x 12 fields, merge keyed on MAIL1 and TEL, half matching; %d rounds\n", rows, rounds);
+    std::printf("%d rows x 12 fields, merge keyed on MAIL1 and TEL into a book of %d, half matching; %d rounds\n",
+                rows, rows, rounds);
 
-    Timed oursImport, sqlImport, oursMerge, sqlMerge;
-    const QString target = dir.filePath(u"target.lmdb"_s);
+    Side oursImport, sqlImport, oursMerge, sqlMerge;
     for (int round = 0; round < rounds; ++round) {
-        copyFile(emptyBook, target);
-        keepBest(oursImport, runOurs(xfer::ImportMode, target, importCsv));
-        copyFile(emptyBook, target);
-        keepBest(sqlImport, runSqlite(xfer::ImportMode, target, importCsv, work));
-        copyFile(fullBook, target);
-        keepBest(oursMerge, runOurs(xfer::MergeMode, target, mergeCsv));
-        copyFile(fullBook, target);
-        keepBest(sqlMerge, runSqlite(xfer::MergeMode, target, mergeCsv, work));
-        std::printf("round %d done\n", round + 1);
-        std::fflush(stdout);
+        std::printf("round %d\n", round + 1);
+        const bool oursFirst = round % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst)
+                runSide(oursImport, {self, u"--child"_s, u"import"_s, target, importCsv}, emptyBook, target, out);
+            else
+                runSide(sqlImport, sqliteCommand(xfer::ImportMode, target, importCsv, work), emptyBook, target, out);
+        }
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst)
+                runSide(oursMerge, {self, u"--child"_s, u"merge"_s, target, mergeCsv}, fullBook, target, out);
+            else
+                runSide(sqlMerge, sqliteCommand(xfer::MergeMode, target, mergeCsv, work), fullBook, target, out);
+        }
     }
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    const double peak = double(self.ru_maxrss) / 1024.0;
-    std::printf("import: run %.2f s, sqlite3 %.2f s, ratio %.2f (goal < %.0f)\n", oursImport.seconds, sqlImport.seconds,
-                oursImport.seconds / sqlImport.seconds, kImportGoal);
-    std::printf("merge:  run %.2f s, sqlite3 %.2f s, ratio %.2f (goal < %.0f)\n", oursMerge.seconds, sqlMerge.seconds,
-                oursMerge.seconds / sqlMerge.seconds, kMergeGoal);
+    const double importRatio = oursImport.best.seconds / sqlImport.best.seconds;
+    const double mergeRatio = oursMerge.best.seconds / sqlMerge.best.seconds;
+    const double peak = std::max(oursImport.best.peakMiB, oursMerge.best.peakMiB);
+    std::printf("import: run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
+                oursImport.best.seconds, oursImport.best.peakMiB, sqlImport.best.seconds, sqlImport.best.peakMiB,
+                importRatio, kImportGoal);
+    std::printf("merge:  run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
+                oursMerge.best.seconds, oursMerge.best.peakMiB, sqlMerge.best.seconds, sqlMerge.best.peakMiB,
+                mergeRatio, kMergeGoal);
     std::printf("peak memory of the run's process: %.1f MiB (goal < %.0f)\n", peak, kMemoryGoalMiB);
     const qint64 half = rows - rows / 2;
     if (oursImport.check != rows || sqlImport.check != rows || oursMerge.check != half || sqlMerge.check != half) {
@@ -176,5 +190,7 @@ int main(int argc, char** argv) {
                      oursImport.check, sqlImport.check, oursMerge.check, sqlMerge.check, rows, half);
         return 1;
     }
-    return 0;
+    const bool met = importRatio <= kImportGoal && mergeRatio <= kMergeGoal && peak < kMemoryGoalMiB;
+    std::printf("%s\n", met ? "goals met" : "GOALS NOT MET");
+    return met ? 0 : 2;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -50,22 +52,36 @@ void BookKeys::load(db::Connection& c, const QStringList& ids, const QStringList
         foldCase_.push_back(attrs[i] == u"T"_s || attrs[i] == u"M"_s);
     }
     std::vector<QVariant> values(size_t(ids.size()));
+    qint64 row = 0;
     for (db::Recordset rs = c.query(u"SELECT "_s + columns.join(u',') + u" FROM ADDRESS"_s); !rs.eof(); rs.moveNext()) {
         for (int i = 0; i < int(values.size()); ++i) values[size_t(i)] = rs.value(i + 1);
-        addresses_[keyOf(values)].push_back(rs.value(0).toInt());
+        Entry e = hashOf(values);
+        e.row = row++;
+        e.addressNo = rs.value(0).toInt();
+        addresses_.push_back(e);
     }
+    std::sort(addresses_.begin(), addresses_.end());
+    addresses_.shrink_to_fit();
 }
 
 const std::vector<int>& BookKeys::find(const std::vector<QVariant>& values) const {
-    static const std::vector<int> none;
-    const auto it = addresses_.constFind(keyOf(values));
-    return it == addresses_.cend() ? none : *it;
+    found_.clear();
+    Entry key = hashOf(values);
+    key.row = -1;
+    for (auto it = std::lower_bound(addresses_.begin(), addresses_.end(), key);
+         it != addresses_.end() && it->hi == key.hi && it->lo == key.lo; ++it)
+        found_.push_back(it->addressNo);
+    return found_;
 }
 
-QString BookKeys::keyOf(const std::vector<QVariant>& values) const {
+// Two independent 64-bit hashes of the tuple's tagged form.
+BookKeys::Entry BookKeys::hashOf(const std::vector<QVariant>& values) const {
     QString key;
     for (size_t i = 0; i < values.size(); ++i) appendPart(key, values[i], i < foldCase_.size() && foldCase_[i]);
-    return key;
+    Entry e;
+    e.hi = quint64(qHash(QStringView(key), size_t(0x243f6a8885a308d3u)));
+    e.lo = quint64(qHash(QStringView(key), size_t(0x13198a2e03707344u)));
+    return e;
 }
 
 }  // namespace xfer

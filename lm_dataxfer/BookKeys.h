@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,21 +16,32 @@ namespace xfer {
 // the sources are read, so a record's candidates are found in memory instead of by a query per record.
 // Equal means what the engine's "=" on those columns means: text ignoring the case of ASCII letters
 // (the columns' NOCASE), numbers and Booleans by value, dates by their stored text; a Null value
-// matches only a Null field (an empty text does not).
+// matches only a Null field (an empty text does not). Each address costs a 128-bit hash of its key
+// tuple and its number (24 bytes), so that a book of a million addresses takes 24 MB; two different
+// tuples share a hash with a chance of about 2^-128.
 class BookKeys {
 public:
     // ids: validated column names of ADDRESS; attrs: their ATTR. Throws db::Error when the book
     // cannot be read.
     void load(db::Connection& c, const QStringList& ids, const QStringList& attrs);
     // The addresses (ADDRESS_NO, in table order) whose key fields equal values (one per id, keyValue's
-    // form: Null, double, bool, or text).
+    // form: Null, double, bool, or text). Valid until the next find.
     const std::vector<int>& find(const std::vector<QVariant>& values) const;
 
 private:
-    QString keyOf(const std::vector<QVariant>& values) const;
+    struct Entry {
+        quint64 hi = 0, lo = 0;
+        qint64 row = 0;  // table order
+        int addressNo = 0;
+        bool operator<(const Entry& o) const {
+            return hi != o.hi ? hi < o.hi : lo != o.lo ? lo < o.lo : row < o.row;
+        }
+    };
+    Entry hashOf(const std::vector<QVariant>& values) const;
 
     std::vector<bool> foldCase_;
-    QHash<QString, std::vector<int>> addresses_;
+    std::vector<Entry> addresses_;  // sorted by hash, then table order
+    mutable std::vector<int> found_;
 };
 
 }  // namespace xfer

@@ -39,9 +39,10 @@ Qt::ItemFlags RowListModel::flags(const QModelIndex& index) const {
 bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= rows() || index.column() != checkColumn_ || role != Qt::CheckStateRole)
         return false;
-    QStringList& r = rows_[size_t(index.row())];
+    QStringList r = row(index.row());
     while (r.size() <= checkColumn_) r.append(QString());
     r[checkColumn_] = value.toInt() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
+    rows_[size_t(index.row())] = pack(r);
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -52,17 +53,40 @@ void RowListModel::setCheckColumn(int column) {
     endResetModel();
 }
 
+RowListModel::Row RowListModel::pack(const QStringList& cells) {
+    Row r;
+    qsizetype length = 0;
+    for (const QString& c : cells) length += c.size();
+    r.text.reserve(length);
+    r.ends.reserve(size_t(cells.size()));
+    for (const QString& c : cells) {
+        r.text += c;
+        r.ends.push_back(quint32(r.text.size()));
+    }
+    return r;
+}
+
 QString RowListModel::cell(int row, int column) const {
-    const QStringList& r = rows_[size_t(row)];
-    return column >= 0 && column < r.size() ? r[column] : QString();
+    const Row& r = rows_[size_t(row)];
+    if (column < 0 || size_t(column) >= r.ends.size()) return {};
+    const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
+    return r.text.mid(start, r.ends[size_t(column)] - start);
+}
+
+QStringList RowListModel::row(int r) const {
+    QStringList cells;
+    const size_t n = rows_[size_t(r)].ends.size();
+    cells.reserve(qsizetype(n));
+    for (size_t c = 0; c < n; ++c) cells << cell(r, int(c));
+    return cells;
 }
 
 void RowListModel::setColumnCount(int count) {
     if (count == columns_) return;
     beginResetModel();
     columns_ = count;
-    for (QStringList& r : rows_)
-        if (r.size() > count) r.resize(count);
+    for (int r = 0; r < rows(); ++r)
+        if (rows_[size_t(r)].ends.size() > size_t(count)) rows_[size_t(r)] = pack(row(r).mid(0, count));
     endResetModel();
 }
 
@@ -74,7 +98,7 @@ void RowListModel::setHeader(const QStringList& header) {
 void RowListModel::addRow(QStringList cells, const QColor& color) {
     if (cells.size() > columns_) cells.resize(columns_);
     beginInsertRows({}, rows(), rows());
-    rows_.push_back(std::move(cells));
+    rows_.push_back(pack(cells));
     colors_.push_back(color);
     checked_.push_back(false);
     endInsertRows();
@@ -82,7 +106,7 @@ void RowListModel::addRow(QStringList cells, const QColor& color) {
 
 void RowListModel::setRow(int row, QStringList cells) {
     if (cells.size() > columns_) cells.resize(columns_);
-    rows_[size_t(row)] = std::move(cells);
+    rows_[size_t(row)] = pack(cells);
     Q_EMIT dataChanged(index(row, 0), index(row, columns_ - 1));
 }
 

@@ -10,7 +10,8 @@ namespace xfer {
 
 // One list of a manual screen, held as rows of cells (no widget holds the data): a record's values stay
 // in their own cells, so a TAB or a line break inside a value moves nothing. The header is the grid's
-// fixed row; a row may carry a text colour.
+// fixed row; a row may carry a text colour. A row is kept as one text and the end of each cell in it,
+// about a third of a list of strings: a run may hold back hundreds of thousands of records.
 class RowListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
 
     // Cells past a row's own count read as "".
     QString cell(int row, int column) const;
-    const QStringList& row(int r) const { return rows_[size_t(r)]; }
+    QStringList row(int r) const;
     int rows() const { return int(rows_.size()); }
     int columns() const { return columns_; }
 
@@ -54,9 +55,15 @@ public:
     void setChecked(int row) { checked_[size_t(row)] = true; }
 
 private:
+    struct Row {
+        QString text;                // the cells one after the other
+        std::vector<quint32> ends;  // where each cell ends in text
+    };
+    static Row pack(const QStringList& cells);
+
     int columns_ = 0;
     QStringList header_;
-    std::vector<QStringList> rows_;
+    std::vector<Row> rows_;
     std::vector<QColor> colors_;
     std::vector<bool> checked_;
     QColor backColor_;
@@ -67,7 +74,6 @@ private:
 struct MergeLists {
     RowListModel fg1;     // candidate addresses: every ADDRESS column, ADDRESS_NO first
     RowListModel fg2;     // records left to the user: "未" or "重", the mapped values, the running number
-    RowListModel fg_tmp;  // records with one candidate: its ADDRESS_NO, the mapped values
     RowListModel fg3;     // header only
     int fg2Column0Width = 0;         // twips, once the run has ended
     bool fg2LastColumnHidden = false;  // the running number, once the run has ended
@@ -76,7 +82,6 @@ struct MergeLists {
 // The lists an import run leaves for the manual import screen.
 struct ImportLists {
     RowListModel fg;      // held-back records: "0", the mark ("重" / "イン"), every source value
-    RowListModel fg_tmp;  // records to insert, in the same layout
     bool fgCheckColumn = false;  // column 0 shows check boxes, once the run has ended
 };
 

@@ -8,6 +8,8 @@
 #include "platform/db/Error.h"
 #include "platform/sources/SourceReader.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -17,12 +19,6 @@ namespace {
 const QColor kHeldRed(255, 0, 0);
 const QColor kHeldTogether(0, 125, 255);
 constexpr int kFg2Column0Twips = 500;
-
-QStringList cellsFrom(const RowListModel& list, int row, int first) {
-    QStringList out;
-    for (int c = first; c < list.columns(); ++c) out << list.cell(row, c);
-    return out;
-}
 
 QString valueAt(const std::vector<QString>& cells, int column) {
     return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : QString();
@@ -73,7 +69,6 @@ TransferRun::Outcome TransferRun::Start_Merge() {
     const int mapped = map_.MappedCount();
     merge_->fg2.setColumnCount(mapped + 2);
     merge_->fg2.setHeader(map_.IncomingHeader);
-    merge_->fg_tmp.setColumnCount(mapped + 1);
     merge_->fg3.setColumnCount(mapped + 3);
     merge_->fg3.setHeader(QStringList{QString()} + map_.IncomingHeader);
     try {
@@ -113,7 +108,6 @@ TransferRun::Outcome TransferRun::Start_Import() {
     QStringList title{QString(), u"結果"_s};
     for (int c = 1; c + 1 < gridColumns_; ++c) title << u"カラム."_s + QString::number(c);
     import_->fg.setHeader(title);
-    import_->fg_tmp.setHeader(title);
     import_->fgCheckColumn = true;
     import_->fg.setCheckColumn(0);
     try {
@@ -128,13 +122,13 @@ TransferRun::Outcome TransferRun::Start_Import() {
 
 // Begins the run's one transaction and reads every source; an outcome when the run ended there.
 std::optional<TransferRun::Outcome> TransferRun::readInTransaction() {
-    loadKeys();
     writer_ = std::make_unique<AddressWriter>(book_, job_.mapping, job_.fields);
     try {
         book_.beginTrans();
     } catch (const db::Error& e) {
         return fail(e.message());
     }
+    loadKeys();  // inside the transaction: the keys are the book's as the run writes it
     RunActive = !stopRequested_;
     if (!readSources()) return cancel();
     return std::nullopt;
@@ -144,58 +138,77 @@ bool TransferRun::readSources() {
     for (const QString& path : job_.sources) {
         if (path.isEmpty()) continue;
         if (callbacks_.source) callbacks_.source(path);
-        sources::SourceReader reader;
+        auto reader = std::make_unique<sources::SourceReader>();
         try {
-            open_source(path, reader);
+            open_source(path, *reader);
         } catch (const sources::SourceError&) {
             unreadable_ << path;
             continue;
         }
-        if (!reader.isWorkbook()) {
-            if (!readTable(reader, job_.headerFlags.hasHeader(path, reader.recordSource()))) return false;
+        readers_.push_back(std::move(reader));
+        sources::SourceReader& r = *readers_.back();
+        if (!r.isWorkbook()) {
+            tables_.push_back({readers_.size() - 1, QString(), job_.headerFlags.hasHeader(path, r.recordSource())});
+            if (!readTable(r, tables_.back().hasHeader, true)) return false;
             continue;
         }
-        for (const QString& sheet : reader.tableNames()) {
-            reader.setRecordSource(sheet);
-            const qint64 records = reader.recordCount();
-            const bool empty = reader.fieldCount() == 1 && (job_.mode == MergeMode ? records == 1 : records <= 1);
+        for (const QString& sheet : r.tableNames()) {
+            r.setRecordSource(sheet);
+            const qint64 records = r.recordCount();
+            const bool empty = r.fieldCount() == 1 && (job_.mode == MergeMode ? records == 1 : records <= 1);
             if (empty) continue;
-            if (!readTable(reader, job_.headerFlags.hasHeader(path, sheet))) return false;
+            tables_.push_back({readers_.size() - 1, sheet, job_.headerFlags.hasHeader(path, sheet)});
+            if (!readTable(r, tables_.back().hasHeader, true)) return false;
         }
     }
+    // Only the hashes that occur twice or more are kept for the second pass.
+    std::sort(keyHashes_.begin(), keyHashes_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i + 1 < keyHashes_.size(); ++i)
+        if (keyHashes_[i] == keyHashes_[i + 1] && (kept == 0 || keyHashes_[kept - 1] != keyHashes_[i]))
+            keyHashes_[kept++] = keyHashes_[i];
+    keyHashes_.resize(kept);
+    keyHashes_.shrink_to_fit();
     return true;
 }
 
 // Without a names line the reader has taken the first line for the column names: that line is the
 // source's first record, its empty or made-up names empty values.
-bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader) {
-    progress_.maximum = reader.recordCount();
-    progress_.value = 0;
-    showProgress();
+bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass) {
+    if (firstPass) {
+        progress_.maximum = reader.recordCount();
+        progress_.value = 0;
+        showProgress();
+    }
     const int fields = reader.fieldCount();
     if (import_) {
-        gridColumns_ = std::max(gridColumns_, fields + 2);
-        import_->fg.setColumnCount(gridColumns_);
-        import_->fg_tmp.setColumnCount(gridColumns_);
+        if (firstPass) {
+            gridColumns_ = std::max(gridColumns_, fields + 2);
+            import_->fg.setColumnCount(gridColumns_);
+        }
         if (hasHeader && reader.recordCount() == 0) return true;
     }
     bool firstRow = !hasHeader;
     reader.moveFirst();
     std::vector<QString> cells(static_cast<size_t>(fields));
     while (firstRow || !reader.eof()) {
-        ++RecordsRead;
-        serve(true);
-        if (!RunActive) return false;
-        ++progress_.value;
-        progress_.recordsRead = RecordsRead;
-        showProgress();
-        ++runningNo_;
+        if (firstPass) {
+            ++RecordsRead;
+            serve(true);
+            if (!RunActive) return false;
+            ++progress_.value;
+            progress_.recordsRead = RecordsRead;
+            showProgress();
+            ++runningNo_;
+        } else {
+            serve(false);
+        }
         for (int f = 0; f < fields; ++f)
             cells[size_t(f)] = firstRow ? source_column_name(reader, f + 1) : sources::valueText(reader.value(f));
         if (merge_)
-            classifyForMerge(cells);
+            firstPass ? classifyForMerge(cells) : writeForMerge(cells);
         else
-            classifyForImport(cells);
+            firstPass ? classifyForImport(cells) : writeForImport(cells);
         if (firstRow)
             firstRow = false;
         else
@@ -234,108 +247,196 @@ bool TransferRun::addCandidate(int addressNo) {
     }
 }
 
-void TransferRun::classifyForMerge(const std::vector<QString>& cells) {
-    if (map_.keys.empty()) return;
+// The key cells of a record to write, hashed: equal cells (as text) give equal hashes.
+quint64 TransferRun::keyHash(const std::vector<QString>& cells) const {
+    size_t h = 0x9e3779b97f4a7c15u;
+    for (int c : map_.keyColumns) {
+        const QString v = valueAt(cells, c);
+        h = qHash(QStringView(v), h) ^ (h * 31 + size_t(v.size()));
+    }
+    return quint64(h);
+}
+
+bool TransferRun::repeatedKey(const std::vector<QString>& cells) const {
+    return std::binary_search(keyHashes_.begin(), keyHashes_.end(), keyHash(cells));
+}
+
+QStringList TransferRun::mappedValues(const std::vector<QString>& cells) const {
     QStringList values;
     for (int column : map_.MappedColumns) values << valueAt(cells, column);
+    return values;
+}
+
+// First pass: records held back are listed; of a record with one candidate only its key hash is kept.
+void TransferRun::classifyForMerge(const std::vector<QString>& cells) {
+    if (map_.keys.empty()) return;
     const std::vector<int>* found = candidates(cells);
     QString mark = u"未"_s;  // also when the look-up failed: the user settles the record
     if (found && found->size() == 1) {
-        if (addCandidate(found->front())) {
-            merge_->fg_tmp.addRow(QStringList{QString::number(found->front())} + values);
-            return;
-        }
-    } else if (found && found->size() > 1) {
+        keyHashes_.push_back(keyHash(cells));
+        return;
+    }
+    if (found && found->size() > 1) {
         bool all = true;
         for (int a : *found) all = addCandidate(a) && all;
         if (all) mark = u"重"_s;
     }
-    merge_->fg2.addRow(QStringList{mark} + values + QStringList{QString::number(runningNo_)});
+    merge_->fg2.addRow(QStringList{mark} + mappedValues(cells) + QStringList{QString::number(runningNo_)});
 }
 
 void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     if (map_.keys.empty()) return;
     const std::vector<int>* found = candidates(cells);
     const bool held = !found || !found->empty();  // a failed look-up holds the record back
-    QStringList row{u"0"_s, held ? u"重"_s : u"イン"_s};
-    qsizetype chars = 0;
-    for (const QString& c : cells) {
-        row << c;
-        chars += c.size();
+    if (!held) {
+        qsizetype chars = 0;
+        for (const QString& c : cells) chars += c.size();
+        if (chars >= 2) keyHashes_.push_back(keyHash(cells));
+        return;
     }
-    if (held)
-        import_->fg.addRow(row);
-    else if (chars >= 2)
-        import_->fg_tmp.addRow(row);
+    QStringList row{u"0"_s, u"重"_s};
+    for (const QString& c : cells) row << c;
+    import_->fg.addRow(row);
 }
 
-// Rows whose key cells are equal as text to those of another row, across all sources of the run.
-std::vector<bool> TransferRun::heldRows(const RowListModel& list, const std::vector<int>& keyColumns) const {
-    std::vector<bool> held(size_t(list.rows()), false);
-    if (keyColumns.empty()) return held;
-    QHash<QStringList, int> seen;
-    std::vector<QStringList> keys(held.size());
-    for (int r = 0; r < list.rows(); ++r) {
-        for (int c : keyColumns) keys[size_t(r)] << list.cell(r, c);
-        ++seen[keys[size_t(r)]];
+// Second pass: a record with one candidate is merged unless its key hash repeats.
+void TransferRun::writeForMerge(const std::vector<QString>& cells) {
+    if (map_.keys.empty()) return;
+    const std::vector<int>* found = candidates(cells);
+    if (!found || found->empty()) return;
+    if (found->size() > 1) {
+        for (int a : *found) visitCandidate(a);
+        return;
     }
-    for (size_t r = 0; r < held.size(); ++r) held[r] = seen.value(keys[r]) > 1;
-    return held;
+    const int a = found->front();
+    if (repeatedKey(cells)) {
+        addCandidate(a);
+        visitCandidate(a);
+        QStringList keys;
+        for (int c : map_.keyColumns) keys << valueAt(cells, c);
+        repeated_.push_back({a, keys, cells});
+        return;
+    }
+    execute_merge(a, mappedValues(cells));
+}
+
+void TransferRun::writeForImport(const std::vector<QString>& cells) {
+    if (map_.keys.empty()) return;
+    const std::vector<int>* found = candidates(cells);
+    if (!found || !found->empty()) return;
+    qsizetype chars = 0;
+    for (const QString& c : cells) chars += c.size();
+    if (chars < 2) return;
+    if (repeatedKey(cells)) {
+        QStringList keys;
+        for (int c : map_.keyColumns) keys << valueAt(cells, c);
+        repeated_.push_back({0, keys, cells});
+        return;
+    }
+    ++AddressCounter;
+    execute_insert(cells);
+}
+
+// The candidate list keeps the order in which the records first name its addresses.
+void TransferRun::visitCandidate(int addressNo) {
+    if (!candidateRows_.contains(addressNo) || candidateSeen_.contains(addressNo)) return;
+    candidateSeen_.insert(addressNo);
+    candidateOrder_.push_back(addressNo);
+}
+
+// Records whose key cells are equal as text to those of another record, across all sources of the run,
+// are held back; one that only shares a hash is written.
+void TransferRun::settleRepeated() {
+    QHash<QStringList, int> seen;
+    for (const Repeated& r : repeated_) ++seen[r.keys];
+    for (const Repeated& r : repeated_) {
+        const bool held = seen.value(r.keys) > 1;
+        if (merge_) {
+            if (held)
+                merge_->fg2.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
+            else
+                execute_merge(r.addressNo, mappedValues(r.cells));
+        } else if (held) {
+            QStringList row{u"0"_s, u"イン"_s};
+            for (const QString& c : r.cells) row << c;
+            while (row.size() < gridColumns_) row << QString();
+            import_->fg.addRow(row, kHeldTogether);
+        } else {
+            ++AddressCounter;
+            execute_insert(r.cells);
+        }
+        if (book_.transactionLost()) return;
+    }
+    repeated_.clear();
+}
+
+// fg1 in the order the records name its addresses, without those the run merged into.
+void TransferRun::orderCandidates() {
+    std::sort(merged_.begin(), merged_.end());
+    RowListModel& fg1 = merge_->fg1;
+    std::vector<QStringList> rows;
+    std::vector<bool> placed(size_t(fg1.rows()), false);
+    auto take = [&](int row) {
+        if (placed[size_t(row)]) return;
+        placed[size_t(row)] = true;
+        if (!std::binary_search(merged_.begin(), merged_.end(), fg1.cell(row, 0).toInt())) rows.push_back(fg1.row(row));
+    };
+    for (int a : candidateOrder_) take(candidateRows_.value(a));
+    for (int r = 0; r < fg1.rows(); ++r) take(r);
+    fg1.clear();
+    candidateRows_.clear();
+    for (QStringList& row : rows) {
+        candidateRows_.insert(row.value(0).toInt(), fg1.rows());
+        fg1.addRow(std::move(row));
+    }
 }
 
 bool TransferRun::single_merge() {
-    const std::vector<bool> held = heldRows(merge_->fg_tmp, map_.keyPositions);
-    candidateRemoved_.assign(size_t(merge_->fg1.rows()), false);
-    for (int r = 0; r < merge_->fg_tmp.rows(); ++r) {
-        if (held[size_t(r)]) {
-            merge_->fg2.addRow(QStringList{u"重"_s} + cellsFrom(merge_->fg_tmp, r, 1));
-            continue;
-        }
-        execute_merge(r);
+    for (const TableRead& t : tables_) {
+        sources::SourceReader& reader = *readers_[t.reader];
+        if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
+        readTable(reader, t.hasHeader, false);
         if (book_.transactionLost()) return false;
-        if (progress_.value < progress_.maximum) ++progress_.value;
-        showProgress();
-        serve(false);
     }
-    merge_->fg1.removeFlagged(candidateRemoved_);
+    settleRepeated();
+    if (book_.transactionLost()) return false;
+    orderCandidates();
     return true;
 }
 
 bool TransferRun::single_import() {
-    std::vector<int> keyColumns;
-    for (int c : map_.keyColumns) keyColumns.push_back(c + 2);
-    const std::vector<bool> held = heldRows(import_->fg_tmp, keyColumns);
-    for (int r = 0; r < import_->fg_tmp.rows(); ++r) {
-        if (held[size_t(r)]) {
-            import_->fg.addRow(QStringList{u"0"_s} + cellsFrom(import_->fg_tmp, r, 1), kHeldTogether);
-            continue;
-        }
-        ++AddressCounter;
-        execute_insert(r);
+    for (const TableRead& t : tables_) {
+        sources::SourceReader& reader = *readers_[t.reader];
+        if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
+        readTable(reader, t.hasHeader, false);
         if (book_.transactionLost()) return false;
-        if (progress_.value < progress_.maximum) ++progress_.value;
-        showProgress();
-        serve(false);
     }
-    return true;
+    settleRepeated();
+    return !book_.transactionLost();
 }
 
-void TransferRun::execute_merge(int row) {
-    const RowListModel& tmp = merge_->fg_tmp;
-    const int addressNo = tmp.cell(row, 0).toInt();
+void TransferRun::execute_merge(int addressNo, const QStringList& mapped) {
     std::vector<QString> values(job_.mapping.size());
-    for (size_t k = 0; k < map_.MappedColumns.size(); ++k)
-        values[size_t(map_.MappedColumns[k])] = tmp.cell(row, int(k) + 1);
-    settle(writer_->mergeAddress(addressNo, values), cellsFrom(tmp, row, 1));
-    const auto at = candidateRows_.constFind(addressNo);
-    if (at != candidateRows_.cend()) candidateRemoved_[size_t(*at)] = true;
+    for (size_t k = 0; k < map_.MappedColumns.size(); ++k) values[size_t(map_.MappedColumns[k])] = mapped[qsizetype(k)];
+    settle(writer_->mergeAddress(addressNo, values), mapped);
+    merged_.push_back(addressNo);
+    afterWrite();
 }
 
-void TransferRun::execute_insert(int row) {
-    const RowListModel& tmp = import_->fg_tmp;
+void TransferRun::execute_insert(const std::vector<QString>& cells) {
     std::vector<QString> values(job_.mapping.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = tmp.cell(row, int(i) + 2);
-    settle(writer_->insertAddress(int(AddressCounter), values), cellsFrom(tmp, row, 2));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = valueAt(cells, int(i));
+    QStringList errorValues;
+    for (const QString& c : cells) errorValues << c;
+    while (errorValues.size() < gridColumns_ - 2) errorValues << QString();
+    settle(writer_->insertAddress(int(AddressCounter), values), errorValues);
+    afterWrite();
+}
+
+void TransferRun::afterWrite() {
+    if (progress_.value < progress_.maximum) ++progress_.value;
+    showProgress();
+    serve(false);
 }
 
 // A record that could not be stored goes to the error data file; the message says so once per run.

@@ -31,7 +31,9 @@ namespace xfer {
 // its key fields into the lists of the manual screens, writes the records it can settle by itself and
 // commits; Stop rolls everything back. Progress, messages and the event loop go through callbacks.
 // The book's key fields are read once per run into memory (BookKeys); records held back for equal keys
-// are grouped by their key values.
+// are grouped by their key values. Memory stays bounded whatever the sources' size: the first pass keeps
+// only the records held back and a 64-bit hash of each other record's key cells; a second pass reads the
+// sources again and writes each record whose key cells no other record repeats.
 class TransferRun {
 public:
     struct Progress {
@@ -90,19 +92,29 @@ private:
     std::optional<Outcome> readInTransaction();
     // False when Stop was pressed.
     bool readSources();
-    bool readTable(sources::SourceReader& reader, bool hasHeader);
+    // Every record of the table as cells; the first pass serves the window (Stop) and counts progress.
+    // False when Stop was pressed.
+    bool readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass);
     void classifyForMerge(const std::vector<QString>& cells);
     void classifyForImport(const std::vector<QString>& cells);
+    void writeForMerge(const std::vector<QString>& cells);
+    void writeForImport(const std::vector<QString>& cells);
+    quint64 keyHash(const std::vector<QString>& cells) const;
+    bool repeatedKey(const std::vector<QString>& cells) const;
+    QStringList mappedValues(const std::vector<QString>& cells) const;
+    void visitCandidate(int addressNo);
+    void settleRepeated();
+    void orderCandidates();
     // The record's candidate addresses; none when the look-up failed.
     const std::vector<int>* candidates(const std::vector<QString>& cells) const;
     bool addCandidate(int addressNo);
     // False when the book ended the transaction.
     bool single_merge();
     bool single_import();
-    void execute_merge(int row);
-    void execute_insert(int row);
+    void execute_merge(int addressNo, const QStringList& values);
+    void execute_insert(const std::vector<QString>& cells);
     void settle(AddressWriter::Result result, const QStringList& errorValues);
-    std::vector<bool> heldRows(const RowListModel& list, const std::vector<int>& keyColumns) const;
+    void afterWrite();
     void loadKeys();
     Outcome cancel();
     Outcome fail(const QString& reason);
@@ -120,8 +132,28 @@ private:
     std::unique_ptr<AddressWriter> writer_;
     std::shared_ptr<MergeLists> merge_;
     std::shared_ptr<ImportLists> import_;
+    // The tables read, in order, on readers kept open for the second pass.
+    struct TableRead {
+        size_t reader = 0;
+        QString sheet;  // a workbook's; empty for a text file
+        bool hasHeader = false;
+    };
+    std::vector<std::unique_ptr<sources::SourceReader>> readers_;
+    std::vector<TableRead> tables_;
+    // First pass: the key hash of every record to write; then only the hashes that occur twice or more.
+    std::vector<quint64> keyHashes_;
+    // Second pass: records whose key hash repeats, settled once all are known (equal key cells: held
+    // back; a hash shared by chance: written).
+    struct Repeated {
+        int addressNo = 0;  // merge
+        QStringList keys;
+        std::vector<QString> cells;
+    };
+    std::vector<Repeated> repeated_;
     QHash<int, int> candidateRows_;  // fg1 row of each candidate address
-    std::vector<bool> candidateRemoved_;
+    std::vector<int> candidateOrder_;  // fg1's addresses in the order the records name them
+    QSet<int> candidateSeen_;
+    std::vector<int> merged_;          // addresses the run merged into
     int gridColumns_ = 0;
     qint64 runningNo_ = 0;
     qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks

@@ -147,8 +147,6 @@ TEST_F(TransferRunTest, MergeWritesSingleMatchesAndListsTheRest) {
     EXPECT_EQ(lists.fg1.cell(1, 0), u"4"_s);
     EXPECT_EQ(lists.fg1.cell(2, 0), u"6"_s);
     EXPECT_EQ(lists.fg1.header().mid(0, 3), (QStringList{{}, u"姓"_s, u"名"_s}));
-    EXPECT_EQ(lists.fg_tmp.rows(), 5);
-    EXPECT_EQ(rowOf(lists.fg_tmp, 0), (QStringList{u"1"_s, u"a@x.jp"_s, u"新山田"_s, u"31"_s, u"note1"_s}));
 }
 
 TEST_F(TransferRunTest, EachSetMethodOfEachFieldType) {
@@ -238,7 +236,7 @@ TEST_F(TransferRunTest, AFailedLookUpHoldsTheRecordBack) {
     Ran mrg = runJob(job(xfer::MergeMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
     ASSERT_EQ(mrg.run->mergeLists()->fg2.rows(), 2);
     EXPECT_EQ(mrg.run->mergeLists()->fg2.cell(0, 0), u"未"_s);
-    EXPECT_EQ(mrg.run->mergeLists()->fg_tmp.rows(), 0);
+    EXPECT_EQ(mrg.run->mergeLists()->fg1.rows(), 0);
 }
 
 TEST_F(TransferRunTest, StopRollsTheRunBack) {
@@ -251,7 +249,6 @@ TEST_F(TransferRunTest, StopRollsTheRunBack) {
     EXPECT_EQ(r.outcome, TransferRun::Outcome::Stopped);
     EXPECT_EQ(r.messages, QStringList{kRolledBack});
     EXPECT_TRUE(r.run->RunFinished);
-    EXPECT_EQ(r.run->importLists()->fg_tmp.rows(), 1);  // what was listed stays listed
     EXPECT_EQ(count(u"select count(*) from address"_s), 0);
     EXPECT_EQ(count(u"select count(*) from seqno"_s), 1);  // made before the transaction
     EXPECT_EQ(book.transactionLevel(), 0);
@@ -424,3 +421,73 @@ TEST_F(TransferRunTest, ValuesCutToTheirFieldAreCountedInTheEndMessage) {
 }
 
 }  // namespace
+
+// Many records (over a megabyte of source, read in pieces, in two passes) with a few held back: the book
+// and the lists come out as when every record was kept in memory, in the records' order.
+TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
+    constexpr int kRows = 30000;
+    const QSet<int> inBook{100, 15000, 29990}, twins{7, 21000}, rejected{300}, empty{8000};
+    for (int i : inBook) addAddress(i, {{u"MAIL1"_s, u"m%1@x.jp"_s.arg(i)}});
+    book.execute(u"update seqno set address=29990"_s);
+    QString text = u"姓,名,メール,誕生日,年齢,DM,備考\r\n"_s;
+    for (int i = 0; i < kRows; ++i) {
+        if (empty.contains(i)) {
+            text += u",,,,,,\r\n"_s;
+            continue;
+        }
+        const QString mail = twins.contains(i) ? u"twin@x.jp"_s : u"m%1@x.jp"_s.arg(i);
+        text += u"山田%1,太郎,%2,,%3,,\"備考 %1, 長めの値\"\r\n"_s.arg(i).arg(mail, rejected.contains(i) ? u"x"_s : QString::number(i));
+    }
+    const xfer::RunJob j = job(xfer::ImportMode, {csv(u"many.csv"_s, text)}, importMapping());
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+
+    // Numbers go on from the counter in the records' order; the rejected record uses one up.
+    QStringList expected, written;
+    int no = 29990;
+    for (int i = 0; i < kRows; ++i) {
+        if (inBook.contains(i) || twins.contains(i) || empty.contains(i)) continue;
+        ++no;
+        if (!rejected.contains(i)) expected << u"%1 m%2@x.jp %2"_s.arg(no).arg(i);
+    }
+    for (db::Recordset rs = book.query(u"select address_no, mail1, age from address where address_no > 29990 order by 1"_s);
+         !rs.eof(); rs.moveNext())
+        written << u"%1 %2 %3"_s.arg(rs.value(0).toInt()).arg(rs.value(1).toString()).arg(rs.value(2).toInt());
+    ASSERT_EQ(written.size(), expected.size());
+    for (qsizetype k = 0; k < written.size(); ++k) ASSERT_EQ(written[k], expected[k]) << "address " << k;
+    EXPECT_EQ(count(u"select address from seqno"_s), no);
+    EXPECT_EQ(errorFileBytes(j), text::toCp932(u"山田300,太郎,m300@x.jp,,x,,\"備考 300, 長めの値\"\r\n"_s));
+
+    const xfer::ImportLists& lists = *r.run->importLists();
+    QStringList held;
+    for (int k = 0; k < lists.fg.rows(); ++k)
+        held << lists.fg.cell(k, 1) + u' ' + lists.fg.cell(k, 2) + u' ' + (lists.fg.rowColor(k) == kRed ? u"red"_s : u"blue"_s);
+    EXPECT_EQ(held, (QStringList{u"重 山田100 red"_s, u"重 山田15000 red"_s, u"重 山田29990 red"_s, u"イン 山田7 blue"_s,
+                                 u"イン 山田21000 blue"_s}));
+
+    // The same list merged back: every record with one address is merged but the twins (one address,
+    // held back at the end without their running number); records of no address or of two are listed
+    // as they come.
+    const xfer::RunJob m = job(xfer::MergeMode, {j.sources.front()}, importMapping());
+    book.execute(u"insert into address(address_no,mail1) values(90000,'m15000@x.jp')"_s);  // two candidates
+    book.execute(u"insert into address_info(address_no,mark,create_date) values(90000,0,'2020/01/01')"_s);
+    book.execute(u"insert into address(address_no,mail1) values(90001,'twin@x.jp')"_s);
+    book.execute(u"insert into address_info(address_no,mark,create_date) values(90001,0,'2020/01/01')"_s);
+    Ran mr = runJob(m);
+    ASSERT_EQ(mr.outcome, TransferRun::Outcome::Completed);
+    const xfer::MergeLists& ml = *mr.run->mergeLists();
+    QStringList listed;
+    ASSERT_LT(ml.fg2.rows(), 20);
+    for (int k = 0; k < ml.fg2.rows(); ++k) listed << ml.fg2.cell(k, 0) + u' ' + ml.fg2.cell(k, 3) + u' ' + ml.fg2.cell(k, 8);
+    EXPECT_EQ(listed, (QStringList{u"未 m300@x.jp 301"_s, u"未  8001"_s, u"重 m15000@x.jp 15001"_s, u"重 twin@x.jp "_s,
+                                   u"重 twin@x.jp "_s}));
+    EXPECT_EQ(ml.fg2.cell(3, 1), u"山田7"_s);
+    EXPECT_EQ(ml.fg2.cell(4, 1), u"山田21000"_s);
+    EXPECT_EQ(field(29991, u"NOTE"_s), QVariant(u"備考 0, 長めの値"_s));
+    EXPECT_EQ(count(u"select count(*) from address_info where update_date is not null"_s), kRows - 5);
+    // Candidates in the order the records first name them, the merged ones gone.
+    ASSERT_EQ(ml.fg1.rows(), 3);
+    EXPECT_EQ(ml.fg1.cell(0, 0), u"90001"_s);
+    EXPECT_EQ(ml.fg1.cell(1, 0), u"15000"_s);
+    EXPECT_EQ(ml.fg1.cell(2, 0), u"90000"_s);
+}

@@ -6,9 +6,9 @@
 
 namespace sources {
 
-// Reads a .csv or .txt source whole (rules in README.md): CP932, comma-separated, quoted values with
-// "" for a quote and line breaks kept, the first line as field names, every value text.
-// Throws SourceError naming the file.
+// Opens a .csv or .txt source (rules in README.md): CP932, comma-separated, quoted values with "" for a
+// quote and line breaks kept, the first line as field names, every value text. The file is scanned once
+// and then read record by record as the table is walked (TextRecords). Throws SourceError naming the file.
 Table readTextFile(const QString& path);
 
 // The same rules on text already decoded. Throws SourceError(Damaged) for a quote left open; its

@@ -53,6 +53,8 @@ QByteArray readSourceFile(const QString& path) {
     return bytes;
 }
 
+int openSourceFile(const QString& path) { return openRegularFile(path); }
+
 void checkSourceFile(const QString& path) { ::close(openRegularFile(path)); }
 
 }  // namespace sources

@@ -11,6 +11,10 @@ namespace sources {
 // detail()).
 QByteArray readSourceFile(const QString& path);
 
+// The file opened read-only for reading piece by piece: a descriptor for the caller to close. Throws as
+// readSourceFile.
+int openSourceFile(const QString& path);
+
 // Whether the file could be read, without reading it: opened read-only and closed again. Throws as
 // readSourceFile.
 void checkSourceFile(const QString& path);

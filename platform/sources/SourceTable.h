@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/sources/TextRecords.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -12,16 +15,10 @@ namespace sources {
 
 // One table of a source: a text file, or one worksheet of a workbook. The first row of the file or
 // sheet gives the field names; the records follow in file order, each with one value per field. A
-// record stores only what its file holds: fields past a short line's end and cells a sheet does not
-// hold are Null without costing anything, so a table costs about what its file does. A workbook's
-// values are kept as they are; a text file's stay in its decoded text, each value a slice of it.
+// record costs only what its file holds: fields past a short line's end and cells a sheet does not hold
+// are Null without costing anything. A workbook's values are kept as they are; a text file's are read
+// from the file record by record (TextRecords), so that a large file costs little memory.
 struct Table {
-    // A text value: a slice of `text` (start >= 0) or of `unquoted` (start < 0: at -start - 1), which
-    // holds the values that needed their doubled quotes taken out. length < 0: Null.
-    struct Cell {
-        qsizetype start = 0;
-        qsizetype length = -1;
-    };
     static quint64 cellKey(quint32 row, quint32 column) { return (quint64(row) << 16) | column; }
 
     QString name;             // "list#csv" for list.csv, "Sheet1$" for a worksheet
@@ -29,22 +26,13 @@ struct Table {
     // Workbooks: the cells the sheet holds by cellKey(row, column), and the sheet row of each record.
     QHash<quint64, QVariant> sheetCells;
     std::vector<quint32> sheetRows;
-    // Text files: the values of every line in turn (no more than fieldNames.size() each), and where
-    // each record's values end in `cells`.
-    QString text, unquoted;
-    std::vector<Cell> cells;
-    std::vector<qsizetype> recordEnds;
+    std::shared_ptr<const TextRecords> text;  // text files
 
     qsizetype fieldCount() const { return fieldNames.size(); }
-    qsizetype recordCount() const { return qsizetype(sheetRows.empty() ? recordEnds.size() : sheetRows.size()); }
+    qsizetype recordCount() const { return text ? qsizetype(text->count()) : qsizetype(sheetRows.size()); }
     QVariant value(qsizetype record, qsizetype field) const {
-        if (!sheetRows.empty()) return sheetCells.value(cellKey(sheetRows[size_t(record)], quint32(field)));
-        const qsizetype begin = record == 0 ? 0 : recordEnds[size_t(record - 1)];
-        if (begin + field >= recordEnds[size_t(record)]) return {};  // past a short line's end
-        const Cell& c = cells[size_t(begin + field)];
-        if (c.length < 0) return {};
-        return c.start >= 0 ? QString(text.constData() + c.start, c.length)
-                            : QString(unquoted.constData() + (-c.start - 1), c.length);
+        if (text) return text->value(record, int(field));
+        return sheetCells.value(cellKey(sheetRows[size_t(record)], quint32(field)));
     }
 };
 

@@ -23,46 +23,6 @@ std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
     return out;
 }
 
-// What ICU makes of every byte and byte pair, tabled once: a large file then decodes a byte at a time
-// with no converter call, and exactly as ICU (with its stop callback) would.
-class DecodeTable {
-public:
-    static constexpr char16_t kInvalid = 0xFFFF;  // no character of CP932 (U+FFFF is none either)
-    static constexpr char16_t kLead = 0xFFFE;     // a lead byte: its pair decides
-
-    static const DecodeTable& instance() {
-        static const DecodeTable t;
-        return t;
-    }
-    char16_t single(unsigned char b) const { return single_[b]; }
-    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[size_t(lead) << 8 | trail]; }
-
-private:
-    DecodeTable() : pairs_(size_t(1) << 16, kInvalid) {
-        for (int b = 0; b < 256; ++b) {
-            const char one[1] = {char(b)};
-            const std::optional<QString> s = decode(QByteArray::fromRawData(one, 1), true);
-            if (s && s->size() == 1) {
-                single_[size_t(b)] = s->at(0).unicode();
-                continue;
-            }
-            single_[size_t(b)] = kInvalid;
-            bool lead = false;
-            for (int t = 0; t < 256; ++t) {
-                const char two[2] = {char(b), char(t)};
-                const std::optional<QString> p = decode(QByteArray::fromRawData(two, 2), true);
-                if (p && p->size() == 1) {
-                    pairs_[size_t(b) << 8 | size_t(t)] = p->at(0).unicode();
-                    lead = true;
-                }
-            }
-            if (lead) single_[size_t(b)] = kLead;
-        }
-    }
-    std::array<char16_t, 256> single_{};
-    std::vector<char16_t> pairs_;
-};
-
 // Which characters of the Basic Multilingual Plane the encoder writes as themselves, as ICU says one by
 // one. Beyond it (surrogates) CP932 has nothing.
 class EncodeTable {
@@ -87,6 +47,35 @@ private:
 
 }  // namespace
 
+// What ICU makes of every byte and byte pair, tabled once: a large file then decodes a byte at a time
+// with no converter call, and exactly as ICU (with its stop callback) would.
+const Cp932DecodeTable& Cp932DecodeTable::instance() {
+    static const Cp932DecodeTable t;
+    return t;
+}
+
+Cp932DecodeTable::Cp932DecodeTable() : pairs_(size_t(1) << 16, kInvalid) {
+    for (int b = 0; b < 256; ++b) {
+        const char one[1] = {char(b)};
+        const std::optional<QString> s = decode(QByteArray::fromRawData(one, 1), true);
+        if (s && s->size() == 1) {
+            single_[size_t(b)] = s->at(0).unicode();
+            continue;
+        }
+        single_[size_t(b)] = kInvalid;
+        bool lead = false;
+        for (int t = 0; t < 256; ++t) {
+            const char two[2] = {char(b), char(t)};
+            const std::optional<QString> p = decode(QByteArray::fromRawData(two, 2), true);
+            if (p && p->size() == 1) {
+                pairs_[size_t(b) << 8 | size_t(t)] = p->at(0).unicode();
+                lead = true;
+            }
+        }
+        if (lead) single_[size_t(b)] = kLead;
+    }
+}
+
 QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
 
 QByteArray toCp932Html(const QString& s) { return icu::encode(kCp932, s, icu::Missing::CharRef); }
@@ -110,8 +99,8 @@ qsizetype firstMissingCp932(QStringView s) {
 
 QString fromCp932(const QByteArray& bytes) { return decode(bytes, false).value_or(QString()); }
 
-std::optional<QString> decodeCp932(const QByteArray& bytes) {
-    const DecodeTable& table = DecodeTable::instance();
+std::optional<QString> decodeCp932(QByteArrayView bytes) {
+    const Cp932DecodeTable& table = Cp932DecodeTable::instance();
     QString out(bytes.size(), Qt::Uninitialized);
     auto* o = reinterpret_cast<char16_t*>(out.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -125,12 +114,12 @@ std::optional<QString> decodeCp932(const QByteArray& bytes) {
             continue;
         }
         char16_t c = table.single(b);
-        if (c == DecodeTable::kLead) {
+        if (c == Cp932DecodeTable::kLead) {
             if (i + 1 >= n) return std::nullopt;
             c = table.pair(b, p[i + 1]);
             ++i;
         }
-        if (c == DecodeTable::kInvalid) return std::nullopt;
+        if (c == Cp932DecodeTable::kInvalid) return std::nullopt;
         o[w++] = c;
         ++i;
     }

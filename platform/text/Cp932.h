@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 // Windows Shift-JIS (code page 932, ICU "windows-31j"): the encoding of the system's files.
 namespace text {
@@ -19,7 +22,24 @@ QString fromCp932(const QByteArray& bytes);
 // (a file in another encoding), so that nothing is replaced silently. ASCII bytes are themselves (also
 // 0x1A, 0x1C and 0x7F, which ICU's converter swaps); the rest decodes as ICU decodes it, from a table made
 // once, so that a large file costs about a table look-up per byte.
-std::optional<QString> decodeCp932(const QByteArray& bytes);
+std::optional<QString> decodeCp932(QByteArrayView bytes);
+
+// The table decodeCp932 works from, for a reader that checks or decodes a large file piece by piece:
+// what each byte is, and what each lead byte makes with the byte after it.
+class Cp932DecodeTable {
+public:
+    static constexpr char16_t kInvalid = 0xFFFF;  // no character of CP932 (U+FFFF is none either)
+    static constexpr char16_t kLead = 0xFFFE;     // a lead byte: its pair decides
+
+    static const Cp932DecodeTable& instance();
+    char16_t single(unsigned char b) const { return single_[b]; }
+    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[size_t(lead) << 8 | trail]; }
+
+private:
+    Cp932DecodeTable();
+    std::array<char16_t, 256> single_{};
+    std::vector<char16_t> pairs_;
+};
 
 // True when every character of s has a CP932 form.
 bool fitsCp932(const QString& s);

@@ -42,6 +42,8 @@ TEST(CsvReader, ReadsTheRules) {
         {"\"\" alone is Null, \"\"\"\" one quote", u"a,b\n\"\",\"\"\"\"\n"_s, {{u"a"_s, u"b"_s}, {u"<null>"_s, u"\""_s}}},
         {"short lines padded with Null", u"a,b,c\n1\n1,2\n"_s,
          {{u"a"_s, u"b"_s, u"c"_s}, {u"1"_s, u"<null>"_s, u"<null>"_s}, {u"1"_s, u"2"_s, u"<null>"_s}}},
+        {"a short line after a full one", u"a,b,c\n1,2,3\n4\n5,6\n"_s,
+         {{u"a"_s, u"b"_s, u"c"_s}, {u"1"_s, u"2"_s, u"3"_s}, {u"4"_s, u"<null>"_s, u"<null>"_s}, {u"5"_s, u"6"_s, u"<null>"_s}}},
         {"long lines cut", u"a,b\n1,2,3,4\n"_s, {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}}},
         {"blank lines skipped, also before the names", u"\n\r\na,b\n\n1,2\r\n\r\n\n3,4\n\n"_s,
          {{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}}},
@@ -129,3 +131,57 @@ TEST(CsvReader, TableNames) {
 }
 
 }  // namespace
+
+// A file larger than the reader's buffer, read piece by piece: records and values across the pieces'
+// edges (a character's two bytes, a quoted line break, a value longer than a piece), in order and out
+// of it, read exactly as the same text parsed whole.
+TEST_F(TextFiles, LargeFilesReadPieceByPiece) {
+    QString text = u"番号,氏名,備考\r\n"_s;
+    QList<QStringList> expected{{u"番号"_s, u"氏名"_s, u"備考"_s}};
+    const QString huge = QString(u"長"_s).repeated(700000);  // 1.4 MB of CP932: longer than a piece
+    for (int i = 0; i < 40000; ++i) {
+        const QString name = u"山田%1"_s.arg(i) + (i % 3 ? u"ｱ"_s : u"髙"_s);
+        QString note;
+        if (i % 97 == 0) note = u"改行\r\nと\"\"引用\"\""_s;
+        if (i == 20000) note = huge;
+        text += QString::number(i) + u',' + name + u',' + (note.isEmpty() ? QString() : u'"' + note + u'"') + u"\r\n"_s;
+        if (i % 13 == 0) text += u"\r\n"_s;  // blank lines between records
+        expected << QStringList{QString::number(i), name, note.isEmpty() ? u"<null>"_s : QString(note).replace(u"\"\""_s, u"\""_s)};
+    }
+    const QString path = write(u"large.csv"_s, text::toCp932(text));
+    const sources::Table t = sources::readTextFile(path);
+    ASSERT_EQ(t.recordCount(), 40000);
+    EXPECT_EQ(rowsOf(t), expected);
+    for (qsizetype r : {qsizetype(39999), qsizetype(20000), qsizetype(0), qsizetype(12345), qsizetype(12344), qsizetype(64)}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(t.value(r, 0).toString(), expected[r + 1][0]);
+        EXPECT_EQ(t.value(r, 2).isNull(), expected[r + 1][2] == u"<null>"_s);
+    }
+    EXPECT_EQ(t.value(20000, 2).toString(), huge);
+}
+
+TEST_F(TextFiles, PairsAndQuotesAcrossThePiecesOfTheScan) {
+    // "漢" is 0x8A 0xBF: its first byte at the piece's last byte, then a quote left open far on.
+    constexpr int kPiece = 1 << 20;
+    QByteArray bytes = "a,b\r\n";
+    while (bytes.size() < kPiece - 1 - 2) bytes += "x,";
+    bytes += "1,";
+    bytes += "\x8a\xbf\r\n";
+    ASSERT_EQ(bytes.indexOf("\x8a\xbf"), kPiece - 1);
+    const sources::Table ok = sources::readTextFile(write(u"pair.csv"_s, bytes + "z,w\r\n"));
+    EXPECT_EQ(ok.value(ok.recordCount() - 1, 0).toString(), u"z"_s);
+    EXPECT_EQ(refusal(write(u"open.csv"_s, bytes + "z,\"w\r\n" + QByteArray(3 * kPiece, 'q'))), SourceError::Reason::Damaged);
+    EXPECT_EQ(refusal(write(u"late.csv"_s, bytes + QByteArray(2 * kPiece, 'q') + "\x81")), SourceError::Reason::NotCp932);
+}
+
+TEST_F(TextFiles, AFileThatShrinksAfterOpeningEndsThere) {
+    QByteArray bytes = "a,b\r\n";
+    for (int i = 0; i < 200000; ++i) bytes += QByteArray::number(i) + ",v\r\n";
+    const QString path = write(u"shrink.csv"_s, bytes);
+    const sources::Table t = sources::readTextFile(path);
+    ASSERT_EQ(t.recordCount(), 200000);
+    QFile::resize(path, 100);
+    EXPECT_TRUE(t.value(199999, 0).isNull());  // nothing there any more: Null, no crash
+    QFile::remove(path);
+    EXPECT_TRUE(t.value(70000, 0).isNull());  // gone: Null
+}

@@ -1,0 +1,388 @@
+#include "platform/sources/TextRecords.h"
+
+#include "platform/sources/SourceTable.h"
+#include "platform/text/Cp932.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sources {
+namespace {
+
+constexpr qint64 kChunk = qint64(1) << 20;
+constexpr qint64 kMarkEvery = 64;
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
+bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+
+[[noreturn]] void readFailed(int error) {
+    const QString words = QString::fromLocal8Bit(std::strerror(error));
+    throw SourceError(SourceError::Reason::Unreadable, QStringLiteral("読み込めません (%1)").arg(words), words);
+}
+
+// Reads up to length bytes at offset; fewer only at the end of the file.
+qint64 readAt(int fd, char* to, qint64 length, qint64 offset) {
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, to + got, size_t(length - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readFailed(errno);
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+// Whether bytes are UTF-8 with something beyond ASCII, checked a piece at a time: many such byte runs
+// are valid CP932 too, and would read as garbage without a word.
+class Utf8Check {
+public:
+    void feed(const unsigned char* p, qint64 n) {
+        for (qint64 i = 0; i < n && possible_; ++i) {
+            const unsigned char c = p[i];
+            if (follow_ > 0) {
+                if ((c & 0xC0) != 0x80) possible_ = false;
+                --follow_;
+                continue;
+            }
+            if (c < 0x80) continue;
+            beyondAscii_ = true;
+            if (c >= 0xC2 && c <= 0xDF) follow_ = 1;
+            else if (c >= 0xE0 && c <= 0xEF) follow_ = 2;
+            else if (c >= 0xF0 && c <= 0xF4) follow_ = 3;
+            else possible_ = false;
+        }
+    }
+    bool isUtf8Text() const { return possible_ && follow_ == 0 && beyondAscii_; }
+
+private:
+    bool possible_ = true, beyondAscii_ = false;
+    int follow_ = 0;
+};
+
+// The quotes and record starts of the whole text, and its CP932 bytes, one pass a piece at a time.
+// Bytes beyond ASCII never end a value: in CP932 a pair's second byte is 0x40 or more, never a quote,
+// comma or line break, and in UTF-8 every byte of a character is 0x80 or more.
+class Scanner {
+public:
+    explicit Scanner(bool cp932) : cp932_(cp932), table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {}
+
+    // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
+    bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<qint64>& marks) {
+        qint64 i = 0;
+        if (lead_ && n > 0) {
+            if (table_->pair(lead_, p[0]) == text::Cp932DecodeTable::kInvalid) return false;
+            lead_ = 0;
+            ++pairs_;
+            i = 1;
+        }
+        while (i < n) {
+            const unsigned char b = p[i];
+            if (!isStructural(b)) {
+                if (state_ == LineStart) begin(base + i, marks);
+                if (state_ == FieldStart || state_ == QuoteSeen) state_ = Unquoted;
+                while (i < n) {
+                    const unsigned char c = p[i];
+                    if (c < 0x80) {
+                        if (isStructural(c)) break;
+                        ++i;
+                        continue;
+                    }
+                    if (cp932_) {
+                        const char16_t u = table_->single(c);
+                        if (u == text::Cp932DecodeTable::kInvalid) return false;
+                        if (u == text::Cp932DecodeTable::kLead) {
+                            if (i + 1 >= n) {  // its second byte starts the next piece
+                                lead_ = c;
+                                return true;
+                            }
+                            if (table_->pair(c, p[i + 1]) == text::Cp932DecodeTable::kInvalid) return false;
+                            ++pairs_;
+                            i += 2;
+                            continue;
+                        }
+                    }
+                    ++i;
+                }
+                continue;
+            }
+            switch (state_) {
+                case LineStart:
+                    if (isLineEnd(char(b))) break;
+                    begin(base + i, marks);
+                    [[fallthrough]];
+                case FieldStart:
+                    if (b == '"') {
+                        state_ = Quoted;
+                        quoteAt_ = base + i;
+                        quoteChar_ = base + i - pairs_;
+                    } else if (isLineEnd(char(b))) {
+                        state_ = LineStart;
+                    }
+                    break;
+                case Unquoted:
+                    if (b == ',') state_ = FieldStart;
+                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    break;
+                case Quoted:
+                    if (b == '"') state_ = QuoteSeen;
+                    break;
+                case QuoteSeen:
+                    if (b == '"') state_ = Quoted;
+                    else if (b == ',') state_ = FieldStart;
+                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    break;
+            }
+            ++i;
+        }
+        return true;
+    }
+    bool endsInsideAPair() const { return lead_ != 0; }
+    bool quoteLeftOpen() const { return state_ == Quoted; }
+    qint64 quoteAt() const { return quoteAt_; }
+    qint64 quoteChar() const { return quoteChar_; }  // counted in characters (CP932)
+    qint64 records() const { return records_; }
+
+private:
+    enum State { LineStart, FieldStart, Unquoted, Quoted, QuoteSeen };
+    void begin(qint64 at, std::vector<qint64>& marks) {
+        if (records_ % kMarkEvery == 0) marks.push_back(at);
+        ++records_;
+        state_ = FieldStart;
+    }
+
+    const bool cp932_;
+    const text::Cp932DecodeTable* table_;
+    State state_ = LineStart;
+    unsigned char lead_ = 0;
+    qint64 pairs_ = 0, records_ = 0, quoteAt_ = 0, quoteChar_ = 0;
+};
+
+}  // namespace
+
+TextRecords::TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory)
+    : encoding_(encoding), path_(path), size_(size), memory_(std::move(memory)) {}
+
+TextRecords::~TextRecords() = default;
+
+std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path) {
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) readFailed(errno);
+    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, path, qint64(st.st_size), {}));
+    t->device_ = quint64(st.st_dev);
+    t->inode_ = quint64(st.st_ino);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    t->scan(fd);
+    return t;
+}
+
+std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    const qint64 size = utf8.size();
+    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Utf8, QString(), size, std::move(utf8)));
+    t->scan(-1);
+    return t;
+}
+
+void TextRecords::scan(int fd) {
+    Scanner scanner(encoding_ == Encoding::Cp932);
+    Utf8Check utf8;
+    const auto notCp932 = [] {
+        return SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
+    };
+    if (fd < 0) {
+        const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData());
+        scanner.feed(p, size_, 0, marks_);
+    } else {
+        QByteArray chunk(int(std::min(kChunk, std::max<qint64>(size_, 1))), Qt::Uninitialized);
+        qint64 at = 0;
+        while (true) {
+            const qint64 got = readAt(fd, chunk.data(), chunk.size(), at);
+            if (got == 0) break;
+            const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
+            utf8.feed(p, got);
+            if (!scanner.feed(p, got, at, marks_)) throw notCp932();
+            at += got;
+        }
+        size_ = at;  // what there was to read
+        if (utf8.isUtf8Text() || scanner.endsInsideAPair()) throw notCp932();
+    }
+    if (scanner.quoteLeftOpen()) {
+        qint64 character = scanner.quoteChar();
+        if (encoding_ == Encoding::Utf8)
+            character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
+        throw SourceError(SourceError::Reason::Damaged,
+                          QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(character + 1));
+    }
+    records_ = scanner.records();
+    if (records_ == 0) return;
+    std::vector<Field> fields;
+    parse(marks_[0], &fields);
+    for (const Field& f : fields) names_ << decode(f);
+    values_.resize(size_t(names_.size()));
+}
+
+const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
+    want = std::min(want, size_ - offset);
+    if (path_.isEmpty()) {
+        *available = size_ - offset;
+        return memory_.constData() + offset;
+    }
+    if (offset >= bufferStart_ && offset + want <= bufferStart_ + buffer_.size()) {
+        *available = bufferStart_ + buffer_.size() - offset;
+        return buffer_.constData() + (offset - bufferStart_);
+    }
+    const qint64 length = std::min(std::max(want, kChunk), size_ - offset);
+    buffer_.resize(qsizetype(length));
+    bufferStart_ = offset;
+    qint64 got = 0;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_) {
+        try {
+            got = readAt(fd, buffer_.data(), length, offset);
+        } catch (const SourceError&) {  // read as the end of the text
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (got < length) {  // the file has shrunk or gone since it was scanned: it ends here now
+        buffer_.resize(qsizetype(got));
+        size_ = offset + got;
+    }
+    *available = got;
+    return buffer_.constData();
+}
+
+qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
+    qint64 want = 4096;
+    while (true) {
+        if (fields) fields->clear();
+        qint64 n = 0;
+        const char* p = offset < size_ ? window(offset, want, &n) : nullptr;
+        const bool complete = offset + n >= size_;
+        // The record must end inside the window, or the window grows and the record is read again.
+        qint64 i = 0;
+        bool whole = true;
+        while (i < n && isLineEnd(p[i])) ++i;
+        if (i >= n && complete) return offset + n;
+        while (whole) {
+            if (i >= n && !complete) {
+                whole = false;
+                break;
+            }
+            Field f;
+            if (i < n && p[i] == '"') {
+                ++i;
+                qint64 start = i;
+                while (true) {
+                    const auto* q = static_cast<const char*>(std::memchr(p + i, '"', size_t(n - i)));
+                    if (!q) {  // open to the end: taken to the end (the scan refuses such a file)
+                        if (!complete) whole = false;
+                        f.parts.push_back({offset + start, n - start});
+                        i = n;
+                        break;
+                    }
+                    const qint64 at = q - p;
+                    if (at + 1 >= n && !complete) {
+                        whole = false;
+                        break;
+                    }
+                    if (at + 1 < n && p[at + 1] == '"') {  // "" stands for one quote
+                        f.parts.push_back({offset + start, at + 1 - start});
+                        i = at + 2;
+                        start = i;
+                        continue;
+                    }
+                    f.parts.push_back({offset + start, at - start});
+                    i = at + 1;
+                    break;
+                }
+                if (!whole) break;
+                // Anything between the closing quote and the next comma belongs to the value as written.
+                const qint64 rest = i;
+                while (i < n && !endsField(p[i])) ++i;
+                if (i > rest) f.parts.push_back({offset + rest, i - rest});
+            } else {
+                const qint64 start = i;
+                while (i < n && !endsField(p[i])) ++i;
+                if (i > start) f.parts.push_back({offset + start, i - start});
+            }
+            if (i >= n && !complete) {
+                whole = false;
+                break;
+            }
+            if (fields) fields->push_back(std::move(f));
+            if (i < n && p[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < n) ++i;  // the line end; an LF after a CR is skipped as a blank line
+            return offset + i;
+        }
+        want = std::max<qint64>(n * 2, 4096);
+    }
+}
+
+QString TextRecords::decode(const Field& f) const {
+    if (f.parts.empty()) return {};
+    QByteArray joined;
+    QByteArrayView bytes;
+    qint64 length = 0;
+    for (const Part& part : f.parts) length += part.length;
+    if (length == 0) return {};
+    if (f.parts.size() == 1) {
+        qint64 available = 0;
+        const char* p = window(f.parts[0].start, length, &available);
+        bytes = QByteArrayView(p, qsizetype(std::min(available, length)));
+    } else {
+        // The parts lie in the window the record was parsed from.
+        for (const Part& part : f.parts) {
+            qint64 available = 0;
+            const char* p = window(part.start, part.length, &available);
+            joined.append(p, qsizetype(std::min(available, part.length)));
+        }
+        bytes = joined;
+    }
+    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(bytes);
+    if (std::optional<QString> s = text::decodeCp932(bytes)) return std::move(*s);
+    return text::fromCp932(bytes.toByteArray());  // changed since the scan: replacement characters
+}
+
+QVariant TextRecords::value(qint64 record, int field) const {
+    if (record < 0 || record >= count() || field < 0 || size_t(field) >= values_.size()) return {};
+    if (record != current_) {
+        qint64 offset = 0;
+        if (current_ >= 0 && record == current_ + 1) {
+            offset = next_;
+        } else {
+            const qint64 all = record + 1;  // the names are record 0 of the text
+            offset = marks_[size_t(all / kMarkEvery)];
+            for (qint64 r = all / kMarkEvery * kMarkEvery; r < all; ++r) offset = parse(offset, nullptr);
+        }
+        next_ = parse(offset, &fields_);
+        // A short line costs only its own values: the slots the record before filled are cleared, the
+        // rest are Null already.
+        const size_t filled = std::min(fields_.size(), values_.size());
+        for (size_t k = 0; k < filled; ++k) {
+            QString s = decode(fields_[k]);
+            values_[k] = s.isEmpty() ? QVariant() : QVariant(std::move(s));
+        }
+        for (size_t k = filled; k < filled_; ++k) values_[k] = QVariant();
+        filled_ = filled;
+        current_ = record;
+    }
+    return values_[size_t(field)];
+}
+
+}  // namespace sources

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace sources {
+
+// The records of a comma-separated text (rules in README.md), read from the file a piece at a time.
+// Opening scans the text once: it checks the encoding and the quotes, counts the records and notes where
+// every 64th begins. A record's values are decoded when asked for, from a buffer of about 1 MiB that
+// moves along the file. A file of any length thus costs about that buffer and 8 bytes per 64 records.
+// The file is open only while a piece of it is read: a file this process holds open counts as in use
+// for the transfer windows, so a reader must not keep one open (and its close would drop the locks of
+// anyone else in the process on that file).
+// The first record holds the field names; record 0 is the one after it.
+class TextRecords {
+public:
+    enum class Encoding { Cp932, Utf8 };
+
+    // Scans the file at path, open at fd (taken over: closed once scanned); later pieces are read by
+    // opening the path again, as long as it is the same file. Throws SourceError (NotCp932, Damaged,
+    // Unreadable) whose message is only the reason: the caller names the file.
+    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path);
+    // The same rules on text in memory (UTF-8).
+    static std::shared_ptr<TextRecords> fromText(const QString& text);
+    ~TextRecords();
+    TextRecords(const TextRecords&) = delete;
+    TextRecords& operator=(const TextRecords&) = delete;
+
+    // The first record's values as written (an empty one ""); none when the text has no record.
+    const QStringList& names() const { return names_; }
+    qint64 count() const { return records_ > 0 ? records_ - 1 : 0; }
+    // A value of record (0-based, after the names); Null past the record's own values. Moving on to
+    // the next record reads on from the last one; any other record is found from the nearest noted one.
+    QVariant value(qint64 record, int field) const;
+
+private:
+    struct Part {
+        qint64 start = 0;  // in the file
+        qint64 length = 0;
+    };
+    struct Field {
+        std::vector<Part> parts;  // more than one only around doubled quotes
+    };
+
+    TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
+    void scan(int fd);
+    // Bytes from offset on, at least want of them unless the text ends first; available says how many.
+    const char* window(qint64 offset, qint64 want, qint64* available) const;
+    // Parses the record at or after offset (blank lines skipped); returns where the next may begin.
+    qint64 parse(qint64 offset, std::vector<Field>* fields) const;
+    QString decode(const Field& f) const;
+
+    const Encoding encoding_;
+    const QString path_;  // empty: fromText
+    quint64 device_ = 0, inode_ = 0;
+    mutable qint64 size_;  // less when the file shrinks after the scan
+    const QByteArray memory_;  // fromText
+    qint64 records_ = 0;
+    std::vector<qint64> marks_;  // where records 0, 64, 128, … begin (the names are record 0 here)
+    QStringList names_;
+
+    mutable QByteArray buffer_;
+    mutable qint64 bufferStart_ = 0;
+    mutable qint64 current_ = -1;  // the record whose values are decoded
+    mutable qint64 next_ = 0;      // where the record after it may begin
+    mutable std::vector<Field> fields_;
+    mutable std::vector<QVariant> values_;
+    mutable size_t filled_ = 0;  // values_ that the current record set (the rest are Null)
+};
+
+}  // namespace sources
