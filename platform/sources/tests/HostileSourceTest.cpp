@@ -254,17 +254,14 @@ TEST_F(HostileSources, ShortLinesCostNothingToStore) {
 #endif
 
 // A source larger than the memory the process may have is refused as too large: in a child whose address
-// space is cut to a little more than it uses, a 48 MB text file (96 MB once decoded) cannot be read.
+// space is cut to a little more than it uses, a text file whose header names eight million fields (an 8 MB
+// line of commas; several hundred MB as names) cannot be read. Records are read piece by piece, so a file
+// of many ordinary lines never comes near such a limit.
 TEST_F(HostileSources, RunningOutOfMemoryIsARefusal) {
 #ifdef LM_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
-    QByteArray line = QByteArray(63, 'x') + '\n';
-    QByteArray csv = "name\n";
-    csv.reserve(48 << 20);
-    while (csv.size() < (48 << 20)) csv += line;
-    const QString path = write(u"large.csv"_s, csv);
-    csv = {};
+    const QString path = write(u"large.csv"_s, QByteArray(8 << 20, ',') + "\n1\n");
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
