@@ -2,10 +2,10 @@
 // equivalent in the same run: import 100,000 CP932 CSV rows (12 fields) into an empty book; merge
 // 100,000 rows keyed on two fields into a book of 100,000 addresses, half of them matching. The rounds
 // take turns, the best of each counts; the ratio run / sqlite3 and the peak memory are printed.
-#include "bench/AddressList.h"
+#include "bench/SampleAddressCsv.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/TransferRun.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 

@@ -69,7 +69,6 @@ public:
     void stop() { stopRequest_ = true; }
 
     int counted() const { return counted_; }
-    int good() const { return good_; }
     int failed() const { return failed_; }
 
 private:

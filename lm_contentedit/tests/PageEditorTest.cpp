@@ -4,7 +4,7 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wlmtool.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "platform/text/Cp932.h"
 
 #include <QRegularExpression>
