@@ -253,16 +253,25 @@ FaxRun::End FaxRun::run() {
             sendRow(row, ++runningNo);
         }
     }
-    // Outcomes for numbers this run never stored match no row: they count, as any outcome does.
-    for (auto it = held_.begin(); it != held_.end(); it = held_.erase(it)) {
-        if (it.value().first == u"NORMAL"_s) countRow(true);
-        else if (it.value().first == u"ERROR"_s) countRow(false);
-    }
+    countUnmatchedOutcomes();
     if (merger_) {
         if (form == u"2"_s) merger_->close_word_app();
         merger_.reset();
     }
     s.documents.reset();
+    return awaitOutcomes();
+}
+
+// Outcomes for numbers this run never stored match no row: they count, as any outcome does.
+void FaxRun::countUnmatchedOutcomes() {
+    for (auto it = held_.begin(); it != held_.end(); it = held_.erase(it)) {
+        if (it.value().first == u"NORMAL"_s) countRow(true);
+        else if (it.value().first == u"ERROR"_s) countRow(false);
+    }
+}
+
+// Every request is out: waits for the outcomes still to come, then ends the run.
+FaxRun::End FaxRun::awaitOutcomes() {
     show(kWaiting);
     if (stopRequest_) {
         finish(false);

@@ -91,6 +91,8 @@ private:
     void countRow(bool good);
     void recordFailure(int addressNo, const QString& code);
     bool allCounted() const;
+    void countUnmatchedOutcomes();
+    End awaitOutcomes();
     void waitForOutcomes();
     void serve(int maxMs = 0);
     void show(const QString& text);
