@@ -1,7 +1,7 @@
 #include "bench/BenchBook.h"
 
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lumaro/Captions.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmMain.h"

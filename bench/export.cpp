@@ -3,12 +3,12 @@
 // peak memory), beside the plain equivalents in the same run: the sqlite3 program writing the same rows
 // as CSV, and LibreOffice converting that CSV to .xls (soffice --headless --convert-to xls, with a
 // profile of its own). The four take turns over the rounds; the best of each counts.
-#include "bench/AddressList.h"
 #include "bench/ChildRun.h"
+#include "bench/SampleAddressCsv.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/TransferRun.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/document/Office.h"

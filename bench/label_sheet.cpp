@@ -5,7 +5,7 @@
 //   taskset -c 5 build/bench/lm_bench_label_sheet
 #include "addressbook/ProgramFiles.h"
 #include "bench/TimeLimit.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_labelprint/CardPrintForm.h"
 #include "lm_labelprint/SetupForm.h"
 #include "platform/db/Connection.h"

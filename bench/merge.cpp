@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "bench/TimeLimit.h"
-#include "lm_dbbuild/testing/BookFixture.h"
-#include "lm_merge/KeywordScan.h"
+#include "addressbook/testing/BookFixture.h"
+#include "substitution/KeywordScan.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cp932.h"

@@ -5,7 +5,7 @@
 //   taskset -c 4,5 build/bench/lm_bench_word_merge
 #include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/document/Office.h"

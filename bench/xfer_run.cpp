@@ -3,11 +3,11 @@
 // (12 fields) into an empty book; merge N rows keyed on two fields into a book of N addresses, half of
 // them matching. Both sides count their process start; the rounds take turns and alternate which side
 // goes first; the best of each counts. The ratio run / sqlite3 and each side's peak memory are printed.
-#include "bench/AddressList.h"
 #include "bench/ChildRun.h"
+#include "bench/SampleAddressCsv.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/TransferRun.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 

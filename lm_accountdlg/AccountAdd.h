@@ -45,13 +45,11 @@ public:
 
     // Shows that a password is stored without showing it.
     void showStoredPassword(bool stored);
-    bool passwordTyped() const { return passwordTyped_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* addBox(QWidget* frame, const QString& objectName, int maxLength);
     void onOk();
     void onSignature();
 

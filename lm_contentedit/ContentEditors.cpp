@@ -7,7 +7,7 @@
 #include "lm_contentedit/contenttext.h"
 #include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wordtool.h"
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 namespace contenteditors {
 

@@ -1,6 +1,6 @@
 #include "lm_contentedit/WordAutomation.h"
 
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
-#include "lm_merge/KeywordScan.h"
+#include "substitution/KeywordScan.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"

@@ -8,7 +8,7 @@
 #include "platform/document/Office.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/WindowPlacement.h"
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 #include <QAction>
 #include <QCloseEvent>

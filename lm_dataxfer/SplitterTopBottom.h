@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_projects/splitter/Splitter.h"
+#include "windowparts/Splitter.h"
 
 class QWidget;
 

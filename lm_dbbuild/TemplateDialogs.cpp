@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "lm_dbbuild/CodeSets.h"
+#include "addressbook/CodeSets.h"
 #include "lm_dbbuild/TemplateEditor.h"
 #include "lm_dbbuild/TemplateEditor.h"
 #include "platform/db/Connection.h"

@@ -13,7 +13,7 @@
 
 #include "lm_dbbuild/TemplateDialogs.h"
 #include "lm_dbbuild/TemplateStore.h"
-#include "lm_dbbuild/TemplateTree.h"
+#include "windowparts/TemplateTree.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ToolBarKeys.h"

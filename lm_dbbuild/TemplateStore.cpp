@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "lm_dbbuild/Schema.h"
+#include "addressbook/Schema.h"
 #include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;

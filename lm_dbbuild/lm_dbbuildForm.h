@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_dbbuild/TableBuilder.h"
+#include "addressbook/TableBuilder.h"
 #include "lm_dbbuild/lm_dbbuild_export.h"
 #include "platform/forms/MessageBox.h"
 

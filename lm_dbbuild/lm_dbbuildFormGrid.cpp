@@ -3,7 +3,7 @@
 
 #include "lm_dbbuild/FieldChecks.h"
 #include "lm_dbbuild/FieldGrid.h"
-#include "lm_dbbuild/Schema.h"
+#include "addressbook/Schema.h"
 #include "platform/forms/Twips.h"
 
 #include <QPushButton>

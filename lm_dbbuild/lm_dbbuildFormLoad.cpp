@@ -1,7 +1,7 @@
 // The fields of an existing book, loaded into the wizard's grid as rows that stay as they are.
 #include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "lm_dbbuild/CodeSets.h"
+#include "addressbook/CodeSets.h"
 #include "lm_dbbuild/FieldGrid.h"
 #include "platform/db/Connection.h"
 

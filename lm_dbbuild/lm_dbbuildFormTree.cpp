@@ -1,9 +1,9 @@
 // The wizard's template tree and the rows taken from it.
 #include "lm_dbbuild/lm_dbbuildForm.h"
 
-#include "lm_dbbuild/CodeSets.h"
+#include "addressbook/CodeSets.h"
 #include "lm_dbbuild/FieldGrid.h"
-#include "lm_dbbuild/TemplateTree.h"
+#include "windowparts/TemplateTree.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Twips.h"
 #include "platform/tree/TreeView.h"

@@ -8,7 +8,6 @@ QString AddrConnString;
 QString BaseConnString;
 std::unique_ptr<db::Connection> AddrConn;
 std::unique_ptr<db::Connection> BaseConn;
-QString LastDetailCode;
 
 bool connected() { return AddrConn && AddrConn->isOpen(); }
 

@@ -17,7 +17,6 @@ extern QString AddrConnString;  // the book
 extern QString BaseConnString;  // base.mdb
 extern std::unique_ptr<db::Connection> AddrConn;
 extern std::unique_ptr<db::Connection> BaseConn;
-extern QString LastDetailCode;  // of the last row the last mail window tried (set when its run ends)
 
 // Whether AddrConn is open.
 LM_DISPATCH_EXPORT bool connected();

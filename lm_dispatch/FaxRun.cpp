@@ -269,16 +269,25 @@ FaxRun::End FaxRun::run() {
             sendRow(row, ++runningNo);
         }
     }
-    // Outcomes for numbers this run never stored match no row: they count, as any outcome does.
-    for (auto it = held_.begin(); it != held_.end(); it = held_.erase(it)) {
-        if (it.value().first == u"NORMAL"_s) countRow(true);
-        else if (it.value().first == u"ERROR"_s) countRow(false);
-    }
+    countUnmatchedOutcomes();
     if (merger_) {
         if (form == u"2"_s) merger_->close_word_app();
         merger_.reset();
     }
     s.documents.reset();
+    return awaitOutcomes();
+}
+
+// Outcomes for numbers this run never stored match no row: they count, as any outcome does.
+void FaxRun::countUnmatchedOutcomes() {
+    for (auto it = held_.begin(); it != held_.end(); it = held_.erase(it)) {
+        if (it.value().first == u"NORMAL"_s) countRow(true);
+        else if (it.value().first == u"ERROR"_s) countRow(false);
+    }
+}
+
+// Every request is out: waits for the outcomes still to come, then ends the run.
+FaxRun::End FaxRun::awaitOutcomes() {
     show(kWaiting);
     if (stopRequest_) {
         finish(false);
@@ -322,6 +331,34 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
     Job& s = *job_;
     const QString form = s.useContent.trimmed();
     program_.setSender(s.sender);
+    const fax::Recipient to = recipientOf(row);
+    QString merged;
+    bool htmlMerged = true;
+    if (!merger_) merger_ = std::make_unique<ReplaceText>();
+    // The HTML form writes the row's work file before anything else, skipped rows included.
+    if (form == u"1"_s) htmlMerged = mergeHtml(row, runningNo, merged);
+    show(row.toName + u"の送信指示を出しています..."_s);
+    try {
+        // A number left from an earlier run must not draw this run's outcomes.
+        basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, 0);
+        if (row.toName.isEmpty() || row.toAddress.isEmpty() || !htmlMerged || !mergeTextOrWord(row, merged)) {
+            recordFailure(row.addressNo, u"99"_s);
+            return;
+        }
+        const std::optional<int> requestNo = requestFor(row, to);
+        if (!requestNo) return;
+        storeRequestNo(row, *requestNo);
+        deliverDocument(row, *requestNo, s.documents->filePath(u"%1.pdf"_s.arg(runningNo)), merged);
+    } catch (const db::Error& e) {
+        // A result that cannot be written: nothing more goes out.
+        lost_ = true;
+        tell(e.message());
+    }
+}
+
+// The row's name and number, and the address's fields that the book has.
+fax::Recipient FaxRun::recipientOf(const Row& row) const {
+    const Job& s = *job_;
     fax::Recipient to;
     to.faxNumber = row.toAddress;
     to.name = row.toName;
@@ -337,93 +374,93 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         to.phone = field(u"PHONE"_s);
     } catch (const std::exception&) {
     }
+    return to;
+}
 
-    QString merged;
-    bool mergeFailed = false;
-    if (!merger_) merger_ = std::make_unique<ReplaceText>();
-    // The HTML form writes the row's work file before anything else, skipped rows included.
-    if (form == u"1"_s) {
-        if (!s.contentText.isEmpty()) {
-            merged = merger_->lm_merge_Html(bookConnString_, row.addressNo, s.contentText);
-            mergeFailed = merger_->mergeFailed();
-        }
-        htmlwork::write(runningNo, merged);
+// The HTML content merged for the row and written to its work file; false when the merge failed.
+bool FaxRun::mergeHtml(const Row& row, int runningNo, QString& merged) {
+    const Job& s = *job_;
+    bool failed = false;
+    if (!s.contentText.isEmpty()) {
+        merged = merger_->lm_merge_Html(bookConnString_, row.addressNo, s.contentText);
+        failed = merger_->mergeFailed();
     }
-    show(row.toName + u"の送信指示を出しています..."_s);
+    htmlwork::write(runningNo, merged);
+    return !failed;
+}
+
+// The text content or the Word document merged for the row (nothing to do for HTML); false when the merge
+// failed. A document that did not open is not sent: nothing else may go out in its place.
+bool FaxRun::mergeTextOrWord(const Row& row, QString& merged) {
+    const Job& s = *job_;
+    const QString form = s.useContent.trimmed();
+    if (form == u"0"_s && !s.contentText.isEmpty()) {
+        merged = merger_->lm_merge_Text(bookConnString_, row.addressNo, s.contentText);
+        return !merger_->mergeFailed();
+    }
+    if (form != u"2"_s) return true;
+    merger_->lm_merge_word(bookConnString_, row.addressNo, s.contentText);
+    if (!merger_->mergeFailed() && merger_->lm_GetWordDoc()) return true;
+    if (const auto doc = merger_->lm_GetWordDoc(); doc && doc->isOpen()) doc->close(office::Close::Discard);
+    return false;
+}
+
+// The fax program's request for the row; none when the program refused it (recorded and shown) or is gone.
+std::optional<int> FaxRun::requestFor(const Row& row, const fax::Recipient& to) {
     try {
-        // A number left from an earlier run must not draw this run's outcomes.
-        basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, 0);
-        if (row.toName.isEmpty() || row.toAddress.isEmpty()) {
-            recordFailure(row.addressNo, u"99"_s);
-            return;
+        return program_.request(to);
+    } catch (const fax::Error& e) {
+        if (e.kind() == fax::Error::Kind::Connection) {
+            lost_ = true;
+            if (!stopRequest_) tell(kLost + u'\n' + e.reason());
+            return std::nullopt;
         }
-        if (form == u"0"_s && !s.contentText.isEmpty()) {
-            merged = merger_->lm_merge_Text(bookConnString_, row.addressNo, s.contentText);
-            mergeFailed = merger_->mergeFailed();
-        } else if (form == u"2"_s) {
-            // A document that did not open is not sent: nothing else may go out in its place.
-            merger_->lm_merge_word(bookConnString_, row.addressNo, s.contentText);
-            mergeFailed = merger_->mergeFailed() || !merger_->lm_GetWordDoc();
-        }
-        if (mergeFailed) {
-            if (form == u"2"_s)
-                if (const auto doc = merger_->lm_GetWordDoc(); doc && doc->isOpen()) doc->close(office::Close::Discard);
-            recordFailure(row.addressNo, u"99"_s);
-            return;
-        }
+        debuglog::WriteDebugLog(u"request refused: "_s + e.reason());
+        recordFailure(row.addressNo, u"99"_s);
+        tell(kRefused + u'\n' + e.reason());
+        return std::nullopt;
+    }
+}
 
-        int requestNo = 0;
-        try {
-            requestNo = program_.request(to);
-        } catch (const fax::Error& e) {
-            if (e.kind() == fax::Error::Kind::Connection) {
-                lost_ = true;
-                if (!stopRequest_) tell(kLost + u'\n' + e.reason());
-                return;
-            }
-            debuglog::WriteDebugLog(u"request refused: "_s + e.reason());
-            recordFailure(row.addressNo, u"99"_s);
-            tell(kRefused + u'\n' + e.reason());
-            return;
-        }
-        // Stored before anything else happens, so that its outcome finds the row whenever it comes.
-        basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, requestNo);
-        stored_.insert(requestNo, row.addressNo);
-        if (const auto held = held_.constFind(requestNo); held != held_.constEnd()) {
-            const auto [status, code] = held.value();
-            held_.erase(held);
-            applyOutcome(requestNo, status, code);
-        }
+// Stored before anything else happens, so that its outcome finds the row whenever it comes; an outcome that
+// came first is applied now.
+void FaxRun::storeRequestNo(const Row& row, int requestNo) {
+    basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, requestNo);
+    stored_.insert(requestNo, row.addressNo);
+    if (const auto held = held_.constFind(requestNo); held != held_.constEnd()) {
+        const auto [status, code] = held.value();
+        held_.erase(held);
+        applyOutcome(requestNo, status, code);
+    }
+}
 
-        const QString pdf = s.documents->filePath(u"%1.pdf"_s.arg(runningNo));
-        if (!render(pdf, merged)) {
-            program_.withdraw(requestNo);
-            if (!s.finished.contains(requestNo)) {
-                s.finished.insert(requestNo);
-                recordFailure(row.addressNo, u"5"_s);
-            }
-            QFile::remove(pdf);
-            return;
-        }
-        try {
-            program_.deliver(requestNo, pdf);
-        } catch (const fax::Error& e) {
-            if (e.kind() == fax::Error::Kind::Connection) {
-                lost_ = true;
-                if (!stopRequest_) tell(kLost + u'\n' + e.reason());
-            } else if (!s.finished.contains(requestNo)) {
-                s.finished.insert(requestNo);
-                debuglog::WriteDebugLog(u"submission refused: "_s + e.reason());
-                recordFailure(row.addressNo, u"99"_s);
-                tell(kRefused + u'\n' + e.reason());
-            }
+// Renders the row's document to pdf and hands it over with its request; a document that cannot be made
+// withdraws the request. The file goes once handed over.
+void FaxRun::deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged) {
+    Job& s = *job_;
+    if (!render(pdf, merged)) {
+        program_.withdraw(requestNo);
+        if (!s.finished.contains(requestNo)) {
+            s.finished.insert(requestNo);
+            recordFailure(row.addressNo, u"5"_s);
         }
         QFile::remove(pdf);
-    } catch (const db::Error& e) {
-        // A result that cannot be written: nothing more goes out.
-        lost_ = true;
-        tell(e.message());
+        return;
     }
+    try {
+        program_.deliver(requestNo, pdf);
+    } catch (const fax::Error& e) {
+        if (e.kind() == fax::Error::Kind::Connection) {
+            lost_ = true;
+            if (!stopRequest_) tell(kLost + u'\n' + e.reason());
+        } else if (!s.finished.contains(requestNo)) {
+            s.finished.insert(requestNo);
+            debuglog::WriteDebugLog(u"submission refused: "_s + e.reason());
+            recordFailure(row.addressNo, u"99"_s);
+            tell(kRefused + u'\n' + e.reason());
+        }
+    }
+    QFile::remove(pdf);
 }
 
 // The row's document as a PDF; false (shown) when it cannot be made.

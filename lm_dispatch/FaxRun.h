@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ReplaceText;
@@ -16,6 +17,7 @@ class Connection;
 }
 namespace fax {
 class FaxProgram;
+struct Recipient;
 }
 
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
@@ -69,7 +71,6 @@ public:
     void stop() { stopRequest_ = true; }
 
     int counted() const { return counted_; }
-    int good() const { return good_; }
     int failed() const { return failed_; }
 
 private:
@@ -78,12 +79,20 @@ private:
     void readRows();
     bool settleEarlierRequests();
     void sendRow(const Row& row, int runningNo);
+    fax::Recipient recipientOf(const Row& row) const;
+    bool mergeHtml(const Row& row, int runningNo, QString& merged);
+    bool mergeTextOrWord(const Row& row, QString& merged);
+    std::optional<int> requestFor(const Row& row, const fax::Recipient& to);
+    void storeRequestNo(const Row& row, int requestNo);
+    void deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged);
     bool render(const QString& pdf, QString& merged);
     void onResult(const QString& text);
     void applyOutcome(int requestNo, const QString& status, const QString& code);
     void countRow(bool good);
     void recordFailure(int addressNo, const QString& code);
     bool allCounted() const;
+    void countUnmatchedOutcomes();
+    End awaitOutcomes();
     void waitForOutcomes();
     void serve(int maxMs = 0);
     void show(const QString& text);

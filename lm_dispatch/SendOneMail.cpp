@@ -5,7 +5,6 @@
 #include "addressbook/basSqlSetenv.h"
 #include "lm_dispatch/basSqlAttach.h"
 #include "platform/db/Connection.h"
-#include "platform/forms/MessageBox.h"
 #include "platform/mail/Mime.h"
 #include "platform/mail/SmtpSession.h"
 
@@ -67,21 +66,5 @@ Failure CurrentFailure() {
     }
 }
 
-bool ReportFailure(QString& lastDetailCode, QWidget* parent) {
-    const Failure failure = CurrentFailure();
-    lastDetailCode = QString::number(failure.number);
-    forms::msgBox(parent, failure.text);
-    return false;
-}
-
-bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode, QWidget* parent) {
-    lastDetailCode = u"0"_s;
-    try {
-        TransmitOneMail(links, BuildOneMail(links, message));
-        return true;
-    } catch (const std::exception&) {
-        return ReportFailure(lastDetailCode, parent);
-    }
-}
 
 }  // namespace basSenderTools

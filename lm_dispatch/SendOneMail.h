@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace db {
 class Connection;
 }
@@ -27,21 +25,12 @@ struct MailLinks {
     bool mayReconnect = false;
 };
 
-// Builds the log row's message and hands it to the SMTP server. True when the server took it; otherwise
-// lastDetailCode holds the failure's number, a message box (over parent) shows its description, and the
-// result is false. lastDetailCode is "0" first.
-LM_DISPATCH_EXPORT bool SendOneMail(MailLinks& links, const mailmessage::OneMail& message, QString& lastDetailCode,
-                                    QWidget* parent = nullptr);
-
-// The steps of SendOneMail, for a run that builds the next message while this one travels.
+// Sending one log row's message, in steps, so that a run builds the next message while this one travels.
 // The message as it will be sent (reads the attachments and SETENV). Throws mail::Error.
 LM_DISPATCH_EXPORT mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message);
 // Hands it to the server, connecting again once when the connection dropped. Touches links.smtp and
 // links.mayReconnect only. Throws mail::Error.
 LM_DISPATCH_EXPORT void TransmitOneMail(MailLinks& links, const mailmessage::Built& built);
-// What a failure thrown by those leaves: its number in lastDetailCode and a message box over parent.
-// Always false. Call from inside a catch block.
-LM_DISPATCH_EXPORT bool ReportFailure(QString& lastDetailCode, QWidget* parent);
 // The number and the text to show of the failure being handled. Call from inside a catch block.
 struct Failure {
     int number;

@@ -76,7 +76,6 @@ void frmExecutingMail::start() {
 
 void frmExecutingMail::run() {
     run_->run();
-    if (!run_->lastDetailCode().isEmpty()) engine::LastDetailCode = run_->lastDetailCode();
     done(QDialog::Accepted);
 }
 

@@ -1,6 +1,6 @@
 #include "lm_docview/lm_docviewFrom.h"
 
-#include "lm_mailview/PreviewTitles.h"
+#include "windowparts/PreviewTitles.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
@@ -9,7 +9,7 @@
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 #include <QApplication>
 #include <QFile>

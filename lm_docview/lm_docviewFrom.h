@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lm_docview/lm_docview_export.h"
-#include "lm_mailview/AddressRows.h"
+#include "windowparts/AddressRows.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>

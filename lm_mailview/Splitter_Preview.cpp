@@ -1,6 +1,6 @@
 #include "lm_mailview/Splitter_Preview.h"
 
-#include "lm_projects/splitter/Splitter.h"
+#include "windowparts/Splitter.h"
 #include "platform/forms/Twips.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "lm_mailview/lm_mailviewFrom.h"
 
 #include "lm_mailview/LocalBrowser.h"
-#include "lm_mailview/PreviewTitles.h"
+#include "windowparts/PreviewTitles.h"
 #include "lm_mailview/Splitter_Preview.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lm_mailview/AddressRows.h"
+#include "windowparts/AddressRows.h"
 #include "lm_mailview/lm_mailview_export.h"
-#include "lm_projects/splitter/Splitter.h"
+#include "windowparts/Splitter.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>

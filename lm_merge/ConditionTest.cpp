@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "lm_substedit/model/ReplaceCodes.h"
-#include "lm_substedit/model/ReplaceStore.h"
+#include "substitution/ReplaceCodes.h"
+#include "substitution/ReplaceStore.h"
 #include "platform/db/DateValue.h"
 #include "platform/text/Number.h"
 

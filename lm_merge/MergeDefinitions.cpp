@@ -4,7 +4,7 @@
 
 #include "lm_merge/MergeEngine.h"
 #include "lm_merge/lm_merge.h"
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "platform/db/Error.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/forms/MessageBox.h"

@@ -9,8 +9,8 @@
 
 #include "lm_merge/AddressValues.h"
 #include "lm_merge/ConditionTest.h"
-#include "lm_merge/KeywordScan.h"
-#include "lm_substedit/model/ReplaceStore.h"
+#include "substitution/KeywordScan.h"
+#include "substitution/ReplaceStore.h"
 #include "platform/db/Connection.h"
 
 struct KeywordEntry;

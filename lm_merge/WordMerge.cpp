@@ -1,11 +1,11 @@
 // The Word members of ReplaceText: a word processor document merged for one address.
 #include "lm_merge/lm_merge.h"
 
-#include "lm_merge/KeywordScan.h"
+#include "substitution/KeywordScan.h"
 #include "lm_merge/WorkCopy.h"
 #include "platform/document/Office.h"
 #include "platform/forms/MessageBox.h"
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "lm_projects/ChooserTrees.h"
 
-#include "lm_dbbuild/TemplateTree.h"
+#include "windowparts/TemplateTree.h"
 #include "platform/db/Connection.h"
 #include "platform/tree/TreeView.h"
 #include "platform/forms/Twips.h"

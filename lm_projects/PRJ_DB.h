@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lm_projects/lm_projects_export.h"
-#include "lm_projects/splitter/Splitter.h"
+#include "windowparts/Splitter.h"
 #include "platform/db/Connection.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #include "lm_projects/Prj_Nav.h"
 
 #include "lm_dispatch/lm_dispatch.h"
-#include "lm_projects/AccountBrowse.h"
+#include "lm_projects/JobItemChooser.h"
 #include "lm_projects/PRJ_DB.h"
 #include "lm_projects/ProjectStore.h"
 #include "platform/db/Error.h"

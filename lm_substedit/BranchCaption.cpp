@@ -1,6 +1,6 @@
 #include "lm_substedit/BranchCaption.h"
 
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "platform/db/DateValue.h"
 
 #include <QLocale>

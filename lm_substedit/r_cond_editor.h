@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lm_substedit/lm_substedit_export.h"
-#include "lm_substedit/model/ReplaceStore.h"
+#include "substitution/ReplaceStore.h"
 #include "windowparts/CondGridFrame.h"
 #include "windowparts/DialogTransaction.h"
 

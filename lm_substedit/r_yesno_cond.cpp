@@ -1,6 +1,6 @@
 #include "lm_substedit/r_yesno_cond.h"
 
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "lm_substedit/replaceForm.h"
 #include "lm_substedit/replace_create.h"
 #include "platform/db/Connection.h"

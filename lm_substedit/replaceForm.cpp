@@ -1,7 +1,7 @@
 // The substitution list window: its frame, toolbar and tree, and the node click.
 #include "lm_substedit/replaceForm.h"
 
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"

@@ -2,7 +2,7 @@
 #include "lm_substedit/replace_create.h"
 
 #include "lm_substedit/BranchCaption.h"
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "lm_substedit/replaceForm.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"

@@ -1,6 +1,6 @@
 // The toolbar commands of the definition editor.
 #include "lm_substedit/address_add.h"
-#include "lm_substedit/model/ReplaceCodes.h"
+#include "substitution/ReplaceCodes.h"
 #include "lm_substedit/r_grid_cond.h"
 #include "lm_substedit/r_yesno_cond.h"
 #include "lm_substedit/replaceForm.h"

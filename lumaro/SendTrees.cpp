@@ -1,7 +1,7 @@
 #include "lumaro/SendTrees.h"
 
 #include "lm_contentedit/ContentStore.h"
-#include "lm_dbbuild/TemplateTree.h"
+#include "windowparts/TemplateTree.h"
 #include "platform/db/Connection.h"
 #include "platform/tree/TreeView.h"
 

@@ -1,7 +1,7 @@
 // Whether a file is a book, looked at without changing it, and the book password kept in its hashed form.
 #include "addressbook/BookDatabase.h"
 #include "addressbook/BookPassword.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Error.h"

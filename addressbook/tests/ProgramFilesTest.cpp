@@ -1,7 +1,7 @@
 #include "addressbook/ProgramFiles.h"
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/Schema.h"
-#include "lm_dbbuild/TableBuilder.h"
+#include "addressbook/Schema.h"
+#include "addressbook/TableBuilder.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "addressbook/SelectionSql.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 

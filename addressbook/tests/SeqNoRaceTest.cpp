@@ -2,7 +2,7 @@
 // of its own.
 #include "addressbook/AddressStore.h"
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 

@@ -2,7 +2,7 @@
 
 #include "lm_condedit/cond.h"
 #include "lm_condedit/folderClass.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "lm_condedit/FolderRows.h"
 #include "lm_condedit/folderClass.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lm_contentedit/ContentFiles.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"

@@ -4,9 +4,9 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "lm_contentedit/webloomModule.h"
 #include "lm_contentedit/wlmtool.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
 #include "platform/forms/TitleWidth.h"
 #include "platform/forms/testing/PrivateDisplay.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "platform/text/Cp932.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "lm_contentedit/contentreplace.h"
 #include "lm_contentedit/tests/ContentEditorFixture.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "platform/tree/TreeView.h"
 
 #include <QScreen>

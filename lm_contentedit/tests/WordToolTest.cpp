@@ -2,10 +2,10 @@
 #include "lm_contentedit/contentreplace.h"
 #include "lm_contentedit/wordtool.h"
 #include "lm_contentedit/tests/ContentEditorFixture.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/tree/TreeView.h"
-#include "windowparts/WordRoutines.h"
+#include "platform/document/WordRoutines.h"
 
 #include <QDate>
 #include <QListWidget>

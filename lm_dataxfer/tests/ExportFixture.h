@@ -2,7 +2,7 @@
 
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/tests/RunFixture.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 
 #include <QDir>
 #include <QFile>

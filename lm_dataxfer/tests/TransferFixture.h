@@ -2,7 +2,7 @@
 
 #include "addressbook/ProgramFiles.h"
 #include "lm_dataxfer/LibraryState.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "lm_dbbuild/TemplateTree.h"
+#include "windowparts/TemplateTree.h"
 #include "lm_dbbuild/tests/TemplateBase.h"
 
 #include <gtest/gtest.h>

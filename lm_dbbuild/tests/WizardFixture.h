@@ -2,7 +2,7 @@
 
 #include "lm_dbbuild/lm_dbbuildForm.h"
 #include "lm_dbbuild/makeDB.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_dbbuild/tests/TemplateBase.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "lm_dbbuild/Schema.h"
+#include "addressbook/Schema.h"
 #include "lm_dbbuild/tests/WizardFixture.h"
 #include "platform/db/Catalog.h"
 #include "platform/forms/testing/Typing.h"

@@ -3,7 +3,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/testing/ChildRun.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/PrintRun.h"
 #include "platform/db/Connection.h"
 #include "platform/print/testing/PrivateCups.h"

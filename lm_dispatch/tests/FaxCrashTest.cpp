@@ -1,6 +1,6 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
 #include "platform/fax/testing/PrivateHylafax.h"

@@ -2,7 +2,7 @@
 
 #include "addressbook/ProgramFiles.h"
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "platform/db/Connection.h"

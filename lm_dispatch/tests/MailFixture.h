@@ -2,7 +2,7 @@
 
 #include "addressbook/ProgramFiles.h"
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/SendOneMail.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
@@ -40,9 +40,19 @@ public:
     }
     void TearDown() override { smtp.close(); }
 
+    // One row's message built and handed to the server; a failure leaves its number and shows its text.
     bool send(const mailmessage::OneMail& m) {
         basSenderTools::MailLinks links{addr, base, smtp};
-        return basSenderTools::SendOneMail(links, m, lastDetailCode);
+        lastDetailCode = u"0"_s;
+        try {
+            basSenderTools::TransmitOneMail(links, basSenderTools::BuildOneMail(links, m));
+            return true;
+        } catch (const std::exception&) {
+            const basSenderTools::Failure failure = basSenderTools::CurrentFailure();
+            lastDetailCode = QString::number(failure.number);
+            forms::msgBox(nullptr, failure.text);
+            return false;
+        }
     }
 
     // The values of one log row, as the mail run gives them.

@@ -1,5 +1,5 @@
 #include "addressbook/ProgramFiles.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_labelprint/CardPrintForm.h"
 #include "lm_labelprint/SetupForm.h"
 #include "lm_labelprint/lm_labelprint.h"

@@ -1,4 +1,4 @@
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_labelprint/LabelSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"

@@ -1,4 +1,4 @@
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_labelprint/SampleCard.h"
 #include "lm_labelprint/SetupForm.h"
 #include "lm_labelprint/lm_labelprint.h"

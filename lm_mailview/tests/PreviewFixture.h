@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_mailview/LocalBrowser.h"
 #include "lm_mailview/lm_mailview.h"
 #include "lm_mailview/lm_mailviewFrom.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lm_merge/ConditionTest.h"
-#include "lm_substedit/model/ReplaceStore.h"
-#include "lm_substedit/model/testing/CondRowBuilders.h"
+#include "substitution/ReplaceStore.h"
+#include "substitution/testing/CondRowBuilders.h"
 
 using namespace Qt::StringLiterals;
 

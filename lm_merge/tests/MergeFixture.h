@@ -4,9 +4,9 @@
 
 #include <QTemporaryDir>
 
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_merge/lm_merge.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "lm_projects/tests/ProjectFixture.h"
 
-#include "lm_projects/AccountBrowse.h"
+#include "lm_projects/JobItemChooser.h"
 #include "lm_projects/Cont_Sel.h"
 
 #include <QComboBox>

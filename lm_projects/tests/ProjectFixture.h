@@ -2,7 +2,7 @@
 
 #include "addressbook/ProgramFiles.h"
 #include "addressbook/basCommon.h"
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_projects/PRJ_DB.h"
 #include "lm_projects/Prj_Nav.h"
 #include "lm_projects/lm_projects.h"

@@ -1,5 +1,5 @@
 #include "lm_substedit/BranchCaption.h"
-#include "lm_substedit/model/testing/CondRowBuilders.h"
+#include "substitution/testing/CondRowBuilders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lm_substedit/lm_substedit.h"
-#include "lm_substedit/model/testing/ReplaceRows.h"
+#include "substitution/testing/ReplaceRows.h"
 #include "lm_substedit/replaceForm.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Dialogs.h"

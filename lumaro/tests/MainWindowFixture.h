@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lumaro/Captions.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmMain.h"

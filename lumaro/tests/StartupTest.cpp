@@ -1,4 +1,4 @@
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/Startup.h"
 #include "lumaro/frmMain.h"

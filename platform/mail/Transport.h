@@ -35,7 +35,6 @@ public:
     Trace& trace() { return trace_; }
     void setCaFile(const QString& path) { caFile_ = path; }
     void setReplyTimeout(int ms);
-    int replyTimeout() const { return replyTimeoutMs_; }
 
     // A fresh handle for host and port (0: the protocol's default port), encrypted when the server offers
     // TLS or, with Tls::Required, in any case. Throws Error (11001) for a host that is no host name or address, so

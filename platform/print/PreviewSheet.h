@@ -16,7 +16,6 @@ public:
 
     // scale: pixels a twip. Resizes the widget to the sheet and its margin.
     void showPage(const PageSource* source, int index, double scale);
-    QRect sheetRect() const { return sheet_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

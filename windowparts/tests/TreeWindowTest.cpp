@@ -1,4 +1,4 @@
-#include "lm_dbbuild/testing/BookFixture.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Twips.h"

@@ -1,0 +1,108 @@
+#include "addressbook/Schema.h"
+
+#include "platform/db/ReservedWords.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace schema {
+
+const QStringList& tableNames() {
+    static const QStringList names{u"PROJECT"_s,      u"PRJ_DETAIL"_s,   u"ADDRESS"_s, u"ADDRESS_INFO"_s,
+                                   u"C_FOLDER"_s,     u"CONTENT"_s,      u"FIELD"_s,   u"FOLDER"_s,
+                                   u"INFO"_s,         u"LABELSETTING"_s, u"MAPPING"_s, u"PROFILE"_s,
+                                   u"REPLACE"_s,      u"REPLACE_COND"_s, u"REPLACE_M"_s, u"SELECT_COND"_s,
+                                   u"SENDBOX"_s,      u"SENDLOG"_s,      u"SEQNO"_s,   u"ATTACH"_s};
+    return names;
+}
+
+// INFO.PSWD holds the hashed form of the book password, so it is wider than the 16 characters a user
+// may type for it. MAPPING.FIELD_ID is required but empty for a source column left without fields: the
+// one required text that takes ''.
+const QStringList& createStatements() {
+    static const QStringList statements{
+        u"CREATE TABLE PROJECT (PRJ_NO LONG NOT NULL,P_PRJNO LONG NOT NULL,KIND TEXT(1) NOT NULL,"
+        u"NAME TEXT(20) NOT NULL,PRIMARY KEY(PRJ_NO))"_s,
+        u"CREATE TABLE PRJ_DETAIL (PRJ_NO LONG NOT NULL,SYORI_NO LONG NOT NULL,SYORI TEXT(10) NOT NULL,"
+        u"SYURUI TEXT(20) NOT NULL,NAIYOU_NO LONG,NAIYOU TEXT(100))"_s,
+        u"CREATE TABLE ADDRESS (ADDRESS_NO LONG NOT NULL,PRIMARY KEY(ADDRESS_NO))"_s,
+        u"CREATE TABLE ADDRESS_INFO (ADDRESS_NO LONG NOT NULL,MARK YESNO NOT NULL,CREATE_DATE DATE NOT NULL,"
+        u"UPDATE_DATE DATE,STATUS TEXT(1),PRIMARY KEY(ADDRESS_NO))"_s,
+        u"CREATE TABLE C_FOLDER (C_FOLDER_NO LONG NOT NULL,P_C_FOLDER_NO LONG NOT NULL,KIND TEXT(1) NOT NULL,"
+        u"C_FOLDER_NAME TEXT(100) NOT NULL,CONTENT_NO LONG NOT NULL,PRIMARY KEY(C_FOLDER_NO))"_s,
+        u"CREATE TABLE CONTENT (CONTENT_NO LONG,NAME TEXT(100),SUBJECT TEXT(200),TEXT_CONTENT MEMO,"
+        u"HTML_CONTENT MEMO,DOC_FILENAME TEXT(255),WLM_FILENAME TEXT(255),ATTACH_NO LONG,"
+        u"CREATE_DATE DATE NOT NULL,UPDATE_DATE DATE,PRIMARY KEY(CONTENT_NO))"_s,
+        u"CREATE TABLE FIELD (FIELD_ID TEXT(32) NOT NULL,FIELD_NAME TEXT(100) NOT NULL,ATTR TEXT(1) NOT NULL,"
+        u"FIELD_SIZE LONG,IME TEXT(1) NOT NULL,MAIL_ADDRESS_FLG TEXT(1),FAX_NO_FLG TEXT(1),"
+        u"DISP_SEQNO LONG NOT NULL,HIDDEN YESNO,COLSIZE LONG,PRIMARY KEY(FIELD_ID))"_s,
+        u"CREATE TABLE FOLDER (FOLDER_NO LONG NOT NULL,P_FOLDER_NO LONG NOT NULL,FOLDER_NAME TEXT(100) NOT NULL,"
+        u"COMMENT MEMO,SELECT_NO LONG NOT NULL,SELECT_MODE TEXT(8))"_s,
+        u"CREATE TABLE INFO (DB_CODE TEXT(16) NOT NULL,VERSION LONG NOT NULL,REV LONG NOT NULL,PSWD TEXT(128),"
+        u"CREATEDB_DATE DATE NOT NULL,UPDATEDB_DATE DATE,PRIMARY KEY(DB_CODE))"_s,
+        u"CREATE TABLE LABELSETTING (SETID TEXT(32) NOT NULL,FIELD_ID TEXT(32),PRN_ATTR TEXT(16),"
+        u"PRIMARY KEY(SETID))"_s,
+        u"CREATE TABLE MAPPING (PROFILE_NO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL ALLOW ZERO LENGTH,SEQNO LONG NOT NULL,"
+        u"FROM_FIELD_ID TEXT(32) NOT NULL,IS_KEY YESNO NOT NULL,SET_METHOD TEXT(1) NOT NULL)"_s,
+        u"CREATE TABLE PROFILE (PROFILE_NO LONG NOT NULL,NAME TEXT(100) NOT NULL,APP_ID TEXT(16) NOT NULL,"
+        u"USE_TYPE TEXT(1) NOT NULL,PRIMARY KEY(PROFILE_NO))"_s,
+        u"CREATE TABLE REPLACE (REPLACE_NO LONG NOT NULL,P_REPLACE_NO LONG NOT NULL,KIND TEXT(1) NOT NULL,"
+        u"TITLE TEXT(100) NOT NULL,COMMENT MEMO,REPLACE_M_NO LONG NOT NULL,PRIMARY KEY(REPLACE_NO))"_s,
+        u"CREATE TABLE REPLACE_COND (REPLACE_COND_NO LONG NOT NULL,SNO LONG NOT NULL,USE_TYPE TEXT(1) NOT NULL,"
+        u"S_METHOD TEXT(1),S_VAL TEXT(100),D_F_METHOD TEXT(1),D_F_VAL DATE,D_T_METHOD TEXT(1),D_T_VAL DATE,"
+        u"N_F_METHOD TEXT(1),N_F_VAL DOUBLE,N_T_METHOD TEXT(1),N_T_VAL DOUBLE,B_VAL YESNO,REPLACE_NO LONG,"
+        u"UNIQUE(REPLACE_COND_NO,SNO,REPLACE_NO))"_s,
+        u"CREATE TABLE REPLACE_M (REPLACE_M_NO LONG NOT NULL,P_REPLACE_M_NO LONG NOT NULL,USE_TYPE TEXT(1) NOT NULL,"
+        u"FIELD_ID TEXT(32),REPLACE_COND_TYPE TEXT(1),REPLACE_COND_NO LONG,REPLACE_TITLE TEXT(100),"
+        u"REPLACE_TYPE TEXT(1),R_FIELD_ID TEXT(32),R_TEXT MEMO,R_TEXT_FILENAME TEXT(255),"
+        u"R_IMAGE_FILENAME TEXT(255),R_MMEDIA_FILENAME TEXT(255),REPLACE_NO LONG NOT NULL)"_s,
+        u"CREATE TABLE SELECT_COND (SELECT_NO LONG NOT NULL,SNO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL,"
+        u"USE_TYPE TEXT(1) NOT NULL,S_METHOD TEXT(1),S_VAL TEXT(100),D_F_METHOD TEXT(1),D_F_VAL DATE,"
+        u"D_T_METHOD TEXT(1),D_T_VAL DATE,N_F_METHOD TEXT(1),N_F_VAL DOUBLE,N_T_METHOD TEXT(1),N_T_VAL DOUBLE,"
+        u"B_VAL YESNO)"_s,
+        u"CREATE TABLE SENDBOX (SENDBOX_NO LONG NOT NULL,CONTENT_TYPE TEXT(1) NOT NULL,SUBJECT TEXT(200) NOT NULL,"
+        u"SEND_DATE DATE NOT NULL,ALL_COUNT LONG NOT NULL,ERR_COUNT LONG NOT NULL,CONTENT_NO LONG NOT NULL,"
+        u"USE_CONTENT TEXT(8) NOT NULL,ACCOUNT_NO LONG NOT NULL,PRIMARY KEY(SENDBOX_NO))"_s,
+        u"CREATE TABLE SENDLOG (SENDBOX_NO LONG NOT NULL,ADDRESS_NO LONG NOT NULL,SEND_DATE DATE NOT NULL,"
+        u"TO_NAME TEXT(100),TO_ADDRESS TEXT(100),STATUS TEXT(1),RETRYABLE TEXT(1),DETAIL_CODE TEXT(8),"
+        u"FAX_REQUESTNO LONG,UNIQUE(SENDBOX_NO,ADDRESS_NO))"_s,
+        u"CREATE TABLE SEQNO (SEQNO_ID TEXT(9) NOT NULL,ADDRESS LONG NOT NULL,FOLDER LONG NOT NULL,"
+        u"SELECT_COND LONG NOT NULL,REPLACE LONG NOT NULL,REPLACE_M LONG NOT NULL,REPLACE_COND LONG NOT NULL,"
+        u"PROFILE LONG NOT NULL,MAPPING LONG NOT NULL,C_FOLDER LONG NOT NULL,CONTENT LONG NOT NULL,"
+        u"PRJ_NO LONG NOT NULL,SENDBOX LONG NOT NULL,SENDLOG LONG NOT NULL,PRIMARY KEY(SEQNO_ID))"_s,
+        u"CREATE TABLE ATTACH (ATTACH_NO LONG NOT NULL,SEQNO LONG NOT NULL,FILENAME TEXT(255) NOT NULL,"
+        u"UNIQUE(ATTACH_NO,SEQNO))"_s,
+    };
+    return statements;
+}
+
+QString infoInsert() { return u"INSERT INTO INFO(DB_CODE,VERSION,REV,CREATEDB_DATE) VALUES('LUMARO',1,0,?)"_s; }
+
+QString seqnoInsert() { return u"INSERT INTO SEQNO VALUES('00000000',0,0,0,0,0,0,0,0,0,0,0,0,0)"_s; }
+
+int textSize(const QString& table, const QString& column) {
+    const QString head = u"CREATE TABLE "_s + table + u" ("_s;
+    const QRegularExpression declared(u"[(,]"_s + QRegularExpression::escape(column) + u" TEXT\\((\\d+)\\)"_s);
+    for (const QString& statement : createStatements()) {
+        if (!statement.startsWith(head)) continue;
+        const QRegularExpressionMatch m = declared.match(statement);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
+}
+
+const QStringList& addressInfoColumns() {
+    static const QStringList names{u"ADDRESS_NO"_s, u"MARK"_s, u"CREATE_DATE"_s, u"UPDATE_DATE"_s, u"STATUS"_s};
+    return names;
+}
+
+bool isAcceptableFieldId(const QString& id) {
+    static const QRegularExpression shape(u"^[A-Za-z][A-Za-z0-9_]{0,31}$"_s);
+    if (!shape.match(id).hasMatch() || db::isReservedWord(id)) return false;
+    for (const QString& c : addressInfoColumns())
+        if (c.compare(id, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
+}  // namespace schema
