@@ -224,9 +224,15 @@ DataSource* FlexGrid::dataSource() const { return d->unbound() ? nullptr : d->bo
 void FlexGrid::refresh() {
     DataSource* source = dataSource();
     if (!source) return;
+    source->refresh();
+    reloadRows();
+}
+
+void FlexGrid::reloadRows() {
+    DataSource* source = dataSource();
+    if (!source) return;
     const Layout layout = d->saveLayout();
     const bool hadSelection = selectionModel()->hasSelection();
-    source->refresh();
     const Quiet guard(d->quiet);
     const int count = std::max(0, source->columnCount());
     const bool keep = count == d->model->columnCount();
@@ -302,6 +308,11 @@ void FlexGrid::setCheckColumn(int col, bool on) {
     if (!c) return;
     c->check = on;
     d->model->columnChanged(d->logical(col));
+}
+
+bool FlexGrid::isCheckColumn(int col) const {
+    const Column* c = d->column(col);
+    return c && c->check;
 }
 
 bool FlexGrid::isChecked(int row, int col) const { return d->model->isChecked(row, d->logical(col)); }
