@@ -94,6 +94,25 @@ bool mayBeInNumber(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return u"0123456789.e+-infa"_s.contains(ch); });
 }
 
+// Whether a value of a number, date or text column may hold the text at all: most columns are left out of
+// most searches that way.
+bool mayHold(const db::JetColumn& col, const QString& text) {
+    const auto onlyOf = [&](const QString& chars) {
+        return std::all_of(text.begin(), text.end(), [&](QChar ch) { return chars.contains(ch); });
+    };
+    switch (col.type) {
+        case db::JetType::Long:
+        case db::JetType::Counter:
+            return onlyOf(u"0123456789-"_s);
+        case db::JetType::Date:
+            return onlyOf(u"0123456789/: "_s);
+        case db::JetType::Text:
+            return col.size <= 0 || text.toUcs4().size() <= col.size;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 AddressList::AddressList() = default;
@@ -172,11 +191,20 @@ const QList<int>& AddressList::keys() const {
 QList<int> AddressList::readKeys() const {
     if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
     // A scan of ADDRESS_INFO lists the addresses in its stored order; so did the source without ORDER BY.
+    QList<int> all;
     if (sortColumn_.isEmpty())
-        return where_.isEmpty() ? numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s)
-                                : numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + u' ' + where_ + u" ORDER BY I.rowid"_s);
-    if (where_.isEmpty() && sortIndex()) return sortedKeys();
-    return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s);
+        all = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
+    else if (sortIndex())
+        all = sortedKeys();
+    else
+        return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s);
+    if (where_.isEmpty()) return all;
+    // A condition set: its addresses in whatever order the engine finds them fastest, kept in the order above.
+    AddressNumbers members;
+    for (db::Recordset rs = c_.query(u"SELECT I.ADDRESS_NO "_s + kFrom + u' ' + where_); !rs.eof(); rs.moveNext())
+        members.insert(rs.value(0).toInt());
+    all.removeIf([&](int no) { return !members.contains(no); });
+    return all;
 }
 
 bool AddressList::sortIndex() const {
@@ -206,18 +234,20 @@ QList<int> AddressList::sortedKeys() const {
     flat.reserve(info.size());
     QVariant previous;
     const QString column = u"\""_s + sortColumn_ + u"\""_s;
-    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + column + u" FROM ADDRESS INDEXED BY \"LM_SORT_"_s +
+    // Ascending needs no values: whether one is Null will do.
+    const QString value = descending_ ? column : column + u" IS NULL"_s;
+    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + value + u" FROM ADDRESS INDEXED BY \"LM_SORT_"_s +
                                      sortColumn_ + u"\" ORDER BY "_s + column + u", ADDRESS_NO"_s);
          !rs.eof(); rs.moveNext()) {
         const int no = rs.value(0).toInt();
         if (!listed.contains(no)) continue;
         seen.insert(no);
         const QVariant v = rs.value(1);
-        if (v.isNull()) {
+        if (descending_ ? v.isNull() : v.toInt() != 0) {
             nulls << no;
             continue;
         }
-        if (flat.isEmpty() || !sortEqual(v, previous)) runs << flat.size();
+        if (descending_ && (flat.isEmpty() || !sortEqual(v, previous))) runs << flat.size();
         flat << no;
         previous = v;
     }
@@ -351,7 +381,7 @@ int AddressList::nextCandidate(const QString& text, const QSet<QString>& ticks, 
                 } else if (col.type == db::JetType::Double) {
                     // The engine writes a number otherwise than the grid does ("25.0" for 25).
                     if (mayBeInNumber(text)) numberColumns << id;
-                } else {
+                } else if (mayHold(col, text)) {
                     tests << u"instr("_s + id + u", ?) > 0"_s;
                     params << text;
                 }
