@@ -50,37 +50,6 @@ QList<int> numbers(db::Connection& c, const QString& sql, const db::Params& para
     return out;
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Whether two values sort as equals in a column of the book: numbers by value, texts without regard to
-// the case of ASCII letters (the NOCASE of text columns; date texts hold no letters).
-bool sortEqual(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    if (isNumber(a) || isNumber(b)) return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
-    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString) return a == b;
-    const QString x = a.toString();
-    const QString y = b.toString();
-    if (x.size() != y.size()) return false;
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        char16_t p = x[i].unicode();
-        char16_t q = y[i].unicode();
-        if (p >= u'A' && p <= u'Z') p += 32;
-        if (q >= u'A' && q <= u'Z') q += 32;
-        if (p != q) return false;
-    }
-    return true;
-}
-
 // Merges two ascending lists.
 QList<int> merged(const QList<int>& a, const QList<int>& b) {
     QList<int> out;
@@ -121,6 +90,13 @@ AddressList::~AddressList() = default;
 
 void AddressList::open(const QString& connectionString) {
     c_.open(connectionString);
+    // The list's scans (a sort, a condition set, a search) read the book from the mapped file instead of
+    // copying every page in; the pages stay the system's file cache, not this program's memory.
+    try {
+        c_.query(u"PRAGMA mmap_size = 536870912"_s);
+    } catch (const db::Error&) {
+        // read as before
+    }
     refresh();
 }
 
@@ -207,22 +183,27 @@ QList<int> AddressList::readKeys() const {
     return all;
 }
 
+QString AddressList::sortIndexName() const {
+    return u"LM_SORT_"_s + sortColumn_ + (descending_ ? u"_DESC"_s : QString());
+}
+
 bool AddressList::sortIndex() const {
-    const QString name = u"LM_SORT_"_s + sortColumn_;
+    const QString name = sortIndexName();
     try {
         if (c_.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name}).toInt() > 0)
             return true;
-        // Made once per column, on its first sort; older books simply have none yet.
-        c_.execute(u"CREATE INDEX IF NOT EXISTS \""_s + name + u"\" ON ADDRESS (\""_s + sortColumn_ + u"\", ADDRESS_NO)"_s);
+        // Made once per column and direction, on its first sort; older books simply have none yet.
+        c_.execute(u"CREATE INDEX IF NOT EXISTS \""_s + name + u"\" ON ADDRESS (\""_s + sortColumn_ + u"\""_s +
+                   (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO)"_s);
         return true;
     } catch (const db::Error&) {
         return false;  // a book that cannot be written is sorted by the engine
     }
 }
 
-// The list of every address in the header's order, from the column's index: Nulls (and addresses
-// without an ADDRESS row) first, then each run of equal values, each run by address number; descending
-// turns the runs around, not the numbers within them, and puts the Nulls last.
+// The list of every address in the header's order, from the column's index (values by the column's
+// collation, equal ones by address number): Nulls, and addresses without an ADDRESS row, count as the
+// least value, first ascending and last descending.
 QList<int> AddressList::sortedKeys() const {
     const QList<int> info = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY ADDRESS_NO"_s);
     AddressNumbers listed;
@@ -230,39 +211,22 @@ QList<int> AddressList::sortedKeys() const {
     AddressNumbers seen;
     QList<int> nulls;
     QList<int> flat;
-    QList<qsizetype> runs;  // where each run of equal values starts in flat
     flat.reserve(info.size());
-    QVariant previous;
     const QString column = u"\""_s + sortColumn_ + u"\""_s;
-    // Ascending needs no values: whether one is Null will do.
-    const QString value = descending_ ? column : column + u" IS NULL"_s;
-    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + value + u" FROM ADDRESS INDEXED BY \"LM_SORT_"_s +
-                                     sortColumn_ + u"\" ORDER BY "_s + column + u", ADDRESS_NO"_s);
+    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + column + u" IS NULL FROM ADDRESS INDEXED BY \""_s +
+                                     sortIndexName() + u"\" ORDER BY "_s + column +
+                                     (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO"_s);
          !rs.eof(); rs.moveNext()) {
         const int no = rs.value(0).toInt();
         if (!listed.contains(no)) continue;
         seen.insert(no);
-        const QVariant v = rs.value(1);
-        if (descending_ ? v.isNull() : v.toInt() != 0) {
-            nulls << no;
-            continue;
-        }
-        if (descending_ && (flat.isEmpty() || !sortEqual(v, previous))) runs << flat.size();
-        flat << no;
-        previous = v;
+        (rs.value(1).toInt() != 0 ? nulls : flat) << no;
     }
     QList<int> missing;  // listed without an ADDRESS row: all their columns are Null
     for (int no : info)
         if (!seen.contains(no)) missing << no;
     const QList<int> nullGroup = merged(nulls, missing);
-    if (!descending_) return nullGroup + flat;
-    QList<int> out;
-    out.reserve(flat.size() + nullGroup.size());
-    for (qsizetype r = runs.size() - 1; r >= 0; --r) {
-        const qsizetype end = r + 1 < runs.size() ? runs[r + 1] : flat.size();
-        for (qsizetype i = runs[r]; i < end; ++i) out << flat[i];
-    }
-    return out + nullGroup;
+    return descending_ ? flat + nullGroup : nullGroup + flat;
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {

@@ -22,8 +22,9 @@ class AddressNumbers;
 // the count cost the same anywhere in the list. The main window's own sources are listed without the
 // engine sorting or joining every row:
 // - unsorted, in ADDRESS_INFO's stored order, as a scan of it lists them;
-// - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), from an index on that column (made on
-//   first need, kept with the book), equal values by address number;
+// - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), from an index on that column and
+//   direction (LM_SORT_<ID>, LM_SORT_<ID>_DESC: made on first need, kept with the book), equal values by
+//   address number;
 // - a condition set, by its addresses read once, kept in the order above.
 // Any other source, or a book the index cannot be made in, is read in its own order by the engine.
 class AddressList : public grid::DataSource {
@@ -70,6 +71,7 @@ private:
     QList<int> readKeys() const;
     QList<int> sortedKeys() const;
     bool sortIndex() const;
+    QString sortIndexName() const;
     void forgetPages();
 
     mutable db::Connection c_;
