@@ -371,7 +371,8 @@ BookRun runBook(int count) {
     run.results = {open,       condition,  jump,         pageDown, search10k, search100k, searchLast, clickUp,
                    clickDown, last,       searchSorted, mark,     markAll,   unmarkAll,  remove};
     search = nullptr;
-    frmSearch::unload();
+    frmSearch::unload();  // closed, and gone before its grid is
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     benchbook::release(window);
     run.ok = std::all_of(run.results.begin(), run.results.end(), [](const Result& r) { return r.right; });
     if (!remove.right) std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
