@@ -131,26 +131,37 @@ int frmReadySend::writeLogRowsAtOnce(int sendboxNo) {
                          u") T WHERE T.ADDRESS_NO IS NOT NULL"_s;
     db::Params params{sendboxNo, QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
     params << sql.params;
+    int written = 0;
     try {
-        c.execute(u"INSERT INTO SENDLOG ( SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,DETAIL_CODE,"
-                  u"FAX_REQUESTNO ) SELECT ?, NO, ?, CASE WHEN length(N) <= "_s +
-                      QString::number(kNameWidth) + u" THEN N ELSE substr(N, 1, "_s + QString::number(kNameWidth) +
-                      u") END, TA, '9', '0', '', 0 FROM ("_s + rows + u")"_s,
-                  params);
+        written = c.execute(u"INSERT INTO SENDLOG ( SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,"
+                            u"DETAIL_CODE,FAX_REQUESTNO ) SELECT ?, NO, ?, CASE WHEN length(N) <= "_s +
+                                QString::number(kNameWidth) + u" THEN N ELSE substr(N, 1, "_s +
+                                QString::number(kNameWidth) + u") END, TA, '9', '0', '', 0 FROM ("_s + rows + u")"_s,
+                            params);
     } catch (const db::Error&) {
         return -1;  // row by row, the failing address is named
     }
     // A name of more than half the width with characters beyond the BMP may be wider than its column in
-    // UTF-16 units, which is how a name is cut.
+    // UTF-16 units, which is how a name is cut. Most books have none: the names are looked at first.
+    const QString beyondBmp = u"*[\U00010000-\U0010FFFF]*"_s;
+    QStringList wideTests;
+    db::Params wideParams;
+    for (const QString& column : nameColumns(c)) {
+        wideTests << u"\""_s + column + u"\" GLOB ?"_s;
+        wideParams << beyondBmp;
+    }
+    if (wideTests.isEmpty() ||
+        !c.scalar(u"SELECT EXISTS (SELECT 1 FROM ADDRESS WHERE "_s + wideTests.join(u" OR "_s) + u")"_s, wideParams).toBool())
+        wideTests.clear();
     db::Params wide = sql.params;
-    wide << u"*[\U00010000-\U0010FFFF]*"_s;
-    for (db::Recordset rs = c.query(u"SELECT NO, N FROM ("_s + rows + u") WHERE length(N) > "_s +
-                                        QString::number(kNameWidth / 2) + u" AND N GLOB ?"_s,
-                                    wide);
-         !rs.eof(); rs.moveNext())
-        c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
-                  {fitName(rs.value(1).toString()), sendboxNo, rs.value(0)});
-    const int written = c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {sendboxNo}).toInt();
+    wide << beyondBmp;
+    if (!wideTests.isEmpty())
+        for (db::Recordset rs = c.query(u"SELECT NO, N FROM ("_s + rows + u") WHERE length(N) > "_s +
+                                            QString::number(kNameWidth / 2) + u" AND N GLOB ?"_s,
+                                        wide);
+             !rs.eof(); rs.moveNext())
+            c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                      {fitName(rs.value(1).toString()), sendboxNo, rs.value(0)});
     progressBar->setValue(std::min(written, progressBar->maximum()));
     return written;
 }
