@@ -1,7 +1,7 @@
-// The address grid's heavy commands on books of 100,000 and 1,000,000 addresses (or one size given),
-// in the main window (offscreen), each beside the sqlite3 C API doing the same rows on a copy of the
-// same book: marking 10,000 selected rows near the end, a click on the name header (count and first
-// page), jumping to the last page of a grid sorted by name, deleting 10,000 selected rows.
+// Every step a user takes on the address list, on books of 100,000 and 1,000,000 addresses (or one size
+// given), in the main window (offscreen), each beside the sqlite3 C API doing the same on a copy of the
+// same book with the plainest statements: opening, a condition set, paging, the search, header clicks,
+// the last page, marks and a delete.
 #include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
