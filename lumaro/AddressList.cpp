@@ -168,12 +168,18 @@ QList<int> AddressList::readKeys() const {
     if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
     // A scan of ADDRESS_INFO lists the addresses in its stored order; so did the source without ORDER BY.
     QList<int> all;
-    if (sortColumn_.isEmpty())
+    const auto byEngine = [&] { return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s); };
+    if (sortColumn_.isEmpty()) {
         all = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
-    else if (sortIndex())
-        all = sortedKeys();
-    else
-        return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s);
+    } else if (!sortIndex()) {
+        return byEngine();
+    } else {
+        try {
+            all = sortedKeys();
+        } catch (const db::Error&) {
+            return byEngine();  // an index of that name the engine cannot use for the order
+        }
+    }
     if (where_.isEmpty()) return all;
     // A condition set: its addresses in whatever order the engine finds them fastest, kept in the order above.
     AddressNumbers members;
@@ -184,7 +190,8 @@ QList<int> AddressList::readKeys() const {
 }
 
 QString AddressList::sortIndexName() const {
-    return u"LM_SORT_"_s + sortColumn_ + (descending_ ? u"_DESC"_s : QString());
+    // Two prefixes, so that no field's ascending index takes another's descending name.
+    return (descending_ ? u"LM_SORTD_"_s : u"LM_SORT_"_s) + sortColumn_;
 }
 
 bool AddressList::sortIndex() const {

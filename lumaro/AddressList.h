@@ -23,7 +23,7 @@ class AddressNumbers;
 // engine sorting or joining every row:
 // - unsorted, in ADDRESS_INFO's stored order, as a scan of it lists them;
 // - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), from an index on that column and
-//   direction (LM_SORT_<ID>, LM_SORT_<ID>_DESC: made on first need, kept with the book), equal values by
+//   direction (LM_SORT_<ID>, LM_SORTD_<ID>: made on first need, kept with the book), equal values by
 //   address number;
 // - a condition set, by its addresses read once, kept in the order above.
 // Any other source, or a book the index cannot be made in, is read in its own order by the engine.
