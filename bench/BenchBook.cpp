@@ -30,13 +30,15 @@ QString makeBook(const QTemporaryDir& dir, int count) {
                              testing_books::typedField(u"DM"_s, u"DM"_s, u"YESNO"_s)});
     const QString path = dir.filePath(name);
     db::Connection c(basCommon::MakeConnectString(path));
+    // Made by the engine from a counter: a million addresses in seconds, the same values a loop would write.
     db::Transaction t(c);
-    for (int i = 1; i <= count; ++i) {
-        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME, KANA, ADDRESS1, MAIL1, AGE, DM) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {i, u"山田 太郎%1"_s.arg(i), u"ヤマダ タロウ"_s, u"東京都千代田区丸の内%1-1"_s.arg(i % 9 + 1),
-                   u"user%1@example.jp"_s.arg(i), 20 + i % 50, i % 2 == 0});
-        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {i});
-    }
+    const QString numbers = u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "_s;
+    c.execute(numbers + u"INSERT INTO ADDRESS (ADDRESS_NO, NAME, KANA, ADDRESS1, MAIL1, AGE, DM) "
+                        u"SELECT I, '山田 太郎' || I, 'ヤマダ タロウ', '東京都千代田区丸の内' || (I % 9 + 1) || '-1', "
+                        u"'user' || I || '@example.jp', 20 + I % 50, I % 2 = 0 FROM N"_s,
+              {count});
+    c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) SELECT ADDRESS_NO, FALSE, '2026/12/14' "
+              u"FROM ADDRESS ORDER BY ADDRESS_NO"_s);
     t.commit();
     return path;
 }

@@ -1,15 +1,23 @@
-// The address grid's heavy commands on books of 100,000 and 1,000,000 addresses (or one size given),
-// in the main window (offscreen), each beside the sqlite3 C API doing the same rows on a copy of the
-// same book: marking 10,000 selected rows near the end, a click on the name header (count and first
-// page), jumping to the last page of a grid sorted by name, deleting 10,000 selected rows.
+// Every step a user takes on the address list, on books of 100,000 and 1,000,000 addresses (or one size
+// given), in the main window (offscreen), each beside the sqlite3 C API doing the same on a copy of the
+// same book with the plainest statements: opening, a condition set, paging, the search, header clicks,
+// the last page, marks and a delete.
+#include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
 #include "bench/TimeLimit.h"
 #include "lumaro/frmMain.h"
+#include "lumaro/frmSearch.h"
+#include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/tree/TreeView.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,10 +40,11 @@ using benchbook::timed;
 
 constexpr int kSelected = 10000;
 constexpr int kRounds = 3;
-constexpr double kGoalSeconds = 0.3;  // up to kGoalSecondsUpTo addresses
-constexpr int kGoalSecondsUpTo = 100000;
-constexpr double kGoalRatio = 3.0;
-constexpr double kClickGoalRatio = 1.5;
+constexpr double kGoalSeconds = 0.3;       // every step, at any size
+constexpr double kSmallGoalSeconds = 0.1;  // every read, up to kSmallBook addresses
+constexpr int kSmallBook = 100000;
+constexpr double kWriteRatio = 1.2;     // a write that misses the time goal: within this of the plain statements
+constexpr double kMarkGoalRatio = 1.5;  // marking a selection: within this of one prepared UPDATE per address
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 
@@ -75,6 +84,14 @@ public:
         for (qsizetype i = 0; i < numbers.size(); ++i) sqlite3_bind_int(s.get(), static_cast<int>(i + 1), numbers[i]);
         return readAll(s.get());
     }
+    void exec(const QString& sql) { rawsqlite::exec(db_.get(), sql.toUtf8().constData()); }
+    // The first row of a statement with the text bound as ?1.
+    int firstMatch(const QString& sql, const QString& text) {
+        const rawsqlite::Stmt s = rawsqlite::prepare(db_.get(), sql);
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(s.get(), 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
+    }
     qint64 count(const QString& sql) {
         const rawsqlite::Stmt s = rawsqlite::prepare(db_.get(), sql);
         if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(db_.get(), "count");
@@ -99,32 +116,47 @@ private:
 
 struct Result {
     const char* what;
-    double goalRatio = kGoalRatio;
+    bool reads = true;       // a read: under the time goal outright; a write: or within kWriteRatio of raw
+    double goalRatio = 0;    // a ratio goal of its own (marking a selection)
     double program = std::numeric_limits<double>::max();
     double raw = std::numeric_limits<double>::max();
+    bool right = true;       // the command did what it should (the row found, the rows left)
 };
 
 struct BookRun {
     int count = 0;
     double build = 0;
+    double firstSort = 0;  // the first click on a column: its index is made
     std::vector<Result> results;
-    double oldWay = 0;
     bool ok = false;  // the grid and the copy hold the addresses they should afterwards
 };
 
+double timeGoal(const BookRun& run, const Result& r) {
+    return r.reads && run.count <= kSmallBook ? kSmallGoalSeconds : kGoalSeconds;
+}
+
 bool met(const BookRun& run, const Result& r) {
-    return r.program / r.raw <= r.goalRatio && (run.count > kGoalSecondsUpTo || r.program < kGoalSeconds);
+    if (!r.right) return false;
+    if (r.goalRatio > 0 && r.program / r.raw > r.goalRatio) return false;
+    if (r.program < timeGoal(run, r)) return true;
+    // A write may take what the plain statements take, a little more, where those miss the time goal.
+    return !r.reads && run.count > kSmallBook && r.program / r.raw <= kWriteRatio;
 }
 
 void print(const BookRun& run) {
-    std::printf("\n%d addresses (book built in %.1f s), best of %d rounds (the delete: one round)\n", run.count,
-                run.build, kRounds);
+    std::printf("\n%d addresses (book built in %.1f s; the first click on the name column, its index made: %.3f s), "
+                "best of %d rounds (the delete: one round)\n",
+                run.count, run.build, run.firstSort, kRounds);
     for (const Result& r : run.results)
-        std::printf("%-44s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program, r.raw, r.program / r.raw,
-                    met(run, r) ? "goal met" : "GOAL MISSED");
-    std::printf("for comparison, the last page read the old way (LIMIT 200 OFFSET %d): %.3f s raw\n", run.count - 200,
-                run.oldWay);
+        std::printf("%-52s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program, r.raw, r.program / r.raw,
+                    met(run, r) ? "goal met" : r.right ? "GOAL MISSED" : "WRONG RESULT");
 }
+
+// The columns of the list the search looks in, each as the engine writes it.
+const QString kAnyCell =
+    u"instr(I.ADDRESS_NO, ?1) OR instr(I.CREATE_DATE, ?1) OR instr(I.UPDATE_DATE, ?1) OR instr(I.STATUS, ?1) OR "
+    u"instr(A.ADDRESS_NO, ?1) OR instr(A.NAME, ?1) OR instr(A.KANA, ?1) OR instr(A.ADDRESS1, ?1) OR "
+    u"instr(A.MAIL1, ?1) OR instr(A.AGE, ?1)"_s;
 
 BookRun runBook(int count) {
     BookRun run;
@@ -134,7 +166,14 @@ BookRun runBook(int count) {
     std::printf("building a book of %d addresses...\n", count);
     std::fflush(stdout);
     QString path;
-    run.build = timed([&] { path = benchbook::makeBook(dir, count); });
+    run.build = timed([&] {
+        path = benchbook::makeBook(dir, count);
+        // A condition set of a fifth of the book: ages over 59 (i % 50 >= 40).
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '60歳以上', 9)"_s);
+        c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_METHOD, N_F_VAL) "
+                  u"VALUES (9, 1, 'AGE', 'N', '2', 59)"_s);
+    });
     const QString rawPath = dir.filePath(u"raw.lmdb"_s);
     if (!QFile::copy(path, rawPath)) {
         std::printf("could not copy the book\n");
@@ -142,14 +181,146 @@ BookRun runBook(int count) {
     }
     Raw raw(rawPath);
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
+    grid::FlexGrid* grid = window->lvListView;
+    const int first = count - kSelected - 500;  // near the end, not at it
+    const auto reopen = [&] {
+        window->mnuFileCloseDatabase_Click();
+        window->OpenDatabase(path);
+        settle(*window);
+    };
+    // One click on the name header, after an untimed one when that click would sort the other way.
+    const auto clickName = [&](bool descending) {
+        const QString& source = window->db.RecordSource;
+        // The click toggles: the list must stand sorted by name the other way first.
+        for (int i = 0; i < 2 && !(source.contains(u"ORDER BY A.[NAME]"_s) && source.endsWith(u" desc"_s) != descending);
+             ++i) {
+            grid->beforeSort(grid->colIndex(u"NAME"_s), nullptr);
+            settle(*window);
+        }
+        return timed([&] {
+            grid->beforeSort(grid->colIndex(u"NAME"_s), nullptr);
+            settle(*window);
+        });
+    };
+    frmSearch* search = nullptr;
+    // Searches from the top for a text found first in the given row (counted from 0), after another
+    // search so that nothing of the last one is kept.
+    const auto searchFor = [&](const QString& text, int row, Result& r) {
+        if (!search) search = &frmSearch::instance(grid);
+        search->keywordEdit->setText(u"該当なし"_s);
+        search->findNext();
+        search->keywordEdit->setText(text);
+        search->fromTopCheck->setChecked(true);
+        const double t = timed([&] {
+            search->findNextButton->click();
+            settle(*window);
+        });
+        r.right = r.right && grid->selectedRows() == QList<int>{row};
+        return t;
+    };
+    const auto rawSearch = [&](const QString& order, const QString& text) {
+        raw.firstMatch(u"SELECT I.ADDRESS_NO"_s + kFrom + u" WHERE "_s + kAnyCell + order + u" LIMIT 1"_s, text);
+    };
+
+    Result open{"open the book to its first screen"};
     window->OpenDatabase(path);
     settle(*window);
-    grid::FlexGrid* grid = window->lvListView;
-    const int nameColumn = grid->colIndex(u"NAME"_s);
-    const int first = count - kSelected - 500;  // near the end, not at it
-    const QString byName = u"SELECT I.ADDRESS_NO"_s + kFrom + u" ORDER BY A.[NAME], I.ADDRESS_NO"_s;
+    for (int round = 0; round < kRounds; ++round) {
+        open.program = std::min(open.program, timed(reopen));
+        open.raw = std::min(open.raw, timed([&] {
+            raw.count(u"SELECT COUNT(*) FROM ADDRESS_INFO"_s);
+            raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200"_s);
+        }));
+    }
 
-    Result mark{"mark 10,000 selected rows near the end"};
+    Result condition{"click the condition set (a fifth of the book)"};
+    for (int round = 0; round < kRounds; ++round) {
+        condition.program = std::min(condition.program, timed([&] {
+            tree::Node* node = window->tvTreeView->node(u"1"_s);
+            window->tvTreeView->selectNode(node);
+            window->NodeClick(node);
+            settle(*window);
+        }));
+        condition.right = grid->rows() == count / 5;
+        condition.raw = std::min(condition.raw, timed([&] {
+            raw.count(u"SELECT COUNT(*)"_s + kFrom + u" WHERE AGE > 59"_s);
+            raw.page(u"SELECT *"_s + kFrom + u" WHERE AGE > 59 LIMIT 200"_s);
+        }));
+        tree::Node* all = window->tvTreeView->node(u"0"_s);
+        window->tvTreeView->selectNode(all);
+        window->NodeClick(all);
+        settle(*window);
+    }
+
+    Result jump{"jump to row 70% down the unsorted list"};
+    Result pageDown{"one page down there"};
+    for (int round = 0; round < kRounds; ++round) {
+        reopen();
+        const int row = count * 7 / 10 + round * 1000;
+        jump.program = std::min(jump.program, timed([&] {
+            grid->verticalScrollBar()->setValue(row);
+            settle(*window);
+        }));
+        pageDown.program = std::min(pageDown.program, timed([&] {
+            for (int i = 0; i < 10; ++i) grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            settle(*window);
+        }) / 10);
+        jump.raw = std::min(jump.raw, timed([&] { raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200 OFFSET "_s + QString::number(row)); }));
+        pageDown.raw = std::min(pageDown.raw, timed([&] {
+            raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200 OFFSET "_s + QString::number(row + 200));
+        }));
+    }
+
+    Result search10k{"search to row 10,000"};
+    Result search100k{"search to row 100,000"};
+    Result searchLast{"search to the last row"};
+    reopen();
+    for (int round = 0; round < kRounds; ++round) {
+        search10k.program = std::min(search10k.program, searchFor(u"太郎10000"_s, 9999, search10k));
+        search10k.raw = std::min(search10k.raw, timed([&] { rawSearch({}, u"太郎10000"_s); }));
+        search100k.program = std::min(search100k.program, searchFor(u"太郎100000"_s, 99999, search100k));
+        search100k.raw = std::min(search100k.raw, timed([&] { rawSearch({}, u"太郎100000"_s); }));
+        const QString last = u"太郎"_s + QString::number(count);
+        searchLast.program = std::min(searchLast.program, searchFor(last, count - 1, searchLast));
+        searchLast.raw = std::min(searchLast.raw, timed([&] { rawSearch({}, last); }));
+    }
+
+    Result clickUp{"click the name header, ascending"};
+    Result clickDown{"click the name header, descending"};
+    Result last{"jump to the last page, sorted by name"};
+    Result searchSorted{"search to the last row, sorted by name"};
+    run.firstSort = timed([&] {
+        grid->beforeSort(grid->colIndex(u"NAME"_s), nullptr);
+        settle(*window);
+    });
+    // The raw side gets the same index; with the list's LEFT JOIN the engine still sorts every row.
+    raw.exec(u"CREATE INDEX IF NOT EXISTS LM_SORT_NAME ON ADDRESS (NAME, ADDRESS_NO)"_s);
+    const QString byName = u" ORDER BY A.[NAME], I.ADDRESS_NO"_s;
+    for (int round = 0; round < kRounds; ++round) {
+        clickUp.program = std::min(clickUp.program, clickName(false));
+        clickUp.raw = std::min(clickUp.raw, timed([&] { raw.page(u"SELECT *"_s + kFrom + byName + u" LIMIT 200"_s); }));
+        clickDown.program = std::min(clickDown.program, clickName(true));
+        clickDown.raw = std::min(clickDown.raw, timed([&] {
+            raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME] DESC, I.ADDRESS_NO LIMIT 200"_s);
+        }));
+        clickName(false);
+        grid->scrollToTop();
+        settle(*window);
+        last.program = std::min(last.program, timed([&] {
+            grid->scrollToBottom();
+            settle(*window);
+        }));
+        last.raw = std::min(last.raw, timed([&] {
+            raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME] DESC, I.ADDRESS_NO LIMIT 200"_s);
+        }));
+        // Names sort as texts: 山田 太郎999… last.
+        const QString lastName = u"太郎"_s + QString(QString::number(count - 1).size(), u'9');
+        searchSorted.program = std::min(searchSorted.program, searchFor(lastName, count - 1, searchSorted));
+        searchSorted.raw = std::min(searchSorted.raw, timed([&] { rawSearch(byName, lastName); }));
+    }
+
+    Result mark{"mark 10,000 selected rows near the end", false, kMarkGoalRatio};
+    reopen();
     grid->selectRange(first, 0, first + kSelected - 1, grid->cols() - 1);
     for (int round = 0; round < kRounds; ++round) {
         mark.program = std::min(mark.program, timed([&] {
@@ -163,35 +334,23 @@ BookRun runBook(int count) {
         }));
     }
 
-    Result click{"click the name header (count, first page)", kClickGoalRatio};
+    Result markAll{"mark all", false};
+    Result unmarkAll{"unmark all", false};
     for (int round = 0; round < kRounds; ++round) {
-        click.program = std::min(click.program, timed([&] {
-            grid->beforeSort(nameColumn, nullptr);
+        markAll.program = std::min(markAll.program, timed([&] {
+            window->menuItem(u"mnuEditAllSetMark"_s)->trigger();
             settle(*window);
         }));
-        click.raw = std::min(click.raw, timed([&] {
-            raw.count(u"SELECT COUNT(*)"_s + kFrom);
-            raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME], I.ADDRESS_NO LIMIT 200"_s);
-        }));
-    }
-
-    Result last{"jump to the last page, sorted by name"};
-    for (int round = 0; round < kRounds; ++round) {
-        grid->beforeSort(nameColumn, nullptr);  // a fresh sorted list each round, ascending at the end
-        if (!window->db.RecordSource.endsWith(u"[NAME]"_s)) grid->beforeSort(nameColumn, nullptr);
-        grid->scrollToTop();
-        settle(*window);
-        last.program = std::min(last.program, timed([&] {
-            grid->scrollToBottom();
+        markAll.raw = std::min(markAll.raw, timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 1"_s); }));
+        unmarkAll.program = std::min(unmarkAll.program, timed([&] {
+            window->menuItem(u"mnuEditAllDeleteMark"_s)->trigger();
             settle(*window);
         }));
-        last.raw = std::min(last.raw, timed([&] { raw.pageByNumber(raw.numbers(byName).mid(count - 200)); }));
+        unmarkAll.raw = std::min(unmarkAll.raw, timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 0"_s); }));
     }
-    const double oldWay = timed([&] {
-        raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME] LIMIT 200 OFFSET "_s + QString::number(count - 200));
-    });
 
-    Result remove{"delete 10,000 selected rows, sorted by name"};
+    Result remove{"delete 10,000 selected rows, sorted by name", false};
+    clickName(false);
     grid->selectRange(first, 0, first + kSelected - 1, grid->cols() - 1);
     {
         forms::ScriptedMessages messages;
@@ -202,24 +361,28 @@ BookRun runBook(int count) {
         });
     }
     remove.raw = timed([&] {
-        raw.forEach(raw.numbers(byName, kSelected, first), {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s,
-                                                             u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s});
+        raw.forEach(raw.numbers(u"SELECT I.ADDRESS_NO"_s + kFrom + byName, kSelected, first),
+                    {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s});
     });
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);
+    remove.right = left == count - kSelected && rawLeft == count - kSelected;
 
-    run.results = {mark, click, last, remove};
-    run.oldWay = oldWay;
+    run.results = {open,       condition,  jump,         pageDown, search10k, search100k, searchLast, clickUp,
+                   clickDown, last,       searchSorted, mark,     markAll,   unmarkAll,  remove};
+    search = nullptr;
+    frmSearch::unload();  // closed, and gone before its grid is
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     benchbook::release(window);
-    run.ok = left == count - kSelected && rawLeft == count - kSelected;
-    if (!run.ok) std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
+    run.ok = std::all_of(run.results.begin(), run.results.end(), [](const Result& r) { return r.right; });
+    if (!remove.right) std::printf("wrong count after deleting: grid %d, raw %lld\n", left, static_cast<long long>(rawLeft));
     return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_grid_ops", 300);
+    benchlimit::start("lm_bench_grid_ops", 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
     QApplication app(argc, argv);
@@ -236,19 +399,26 @@ int main(int argc, char** argv) {
         print(runs.back());
         std::fflush(stdout);
     }
-    std::printf("\nratios (program / raw)\n%-44s", "");
+    std::printf("\nratios (program / raw)\n%-52s", "");
     for (const BookRun& run : runs) std::printf("  %9d", run.count);
     std::printf("\n");
-    for (size_t i = 0; i < 4; ++i) {
-        if (runs.front().results.size() <= i) break;
-        std::printf("%-44s", runs.front().results[i].what);
+    for (size_t i = 0; i < runs.front().results.size(); ++i) {
+        std::printf("%-52s", runs.front().results[i].what);
         for (const BookRun& run : runs)
             if (i < run.results.size()) std::printf("  %9.2f", run.results[i].program / run.results[i].raw);
         std::printf("\n");
     }
-    std::printf("goal: the header click within %.1fx of raw, the others within %.0fx, each under %.1f s up to %d "
-                "addresses\n",
-                kClickGoalRatio, kGoalRatio, kGoalSeconds, kGoalSecondsUpTo);
+    std::printf("goal: each step under %.1f s (reads under %.1f s up to %d addresses); a write over it within %.1fx of "
+                "the plain statements; marking a selection within %.1fx of raw\n",
+                kGoalSeconds, kSmallGoalSeconds, kSmallBook, kWriteRatio, kMarkGoalRatio);
+    bool allMet = true;
+    for (const BookRun& run : runs)
+        for (const Result& r : run.results) allMet = allMet && met(run, r);
     const bool ok = std::all_of(runs.begin(), runs.end(), [](const BookRun& run) { return run.ok; });
-    return ok ? 0 : 1;
+    if (!ok) return 1;
+    if (!allMet) {
+        std::printf("GOALS MISSED: see the steps marked above\n");
+        return 3;
+    }
+    return 0;
 }

@@ -26,6 +26,7 @@ using benchbook::timed;
 
 constexpr int kRounds = 3;
 constexpr double kGoalRatio = 2.0;
+constexpr double kGoalSeconds = 3.0;  // for any size up to 1,000,000 addresses
 
 const QString kFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
 
@@ -61,29 +62,14 @@ void rawJob(sqlite3* d) {
     sqlite3_bind_int(box.get(), 1, job);
     bindText(box.get(), 2, date);
     rawsqlite::step(d, box.get());
-    const rawsqlite::Stmt rows = rawsqlite::prepare(d, u"SELECT A.* "_s + kFrom);
+    // The log rows made by the engine from the selection, as the plainest statement makes them.
     const rawsqlite::Stmt log = rawsqlite::prepare(
         d, u"INSERT INTO SENDLOG (SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,DETAIL_CODE,"
-           u"FAX_REQUESTNO) VALUES (?,?,?,?,?,'9','0','',0)"_s);
-    int numberAt = -1, nameAt = -1, mailAt = -1;
-    for (int i = 0; i < sqlite3_column_count(rows.get()); ++i) {
-        const QByteArray name(sqlite3_column_name(rows.get(), i));
-        if (name == "ADDRESS_NO") numberAt = i;
-        if (name == "NAME") nameAt = i;
-        if (name == "MAIL1") mailAt = i;
-    }
-    sqlite3_stmt* const l = log.get();
-    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows.get(), numberAt) == SQLITE_NULL) continue;
-        now(date);
-        const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), nameAt))) + ' ';
-        sqlite3_bind_int(l, 1, job);
-        sqlite3_bind_int(l, 2, sqlite3_column_int(rows.get(), numberAt));
-        bindText(l, 3, date);
-        sqlite3_bind_text(l, 4, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        bindText(l, 5, reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), mailAt)));
-        rawsqlite::step(d, l);
-    }
+           u"FAX_REQUESTNO) SELECT ?, A.ADDRESS_NO, ?, COALESCE(A.NAME || ' ', ''), COALESCE(A.MAIL1, ''), '9', '0', '', 0 "_s +
+               kFrom + u"WHERE A.ADDRESS_NO IS NOT NULL"_s);
+    sqlite3_bind_int(log.get(), 1, job);
+    bindText(log.get(), 2, date);
+    rawsqlite::step(d, log.get());
     rawsqlite::exec(d, "COMMIT");
 }
 
@@ -96,7 +82,7 @@ int logRows(sqlite3* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_send_prepare", 300);
+    benchlimit::start("lm_bench_send_prepare", 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMARO_TIMER_SCALE", "0");  // the preparation's 3000 ms wait is not what is measured
     QApplication app(argc, argv);
@@ -156,6 +142,12 @@ int main(int argc, char** argv) {
         std::printf("program (Mail.exec):  %.3f s\n", program);
         std::printf("raw (sqlite3 C API):  %.3f s\n", rawBest);
         std::printf("ratio program/raw:    %.2f  (goal <= %.1f: %s)\n", ratio, kGoalRatio, ratio <= kGoalRatio ? "met" : "NOT met");
+        std::printf("time:                 %.3f s  (goal < %.1f s: %s)\n", program, kGoalSeconds,
+                    program < kGoalSeconds ? "met" : "NOT met");
+        if (ratio > kGoalRatio || program >= kGoalSeconds) {
+            std::printf("GOAL MISSED\n");
+            return 5;
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lm_bench_send_prepare: %s\n", e.what());

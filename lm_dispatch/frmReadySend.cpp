@@ -5,6 +5,7 @@
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/EngineState.h"
 #include "lm_dispatch/SendTargetSql.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/forms/ReportFailure.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -102,6 +104,68 @@ void frmReadySend::showProgress(int written) {
     if (written * 100LL / total != progressBar->value() * 100LL / total) progressBar->setValue(written);
 }
 
+// The log rows made by the engine from the selection in one statement. Only where it writes what the row by
+// row way writes: names and the address from text, date or number columns (as their text; a yes/no or a
+// decimal would read otherwise). -1 when it cannot.
+int frmReadySend::writeLogRowsAtOnce(int sendboxNo) {
+    db::Connection& c = *engine::AddrConn;
+    QHash<QString, db::JetType> types;
+    for (const db::JetColumn& col : db::catalog::columns(c, u"ADDRESS"_s)) types.insert(col.name.toUpper(), col.type);
+    const auto plain = [&](const QString& column) {
+        const auto it = types.constFind(column.toUpper());
+        return it != types.cend() && *it != db::JetType::YesNo && *it != db::JetType::Double;
+    };
+    QStringList parts;
+    for (const QString& column : nameColumns(c)) {
+        if (!plain(column)) return -1;
+        parts << u"COALESCE(CAST(T.\""_s + column + u"\" AS TEXT) || ' ', '')"_s;
+    }
+    const QString name = parts.isEmpty() ? u"''"_s : parts.join(u" || "_s);
+    QString address = u"''"_s;
+    if (method != u"P"_s) {
+        if (!plain(address_type)) return -1;
+        address = u"COALESCE(CAST(T.\""_s + address_type + u"\" AS TEXT), '')"_s;
+    }
+    const basDispatch::TargetSql sql = basDispatch::MakeSendTargetSql(c, cond_no, select_mode, false);
+    const QString rows = u"SELECT T.ADDRESS_NO AS NO, "_s + name + u" AS N, "_s + address + u" AS TA FROM ("_s + sql.sql +
+                         u") T WHERE T.ADDRESS_NO IS NOT NULL"_s;
+    db::Params params{sendboxNo, QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
+    params << sql.params;
+    int written = 0;
+    try {
+        written = c.execute(u"INSERT INTO SENDLOG ( SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,"
+                            u"DETAIL_CODE,FAX_REQUESTNO ) SELECT ?, NO, ?, CASE WHEN length(N) <= "_s +
+                                QString::number(kNameWidth) + u" THEN N ELSE substr(N, 1, "_s +
+                                QString::number(kNameWidth) + u") END, TA, '9', '0', '', 0 FROM ("_s + rows + u")"_s,
+                            params);
+    } catch (const db::Error&) {
+        return -1;  // row by row, the failing address is named
+    }
+    // A name of more than half the width with characters beyond the BMP may be wider than its column in
+    // UTF-16 units, which is how a name is cut. Most books have none: the names are looked at first.
+    const QString beyondBmp = u"*[\U00010000-\U0010FFFF]*"_s;
+    QStringList wideTests;
+    db::Params wideParams;
+    for (const QString& column : nameColumns(c)) {
+        wideTests << u"\""_s + column + u"\" GLOB ?"_s;
+        wideParams << beyondBmp;
+    }
+    if (wideTests.isEmpty() ||
+        !c.scalar(u"SELECT EXISTS (SELECT 1 FROM ADDRESS WHERE "_s + wideTests.join(u" OR "_s) + u")"_s, wideParams).toBool())
+        wideTests.clear();
+    db::Params wide = sql.params;
+    wide << beyondBmp;
+    if (!wideTests.isEmpty())
+        for (db::Recordset rs = c.query(u"SELECT NO, N FROM ("_s + rows + u") WHERE length(N) > "_s +
+                                            QString::number(kNameWidth / 2) + u" AND N GLOB ?"_s,
+                                        wide);
+             !rs.eof(); rs.moveNext())
+            c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                      {fitName(rs.value(1).toString()), sendboxNo, rs.value(0)});
+    progressBar->setValue(std::min(written, progressBar->maximum()));
+    return written;
+}
+
 int frmReadySend::writeLogRows(int sendboxNo) {
     db::Connection& c = *engine::AddrConn;
     const QStringList names = nameColumns(c);
@@ -151,7 +215,7 @@ void frmReadySend::writeJob() {
         db::Transaction t(c);
         const int number = basSqlSendbox::InsertSendbox(c, method, subject, QDateTime::currentDateTime(),
                                                         progressBar->maximum(), 0, content_no, use_content, account_no);
-        writeLogRows(number);
+        if (writeLogRowsAtOnce(number) < 0) writeLogRows(number);
         t.commit();
         new_sendbox_no = number;
         writing_ = false;

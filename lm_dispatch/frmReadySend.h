@@ -43,6 +43,7 @@ public:
 
 private:
     void writeJob();
+    int writeLogRowsAtOnce(int sendboxNo);
     int writeLogRows(int sendboxNo);
     void showProgress(int written);
     bool writing_ = false;

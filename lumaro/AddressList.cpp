@@ -1,12 +1,40 @@
 #include "lumaro/AddressList.h"
 
+#include "platform/db/Catalog.h"
 #include "platform/db/Error.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
+// A set of address numbers: a bit per number up to a bound, a hash beyond it.
+class AddressNumbers {
+public:
+    void insert(int no) {
+        if (no >= 0 && no < kBitsUpTo) {
+            if (static_cast<size_t>(no) >= bits_.size()) bits_.resize(std::max<size_t>(static_cast<size_t>(no) + 1, bits_.size() * 2));
+            bits_[static_cast<size_t>(no)] = true;
+        } else {
+            others_.insert(no);
+        }
+    }
+    bool contains(int no) const {
+        if (no >= 0 && no < kBitsUpTo) return static_cast<size_t>(no) < bits_.size() && bits_[static_cast<size_t>(no)];
+        return others_.contains(no);
+    }
+
+private:
+    static constexpr int kBitsUpTo = 1 << 26;  // 8 MiB of bits at most
+    std::vector<bool> bits_;
+    QSet<int> others_;
+};
+
 namespace {
+
+const QString kFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 
 // "?, ?, …" for n bound values.
 QString placeholders(qsizetype n) {
@@ -16,10 +44,59 @@ QString placeholders(qsizetype n) {
     return out;
 }
 
+QList<int> numbers(db::Connection& c, const QString& sql, const db::Params& params = {}) {
+    QList<int> out;
+    for (db::Recordset rs = c.query(sql, params); !rs.eof(); rs.moveNext()) out << rs.value(0).toInt();
+    return out;
+}
+
+// Merges two ascending lists.
+QList<int> merged(const QList<int>& a, const QList<int>& b) {
+    QList<int> out;
+    out.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+// Whether a number the grid shows (QVariant's own text of a double) may hold the text.
+bool mayBeInNumber(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return u"0123456789.e+-infa"_s.contains(ch); });
+}
+
+// Whether a value of a number, date or text column may hold the text at all: most columns are left out of
+// most searches that way.
+bool mayHold(const db::JetColumn& col, const QString& text) {
+    const auto onlyOf = [&](const QString& chars) {
+        return std::all_of(text.begin(), text.end(), [&](QChar ch) { return chars.contains(ch); });
+    };
+    switch (col.type) {
+        case db::JetType::Long:
+        case db::JetType::Counter:
+            return onlyOf(u"0123456789-"_s);
+        case db::JetType::Date:
+            return onlyOf(u"0123456789/: "_s);
+        case db::JetType::Text:
+            return col.size <= 0 || text.toUcs4().size() <= col.size;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
+
+AddressList::AddressList() = default;
+
+AddressList::~AddressList() = default;
 
 void AddressList::open(const QString& connectionString) {
     c_.open(connectionString);
+    // The list's scans (a sort, a condition set, a search) read the book from the mapped file instead of
+    // copying every page in; the pages stay the system's file cache, not this program's memory.
+    try {
+        c_.query(u"PRAGMA mmap_size = 536870912"_s);
+    } catch (const db::Error&) {
+        // read as before
+    }
     refresh();
 }
 
@@ -31,15 +108,29 @@ void AddressList::close() {
 
 void AddressList::setRecordSource(const QString& sql) {
     sql_ = sql;
-    unsorted_.clear();
+    unsorted_ = sql;
     ordered_.clear();
+    where_.clear();
+    sortColumn_.clear();
+    descending_ = false;
+    known_ = false;
     // Only the main window's own header order is read by key; its text always ends the statement.
-    static const QRegularExpression headerOrder(u"^(.*) ORDER BY A\\.\\[\\w+\\]( desc)?$"_s,
+    static const QRegularExpression headerOrder(u"^(.*) ORDER BY A\\.\\[(\\w+)\\]( desc)?$"_s,
                                                 QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = headerOrder.match(sql);
-    if (!m.hasMatch()) return;
-    unsorted_ = m.captured(1);
-    ordered_ = sql + u", I.ADDRESS_NO"_s;
+    if (m.hasMatch()) {
+        unsorted_ = m.captured(1);
+        ordered_ = sql + u", I.ADDRESS_NO"_s;
+        sortColumn_ = m.captured(2);
+        descending_ = !m.captured(3).isEmpty();
+    }
+    // The main window's sources: every address, or a condition set's WHERE.
+    const QString prefix = u"SELECT * "_s + kFrom;
+    if (!unsorted_.startsWith(prefix)) return;
+    const QString rest = unsorted_.mid(prefix.size()).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(u"WHERE "_s, Qt::CaseInsensitive)) return;
+    where_ = rest;
+    known_ = true;
 }
 
 void AddressList::forgetPages() {
@@ -48,10 +139,10 @@ void AddressList::forgetPages() {
 }
 
 void AddressList::refresh() {
-    rows_ = -1;
     forgetPages();
     keys_.clear();
     keysRead_ = false;
+    found_.reset();
     columns_.clear();
     if (!c_.isOpen() || sql_.isEmpty()) return;
     // The columns come from the statement itself, without reading a row.
@@ -59,15 +150,7 @@ void AddressList::refresh() {
     for (int i = 0; i < rs.fieldCount(); ++i) columns_ << rs.fieldName(i);
 }
 
-int AddressList::rowCount() const {
-    if (rows_ < 0) {
-        rows_ = 0;
-        // The order changes nothing in the count, so it is left out.
-        if (c_.isOpen() && !sql_.isEmpty())
-            rows_ = c_.scalar(u"SELECT COUNT(*) FROM ("_s + (sorted() ? unsorted_ : sql_) + u")"_s).toInt();
-    }
-    return rows_;
-}
+int AddressList::rowCount() const { return static_cast<int>(keys().size()); }
 
 int AddressList::columnCount() const { return static_cast<int>(columns_.size()); }
 
@@ -75,12 +158,82 @@ QString AddressList::columnName(int column) const { return columns_.value(column
 
 const QList<int>& AddressList::keys() const {
     if (!keysRead_) {
-        // Wrapped, the engine sorts only the number and the order's column, not whole rows.
-        for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s); !rs.eof(); rs.moveNext())
-            keys_ << rs.value(0).toInt();
+        if (c_.isOpen() && !sql_.isEmpty()) keys_ = readKeys();
         keysRead_ = true;
     }
     return keys_;
+}
+
+QList<int> AddressList::readKeys() const {
+    if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
+    // A scan of ADDRESS_INFO lists the addresses in its stored order; so did the source without ORDER BY.
+    QList<int> all;
+    const auto byEngine = [&] { return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s); };
+    if (sortColumn_.isEmpty()) {
+        all = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
+    } else if (!sortIndex()) {
+        return byEngine();
+    } else {
+        try {
+            all = sortedKeys();
+        } catch (const db::Error&) {
+            return byEngine();  // an index of that name the engine cannot use for the order
+        }
+    }
+    if (where_.isEmpty()) return all;
+    // A condition set: its addresses in whatever order the engine finds them fastest, kept in the order above.
+    AddressNumbers members;
+    for (db::Recordset rs = c_.query(u"SELECT I.ADDRESS_NO "_s + kFrom + u' ' + where_); !rs.eof(); rs.moveNext())
+        members.insert(rs.value(0).toInt());
+    all.removeIf([&](int no) { return !members.contains(no); });
+    return all;
+}
+
+QString AddressList::sortIndexName() const {
+    // Two prefixes, so that no field's ascending index takes another's descending name.
+    return (descending_ ? u"LM_SORTD_"_s : u"LM_SORT_"_s) + sortColumn_;
+}
+
+bool AddressList::sortIndex() const {
+    const QString name = sortIndexName();
+    try {
+        if (c_.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name}).toInt() > 0)
+            return true;
+        // Made once per column and direction, on its first sort; older books simply have none yet.
+        c_.execute(u"CREATE INDEX IF NOT EXISTS \""_s + name + u"\" ON ADDRESS (\""_s + sortColumn_ + u"\""_s +
+                   (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO)"_s);
+        return true;
+    } catch (const db::Error&) {
+        return false;  // a book that cannot be written is sorted by the engine
+    }
+}
+
+// The list of every address in the header's order, from the column's index (values by the column's
+// collation, equal ones by address number): Nulls, and addresses without an ADDRESS row, count as the
+// least value, first ascending and last descending.
+QList<int> AddressList::sortedKeys() const {
+    const QList<int> info = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY ADDRESS_NO"_s);
+    AddressNumbers listed;
+    for (int no : info) listed.insert(no);
+    AddressNumbers seen;
+    QList<int> nulls;
+    QList<int> flat;
+    flat.reserve(info.size());
+    const QString column = u"\""_s + sortColumn_ + u"\""_s;
+    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + column + u" IS NULL FROM ADDRESS INDEXED BY \""_s +
+                                     sortIndexName() + u"\" ORDER BY "_s + column +
+                                     (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO"_s);
+         !rs.eof(); rs.moveNext()) {
+        const int no = rs.value(0).toInt();
+        if (!listed.contains(no)) continue;
+        seen.insert(no);
+        (rs.value(1).toInt() != 0 ? nulls : flat) << no;
+    }
+    QList<int> missing;  // listed without an ADDRESS row: all their columns are Null
+    for (int no : info)
+        if (!seen.contains(no)) missing << no;
+    const QList<int> nullGroup = merged(nulls, missing);
+    return descending_ ? flat + nullGroup : nullGroup + flat;
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
@@ -104,27 +257,12 @@ QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
     return rows;
 }
 
-QList<QVariantList> AddressList::readPage(int page) const {
-    if (sorted() && (page > 0 || keysRead_)) return readByNumber(keys().mid(page * kPageRows, kPageRows));
-    // The first page of a sorted source needs no full sort; with the ties broken it is the same rows.
-    QList<QVariantList> rows;
-    rows.reserve(kPageRows);
-    for (db::Recordset rs = c_.query((sorted() ? ordered_ : sql_) + u" LIMIT ? OFFSET ?"_s, {kPageRows, page * kPageRows});
-         !rs.eof(); rs.moveNext()) {
-        QVariantList values;
-        values.reserve(rs.fieldCount());
-        for (int i = 0; i < rs.fieldCount(); ++i) values << rs.value(i);
-        rows << values;
-    }
-    return rows;
-}
-
 const QVariantList& AddressList::rowAt(int row) const {
     static const QVariantList none;
     const int page = row / kPageRows;
     auto it = pages_.find(page);
     if (it == pages_.end()) {
-        QList<QVariantList> rows = readPage(page);
+        QList<QVariantList> rows = readByNumber(keys().mid(static_cast<qsizetype>(page) * kPageRows, kPageRows));
         if (pages_.size() >= kPagesKept) pages_.remove(recent_.takeFirst());
         it = pages_.insert(page, rows);
     } else {
@@ -140,31 +278,23 @@ QVariant AddressList::value(int row, int column) const {
     return rowAt(row).value(column);
 }
 
-int AddressList::addressNo(int row) const {
-    if (sorted() && keysRead_) return keys().value(row);
-    return value(row, 0).toInt();
-}
+int AddressList::addressNo(int row) const { return keys().value(row); }
 
 QList<int> AddressList::addressNos(const QList<int>& rows) const {
     QList<int> out;
-    if (rows.isEmpty() || !c_.isOpen() || sql_.isEmpty()) return out;
     out.reserve(rows.size());
-    if (sorted()) {
-        for (int row : rows)
-            if (row >= 0 && row < keys().size()) out << keys().at(row);
-        return out;
-    }
-    // One pass over the rows from the first to the last asked for, reading only the numbers.
-    const int first = rows.front();
-    qsizetype next = 0;
-    int row = first;
-    for (db::Recordset rs = c_.query(sql_ + u" LIMIT ? OFFSET ?"_s, {rows.back() - first + 1, first});
-         !rs.eof() && next < rows.size(); rs.moveNext(), ++row) {
-        if (rows[next] != row) continue;
-        out << rs.value(0).toInt();
-        ++next;
-    }
+    for (int row : rows)
+        if (row >= 0 && row < keys().size()) out << keys().at(row);
     return out;
+}
+
+void AddressList::forget(const QList<int>& gone) {
+    if (gone.isEmpty() || !keysRead_) return;
+    AddressNumbers set;
+    for (int no : gone) set.insert(no);
+    keys_.removeIf([&](int no) { return set.contains(no); });
+    forgetPages();
+    found_.reset();
 }
 
 bool AddressList::setValue(int row, int column, const QVariant& value) {
@@ -176,6 +306,7 @@ bool AddressList::setValue(int row, int column, const QVariant& value) {
     }
     pages_.remove(row / kPageRows);
     recent_.removeOne(row / kPageRows);
+    found_.reset();
     return true;
 }
 
@@ -185,11 +316,61 @@ void AddressList::setMarks(const QList<int>& rows, bool mark) {
     for (int number : numbers) c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {mark, number});
     t.commit();
     forgetPages();
+    found_.reset();
 }
 
 void AddressList::setAllMarks(bool mark) {
-    // The first ADDRESS_NO of the listed rows is ADDRESS_INFO's.
-    c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO IN (SELECT ADDRESS_NO FROM ("_s + sql_ + u"))"_s,
-               {mark});
+    // Rows that already hold the mark are left alone. The first ADDRESS_NO of the listed rows is ADDRESS_INFO's.
+    if (known_ && where_.isEmpty())
+        c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE MARK <> ?"_s, {mark, mark});
+    else
+        c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE MARK <> ? AND ADDRESS_NO IN (SELECT ADDRESS_NO FROM ("_s +
+                       sql_ + u"))"_s,
+                   {mark, mark});
     forgetPages();
+    found_.reset();
+}
+
+int AddressList::nextCandidate(const QString& text, const QSet<QString>& ticks, int from) const {
+    const QList<int>& list = keys();
+    if (from < 0) from = 0;
+    if (from >= list.size()) return -1;
+    if (text.isEmpty()) return columns_.isEmpty() ? -1 : from;  // every shown text holds it
+    if (!found_ || text != searched_ || ticks != searchedTicks_) {
+        // Each table read once for the text, as the grid shows its values; the rows come from the list.
+        auto found = std::make_unique<AddressNumbers>();
+        for (const QString& table : {u"ADDRESS_INFO"_s, u"ADDRESS"_s}) {
+            QStringList tests;
+            db::Params params;
+            QStringList numberColumns;
+            for (const db::JetColumn& col : db::catalog::columns(c_, table)) {
+                const QString id = u"\""_s + col.name + u"\""_s;
+                if (col.type == db::JetType::YesNo) {
+                    if (ticks.contains(col.name)) continue;  // a tick shows no text
+                    if (u"True"_s.contains(text)) tests << id + u" = 1"_s;
+                    if (u"False"_s.contains(text)) tests << id + u" = 0"_s;
+                } else if (col.type == db::JetType::Double) {
+                    // The engine writes a number otherwise than the grid does ("25.0" for 25).
+                    if (mayBeInNumber(text)) numberColumns << id;
+                } else if (mayHold(col, text)) {
+                    tests << u"instr("_s + id + u", ?) > 0"_s;
+                    params << text;
+                }
+            }
+            if (!tests.isEmpty())
+                for (int no : numbers(c_, u"SELECT ADDRESS_NO FROM "_s + table + u" WHERE "_s + tests.join(u" OR "_s), params))
+                    found->insert(no);
+            for (const QString& id : numberColumns)
+                for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + id + u" FROM "_s + table + u" WHERE "_s + id +
+                                                 u" IS NOT NULL"_s);
+                     !rs.eof(); rs.moveNext())
+                    if (rs.value(1).toString().contains(text)) found->insert(rs.value(0).toInt());
+        }
+        found_ = std::move(found);
+        searched_ = text;
+        searchedTicks_ = ticks;
+    }
+    for (qsizetype row = from; row < list.size(); ++row)
+        if (found_->contains(list[row])) return static_cast<int>(row);
+    return -1;
 }

@@ -5,19 +5,32 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
+class AddressNumbers;
+
 // The rows of the main window's grid: the record source's query over ADDRESS_INFO and ADDRESS, read a
-// page at a time as the grid draws them, so a book of any size opens at once and memory stays flat.
+// page at a time as the grid draws them, so a book of any size opens at once.
 // Ticks of the MARK column go straight to ADDRESS_INFO.
 //
-// A source sorted by a header ("… ORDER BY A.[ID]", optionally " desc") is listed in that order with
-// equal values by address number. Past its first page it is read by key: its address numbers in order
-// once, then each page's rows by number, so the last page costs what the first does.
+// The list keeps its address numbers in list order (4 bytes a row), so that any page, a row's number and
+// the count cost the same anywhere in the list. The main window's own sources are listed without the
+// engine sorting or joining every row:
+// - unsorted, in ADDRESS_INFO's stored order, as a scan of it lists them;
+// - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), from an index on that column and
+//   direction (LM_SORT_<ID>, LM_SORTD_<ID>: made on first need, kept with the book), equal values by
+//   address number;
+// - a condition set, by its addresses read once, kept in the order above.
+// Any other source, or a book the index cannot be made in, is read in its own order by the engine.
 class AddressList : public grid::DataSource {
 public:
+    AddressList();
+    ~AddressList() override;
     // Opens its own connection on the book, as the data control has; throws db::Error.
     void open(const QString& connectionString);
     void close();
@@ -39,27 +52,43 @@ public:
     void setMarks(const QList<int>& rows, bool mark);
     // The ADDRESS_INFO number of a listed row (its first column).
     int addressNo(int row) const;
-    // The numbers of the given rows (ascending), read together rather than a page each.
+    // The numbers of the given rows, in the order given.
     QList<int> addressNos(const QList<int>& rows) const;
+    // Takes addresses that were removed out of the list without reading it again.
+    void forget(const QList<int>& numbers);
+
+    // The first row from `from` on that may hold `text` in one of its cells as the grid shows them (a
+    // tick shows no text; the columns named in `ticks` are shown as ticks): every row that does is
+    // found, a few that do not may be, so the caller tests the row's cells. -1 when none.
+    int nextCandidate(const QString& text, const QSet<QString>& ticks, int from) const;
 
 private:
     static constexpr int kPageRows = 200;
     static constexpr int kPagesKept = 16;
-    bool sorted() const { return !unsorted_.isEmpty(); }
     const QVariantList& rowAt(int row) const;
-    QList<QVariantList> readPage(int page) const;
     QList<QVariantList> readByNumber(const QList<int>& numbers) const;
     const QList<int>& keys() const;
+    QList<int> readKeys() const;
+    QList<int> sortedKeys() const;
+    bool sortIndex() const;
+    QString sortIndexName() const;
     void forgetPages();
 
     mutable db::Connection c_;
     QString sql_;
-    QString unsorted_;  // a sorted source without its ORDER BY; empty for any other
+    QString unsorted_;  // the source without a header's ORDER BY
     QString ordered_;   // a sorted source with address numbers breaking ties
-    mutable int rows_ = -1;  // counted on first need
+    QString where_;     // the condition of one of the main window's sources
+    QString sortColumn_;  // the header's column of a sorted one
+    bool descending_ = false;
+    bool known_ = false;  // one of the main window's sources
     QStringList columns_;
     mutable QHash<int, QList<QVariantList>> pages_;
     mutable QList<int> recent_;  // page numbers, most recent last
-    mutable QList<int> keys_;    // a sorted source's address numbers in order, once read
+    mutable QList<int> keys_;    // address numbers in list order, once read
     mutable bool keysRead_ = false;
+    // The last search's addresses that may hold its text.
+    mutable QString searched_;
+    mutable QSet<QString> searchedTicks_;
+    mutable std::unique_ptr<AddressNumbers> found_;
 };

@@ -62,13 +62,15 @@ void frmDelete::run() {
         }
         current = 0;
         t.commit();
+        // The rest of the list stays as it was: it is not read again.
+        program::MainWindow->addressList().forget(addresses_);
     } catch (const std::exception& e) {
         // Nothing was removed: the transaction rolled back as it unwound.
         QString text = u"削除できませんでした\n"_s;
         if (current) text += u"ADDRESS_NO %1: "_s.arg(current);
         forms::msgBox(this, text + QString::fromUtf8(e.what()), forms::Buttons::Ok, forms::Icon::Critical);
     }
-    list->refresh();
+    list->reloadRows();
     list->setRedraw(true);
     accept();
 }

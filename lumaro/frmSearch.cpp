@@ -1,5 +1,7 @@
 #include "lumaro/frmSearch.h"
 
+#include "lumaro/AddressList.h"
+
 #include "platform/forms/Named.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -64,15 +67,32 @@ void frmSearch::findNext() {
     }
     const int rows = list_->rows();
     const int cols = list_->cols();
+    const auto holds = [&](int row) {
+        for (int c = 0; c < cols; ++c)
+            if (list_->textMatrix(row, c).contains(text, Qt::CaseSensitive)) return true;
+        return false;
+    };
+    const auto found = [&](int row) {
+        list_->selectRange(row, 0, row, cols - 1);
+        NextRow = row + 2;
+    };
+    if (const auto* addresses = dynamic_cast<const AddressList*>(list_->dataSource())) {
+        // The book names the rows that may hold the text: only those are read, not every page before them.
+        QSet<QString> ticks;
+        for (int c = 0; c < cols; ++c)
+            if (list_->isCheckColumn(c)) ticks << list_->colKey(c);
+        for (qint64 r = NextRow; r <= rows; ++r) {
+            const int row = addresses->nextCandidate(text, ticks, static_cast<int>(r - 1));
+            if (row < 0 || row >= rows) break;
+            if (holds(row)) return found(row);
+            r = row + 1;
+        }
+        NextRow = -1;
+        return;
+    }
     for (qint64 r = NextRow; r <= rows; ++r) {
         const int row = static_cast<int>(r - 1);
-        for (int c = 0; c < cols; ++c) {
-            if (list_->textMatrix(row, c).contains(text, Qt::CaseSensitive)) {
-                list_->selectRange(row, 0, row, cols - 1);
-                NextRow = r + 1;
-                return;
-            }
-        }
+        if (holds(row)) return found(row);
     }
     NextRow = -1;
 }

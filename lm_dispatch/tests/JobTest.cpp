@@ -168,6 +168,19 @@ TEST_F(JobTest, AFailureInTheMiddleLeavesNoJob) {
     EXPECT_EQ(count(u"SENDLOG"_s), 4);
 }
 
+// A name is cut to its column's width in UTF-16 units, never inside a pair: the engine, which counts
+// characters, leaves such names to be cut the same way.
+TEST_F(JobTest, NamesBeyondTheBmpAreCutByTheirUnits) {
+    const QString wide = u"\U0002000B"_s;  // one character, two units
+    addAddress(1, wide.repeated(50), u"太郎"_s, u"a@example.jp"_s, false, 20, QVariant());
+    addAddress(2, QString(u"a"_s + wide.repeated(50)), QVariant(), u"b@example.jp"_s, false, 20, QVariant());
+    addAddress(3, wide.repeated(20), u"花子"_s, u"c@example.jp"_s, false, 20, QVariant());
+    ASSERT_TRUE(mailJob(0, 0));
+    EXPECT_EQ(logRows(1), (QStringList{u"1|"_s + wide.repeated(50) + u"|a@example.jp|9|0||0"_s,
+                                       u"2|a"_s + wide.repeated(49) + u"|b@example.jp|9|0||0"_s,
+                                       u"3|"_s + wide.repeated(20) + u" 花子 |c@example.jp|9|0||0"_s}));
+}
+
 TEST_F(JobTest, NoTargetOrAClosedPreparationWritesNothing) {
     addAddress(1, u"山田"_s, QVariant(), u"taro@example.jp"_s, true);
     // No target: the window is never shown.

@@ -3,10 +3,15 @@
 #include "addressbook/basCommon.h"
 #include "lumaro/AddressList.h"
 #include "lumaro/frmDelete.h"
+#include "lumaro/frmSearch.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
@@ -27,13 +32,18 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-// Ties and Nulls in both sort columns; ASCII names that differ only in case tie too.
+// Ties and Nulls in both sort columns; ASCII names that differ only in case tie too, full-width ones do
+// not; empty names sort apart from Nulls; whole and fractional numbers mix.
 QVariant nameOf(int no) {
     if (no % 5 == 0) return {};
-    static const QStringList names{u"abc"_s, u"ABC"_s, u"佐藤"_s, u"鈴木"_s, u"Abd"_s, u"高橋"_s, u"ｻﾄｳ"_s};
+    static const QStringList names{u"abc"_s,  u"ABC"_s,  u"佐藤"_s, u"鈴木"_s, u"Abd"_s, u"高橋"_s, u"ｻﾄｳ"_s,
+                                   u""_s,     u"ＡＢＣ"_s, u"ａｂｃ"_s, u"サトウ"_s, u"abc "_s, u"1"_s};
     return names[no % names.size()];
 }
-QVariant ageOf(int no) { return no % 7 == 0 ? QVariant() : QVariant(20 + no % 13); }
+QVariant ageOf(int no) {
+    if (no % 7 == 0) return {};
+    return no % 4 == 1 ? QVariant(20.5 + no % 13) : QVariant(20 + no % 13);
+}
 
 class SortedSelectionTest : public MainWindowTest, public ::testing::WithParamInterface<Case> {
 protected:
@@ -65,13 +75,16 @@ protected:
         window->NodeClick(node);
         for (int i = 0; i < k.clicks; ++i) grid->beforeSort(grid->colIndex(QString::fromUtf16(k.sortBy)), nullptr);
     }
-    // The rows as the grid read them before: the record source, 200 at a time.
+    // The rows as the grid read them before: the record source, 200 at a time, equal values of a header's
+    // order by address number.
     QList<QVariantList> pagedRows() const {
         db::Connection c(basCommon::MakeConnectString(path));
         QList<QVariantList> out;
+        QString sql = window->db.RecordSource;
+        if (sql.contains(u" ORDER BY "_s)) sql += u", I.ADDRESS_NO"_s;
         for (int offset = 0;; offset += 200) {
             int n = 0;
-            for (db::Recordset rs = c.query(window->db.RecordSource + u" LIMIT ? OFFSET ?"_s, {200, offset}); !rs.eof();
+            for (db::Recordset rs = c.query(sql + u" LIMIT ? OFFSET ?"_s, {200, offset}); !rs.eof();
                  rs.moveNext(), ++n) {
                 QVariantList values;
                 for (int i = 0; i < rs.fieldCount(); ++i) values << rs.value(i);
@@ -232,6 +245,91 @@ TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
     EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));  // the highest row first: row + 3 down to row
     EXPECT_EQ(pagedRows(), before);
     EXPECT_EQ(listedRows(), before);
+}
+
+// Addresses with an ADDRESS_INFO row and no ADDRESS row are listed with empty fields, those with only an
+// ADDRESS row are not listed: in every order, as the joined query lists them.
+TEST_F(SortedSelectionTest, AddressesMissingFromOneTableListAsBefore) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (int no : {2000, 3, 1500})
+            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s,
+                      {no + 10000});
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, AGE) VALUES (20000, 'abc', 30)"_s);
+    }
+    for (const char16_t* column : {u"NAME1", u"AGE", u"BIRTH"})
+        for (int clicks : {1, 2}) {
+            list(Case{"", 0, column, clicks, 0, 0});
+            const QList<QVariantList> rows = pagedRows();
+            ASSERT_EQ(rows.size(), kAddresses + 3);
+            EXPECT_EQ(listedRows(), rows) << QString::fromUtf16(column).toStdString() << clicks;
+        }
+}
+
+// The search finds, row by row, what reading every cell of every row in turn finds: beyond the first
+// pages, in both orders and in a condition set, and starts again at the top after the last.
+TEST_F(SortedSelectionTest, SearchFindsTheRowsACellByCellReadFinds) {
+    window->menuItem(u"mnuEditSearch"_s)->trigger();
+    frmSearch& search = frmSearch::instance(grid);
+    const auto everyMatch = [&](const QString& text) {
+        QList<int> out;
+        for (int row = 0; row < grid->rows(); ++row)
+            for (int col = 0; col < grid->cols(); ++col)
+                if (grid->textMatrix(row, col).contains(text)) {
+                    out << row;
+                    break;
+                }
+        return out;
+    };
+    const Case lists[] = {{"unsorted", 0, u"", 0, 0, 0},
+                          {"name up", 0, u"NAME1", 1, 0, 0},
+                          {"name down", 0, u"NAME1", 2, 0, 0},
+                          {"age down in the condition set", 1, u"AGE", 2, 0, 0}};
+    // Texts, numbers as the grid writes them (25.5, not 25.50), a date in a hidden column, a tick's word.
+    const QStringList texts{u"名61"_s, u"名649"_s, u"5.5"_s, u"32"_s, u"ＡＢＣ"_s, u"2026/12/14"_s, u"True"_s, u"該当なし"_s};
+    for (const Case& k : lists) {
+        list(k);
+        for (const QString& text : texts) {
+            const QList<int> expected = everyMatch(text);
+            search.keywordEdit->setText(text);
+            search.fromTopCheck->setChecked(true);
+            grid->selectRow(0);
+            const int presses = static_cast<int>(std::min<qsizetype>(expected.size(), 12));
+            for (int i = 0; i < presses; ++i) {
+                search.findNextButton->click();
+                ASSERT_EQ(grid->selectedRows(), QList<int>{expected[i]}) << k.name << " " << text.toStdString() << " " << i;
+            }
+            if (expected.size() > presses) continue;
+            // Past the last: nothing changes; the next press starts at the top again.
+            search.findNextButton->click();
+            EXPECT_EQ(grid->selectedRows(), QList<int>{expected.isEmpty() ? 0 : expected.last()}) << k.name;
+            search.findNextButton->click();
+            EXPECT_EQ(grid->selectedRows(), QList<int>{expected.isEmpty() ? 0 : expected.first()}) << k.name;
+        }
+    }
+    search.stopButton->click();
+    QCoreApplication::processEvents();
+}
+
+// After a delete the list keeps its other rows without reading them again: its end is where it was less
+// the rows taken out, and the last page shows the last rows.
+TEST_F(SortedSelectionTest, TheEndOfTheListAfterADelete) {
+    for (int clicks : {0, 2}) {
+        list(Case{"", 0, u"NAME1", clicks, 0, 0});
+        const QList<QVariantList> before = pagedRows();
+        grid->selectRange(grid->rows() - 205, 0, grid->rows() - 201, grid->cols() - 1);
+        messages.answer(forms::Answer::Yes);
+        dialogs.onModal([](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)); });
+        window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+        const QList<QVariantList> after = pagedRows();
+        ASSERT_EQ(after.size(), before.size() - 5);
+        ASSERT_EQ(grid->rows(), after.size());
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->textMatrix(grid->rows() - 1, 0), after.last()[0].toString()) << clicks;
+        EXPECT_TRUE(grid->textMatrix(grid->rows(), 0).isEmpty());
+        EXPECT_EQ(listedRows(), after) << clicks;
+    }
 }
 
 }  // namespace

@@ -225,9 +225,15 @@ DataSource* FlexGrid::dataSource() const { return d->unbound() ? nullptr : d->bo
 void FlexGrid::refresh() {
     DataSource* source = dataSource();
     if (!source) return;
+    source->refresh();
+    reloadRows();
+}
+
+void FlexGrid::reloadRows() {
+    DataSource* source = dataSource();
+    if (!source) return;
     const Layout layout = d->saveLayout();
     const bool hadSelection = selectionModel()->hasSelection();
-    source->refresh();
     const Quiet guard(d->quiet);
     const int count = std::max(0, source->columnCount());
     const bool keep = count == d->model->columnCount();

@@ -29,6 +29,8 @@ public:
     // Re-reads the source's rows (after its query changed) keeping the column layout. When the source's
     // refresh throws, the exception goes to the caller and the grid keeps its rows and layout.
     void refresh();
+    // Takes the source's rows again without running its query: the source changed them itself.
+    void reloadRows();
     // Whether the source failed to give or store a value since it was bound or refreshed (the grid then
     // shows those cells empty); *reason gets the first failure's text.
     bool sourceFailed(QString* reason = nullptr) const;
