@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -76,14 +77,17 @@ TEST_F(PrintPagesTest, PagesAreDrawnInAPrivateFolder) {
         QFile pdf(folder + QStringLiteral("/print.pdf"));
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     }
-    const auto inTemp = [] {
-        return QDir(QDir::tempPath()).entryList({QStringLiteral("lumaro-print-*")}, QDir::AllEntries | QDir::Hidden);
-    };
-    const QStringList before = inTemp();
+    // A temporary folder of the test's own: other programs on the machine write to the shared one.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QString error;
-    ASSERT_TRUE(printPages(LinePages(1, {}), QStringLiteral("Private"), &error)) << error.toStdString();
+    const bool printed = printPages(LinePages(1, {}), QStringLiteral("Private"), &error);
+    if (oldTemp.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", oldTemp);
+    ASSERT_TRUE(printed) << error.toStdString();
     EXPECT_FALSE(cups->waitForOutput(QStringLiteral("Private")).isEmpty());
-    EXPECT_EQ(inTemp(), before);
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_TRUE(QFileInfo::exists(living + QStringLiteral("/print.pdf")));
     QDir(living).removeRecursively();
