@@ -35,8 +35,9 @@ protected:
         EditorTest::TearDown();
         qunsetenv("XDG_RUNTIME_DIR");
     }
-    // Opens the library, clicks the item, presses ＨＴＭＬ and chooses the page editor.
-    wlmtool* openPageEditor(const QString& itemKey) {
+    // Opens the library, clicks the item, presses ＨＴＭＬ and chooses the page editor. No event is handled
+    // after the tool window opens, so its timer has not fired yet.
+    wlmtool* startPageEditor(const QString& itemKey) {
         if (!content::current()) openLibrary();
         click(itemKey);
         press(u"html"_s);
@@ -45,8 +46,16 @@ protected:
         if (!choice) return nullptr;
         choice->okButton->click();
         closed();
-        QCoreApplication::processEvents();  // the tool window's timer
         return wlmtool::current();
+    }
+    // As startPageEditor, then handles what the window posted and waits until its timer has had the stored
+    // page opened (one round of events need not reach a timer in a slow build).
+    wlmtool* openPageEditor(const QString& itemKey) {
+        wlmtool* tool = startPageEditor(itemKey);
+        if (!tool) return nullptr;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([tool] { return !tool->openTimer.isEnabled(); }, 10000));
+        return tool;
     }
     // The page as the editor would write it now.
     QString pageNow() {
@@ -256,11 +265,9 @@ TEST_F(PageEditorTest, AStoredPageIsOpenedAndStoredUnderItsOwnPath) {
 }
 
 TEST_F(PageEditorTest, FinishBeforeTheStoredPageWasOpenedOpensItFirst) {
-    qputenv("LUMARO_TIMER_SCALE", "1");
     const QString wlm = storedPage(u"消えてはならない"_s);
     addItem(2, 0, u"案内"_s, 7, {{}, u"<p>古い</p>"_s, {}, wlm});
-    wlmtool* tool = openPageEditor(u"2"_s);
-    qputenv("LUMARO_TIMER_SCALE", "0");
+    wlmtool* tool = startPageEditor(u"2"_s);
     ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(tool->openTimer.isEnabled());
     tool->finishButton->trigger();
