@@ -1,9 +1,9 @@
 // Merges a one-page letter with ten keywords for 200 addresses through the Word merge and writes each as a
 // PDF (lm_merge_word, exportPdf, close), beside LibreOffice converting the same 200 letters, merged beforehand,
 // to PDF in one `soffice --headless --convert-to pdf` call: the cost of rendering alone. Each side is a
-// process of its own that starts its own LibreOffice with a new profile (ours a fresh copy of this program,
-// --child), so both count the same start; the rounds alternate which goes first. Prints letters per second
-// of each, their ratio and each side's peak resident memory.
+// process of its own that starts its own LibreOffice (ours a fresh copy of this program, --child), so both
+// count the same start; the rounds alternate which goes first. Prints letters per second of each, their
+// ratio and each side's peak resident memory.
 //   taskset -c 4,5 build/bench/lm_bench_word_merge
 #include "bench/ChildRun.h"
 #include "bench/SofficeBaseline.h"
@@ -149,12 +149,12 @@ QStringList premerged(const QString& book, const QString& letter, const QString&
     return files;
 }
 
-// The baseline: one soffice converting them all, with a new profile of its own (in `out`), as ours starts.
-Side convertRound(const QStringList& files, const QString& out, const QString& log) {
+// The baseline: one soffice converting them all, with its profile (a user's, used before).
+Side convertRound(const QStringList& files, const QString& profile, const QString& out, const QString& log) {
     QDir().mkpath(out);
     Side side;
     side.timed = childrun::runProcess(
-        benchsoffice::convertCommand(files, u"pdf"_s, out + u"/profile"_s, out), log);
+        benchsoffice::convertCommand(files, u"pdf"_s, profile, out), log);
     if (!side.timed.ok) {
         QFile f(log);
         fail(u"soffice failed: "_s + (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString()));
@@ -183,18 +183,20 @@ int main(int argc, char** argv) {
     const QStringList files = premerged(book, letter, dir.filePath(u"premerged"_s));
     office::shutdown();  // each side starts its own
     const QString report = dir.filePath(u"merge.txt"_s), log = dir.filePath(u"soffice.log"_s);
-    // One letter on each side first, untimed: the programs and fonts read from disk once for both.
+    // One letter on each side first, untimed: the programs and fonts read from disk once for both, and the
+    // baseline's profile made (ours makes a new one every start, as the program does).
+    const QString profile = dir.filePath(u"lo-profile"_s);
     mergeRound(book, letter, dir.filePath(u"warm/lumaro"_s), 1, report);
-    convertRound(files.mid(0, 1), dir.filePath(u"warm/soffice"_s), log);
+    convertRound(files.mid(0, 1), profile, dir.filePath(u"warm/soffice"_s), log);
     Side best, base;
     double oursPeak = 0, theirsPeak = 0;
     for (int round = 0; round < kRounds; ++round) {
         const QString out = dir.filePath(u"round%1"_s.arg(round));
         const bool oursFirst = round % 2 == 0;
         Side ours, theirs;
-        if (!oursFirst) theirs = convertRound(files, out + u"/soffice"_s, log);
+        if (!oursFirst) theirs = convertRound(files, profile, out + u"/soffice"_s, log);
         ours = mergeRound(book, letter, out + u"/lumaro"_s, kAddresses, report);
-        if (oursFirst) theirs = convertRound(files, out + u"/soffice"_s, log);
+        if (oursFirst) theirs = convertRound(files, profile, out + u"/soffice"_s, log);
         std::printf("round %d (%s first): merge + PDF %.2f s, %.1f letters/s (in it the word processor's start "
                     "%.2f s, merge + PDF %.2f s; %.1f MiB), soffice --convert-to pdf %.2f s, %.1f letters/s "
                     "(%.1f MiB)\n",
