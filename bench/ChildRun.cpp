@@ -66,6 +66,16 @@ int measureChild(int argc, char** argv) {
     return 0;
 }
 
+QString text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+QList<QByteArray> words(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ') : QList<QByteArray>();
+}
+
 void keepBest(Timed& best, const Timed& t) {
     if (!t.ok) return;
     if (!best.ok || t.seconds < best.seconds) best = t;

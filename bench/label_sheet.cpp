@@ -203,9 +203,7 @@ Side runCards(const QString& book, const QString& rulesPath, const QString& pdf,
     side.timed = childrun::runProcess(
         {QCoreApplication::applicationFilePath(), u"--child"_s, book, rulesPath, pdf}, report);
     if (!side.timed.ok) fail(u"the card printing's process failed"_s);
-    QFile f(report);
-    if (!f.open(QIODevice::ReadOnly)) fail(u"no report from the card printing's process"_s);
-    const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
+    const QList<QByteArray> parts = childrun::words(report);
     if (parts.size() != 5) fail(u"the card printing's process reported nothing"_s);
     side.phases = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
     if (parts[4].toInt() != kPages) fail(u"the card window laid out %1 pages, not %2"_s.arg(parts[4].toInt()).arg(kPages));
@@ -217,11 +215,7 @@ Side runGlabels(const QString& document, const QString& pdf, const QString& log)
     QFile::remove(pdf);
     Side side;
     side.timed = childrun::runProcess({u"glabels-3-batch"_s, u"-o"_s, pdf, document}, log);
-    if (!side.timed.ok) {
-        QFile f(log);
-        const QString said = f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-        fail(u"glabels-3-batch failed (apt-get install glabels): "_s + said);
-    }
+    if (!side.timed.ok) fail(u"glabels-3-batch failed (apt-get install glabels): "_s + childrun::text(log));
     return side;
 }
 

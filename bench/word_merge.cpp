@@ -125,8 +125,7 @@ Side mergeRound(const QString& book, const QString& letter, const QString& out, 
                                        QString::number(count)},
                                       report);
     if (!side.timed.ok) fail(u"the merge's process failed"_s);
-    QFile f(report);
-    const QList<QByteArray> parts = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split(' ') : QList<QByteArray>();
+    const QList<QByteArray> parts = childrun::words(report);
     if (parts.size() != 2) fail(u"the merge's process reported nothing"_s);
     side.start = parts[0].toDouble();
     side.merge = parts[1].toDouble();
@@ -155,10 +154,7 @@ Side convertRound(const QStringList& files, const QString& profile, const QStrin
     Side side;
     side.timed = childrun::runProcess(
         benchsoffice::convertCommand(files, u"pdf"_s, profile, out), log);
-    if (!side.timed.ok) {
-        QFile f(log);
-        fail(u"soffice failed: "_s + (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString()));
-    }
+    if (!side.timed.ok) fail(u"soffice failed: "_s + childrun::text(log));
     if (QDir(out).entryList({u"*.pdf"_s}, QDir::Files).size() != files.size()) fail(u"soffice wrote too few PDFs"_s);
     return side;
 }

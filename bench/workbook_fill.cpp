@@ -137,8 +137,7 @@ Side fillRound(int records, const QString& file, const QString& report) {
         {QCoreApplication::applicationFilePath(), u"--child"_s, file.isEmpty() ? u"-"_s : file, QString::number(records)},
         report);
     if (!side.timed.ok) fail(u"the fill's process failed"_s);
-    QFile f(report);
-    const QList<QByteArray> parts = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split(' ') : QList<QByteArray>();
+    const QList<QByteArray> parts = childrun::words(report);
     if (parts.size() != 2) fail(u"the fill's process reported nothing"_s);
     side.start = parts[0].toDouble();
     side.fill = parts[1].toDouble();
@@ -152,10 +151,7 @@ Side convertRound(const QString& csv, const QString& profile, const QString& out
     Side side;
     side.timed = childrun::runProcess(
         benchsoffice::convertCommand({csv}, u"xls"_s, profile, out, {u"--infilter=CSV:44,34,76,1"_s}), log);
-    if (!side.timed.ok) {
-        QFile f(log);
-        fail(u"soffice failed: "_s + (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString()));
-    }
+    if (!side.timed.ok) fail(u"soffice failed: "_s + childrun::text(log));
     if (QDir(out).entryList({u"*.xls"_s}, QDir::Files).isEmpty()) fail(u"soffice wrote no workbook"_s);
     return side;
 }
