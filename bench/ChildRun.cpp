@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,6 +80,13 @@ QList<QByteArray> words(const QString& path) {
 void keepBest(Timed& best, const Timed& t) {
     if (!t.ok) return;
     if (!best.ok || t.seconds < best.seconds) best = t;
+}
+
+bool Rounds::add(const Timed& t) {
+    if (t.ok) peakMiB = std::max(peakMiB, t.peakMiB);
+    const bool better = t.ok && (!best.ok || t.seconds < best.seconds);
+    if (better) best = t;
+    return better;
 }
 
 }  // namespace childrun

@@ -33,4 +33,12 @@ QList<QByteArray> words(const QString& path);
 // The better of two timings (ok ones only).
 void keepBest(Timed& best, const Timed& t);
 
+// One side over the rounds: its best timing and its highest peak.
+struct Rounds {
+    Timed best;
+    double peakMiB = 0;
+    // Adds a round's timing; true when it is the best so far.
+    bool add(const Timed& t);
+};
+
 }  // namespace childrun

@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
     const QString ours = dir.filePath(u"cards.pdf"_s), theirs = dir.filePath(u"glabels.pdf"_s);
     const QString report = dir.filePath(u"cards.txt"_s), log = dir.filePath(u"glabels.log"_s);
 
-    Side bestOurs, bestGlabels;
-    double oursPeak = 0, glabelsPeak = 0;
+    Side bestOurs;
+    childrun::Rounds oursRounds, glabelsRounds;
     for (int round = 1; round <= 3; ++round) {
         Side cards, glabels;
         const bool oursFirst = round % 2 == 1;
@@ -257,11 +257,10 @@ int main(int argc, char** argv) {
                     round, oursFirst ? "ours" : "glabels", cards.timed.seconds, p.read, p.window, p.kind, p.pdf,
                     cards.timed.peakMiB, glabels.timed.seconds, glabels.timed.peakMiB);
         std::fflush(stdout);
-        if (!bestOurs.timed.ok || cards.timed.seconds < bestOurs.timed.seconds) bestOurs = cards;
-        childrun::keepBest(bestGlabels.timed, glabels.timed);
-        oursPeak = std::max(oursPeak, cards.timed.peakMiB);
-        glabelsPeak = std::max(glabelsPeak, glabels.timed.peakMiB);
+        if (oursRounds.add(cards.timed)) bestOurs = cards;
+        glabelsRounds.add(glabels.timed);
     }
+    const childrun::Timed& bestGlabels = glabelsRounds.best;
     const int oursPages = pdfPages(ours), glabelsPages = pdfPages(theirs);
     if (oursPages != kPages || glabelsPages != kPages)
         fail(u"pages: ours %1, glabels %2, expected %3"_s.arg(oursPages).arg(glabelsPages).arg(kPages));
@@ -277,11 +276,11 @@ int main(int argc, char** argv) {
                 kAddresses, kPages);
     std::printf("ours   : %.3f s best (in it read %.3f, window %.3f, kind %.3f, pdf %.3f; the rest its start)\n",
                 bestOurs.timed.seconds, b.read, b.window, b.kind, b.pdf);
-    std::printf("glabels: %.3f s best (one sheet of 24 alone: %.3f s, mostly its start)\n", bestGlabels.timed.seconds,
+    std::printf("glabels: %.3f s best (one sheet of 24 alone: %.3f s, mostly its start)\n", bestGlabels.seconds,
                 oneSheet);
-    std::printf("ratio ours / glabels: %.2f\n", bestOurs.timed.seconds / bestGlabels.timed.seconds);
-    std::printf("peak resident: ours %.1f MiB, glabels-3-batch %.1f MiB\n", oursPeak, glabelsPeak);
-    const bool met = bestOurs.timed.seconds <= bestGlabels.timed.seconds;
+    std::printf("ratio ours / glabels: %.2f\n", bestOurs.timed.seconds / bestGlabels.seconds);
+    std::printf("peak resident: ours %.1f MiB, glabels-3-batch %.1f MiB\n", oursRounds.peakMiB, glabelsRounds.peakMiB);
+    const bool met = bestOurs.timed.seconds <= bestGlabels.seconds;
     std::printf("goal: at most the time glabels takes (ratio <= 1): %s\n", met ? "met" : "NOT met");
     return 0;
 }

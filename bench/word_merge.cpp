@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
     const QString profile = dir.filePath(u"lo-profile"_s);
     mergeRound(book, letter, dir.filePath(u"warm/lumaro"_s), 1, report);
     convertRound(files.mid(0, 1), profile, dir.filePath(u"warm/soffice"_s), log);
-    Side best, base;
-    double oursPeak = 0, theirsPeak = 0;
+    Side best;
+    childrun::Rounds oursRounds, theirsRounds;
     for (int round = 0; round < kRounds; ++round) {
         const QString out = dir.filePath(u"round%1"_s.arg(round));
         const bool oursFirst = round % 2 == 0;
@@ -200,16 +200,15 @@ int main(int argc, char** argv) {
                     ours.start, ours.merge, ours.timed.peakMiB, theirs.timed.seconds,
                     kAddresses / theirs.timed.seconds, theirs.timed.peakMiB);
         std::fflush(stdout);
-        if (!best.timed.ok || ours.timed.seconds < best.timed.seconds) best = ours;
-        childrun::keepBest(base.timed, theirs.timed);
-        oursPeak = std::max(oursPeak, ours.timed.peakMiB);
-        theirsPeak = std::max(theirsPeak, theirs.timed.peakMiB);
+        if (oursRounds.add(ours.timed)) best = ours;
+        theirsRounds.add(theirs.timed);
     }
+    const childrun::Timed& base = theirsRounds.best;
     std::printf("best: merge + PDF %.2f s, %.1f letters/s (its word processor's start %.2f s); baseline %.2f s, "
                 "%.1f letters/s; ratio %.2f (goal >= 0.5)\n",
-                best.timed.seconds, kAddresses / best.timed.seconds, best.start, base.timed.seconds,
-                kAddresses / base.timed.seconds, base.timed.seconds / best.timed.seconds);
+                best.timed.seconds, kAddresses / best.timed.seconds, best.start, base.seconds,
+                kAddresses / base.seconds, base.seconds / best.timed.seconds);
     std::printf("peak resident memory (the largest process of each side): ours %.1f MiB, soffice %.1f MiB\n",
-                oursPeak, theirsPeak);
+                oursRounds.peakMiB, theirsRounds.peakMiB);
     return 0;
 }

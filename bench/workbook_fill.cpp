@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
     const QString profile = dir.filePath(u"lo-profile"_s);
     fillRound(10, dir.filePath(u"warm.xls"_s), report);
     convertRound(csv, profile, dir.filePath(u"warm"_s), log);
-    Side best, base;
-    double oursPeak = 0, theirsPeak = 0;
+    Side best;
+    childrun::Rounds oursRounds, theirsRounds;
     for (int round = 0; round < kRounds; ++round) {
         const QString out = dir.filePath(u"round%1"_s.arg(round));
         QDir().mkpath(out);
@@ -197,21 +197,20 @@ int main(int argc, char** argv) {
                     round + 1, oursFirst ? "ours" : "soffice", ours.timed.seconds, ours.start, ours.fill,
                     ours.timed.peakMiB, theirs.timed.seconds, theirs.timed.peakMiB);
         std::fflush(stdout);
-        if (!best.timed.ok || ours.timed.seconds < best.timed.seconds) best = ours;
-        childrun::keepBest(base.timed, theirs.timed);
-        oursPeak = std::max(oursPeak, ours.timed.peakMiB);
-        theirsPeak = std::max(theirsPeak, theirs.timed.peakMiB);
+        if (oursRounds.add(ours.timed)) best = ours;
+        theirsRounds.add(theirs.timed);
     }
+    const childrun::Timed& base = theirsRounds.best;
     std::printf("best: layer %.2f s (%.0f rows/s; its spreadsheet's start %.2f s), baseline %.2f s, ratio "
                 "layer/baseline %.2f (goal <= 1)\n",
-                best.timed.seconds, (kSheetRecords + 1) / best.timed.seconds, best.start, base.timed.seconds,
-                best.timed.seconds / base.timed.seconds);
+                best.timed.seconds, (kSheetRecords + 1) / best.timed.seconds, best.start, base.seconds,
+                best.timed.seconds / base.seconds);
     const Side big = fillRound(kFillRecords, QString(), report);
     std::printf("fill of %d records x 12 columns in blocks of %d: %.2f s (goal < 10 s; with the process and its "
                 "spreadsheet's start %.2f s, %.1f MiB)\n",
                 kFillRecords, kBlock, big.fill, big.timed.seconds, big.timed.peakMiB);
     std::printf("peak resident memory (the largest process of each side, a sheet of %d): ours %.1f MiB, soffice "
                 "%.1f MiB\n",
-                kSheetRecords, oursPeak, theirsPeak);
+                kSheetRecords, oursRounds.peakMiB, theirsRounds.peakMiB);
     return 0;
 }
