@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,9 +67,26 @@ int measureChild(int argc, char** argv) {
     return 0;
 }
 
+QString text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+QList<QByteArray> words(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ') : QList<QByteArray>();
+}
+
 void keepBest(Timed& best, const Timed& t) {
     if (!t.ok) return;
     if (!best.ok || t.seconds < best.seconds) best = t;
+}
+
+bool Rounds::add(const Timed& t) {
+    if (t.ok) peakMiB = std::max(peakMiB, t.peakMiB);
+    const bool better = t.ok && (!best.ok || t.seconds < best.seconds);
+    if (better) best = t;
+    return better;
 }
 
 }  // namespace childrun

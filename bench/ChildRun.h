@@ -25,7 +25,20 @@ Timed runProcess(const QStringList& argv, const QString& stdoutPath = {});
 int measureChild(int argc, char** argv);
 inline bool isMeasureCall(int argc, char** argv) { return argc >= 5 && QString::fromLocal8Bit(argv[1]) == u"--measure"; }
 
+// What a child wrote to a file (its standard output or its log): the text for a message, the words for a
+// report of figures. Empty when there is no such file.
+QString text(const QString& path);
+QList<QByteArray> words(const QString& path);
+
 // The better of two timings (ok ones only).
 void keepBest(Timed& best, const Timed& t);
+
+// One side over the rounds: its best timing and its highest peak.
+struct Rounds {
+    Timed best;
+    double peakMiB = 0;
+    // Adds a round's timing; true when it is the best so far.
+    bool add(const Timed& t);
+};
 
 }  // namespace childrun

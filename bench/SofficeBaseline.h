@@ -12,7 +12,12 @@ struct Run {
     QString error;  // "" when soffice started and ended well; otherwise what it said
 };
 
-// `soffice --headless --norestore <options> --convert-to <format> --outdir <out> <files>`.
+// `soffice -env:UserInstallation=<profile> --headless --norestore <options> --convert-to <format> --outdir <out>
+// <files>`, for running it as a process of one's own (ChildRun.h).
+QStringList convertCommand(const QStringList& files, const QString& format, const QString& profile, const QString& out,
+                           const QStringList& options = {});
+
+// Runs convertCommand and waits.
 Run convert(const QStringList& files, const QString& format, const QString& profile, const QString& out,
             const QStringList& options = {});
 

@@ -2,7 +2,8 @@
 // rows an Excel 97-2003 sheet holds) to an .xls workbook, each run in a process of its own (its time and
 // peak memory), beside the plain equivalents in the same run: the sqlite3 program writing the same rows
 // as CSV, and LibreOffice converting that CSV to .xls (soffice --headless --convert-to xls, with a
-// profile of its own). The four take turns over the rounds; the best of each counts.
+// profile of its own). The four take turns over the rounds, ours first in one round, the baseline in the next;
+// the best of each counts.
 #include "bench/ChildRun.h"
 #include "bench/SampleAddressCsv.h"
 #include "bench/TimeLimit.h"
@@ -163,13 +164,31 @@ int main(int argc, char** argv) {
     bool same = true;
     for (int round = 0; round < rounds; ++round) {
         for (const QString& f : {oursCsv, oursXls, baseCsv, baseXls}) QFile::remove(f);
-        keepBest(csvOurs, runProcess({self, u"--child"_s, csvBook, oursCsv}));
-        if (!sqlite3.isEmpty()) keepBest(csvBase, runProcess({sqlite3, u"-csv"_s, u"-header"_s, csvBook, select}, baseCsv));
-        keepBest(xlsOurs, runProcess({self, u"--child"_s, xlsBook, oursXls}));
-        if (!soffice.isEmpty() && QFileInfo::exists(xlsSource))
-            keepBest(xlsBase, runProcess({soffice, u"-env:UserInstallation="_s + profile, u"--headless"_s, u"--norestore"_s,
-                                          u"--infilter=CSV:44,34,76,1"_s, u"--convert-to"_s, u"xls"_s, u"--outdir"_s,
-                                          dir.path(), xlsSource}, dir.filePath(u"soffice.log"_s)));
+        const auto csvOursTurn = [&] { keepBest(csvOurs, runProcess({self, u"--child"_s, csvBook, oursCsv})); };
+        const auto csvBaseTurn = [&] {
+            if (!sqlite3.isEmpty())
+                keepBest(csvBase, runProcess({sqlite3, u"-csv"_s, u"-header"_s, csvBook, select}, baseCsv));
+        };
+        const auto xlsOursTurn = [&] { keepBest(xlsOurs, runProcess({self, u"--child"_s, xlsBook, oursXls})); };
+        const auto xlsBaseTurn = [&] {
+            if (!soffice.isEmpty() && QFileInfo::exists(xlsSource))
+                keepBest(xlsBase, runProcess({soffice, u"-env:UserInstallation="_s + profile, u"--headless"_s,
+                                              u"--norestore"_s, u"--infilter=CSV:44,34,76,1"_s, u"--convert-to"_s,
+                                              u"xls"_s, u"--outdir"_s, dir.path(), xlsSource},
+                                             dir.filePath(u"soffice.log"_s)));
+        };
+        // Which side goes first alternates from round to round.
+        if (round % 2 == 0) {
+            csvOursTurn();
+            csvBaseTurn();
+            xlsOursTurn();
+            xlsBaseTurn();
+        } else {
+            csvBaseTurn();
+            csvOursTurn();
+            xlsBaseTurn();
+            xlsOursTurn();
+        }
         // Every file holds every address and the header.
         const struct {
             QString path;

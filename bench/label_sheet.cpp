@@ -1,9 +1,11 @@
 // Prints 1,000 addresses on the 24-label A4 sheet of the shipped CardRule.ini to PDF through the card printing
 // window (the rows read as 宛名印刷 reads them, the window laying the cards out, then the PDF), beside
-// glabels-3-batch merging the same rows from a CSV file onto a label of the same size and layout, alternating
-// over three rounds; prints the seconds of each, their ratio and the peak resident memory.
+// glabels-3-batch merging the same rows from a CSV file onto a label of the same size and layout. Each side is
+// a process of its own (ours a fresh copy of this program, --child), so both pay a process start; the rounds
+// alternate which goes first. Prints the seconds of each, their ratio and each side's peak resident memory.
 //   taskset -c 5 build/bench/lm_bench_label_sheet
 #include "addressbook/ProgramFiles.h"
+#include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "addressbook/testing/BookFixture.h"
 #include "lm_labelprint/CardPrintForm.h"
@@ -20,8 +22,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,19 +33,11 @@ namespace {
 constexpr int kAddresses = 1000;
 constexpr int kPages = (kAddresses + 23) / 24;
 const QString kKind = u"A4 ラベル 24面 (3×8)"_s;
-constexpr int kGlabelsTimeoutMs = 300'000;  // under the benchmark's own limit
 
 [[noreturn]] void fail(const QString& why) {
     std::fflush(stdout);
     std::fprintf(stderr, "lm_bench_label_sheet: FAILED: %s\n", qPrintable(why));
     std::exit(1);
-}
-
-// The peak resident memory of this process, or of the largest child that has ended (glabels).
-double peakMiB(int who = RUSAGE_SELF) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 double seconds(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
@@ -188,29 +180,50 @@ int printCards(const QString& book, const QString& rulesPath, const QString& pdf
     return pages;
 }
 
-// The baseline: glabels-3-batch, killed after its timeout (the benchmark's limit kills it too).
-double printGlabels(const QString& document, const QString& pdf) {
+// --child <book> <rules> <pdf>: our side in a process of its own; prints its phases and the pages.
+int cardsChild(char** argv) {
+    int one = 1;  // only the program name
+    QApplication app(one, argv);
+    Phases phases;
+    const int pages = printCards(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                 QString::fromLocal8Bit(argv[4]), &phases);
+    std::printf("%.6f %.6f %.6f %.6f %d\n", phases.read, phases.window, phases.kind, phases.pdf, pages);
+    return 0;
+}
+
+struct Side {
+    childrun::Timed timed;
+    Phases phases;  // ours only
+};
+
+// Ours: a fresh copy of this program printing the cards.
+Side runCards(const QString& book, const QString& rulesPath, const QString& pdf, const QString& report) {
     QFile::remove(pdf);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(u"glabels-3-batch"_s, {u"-o"_s, pdf, document});
-    if (!p.waitForStarted(30'000)) fail(u"glabels-3-batch did not start (apt-get install glabels)"_s);
-    if (!p.waitForFinished(kGlabelsTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        fail(u"glabels-3-batch did not finish within %1 s"_s.arg(kGlabelsTimeoutMs / 1000));
-    }
-    const double taken = seconds(clock);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(u"glabels-3-batch failed (%1): %2"_s.arg(p.exitCode()).arg(QString::fromLocal8Bit(p.readAll())));
-    return taken;
+    Side side;
+    side.timed = childrun::runProcess(
+        {QCoreApplication::applicationFilePath(), u"--child"_s, book, rulesPath, pdf}, report);
+    if (!side.timed.ok) fail(u"the card printing's process failed"_s);
+    const QList<QByteArray> parts = childrun::words(report);
+    if (parts.size() != 5) fail(u"the card printing's process reported nothing"_s);
+    side.phases = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
+    if (parts[4].toInt() != kPages) fail(u"the card window laid out %1 pages, not %2"_s.arg(parts[4].toInt()).arg(kPages));
+    return side;
+}
+
+// The baseline: glabels-3-batch (the benchmark's limit kills it when it hangs).
+Side runGlabels(const QString& document, const QString& pdf, const QString& log) {
+    QFile::remove(pdf);
+    Side side;
+    side.timed = childrun::runProcess({u"glabels-3-batch"_s, u"-o"_s, pdf, document}, log);
+    if (!side.timed.ok) fail(u"glabels-3-batch failed (apt-get install glabels): "_s + childrun::text(log));
+    return side;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--child") == 0) return cardsChild(argv);
     benchlimit::start("lm_bench_label_sheet", 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -228,23 +241,26 @@ int main(int argc, char** argv) {
     writeCsv(csvSheet, 24);
     writeGlabels(labelsSheet, csvSheet);
     const QString ours = dir.filePath(u"cards.pdf"_s), theirs = dir.filePath(u"glabels.pdf"_s);
+    const QString report = dir.filePath(u"cards.txt"_s), log = dir.filePath(u"glabels.log"_s);
 
-    Phases best{1e9, 1e9, 1e9, 1e9};
-    double bestOurs = 1e9, bestGlabels = 1e9, layerPeak = 0;
+    Side bestOurs;
+    childrun::Rounds oursRounds, glabelsRounds;
     for (int round = 1; round <= 3; ++round) {
-        Phases phases;
-        const int pages = printCards(book, programfiles::cardRulePath(), ours, &phases);
-        if (pages != kPages) fail(u"the card window laid out %1 pages, not %2"_s.arg(pages).arg(kPages));
-        if (round == 1) layerPeak = peakMiB();  // before glabels has run (it runs in its own process anyway)
-        const double glabels = printGlabels(labels, theirs);
-        std::printf("round %d: ours %.3f s (read %.3f, window %.3f, kind %.3f, pdf %.3f), glabels %.3f s\n", round,
-                    phases.total(), phases.read, phases.window, phases.kind, phases.pdf, glabels);
-        if (phases.total() < bestOurs) {
-            bestOurs = phases.total();
-            best = phases;
-        }
-        bestGlabels = std::min(bestGlabels, glabels);
+        Side cards, glabels;
+        const bool oursFirst = round % 2 == 1;
+        if (!oursFirst) glabels = runGlabels(labels, theirs, log);
+        cards = runCards(book, programfiles::cardRulePath(), ours, report);
+        if (oursFirst) glabels = runGlabels(labels, theirs, log);
+        const Phases& p = cards.phases;
+        std::printf("round %d (%s first): ours %.3f s (in it read %.3f, window %.3f, kind %.3f, pdf %.3f; %.1f MiB), "
+                    "glabels %.3f s (%.1f MiB)\n",
+                    round, oursFirst ? "ours" : "glabels", cards.timed.seconds, p.read, p.window, p.kind, p.pdf,
+                    cards.timed.peakMiB, glabels.timed.seconds, glabels.timed.peakMiB);
+        std::fflush(stdout);
+        if (oursRounds.add(cards.timed)) bestOurs = cards;
+        glabelsRounds.add(glabels.timed);
     }
+    const childrun::Timed& bestGlabels = glabelsRounds.best;
     const int oursPages = pdfPages(ours), glabelsPages = pdfPages(theirs);
     if (oursPages != kPages || glabelsPages != kPages)
         fail(u"pages: ours %1, glabels %2, expected %3"_s.arg(oursPages).arg(glabelsPages).arg(kPages));
@@ -253,16 +269,18 @@ int main(int argc, char** argv) {
     for (const QString& pdf : {ours, theirs})
         if (!pdfPageText(pdf, kPages).remove(QRegularExpression(u"\\s"_s)).contains(last))
             fail(u"the last page of %1 lacks %2"_s.arg(pdf, last));
-    const double oneSheet = printGlabels(labelsSheet, dir.filePath(u"one.pdf"_s));
+    const double oneSheet = runGlabels(labelsSheet, dir.filePath(u"one.pdf"_s), log).timed.seconds;
 
-    std::printf("%d addresses, %d pages each (pdfinfo)\n", kAddresses, kPages);
-    std::printf("ours   : %.3f s best (read %.3f, window %.3f, kind %.3f, pdf %.3f)\n", bestOurs, best.read,
-                best.window, best.kind, best.pdf);
-    std::printf("glabels: %.3f s best (one sheet of 24 alone: %.3f s, mostly its start)\n", bestGlabels, oneSheet);
-    std::printf("ratio ours / glabels: %.2f\n", bestOurs / bestGlabels);
-    std::printf("peak resident: ours %.1f MiB after its first round (%.1f MiB in all), glabels-3-batch %.1f MiB\n",
-                layerPeak, peakMiB(), peakMiB(RUSAGE_CHILDREN));
-    const bool met = bestOurs <= bestGlabels;
+    const Phases& b = bestOurs.phases;
+    std::printf("%d addresses, %d pages each (pdfinfo); each side a process of its own, its start counted\n",
+                kAddresses, kPages);
+    std::printf("ours   : %.3f s best (in it read %.3f, window %.3f, kind %.3f, pdf %.3f; the rest its start)\n",
+                bestOurs.timed.seconds, b.read, b.window, b.kind, b.pdf);
+    std::printf("glabels: %.3f s best (one sheet of 24 alone: %.3f s, mostly its start)\n", bestGlabels.seconds,
+                oneSheet);
+    std::printf("ratio ours / glabels: %.2f\n", bestOurs.timed.seconds / bestGlabels.seconds);
+    std::printf("peak resident: ours %.1f MiB, glabels-3-batch %.1f MiB\n", oursRounds.peakMiB, glabelsRounds.peakMiB);
+    const bool met = bestOurs.timed.seconds <= bestGlabels.seconds;
     std::printf("goal: at most the time glabels takes (ratio <= 1): %s\n", met ? "met" : "NOT met");
     return 0;
 }

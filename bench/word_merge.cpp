@@ -1,8 +1,11 @@
 // Merges a one-page letter with ten keywords for 200 addresses through the Word merge and writes each as a
 // PDF (lm_merge_word, exportPdf, close), beside LibreOffice converting the same 200 letters, merged beforehand,
-// to PDF in one `soffice --headless --convert-to pdf` call (its start included): the cost of rendering alone.
-// The two alternate over three rounds; prints letters per second of each, their ratio and the peak memory.
+// to PDF in one `soffice --headless --convert-to pdf` call: the cost of rendering alone. Each side is a
+// process of its own that starts its own LibreOffice (ours a fresh copy of this program, --child), so both
+// count the same start; the rounds alternate which goes first. Prints letters per second of each, their
+// ratio and each side's peak resident memory.
 //   taskset -c 4,5 build/bench/lm_bench_word_merge
+#include "bench/ChildRun.h"
 #include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
 #include "addressbook/testing/BookFixture.h"
@@ -15,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,20 +80,57 @@ QString makeLetter(const QTemporaryDir& dir) {
     return doc;
 }
 
-// Lumaro: merge each address and write its PDF. Returns the seconds.
-double mergeRound(const QString& book, const QString& letter, const QString& out) {
+// --child <book> <letter> <out> <count>: our side in a process of its own. It starts the word processor as
+// the program does, merges addresses 1 to count and writes each as a PDF, then ends it; prints the seconds
+// of the start and of the merge.
+int mergeChild(char** argv) {
+    int one = 1;  // only the program name
+    QApplication app(one, argv);
+    const QString book = QString::fromLocal8Bit(argv[2]), letter = QString::fromLocal8Bit(argv[3]);
+    const QString out = QString::fromLocal8Bit(argv[4]);
+    const int count = QByteArray(argv[5]).toInt();
     QDir().mkpath(out);
-    ReplaceText merge;
     QElapsedTimer clock;
     clock.start();
-    for (int no = 1; no <= kAddresses; ++no) {
+    try {
+        office::start();
+    } catch (const office::Error& e) {
+        fail(u"no word processor: "_s + e.description());
+    }
+    const double started = seconds(clock);
+    clock.restart();
+    ReplaceText merge;
+    for (int no = 1; no <= count; ++no) {
         merge.lm_merge_word(book, no, letter);
         if (merge.mergeFailed()) fail(u"merge of address %1 failed"_s.arg(no));
         auto doc = merge.lm_GetWordDoc();
         doc->exportPdf(out + u"/%1.pdf"_s.arg(no));
         doc->close(office::Close::Discard);
     }
-    return seconds(clock);
+    const double merged = seconds(clock);
+    office::shutdown();
+    std::printf("%.6f %.6f\n", started, merged);
+    return 0;
+}
+
+struct Side {
+    childrun::Timed timed;
+    double start = 0, merge = 0;  // ours only: its word processor's start, the merge and PDFs
+};
+
+// Ours: a fresh copy of this program.
+Side mergeRound(const QString& book, const QString& letter, const QString& out, int count, const QString& report) {
+    Side side;
+    side.timed = childrun::runProcess({QCoreApplication::applicationFilePath(), u"--child"_s, book, letter, out,
+                                       QString::number(count)},
+                                      report);
+    if (!side.timed.ok) fail(u"the merge's process failed"_s);
+    const QList<QByteArray> parts = childrun::words(report);
+    if (parts.size() != 2) fail(u"the merge's process reported nothing"_s);
+    side.start = parts[0].toDouble();
+    side.merge = parts[1].toDouble();
+    if (QDir(out).entryList({u"*.pdf"_s}, QDir::Files).size() != count) fail(u"the merge wrote too few PDFs"_s);
+    return side;
 }
 
 // The letters merged beforehand, one Word 97 file each (not timed).
@@ -110,17 +148,22 @@ QStringList premerged(const QString& book, const QString& letter, const QString&
     return files;
 }
 
-// The baseline: one soffice converting them all, with a profile of its own. Returns the seconds.
-double convertRound(const QStringList& files, const QString& profile, const QString& out) {
-    const benchsoffice::Run run = benchsoffice::convert(files, u"pdf"_s, profile, out);
-    if (!run.error.isEmpty()) fail(run.error);
+// The baseline: one soffice converting them all, with its profile (a user's, used before).
+Side convertRound(const QStringList& files, const QString& profile, const QString& out, const QString& log) {
+    QDir().mkpath(out);
+    Side side;
+    side.timed = childrun::runProcess(
+        benchsoffice::convertCommand(files, u"pdf"_s, profile, out), log);
+    if (!side.timed.ok) fail(u"soffice failed: "_s + childrun::text(log));
     if (QDir(out).entryList({u"*.pdf"_s}, QDir::Files).size() != files.size()) fail(u"soffice wrote too few PDFs"_s);
-    return run.seconds;
+    return side;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
+    if (argc == 6 && qstrcmp(argv[1], "--child") == 0) return mergeChild(argv);
     benchlimit::start("lm_bench_word_merge", 900);
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -134,25 +177,38 @@ int main(int argc, char** argv) {
     const QString book = makeBook(dir);
     const QString letter = makeLetter(dir);
     const QStringList files = premerged(book, letter, dir.filePath(u"premerged"_s));
-    // A warm profile for the baseline, as Lumaro's own is seeded: its first start is not what is measured.
+    office::shutdown();  // each side starts its own
+    const QString report = dir.filePath(u"merge.txt"_s), log = dir.filePath(u"soffice.log"_s);
+    // One letter on each side first, untimed: the programs and fonts read from disk once for both, and the
+    // baseline's profile made (ours makes a new one every start, as the program does).
     const QString profile = dir.filePath(u"lo-profile"_s);
-    convertRound(files.mid(0, 1), profile, dir.filePath(u"warm"_s));
-    std::vector<double> ours, theirs;
+    mergeRound(book, letter, dir.filePath(u"warm/lumaro"_s), 1, report);
+    convertRound(files.mid(0, 1), profile, dir.filePath(u"warm/soffice"_s), log);
+    Side best;
+    childrun::Rounds oursRounds, theirsRounds;
     for (int round = 0; round < kRounds; ++round) {
         const QString out = dir.filePath(u"round%1"_s.arg(round));
-        ours.push_back(mergeRound(book, letter, out + u"/lumaro"_s));
-        theirs.push_back(convertRound(files, profile, out + u"/soffice"_s));
-        std::printf("round %d: merge + PDF %.1f letters/s, soffice --convert-to pdf %.1f letters/s\n", round + 1,
-                    kAddresses / ours.back(), kAddresses / theirs.back());
+        const bool oursFirst = round % 2 == 0;
+        Side ours, theirs;
+        if (!oursFirst) theirs = convertRound(files, profile, out + u"/soffice"_s, log);
+        ours = mergeRound(book, letter, out + u"/lumaro"_s, kAddresses, report);
+        if (oursFirst) theirs = convertRound(files, profile, out + u"/soffice"_s, log);
+        std::printf("round %d (%s first): merge + PDF %.2f s, %.1f letters/s (in it the word processor's start "
+                    "%.2f s, merge + PDF %.2f s; %.1f MiB), soffice --convert-to pdf %.2f s, %.1f letters/s "
+                    "(%.1f MiB)\n",
+                    round + 1, oursFirst ? "ours" : "soffice", ours.timed.seconds, kAddresses / ours.timed.seconds,
+                    ours.start, ours.merge, ours.timed.peakMiB, theirs.timed.seconds,
+                    kAddresses / theirs.timed.seconds, theirs.timed.peakMiB);
         std::fflush(stdout);
+        if (oursRounds.add(ours.timed)) best = ours;
+        theirsRounds.add(theirs.timed);
     }
-    const double best = *std::min_element(ours.begin(), ours.end());
-    const double base = *std::min_element(theirs.begin(), theirs.end());
-    std::printf("best: merge + PDF %.1f letters/s, baseline %.1f letters/s, ratio %.2f (goal >= 0.5)\n",
-                kAddresses / best, kAddresses / base, base / best);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak resident memory of Lumaro's side: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    office::shutdown();
+    const childrun::Timed& base = theirsRounds.best;
+    std::printf("best: merge + PDF %.2f s, %.1f letters/s (its word processor's start %.2f s); baseline %.2f s, "
+                "%.1f letters/s; ratio %.2f (goal >= 0.5)\n",
+                best.timed.seconds, kAddresses / best.timed.seconds, best.start, base.seconds,
+                kAddresses / base.seconds, base.seconds / best.timed.seconds);
+    std::printf("peak resident memory (the largest process of each side): ours %.1f MiB, soffice %.1f MiB\n",
+                oursRounds.peakMiB, theirsRounds.peakMiB);
     return 0;
 }

@@ -1,10 +1,13 @@
 // Writes an address list of 12 typed columns as an Excel 97-2003 workbook through the document layer
 // (addWorkbook, setCells in blocks of 1,000 rows, saveAs) beside LibreOffice converting the same rows, as a
-// UTF-8 CSV, in one `soffice --headless --convert-to xls` call (its start included). Both write a full .xls
-// sheet: a heading and 65,535 records. The two alternate over three rounds; the best of each counts. Then it
-// fills 100,000 records into a workbook (no save: an .xls sheet does not hold them) and prints the time.
+// UTF-8 CSV, in one `soffice --headless --convert-to xls` call. Both write a full .xls sheet: a heading and
+// 65,535 records. Each side is a process of its own that starts its own LibreOffice (ours a fresh copy of this
+// program, --child), so both count the same start; three rounds alternate which goes first and the best of
+// each counts. Then it fills 100,000 records into a workbook (no save: an .xls sheet does not
+// hold them) and prints the time of the fill.
 //   QT_QPA_PLATFORM=offscreen build/bench/lm_bench_workbook_fill
 //   QT_QPA_PLATFORM=offscreen build/bench/lm_bench_workbook_fill fill 20000   # only the fill, of 20,000 records
+#include "bench/ChildRun.h"
 #include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
 #include "platform/document/Office.h"
@@ -16,9 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,69 +105,112 @@ double fill(int records, const QString& file) {
     return seconds(clock);
 }
 
-// The baseline: soffice converting the CSV, with a profile of its own. Returns the seconds.
-double convert(const QString& csv, const QString& profile, const QString& out) {
-    const benchsoffice::Run run = benchsoffice::convert({csv}, u"xls"_s, profile, out, {u"--infilter=CSV:44,34,76,1"_s});
-    if (!run.error.isEmpty()) fail(run.error);
-    if (QDir(out).entryList({u"*.xls"_s}, QDir::Files).isEmpty()) fail(u"soffice wrote no workbook"_s);
-    return run.seconds;
+// --child <file or -> <records>: our side in a process of its own. It starts the spreadsheet as the program
+// does, fills (and saves, unless "-"), then ends it; prints the seconds of the start and of the fill.
+int fillChild(char** argv) {
+    int one = 1;  // only the program name
+    QCoreApplication app(one, argv);
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        office::start();
+    } catch (const office::Error& e) {
+        fail(u"no spreadsheet: "_s + e.description());
+    }
+    const double started = seconds(clock);
+    const double filled = fill(QByteArray(argv[3]).toInt(), file == u"-"_s ? QString() : file);
+    office::shutdown();
+    std::printf("%.6f %.6f\n", started, filled);
+    return 0;
 }
 
-// The peak resident memory of this process's soffice (kB), from /proc.
-long sofficePeak() {
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(u"/proc/"_s + entry + u"/status"_s);
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = status.readAll();
-        if (!text.contains("Name:\tsoffice.bin") || !text.contains(QByteArray("\nPPid:\t" + QByteArray::number(::getpid()) + '\n')))
-            continue;
-        const qsizetype at = text.indexOf("VmHWM:");
-        if (at >= 0) return text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
+struct Side {
+    childrun::Timed timed;
+    double start = 0, fill = 0;  // ours only: its spreadsheet's start, the fill and save
+};
+
+// Ours: a fresh copy of this program.
+Side fillRound(int records, const QString& file, const QString& report) {
+    Side side;
+    side.timed = childrun::runProcess(
+        {QCoreApplication::applicationFilePath(), u"--child"_s, file.isEmpty() ? u"-"_s : file, QString::number(records)},
+        report);
+    if (!side.timed.ok) fail(u"the fill's process failed"_s);
+    const QList<QByteArray> parts = childrun::words(report);
+    if (parts.size() != 2) fail(u"the fill's process reported nothing"_s);
+    side.start = parts[0].toDouble();
+    side.fill = parts[1].toDouble();
+    if (!file.isEmpty() && !QFile::exists(file)) fail(u"the fill wrote no workbook"_s);
+    return side;
+}
+
+// The baseline: soffice converting the CSV, with its profile (a user's, used before).
+Side convertRound(const QString& csv, const QString& profile, const QString& out, const QString& log) {
+    QDir().mkpath(out);
+    Side side;
+    side.timed = childrun::runProcess(
+        benchsoffice::convertCommand({csv}, u"xls"_s, profile, out, {u"--infilter=CSV:44,34,76,1"_s}), log);
+    if (!side.timed.ok) fail(u"soffice failed: "_s + childrun::text(log));
+    if (QDir(out).entryList({u"*.xls"_s}, QDir::Files).isEmpty()) fail(u"soffice wrote no workbook"_s);
+    return side;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) return fillChild(argv);
     benchlimit::start("lm_bench_workbook_fill", 600);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    try {
-        office::start()->addWorkbook()->close();
-    } catch (const office::Error& e) {
-        fail(u"no spreadsheet: "_s + e.description());
-    }
     if (argc == 3 && QByteArrayView(argv[1]) == "fill") {
+        try {
+            office::start()->addWorkbook()->close();
+        } catch (const office::Error& e) {
+            fail(u"no spreadsheet: "_s + e.description());
+        }
         const int records = std::max(1, std::atoi(argv[2]));
         std::printf("fill of %d records x 12 columns in blocks of %d: %.2f s\n", records, kBlock, fill(records, QString()));
         office::shutdown();
         return 0;
     }
     const QString csv = writeCsv(dir.filePath(u"addresses.csv"_s));
-    // A warm profile for the baseline, as Lumaro's own is seeded: its first start is not what is measured.
+    const QString report = dir.filePath(u"fill.txt"_s), log = dir.filePath(u"soffice.log"_s);
+    // A few records on each side first, untimed: the programs and fonts read from disk once for both, and the
+    // baseline's profile made (ours makes a new one every start, as the program does).
     const QString profile = dir.filePath(u"lo-profile"_s);
-    convert(csv, profile, dir.filePath(u"warm"_s));
-    std::vector<double> ours, theirs;
+    fillRound(10, dir.filePath(u"warm.xls"_s), report);
+    convertRound(csv, profile, dir.filePath(u"warm"_s), log);
+    Side best;
+    childrun::Rounds oursRounds, theirsRounds;
     for (int round = 0; round < kRounds; ++round) {
         const QString out = dir.filePath(u"round%1"_s.arg(round));
         QDir().mkpath(out);
-        ours.push_back(fill(kSheetRecords, out + u"/lumaro.xls"_s));
-        theirs.push_back(convert(csv, profile, out + u"/soffice"_s));
-        std::printf("round %d: addWorkbook + setCells + saveAs %.2f s, soffice --convert-to xls %.2f s\n", round + 1,
-                    ours.back(), theirs.back());
+        const bool oursFirst = round % 2 == 0;
+        Side ours, theirs;
+        if (!oursFirst) theirs = convertRound(csv, profile, out + u"/soffice"_s, log);
+        ours = fillRound(kSheetRecords, out + u"/lumaro.xls"_s, report);
+        if (oursFirst) theirs = convertRound(csv, profile, out + u"/soffice"_s, log);
+        std::printf("round %d (%s first): addWorkbook + setCells + saveAs %.2f s (in it the spreadsheet's start %.2f s, "
+                    "fill + save %.2f s; %.1f MiB), soffice --convert-to xls %.2f s (%.1f MiB)\n",
+                    round + 1, oursFirst ? "ours" : "soffice", ours.timed.seconds, ours.start, ours.fill,
+                    ours.timed.peakMiB, theirs.timed.seconds, theirs.timed.peakMiB);
         std::fflush(stdout);
+        if (oursRounds.add(ours.timed)) best = ours;
+        theirsRounds.add(theirs.timed);
     }
-    const double best = *std::min_element(ours.begin(), ours.end());
-    const double base = *std::min_element(theirs.begin(), theirs.end());
-    std::printf("best: layer %.2f s (%.0f rows/s), baseline %.2f s, ratio layer/baseline %.2f (goal <= 1)\n", best,
-                (kSheetRecords + 1) / best, base, best / base);
-    const double big = fill(kFillRecords, QString());
-    std::printf("fill of %d records x 12 columns in blocks of %d: %.2f s (goal < 10 s)\n", kFillRecords, kBlock, big);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak resident memory: Lumaro's side %.1f MiB, its soffice %.1f MiB\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0, static_cast<double>(sofficePeak()) / 1024.0);
-    office::shutdown();
+    const childrun::Timed& base = theirsRounds.best;
+    std::printf("best: layer %.2f s (%.0f rows/s; its spreadsheet's start %.2f s), baseline %.2f s, ratio "
+                "layer/baseline %.2f (goal <= 1)\n",
+                best.timed.seconds, (kSheetRecords + 1) / best.timed.seconds, best.start, base.seconds,
+                best.timed.seconds / base.seconds);
+    const Side big = fillRound(kFillRecords, QString(), report);
+    std::printf("fill of %d records x 12 columns in blocks of %d: %.2f s (goal < 10 s; with the process and its "
+                "spreadsheet's start %.2f s, %.1f MiB)\n",
+                kFillRecords, kBlock, big.fill, big.timed.seconds, big.timed.peakMiB);
+    std::printf("peak resident memory (the largest process of each side, a sheet of %d): ours %.1f MiB, soffice "
+                "%.1f MiB\n",
+                kSheetRecords, oursRounds.peakMiB, theirsRounds.peakMiB);
     return 0;
 }
