@@ -138,6 +138,12 @@ TEST_F(PageEditorTest, UnderX11TheToolWindowsAreTheEditorsOwn) {
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // Under the address sanitizer: the X keyboard library copies the X server's unterminated names with
+    // strndup and their length, which strict string checks read past. The check stays on everywhere else.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(u"ASAN_OPTIONS"_s))
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":strict_string_checks=0"_s);
+    run.setProcessEnvironment(env);
     run.start(QCoreApplication::applicationFilePath(),
               {u"--gtest_filter=PageEditorTest.TheToolWindowsStandAboveTheEditor"_s});
     ASSERT_TRUE(run.waitForFinished(60000));
