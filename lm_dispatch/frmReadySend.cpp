@@ -141,27 +141,19 @@ int frmReadySend::writeLogRowsAtOnce(int sendboxNo) {
     } catch (const db::Error&) {
         return -1;  // row by row, the failing address is named
     }
-    // A name of more than half the width with characters beyond the BMP may be wider than its column in
-    // UTF-16 units, which is how a name is cut. Most books have none: the names are looked at first.
+    // The engine cut the names by characters; a name is cut by its UTF-16 units, and only a name of more than
+    // half the width with characters beyond the BMP can be wider in those. Such a name's stored first
+    // kNameWidth characters, cut by units, are the whole name cut by units: the job's own rows suffice.
     const QString beyondBmp = u"*[\U00010000-\U0010FFFF]*"_s;
-    QStringList wideTests;
-    db::Params wideParams;
-    for (const QString& column : nameColumns(c)) {
-        wideTests << u"\""_s + column + u"\" GLOB ?"_s;
-        wideParams << beyondBmp;
-    }
-    if (wideTests.isEmpty() ||
-        !c.scalar(u"SELECT EXISTS (SELECT 1 FROM ADDRESS WHERE "_s + wideTests.join(u" OR "_s) + u")"_s, wideParams).toBool())
-        wideTests.clear();
-    db::Params wide = sql.params;
-    wide << beyondBmp;
-    if (!wideTests.isEmpty())
-        for (db::Recordset rs = c.query(u"SELECT NO, N FROM ("_s + rows + u") WHERE length(N) > "_s +
-                                            QString::number(kNameWidth / 2) + u" AND N GLOB ?"_s,
-                                        wide);
-             !rs.eof(); rs.moveNext())
-            c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
-                      {fitName(rs.value(1).toString()), sendboxNo, rs.value(0)});
+    QList<std::pair<QVariant, QString>> wide;
+    for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO, TO_NAME FROM SENDLOG WHERE SENDBOX_NO = ? AND length(TO_NAME) > "_s +
+                                        QString::number(kNameWidth / 2) + u" AND TO_NAME GLOB ?"_s,
+                                    {sendboxNo, beyondBmp});
+         !rs.eof(); rs.moveNext())
+        wide.append({rs.value(0), rs.value(1).toString()});
+    for (const auto& [number, stored] : wide)
+        c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                  {fitName(stored), sendboxNo, number});
     progressBar->setValue(std::min(written, progressBar->maximum()));
     return written;
 }
