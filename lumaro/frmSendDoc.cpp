@@ -23,7 +23,8 @@ frmSendDoc::frmSendDoc(QWidget* owner) : SendSetupForm(owner) {
     DialogConn = std::make_unique<db::Connection>();
     DialogConn->open(program::MainWindow->db.ConnectionString);
     // A print job has no sender account; the folder row is shown only (the job does not read it).
-    build({.name = u"frmSendDoc"_s, .caption = u"プリント"_s, .account = false, .takes = basSqlContent::IsPrintContent,
+    build({.name = u"frmSendDoc"_s, .caption = u"プリント"_s, .account = false,
+           .takes = basSqlContent::IsPrintContent,
            .title = {&titleEdit, u"titleEdit"_s, u"ﾀｲﾄﾙ"_s}, .modeCaption = u"作成対象ﾃﾞｰﾀ"_s,
            .destination = {&printerCombo, u"printerCombo"_s, u"使用するﾌﾟﾘﾝﾀ"_s},
            .destinations =

@@ -28,10 +28,10 @@ struct Kind {
     const char* name;
     QString command, caption, titleName, destinationName;
     bool account, forms;
-    QString job;      // the SENDBOX row of the job of chooseAll: CONTENT_TYPE|SUBJECT|CONTENT_NO|USE_CONTENT|ACCOUNT_NO
+    QString job;      // SENDBOX of chooseAll's job: CONTENT_TYPE|SUBJECT|CONTENT_NO|USE_CONTENT|ACCOUNT_NO
     QString sig;      // the preview's signature
     bool closesEmpty; // an empty selection: the run says so and closes (else it goes to the engine)
-    bool toolBar;     // the commands are a toolbar's, always on (else 実行 is on only for a content the job takes)
+    bool toolBar;     // the commands on a toolbar, always on (else 実行 is on only for a content the job takes)
 };
 
 const Kind kMail{"mail", u"mnuSendMail"_s, u"メール送信"_s, u"subjectEdit"_s, u"mailFieldCombo"_s, true, false,
@@ -67,8 +67,8 @@ protected:
         }
         SendMailTest::SetUp();
         fax::setProgramFactory([] { return std::make_unique<fax::testing::FakeFaxProgram>(); });
-        mailpreview::setFactory([this] { ++previewsMade; return std::make_unique<RecordingPreview>(previews, u"mail"_s); });
-        docpreview::setFactory([this] { ++previewsMade; return std::make_unique<RecordingPreview>(previews, u"doc"_s); });
+        mailpreview::setFactory([this] { return recorder(u"mail"_s); });
+        docpreview::setFactory([this] { return recorder(u"doc"_s); });
         started = true;
     }
     void TearDown() override {
@@ -89,6 +89,10 @@ protected:
         c.execute(u"UPDATE ADDRESS SET FAX2 = '03-2222-000' || ADDRESS_NO"_s);
     }
 
+    std::unique_ptr<MailPreview> recorder(const QString& kind) {
+        ++previewsMade;
+        return std::make_unique<RecordingPreview>(previews, kind);
+    }
     QLineEdit* title(SendSetupForm* f) const { return f->findChild<QLineEdit*>(GetParam().titleName); }
     QComboBox* destination(SendSetupForm* f) const { return f->findChild<QComboBox*>(GetParam().destinationName); }
     // Everything chosen: content 春 (text) as text, account メイン, the title, the first destination (the
