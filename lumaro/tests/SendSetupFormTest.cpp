@@ -79,14 +79,10 @@ protected:
         SendMailTest::TearDown();
         cups.reset();
     }
-    QList<FieldGridRow> fields() const override {
-        QList<FieldGridRow> f = testing_books::sampleFields();
-        f << testing_books::textField(u"FAX2"_s, u"FAX番号2"_s, 20) << testing_books::textField(u"FAX3"_s, u"FAX番号3"_s, 20);
-        return f;
-    }
+    QList<FieldGridRow> fields() const override { return faxFields(); }
     void fillBook(db::Connection& c) override {
         SendMailTest::fillBook(c);
-        c.execute(u"UPDATE ADDRESS SET FAX2 = '03-2222-000' || ADDRESS_NO"_s);
+        addFaxNumbers(c);
     }
 
     std::unique_ptr<MailPreview> recorder(const QString& kind) {
