@@ -78,6 +78,7 @@ void SendSetupForm::build(const Parts& parts) {
     if (formGroup_) {
         auto* options = new QHBoxLayout;
         for (QRadioButton* option : {textOption, htmlOption, wordOption}) options->addWidget(option);
+        options->addStretch();
         caption(u"使用するｺﾝﾃﾝﾂ種類"_s);
         grid->addLayout(options, row++, 1, 1, 3);
     }
