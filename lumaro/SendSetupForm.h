@@ -64,7 +64,8 @@ protected:
         QToolBar* toolBar = nullptr;
         bool account = true;  // a sender account is chosen
         bool forms = true;    // the content's form is chosen
-        bool (*takes)(db::Connection& conn, int contentNo) = nullptr;  // the contents whose caption shows
+        // The contents the job takes: their caption shows, and their forms and "実行(&G)" are offered.
+        bool (*takes)(db::Connection& conn, int contentNo) = nullptr;
         Own<QLineEdit> title{};
         QString modeCaption{};
         Own<QComboBox> destination{};  // where the job goes: filled by destinations, none chosen
