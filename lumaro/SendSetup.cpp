@@ -4,6 +4,7 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlAccount.h"
 #include "addressbook/basSqlContent.h"
+#include "addressbook/basSqlField.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/SendTrees.h"
@@ -29,16 +30,31 @@ namespace sendsetup {
 
 forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree) {
     auto* keys = new forms::KeyPreview(dialog, [contentTree, accountTree](QKeyEvent* key, QWidget* focus) {
-        return (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
+        return focus && (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
     });
     const frmMain* main = program::MainWindow;
-    basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
-                               u"account"_s);
+    if (accountTree)
+        basCommon::LoadAccountTree(*accountTree, main->base.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
+                                   u"account"_s);
     basCommon::LoadContentTree(*contentTree, main->db.ConnectionString, u"all"_s, u"open"_s, u"close"_s,
                                u"contents"_s);
     contentTree->selectNode(contentTree->node(u"0"_s));
-    accountTree->selectNode(accountTree->node(u"0"_s));
+    if (accountTree) accountTree->selectNode(accountTree->node(u"0"_s));
     return keys;
+}
+
+void addFieldChoices(db::Connection& conn, QComboBox* combo, const QStringList& ids, QString (&fieldIds)[4]) {
+    for (const QString& id : ids) {
+        if (!basSqlField::FieldExists(conn, id)) continue;
+        const int index = combo->count();
+        if (index < 4) fieldIds[index] = id;
+        combo->addItem(basSqlField::GetFieldName(conn, id));
+    }
+}
+
+QString chosenField(const QComboBox* combo, const QString (&fieldIds)[4]) {
+    const int index = combo->currentIndex();
+    return index >= 0 && index < 4 ? fieldIds[index] : QString();
 }
 
 void fillSelectModes(QComboBox* combo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,8 +28,13 @@ namespace sendsetup {
 inline const QString kNothingChosen = QStringLiteral("必要な情報が選択されていません");
 
 // The content and account trees of the main window's book and base.mdb, each at its root; Ctrl+C, Ctrl+V
-// and Ctrl+X never reach them. Returns the dialog's key filter.
+// and Ctrl+X never reach them. accountTree may be none. Returns the dialog's key filter.
 forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree);
+// Adds the name of each of the fields ids that the book has to combo, its id to fieldIds at the item's
+// index. The list is not cleared first.
+void addFieldChoices(db::Connection& conn, QComboBox* combo, const QStringList& ids, QString (&fieldIds)[4]);
+// The id of combo's chosen item in fieldIds; "" for none.
+QString chosenField(const QComboBox* combo, const QString (&fieldIds)[4]);
 // The three mark modes, the first chosen.
 void fillSelectModes(QComboBox* combo);
 // The images the trees' loaders name: "all", "open", "close", "contents", "account".

@@ -1,3 +1,5 @@
+#include "lm_contentedit/MailPreview.h"
+#include "lumaro/MailPreviewLink.h"
 #include "lumaro/frmSendDoc.h"
 #include "lumaro/tests/SendMailFixture.h"
 #include "platform/grid/FlexGrid.h"
@@ -32,9 +34,11 @@ protected:
         for (const QString& q : {u"lumaro_pdf"_s, u"Office_FAX"_s, u"second"_s, u"my_fax_1"_s})
             ASSERT_TRUE(cups->addQueue(q)) << cups->lastOutput().toStdString();
         SendMailTest::SetUp();
+        useMailPreview();  // as the program's start does: the mail preview is lm_mailview's
     }
     void TearDown() override {
         if (!cups) return;
+        mailpreview::setFactory({});
         SendMailTest::TearDown();
         cups.reset();
     }

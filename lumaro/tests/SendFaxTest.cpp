@@ -41,14 +41,10 @@ struct RecordedPreview : MailPreview {
 // 13 (text and HTML), 14 (none of the three).
 class SendFaxTest : public SendMailTest {
 protected:
-    QList<FieldGridRow> fields() const override {
-        QList<FieldGridRow> f = testing_books::sampleFields();
-        f << testing_books::textField(u"FAX2"_s, u"FAX番号2"_s, 20) << testing_books::textField(u"FAX3"_s, u"FAX番号3"_s, 20);
-        return f;
-    }
+    QList<FieldGridRow> fields() const override { return faxFields(); }
     void fillBook(db::Connection& c) override {
         SendMailTest::fillBook(c);
-        c.execute(u"UPDATE ADDRESS SET FAX2 = '03-2222-000' || ADDRESS_NO, FAX3 = '03-3333-000' || ADDRESS_NO"_s);
+        addFaxNumbers(c);
         addFolder(c, 4, 1, u"両方"_s, 13);
         addContent(c, 13, u"本文"_s, u"<p>本文</p>"_s, QVariant(), 0);
         addFolder(c, 5, 1, u"空"_s, 14);

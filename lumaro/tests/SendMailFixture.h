@@ -55,6 +55,15 @@ protected:
         addFolder(c, 3, 1, u"文書"_s, 12);
         addContent(c, 12, QVariant(), QVariant(), u"a.doc"_s, 0);
     }
+    // The sample fields with FAX2 and FAX3 (no FAX1), for the fax set-up; addFaxNumbers fills both.
+    static QList<FieldGridRow> faxFields() {
+        QList<FieldGridRow> f = testing_books::sampleFields();
+        f << testing_books::textField(u"FAX2"_s, u"FAX番号2"_s, 20) << testing_books::textField(u"FAX3"_s, u"FAX番号3"_s, 20);
+        return f;
+    }
+    static void addFaxNumbers(db::Connection& c) {
+        c.execute(u"UPDATE ADDRESS SET FAX2 = '03-2222-000' || ADDRESS_NO, FAX3 = '03-3333-000' || ADDRESS_NO"_s);
+    }
     static void addAddress(db::Connection& c, int no, const QString& name1, const QString& mail, bool mark) {
         c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, MAIL1) VALUES (?, ?, ?)"_s, {no, name1, mail});
         c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, ?, '2026/12/14')"_s, {no, mark});
