@@ -71,7 +71,7 @@ private:
         int method = 0;
         QStringList ids;
         std::vector<std::optional<FieldType>> types;  // per id; none for no field of the book
-        std::vector<QString> columns;         // per id, quoted
+        std::vector<QString> columns;                 // per id, quoted
     };
     struct Assignment {
         QString column;  // quoted
