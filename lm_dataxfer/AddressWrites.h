@@ -21,7 +21,8 @@ class Connection;
 namespace xfer {
 
 // Writes held records into the book by the mapping: a new address (its ADDRESS row with the mapped
-// fields and its ADDRESS_INFO row), or the fields of a matched address by each row's set method. Every
+// fields and its ADDRESS_INFO row, through addressbook's one writer of new addresses), or the fields of a
+// matched address by each row's set method, in one UPDATE. Every
 // value is bound; field ids are used only when they are fields of the book. A record is written whole
 // or not at all: every piece is converted before anything is written, and its statements run inside a
 // savepoint of the caller's transaction.
