@@ -47,10 +47,6 @@ QList<Assignment> assignments(db::Connection& c, const QList<FieldValue>& values
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads up to `most` ASCII digits (at least one) from text at i.
 std::optional<int> digitsAt(QStringView text, qsizetype& i, int most) {
     int value = 0, count = 0;

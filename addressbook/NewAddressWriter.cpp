@@ -20,7 +20,7 @@ const QString& Today::text() {
 }
 
 void NewAddressWriter::add(int addressNo, const std::vector<Value>& values) {
-    bool same = sql_.size() > 0 && columns_.size() == values.size();
+    bool same = !sql_.isEmpty() && columns_.size() == values.size();
     for (size_t i = 0; same && i < values.size(); ++i) same = columns_[i] == values[i].column;
     if (!same) {
         columns_.clear();
