@@ -1,12 +1,13 @@
 #include "addressbook/AddressStore.h"
 
+#include "addressbook/NewAddressWriter.h"
 #include "addressbook/basSqlField.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/text/DateText.h"
 #include "platform/text/Number.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QStringList>
 
 
@@ -46,19 +47,71 @@ QList<Assignment> assignments(db::Connection& c, const QList<FieldValue>& values
     return out;
 }
 
+// Reads up to `most` ASCII digits (at least one) from text at i.
+std::optional<int> digitsAt(QStringView text, qsizetype& i, int most) {
+    int value = 0, count = 0;
+    while (i < text.size() && count < most && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10 + (text[i].unicode() - u'0');
+        ++i;
+        ++count;
+    }
+    if (count == 0) return std::nullopt;
+    return value;
+}
+
+bool isAsciiBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
+
 }  // namespace
 
+// yyyy[/-]M[/-]d, then optionally ASCII blanks and H:mm or H:mm:ss; the whole text, its outer blanks aside.
+std::optional<TypedDate> typedDate(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype yearStart = i;
+    const std::optional<int> year = digitsAt(t, i, 4);
+    if (!year || i - yearStart != 4 || i >= t.size() || (t[i] != u'/' && t[i] != u'-')) return std::nullopt;
+    ++i;
+    const std::optional<int> month = digitsAt(t, i, 2);
+    if (!month || i >= t.size() || (t[i] != u'/' && t[i] != u'-')) return std::nullopt;
+    ++i;
+    const std::optional<int> day = digitsAt(t, i, 2);
+    if (!day) return std::nullopt;
+    TypedDate out{QDate(*year, *month, *day), QTime(0, 0)};
+    if (i < t.size()) {
+        const qsizetype blanks = i;
+        while (i < t.size() && isAsciiBlank(t[i])) ++i;
+        if (i == blanks) return std::nullopt;
+        const std::optional<int> hour = digitsAt(t, i, 2);
+        if (!hour || i >= t.size() || t[i] != u':') return std::nullopt;
+        ++i;
+        const qsizetype minuteStart = i;
+        const std::optional<int> minute = digitsAt(t, i, 2);
+        if (!minute || i - minuteStart != 2) return std::nullopt;
+        int second = 0;
+        if (i < t.size()) {
+            if (t[i] != u':') return std::nullopt;
+            ++i;
+            const qsizetype secondStart = i;
+            const std::optional<int> s = digitsAt(t, i, 2);
+            if (!s || i - secondStart != 2) return std::nullopt;
+            second = *s;
+        }
+        if (i != t.size()) return std::nullopt;
+        out.time = QTime(*hour, *minute, second);
+    }
+    if (!out.date.isValid() || !out.time.isValid()) return std::nullopt;
+    return out;
+}
+
+QString storedText(const TypedDate& d) {
+    if (d.time == QTime(0, 0)) return text::dateText(d.date);
+    return text::dateTimeText(QDateTime(d.date, d.time, Qt::UTC));  // only formatted: no zone needed
+}
+
 QVariant dateOf(const QString& text) {
-    static const QRegularExpression rx(
-        u"^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"_s);
-    const auto m = rx.match(text.trimmed());
-    if (!m.hasMatch()) return {};
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime t = m.captured(4).isEmpty()
-                        ? QTime(0, 0)
-                        : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!d.isValid() || !t.isValid()) return {};
-    return QDateTime(d, t);
+    const std::optional<TypedDate> d = typedDate(text);
+    if (!d) return {};
+    return QDateTime(d->date, d->time);
 }
 
 QVariant numberOf(const QString& text) {
@@ -68,17 +121,9 @@ QVariant numberOf(const QString& text) {
 
 void add(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
     db::Transaction t(c);
-    const QList<Assignment> set = assignments(c, values);
-    c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, ?)"_s,
-              {addressNo, QDate::currentDate()});
-    QStringList columns{u"ADDRESS_NO"_s}, marks{u"?"_s};
-    db::Params params{addressNo};
-    for (const Assignment& a : set) {
-        columns << a.column;
-        marks << u"?"_s;
-        params << a.value;
-    }
-    c.execute(u"INSERT INTO ADDRESS ("_s + columns.join(u',') + u") VALUES ("_s + marks.join(u',') + u")"_s, params);
+    std::vector<NewAddressWriter::Value> row;
+    for (const Assignment& a : assignments(c, values)) row.push_back({a.column, a.value});
+    NewAddressWriter(c).add(addressNo, row);
     t.commit();
 }
 

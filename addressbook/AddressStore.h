@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 namespace db {
 class Connection;
@@ -18,7 +22,8 @@ struct FieldValue {
     bool checked = false;  // yes/no fields
 };
 
-// A new address: ADDRESS_INFO (MARK false, CREATE_DATE today) and ADDRESS with the given values.
+// A new address: ADDRESS with the given values and its ADDRESS_INFO (MARK false, CREATE_DATE today),
+// through NewAddressWriter.
 // Throws db::Error for a value that does not convert or fit; nothing is then written.
 void add(db::Connection& c, int addressNo, const QList<FieldValue>& values);
 // Writes the values into an existing address (found by its number). Same failure rule.
@@ -32,5 +37,15 @@ void removeWithin(db::Connection& c, int addressNo);
 // numbers as plain decimals (a sign, digits, one point, an exponent). Invalid when they are neither.
 QVariant dateOf(const QString& text);
 QVariant numberOf(const QString& text);
+
+// dateOf's reading as its parts (the time 00:00 when none was typed), without making a local date-time:
+// that costs a time-zone look-up, which an import of a million dates cannot afford.
+struct TypedDate {
+    QDate date;
+    QTime time;
+};
+std::optional<TypedDate> typedDate(QStringView text);
+// The date as the book stores it: "yyyy/MM/dd", with " HH:mm:ss" unless the time is 00:00.
+QString storedText(const TypedDate& d);
 
 }  // namespace addressstore

@@ -134,6 +134,10 @@ int main(int argc, char** argv) {
     benchlimit::start("lm_bench_xfer_run", 600 + rows / 1000 * rounds);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("LUMARO_BENCH_KEEP")) {  // the books and the lists stay, for a profiler
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
     qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toUtf8());
     QDir().mkpath(dir.filePath(u"home/data"_s));
     testing_books::makeBook(dir, u"empty.lmdb"_s, addresslist::fields());

@@ -3,8 +3,7 @@
 #include "addressbook/basSqlField.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
-
-#include <QDate>
+#include "platform/db/Recordset.h"
 
 #include <algorithm>
 
@@ -14,13 +13,25 @@ namespace xfer {
 
 AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& mapping,
                              const std::vector<FieldRow>& fields)
-    : c_(c), mapping_(mapping) {
-    for (const MappingRow& row : mapping) ids_.push_back(row.ids.isEmpty() ? QStringList() : row.ids.split(u','));
+    : c_(c), newAddresses_(c) {
     const QSet<QString> bookIds = basSqlField::FieldIdSet(c);
     for (const FieldRow& f : fields) {
         if (!basSqlField::IsBookField(bookIds, f.id) || types_.contains(f.id.toUpper())) continue;
         const int size = f.size.trimmed().toInt();
         types_.insert(f.id.toUpper(), {f.attr, size > 0 ? size : 2000});
+    }
+    for (const MappingRow& row : mapping) {
+        RowPlan plan;
+        plan.mapped = !row.names.isEmpty();
+        plan.key = row.key.trimmed().toInt() != 0;
+        plan.method = row.method.trimmed().toInt();
+        plan.ids = row.ids.isEmpty() ? QStringList() : row.ids.split(u',');
+        for (const QString& id : plan.ids) {
+            const auto type = types_.constFind(id.toUpper());
+            plan.types.push_back(type == types_.cend() ? std::nullopt : std::optional<FieldType>(*type));
+            plan.columns.push_back(u'"' + id + u'"');
+        }
+        rows_.push_back(std::move(plan));
     }
 }
 
@@ -43,21 +54,30 @@ int cutsIn(const Assignments& set) {
 
 bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, WriteKind kind, Rule rule,
                                 std::vector<Assignment>& out) const {
-    for (size_t r = 0; r < mapping_.size(); ++r) {
-        const MappingRow& row = mapping_[r];
-        if (row.names.isEmpty()) continue;
-        const int method = row.method.trimmed().toInt();
-        if (kind == WriteKind::Merge && row.key.trimmed().toInt() != 0) continue;
-        if (rule == Rule::ManualMerge && method != 2) continue;
-        const bool dropQuotesOnly = rule == Rule::ManualMerge || (rule == Rule::ManualAdd && ids_[r].size() == 1);
-        const QString value = r < valueOfColumn.size() ? valueOfColumn[r] : QString();
-        for (const FieldPiece& piece : fieldPieces(value, ids_[r])) {
-            const auto type = types_.constFind(piece.fieldId.toUpper());
-            if (type == types_.cend()) return false;
-            const Converted v = convertPiece(piece.text, type->attr, type->size, kind);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const RowPlan& row = rows_[r];
+        if (!row.mapped) continue;
+        if (kind == WriteKind::Merge && row.key) continue;
+        if (rule == Rule::ManualMerge && row.method != 2) continue;
+        const bool dropQuotesOnly = rule == Rule::ManualMerge || (rule == Rule::ManualAdd && row.ids.size() == 1);
+        static const QString none;
+        const QString& value = r < valueOfColumn.size() ? valueOfColumn[r] : none;
+        auto add = [&](size_t id, const FieldPiece& piece) {
+            const std::optional<FieldType>& type = row.types[id];
+            if (!type) return false;
+            Converted v = convertPiece(piece.text, type->attr, type->size, kind);
             if (v.state == Converted::Failed) return false;
             if (v.state == Converted::Value && !(dropQuotesOnly && quotesOnly(v.value)))
-                out.push_back({u'"' + piece.fieldId + u'"', v.value, method, piece, v.cut});
+                out.push_back({row.columns[id], std::move(v.value), row.method, piece, v.cut});
+            return true;
+        };
+        if (row.ids.size() == 1) {  // the whole value, unless blank: fieldPieces' answer, without its lists
+            if (!isBlankText(value) && !add(0, {row.ids[0], value})) return false;
+            continue;
+        }
+        for (const FieldPiece& piece : fieldPieces(value, row.ids)) {
+            const auto id = std::find(row.ids.begin(), row.ids.end(), piece.fieldId) - row.ids.begin();
+            if (!add(size_t(id), piece)) return false;
         }
     }
     return true;
@@ -91,75 +111,69 @@ bool AddressWriter::runWithin(const std::function<void()>& statements) {
 
 AddressWriter::Result AddressWriter::insertAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
     lastCuts_ = 0;
-    std::vector<Assignment> set;
-    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::Run, set)) return Result::Rejected;
-    if (set.empty()) return Result::Nothing;
-    return insert(addressNo, set);
+    set_.clear();
+    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::Run, set_)) return Result::Rejected;
+    if (set_.empty()) return Result::Nothing;
+    return insert(addressNo, set_);
 }
 
 AddressWriter::Result AddressWriter::addAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
     lastCuts_ = 0;
-    std::vector<Assignment> set;
-    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::ManualAdd, set)) return Result::Rejected;
-    return insert(addressNo, set);
+    set_.clear();
+    if (!assignments(valueOfColumn, WriteKind::Insert, Rule::ManualAdd, set_)) return Result::Rejected;
+    return insert(addressNo, set_);
 }
 
 AddressWriter::Result AddressWriter::insert(int addressNo, const std::vector<Assignment>& set) {
-    QString columns = u"address_no"_s, marks = u"?"_s;
-    db::Params params{addressNo};
-    for (const Assignment& a : set) {
-        columns += u',' + a.column;
-        marks += u",?"_s;
-        params << a.value;
-    }
-    // Two statements, so no savepoint: a refused ADDRESS row leaves nothing, and a refused ADDRESS_INFO
-    // row takes its ADDRESS row back out.
+    values_.clear();
+    for (const Assignment& a : set) values_.push_back({a.column, a.value});
     try {
-        c_.execute(u"insert into address("_s + columns + u") values("_s + marks + u')', params);
+        newAddresses_.add(addressNo, values_);
     } catch (const db::Error& e) {
         lastError_ = e.message();
-        return Result::Refused;
-    }
-    try {
-        c_.execute(u"insert into address_info(address_no,mark,create_date) values(?,0,?)"_s,
-                   {addressNo, QDate::currentDate()});
-    } catch (const db::Error& e) {
-        lastError_ = e.message();
-        try {
-            c_.execute(u"delete from address where address_no=?"_s, {addressNo});
-        } catch (const db::Error&) {  // the engine ended the transaction: the run sees transactionLost
-        }
         return Result::Refused;
     }
     lastCuts_ = cutsIn(set);
     return Result::Written;
 }
 
+// The fields to write go in one statement; the address is read first only for fields set when blank.
 AddressWriter::Result AddressWriter::mergeAddress(int addressNo, const std::vector<QString>& valueOfColumn) {
     lastCuts_ = 0;
     int cuts = 0;
-    std::vector<Assignment> set;
+    std::vector<Assignment>& set = set_;
+    set.clear();
     if (!assignments(valueOfColumn, WriteKind::Merge, Rule::Run, set)) return Result::Rejected;
     const bool ok = runWithin([&] {
-        if (!set.empty()) {
-            QStringList columns;
-            for (const Assignment& a : set) columns << a.column;
-            std::vector<bool> empty(set.size(), true);
-            {
-                db::Recordset current =
-                    c_.query(u"select "_s + columns.join(u',') + u" from address where address_no=?"_s, {addressNo});
-                for (size_t i = 0; i < set.size() && !current.eof(); ++i)
-                    empty[i] = isBlankText(db::valueText(current.value(int(i))));
-            }
-            for (size_t i = 0; i < set.size(); ++i) {
-                const Assignment& a = set[i];
-                if (a.method == 2 || (a.method == 1 && empty[i])) {
-                    c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
-                    if (a.cut) ++cuts;
-                }
+        std::vector<bool> empty(set.size(), false);
+        QStringList whenBlank;
+        for (const Assignment& a : set)
+            if (a.method == 1) whenBlank << a.column;
+        if (!whenBlank.isEmpty()) {
+            db::Recordset current =
+                c_.query(u"select "_s + whenBlank.join(u',') + u" from address where address_no=?"_s, {addressNo});
+            int at = 0;
+            for (size_t i = 0; i < set.size(); ++i)
+                if (set[i].method == 1) empty[i] = current.eof() || isBlankText(db::valueText(current.value(at++)));
+        }
+        // A field named twice takes the later value, as one statement per field gave it.
+        sql_ = u"update address set "_s;
+        params_.clear();
+        for (size_t i = 0; i < set.size(); ++i) {
+            const Assignment& a = set[i];
+            if (a.method == 2 || (a.method == 1 && empty[i])) {
+                if (!params_.isEmpty()) sql_ += u',';
+                sql_ += a.column + u"=?"_s;
+                params_ << a.value;
+                if (a.cut) ++cuts;
             }
         }
-        c_.execute(u"update address_info set update_date=? where address_no=?"_s, {QDate::currentDate(), addressNo});
+        if (!params_.isEmpty()) {
+            sql_ += u" where address_no=?"_s;
+            params_ << addressNo;
+            c_.execute(sql_, params_);
+        }
+        c_.execute(u"update address_info set update_date=? where address_no=?"_s, {today_.text(), addressNo});
     });
     if (!ok) return Result::Refused;
     lastCuts_ = cuts;

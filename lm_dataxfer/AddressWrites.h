@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/NewAddressWriter.h"
 #include "lm_dataxfer/MappingData.h"
 #include "lm_dataxfer/ValueConversion.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -19,7 +21,8 @@ class Connection;
 namespace xfer {
 
 // Writes held records into the book by the mapping: a new address (its ADDRESS row with the mapped
-// fields and its ADDRESS_INFO row), or the fields of a matched address by each row's set method. Every
+// fields and its ADDRESS_INFO row, through addressbook's one writer of new addresses), or the fields of a
+// matched address by each row's set method, in one UPDATE. Every
 // value is bound; field ids are used only when they are fields of the book. A record is written whole
 // or not at all: every piece is converted before anything is written, and its statements run inside a
 // savepoint of the caller's transaction.
@@ -58,6 +61,19 @@ public:
     int lastCuts() const { return lastCuts_; }
 
 private:
+    struct FieldType {
+        QString attr;
+        int size = 2000;
+    };
+    // A mapping row as the writes read it, taken apart once.
+    struct RowPlan {
+        bool mapped = false;
+        bool key = false;
+        int method = 0;
+        QStringList ids;
+        std::vector<std::optional<FieldType>> types;  // per id; none for no field of the book
+        std::vector<QString> columns;                 // per id, quoted
+    };
     struct Assignment {
         QString column;  // quoted
         QVariant value;
@@ -73,13 +89,14 @@ private:
     Result insert(int addressNo, const std::vector<Assignment>& set);
 
     db::Connection& c_;
-    const std::vector<MappingRow>& mapping_;
-    std::vector<QStringList> ids_;  // each mapping row's field ids
-    struct FieldType {
-        QString attr;
-        int size = 2000;
-    };
+    std::vector<RowPlan> rows_;
     QHash<QString, FieldType> types_;  // by upper-cased id, only fields of the book
+    addressstore::NewAddressWriter newAddresses_;
+    addressstore::Today today_;
+    std::vector<Assignment> set_;  // the record being written, kept for its capacity
+    std::vector<addressstore::NewAddressWriter::Value> values_;
+    QString sql_;
+    QVariantList params_;
     QString lastError_;
     int lastCuts_ = 0;
 };

@@ -10,10 +10,12 @@ namespace xfer {
 
 namespace {
 
-// One value as a tagged, length-prefixed part, so that no two tuples share a key by accident.
-void appendPart(QString& key, const QVariant& v, bool foldCase) {
-    QString body;
-    QChar tag;
+// One value as a tagged, length-prefixed part fed to both hashes, so that no two tuples share a key by
+// accident. Texts are hashed where they stand: a copy only to fold the case.
+void mixPart(size_t& hi, size_t& lo, const QVariant& v, bool foldCase) {
+    char16_t tag = u'2';
+    QString copy;
+    QStringView body;
     if (v.isNull()) {
         tag = u'0';
     } else {
@@ -24,21 +26,31 @@ void appendPart(QString& key, const QVariant& v, bool foldCase) {
             case QMetaType::Double: {
                 const double d = v.toDouble();
                 tag = u'1';
-                body = QString::number(d == 0.0 ? 0.0 : d, 'g', 17);
+                copy = QString::number(d == 0.0 ? 0.0 : d, 'g', 17);
+                body = copy;
                 break;
             }
+            case QMetaType::QString:
+                body = *static_cast<const QString*>(v.constData());
+                break;
             default:
-                tag = u'2';
-                body = v.toString();
-                if (foldCase)  // NOCASE folds ASCII letters only
-                    for (QChar& c : body)
-                        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+                copy = v.toString();
+                body = copy;
+        }
+        if (tag == u'2' && foldCase) {  // NOCASE folds ASCII letters only
+            const auto upper = std::find_if(body.begin(), body.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+            if (upper != body.end()) {
+                if (copy.isEmpty()) copy = body.toString();
+                for (QChar& c : copy)
+                    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+                body = copy;
+            }
         }
     }
-    key += tag;
-    key += QString::number(body.size());
-    key += u':';
-    key += body;
+    const qsizetype n = body.size();
+    const char16_t head[] = {tag, char16_t(n & 0xffff), char16_t((n >> 16) & 0xffff), char16_t((n >> 32) & 0xffff)};
+    hi = qHash(body, qHash(QStringView(head, 4), hi));
+    lo = qHash(body, qHash(QStringView(head, 4), lo));
 }
 
 }  // namespace
@@ -76,11 +88,11 @@ const std::vector<int>& BookKeys::find(const std::vector<QVariant>& values) cons
 
 // Two independent 64-bit hashes of the tuple's tagged form.
 BookKeys::Entry BookKeys::hashOf(const std::vector<QVariant>& values) const {
-    QString key;
-    for (size_t i = 0; i < values.size(); ++i) appendPart(key, values[i], i < foldCase_.size() && foldCase_[i]);
+    size_t hi = size_t(0x243f6a8885a308d3u), lo = size_t(0x13198a2e03707344u);
+    for (size_t i = 0; i < values.size(); ++i) mixPart(hi, lo, values[i], i < foldCase_.size() && foldCase_[i]);
     Entry e;
-    e.hi = quint64(qHash(QStringView(key), size_t(0x243f6a8885a308d3u)));
-    e.lo = quint64(qHash(QStringView(key), size_t(0x13198a2e03707344u)));
+    e.hi = quint64(hi);
+    e.lo = quint64(lo);
     return e;
 }
 

@@ -219,8 +219,8 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
 
 const std::vector<int>* TransferRun::candidates(const std::vector<QString>& cells) const {
     if (!keysUsable_) return nullptr;
-    std::vector<QVariant> values;
-    values.reserve(map_.keys.size());
+    std::vector<QVariant>& values = keyValues_;
+    values.clear();
     for (size_t i = 0; i < map_.keys.size(); ++i) {
         const std::optional<QVariant> v = keyValue(valueAt(cells, map_.keys[i].sourceColumn), keyAttrs_[qsizetype(i)]);
         if (!v) {  // a value the field's type cannot hold: no address has it
@@ -317,7 +317,7 @@ void TransferRun::writeForMerge(const std::vector<QString>& cells) {
         repeated_.push_back({a, keys, cells});
         return;
     }
-    execute_merge(a, mappedValues(cells));
+    execute_merge(a, cells);
 }
 
 void TransferRun::writeForImport(const std::vector<QString>& cells) {
@@ -355,7 +355,7 @@ void TransferRun::settleRepeated() {
             if (held)
                 merge_->fg2.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
             else
-                execute_merge(r.addressNo, mappedValues(r.cells));
+                execute_merge(r.addressNo, r.cells);
         } else if (held) {
             QStringList row{u"0"_s, u"イン"_s};
             for (const QString& c : r.cells) row << c;
@@ -415,22 +415,28 @@ bool TransferRun::single_import() {
     return !book_.transactionLost();
 }
 
-void TransferRun::execute_merge(int addressNo, const QStringList& mapped) {
-    std::vector<QString> values(job_.mapping.size());
-    for (size_t k = 0; k < map_.MappedColumns.size(); ++k) values[size_t(map_.MappedColumns[k])] = mapped[qsizetype(k)];
-    settle(writer_->mergeAddress(addressNo, values), mapped);
+// The writer reads each mapping row's source column; the error line is made only for a record that needs one.
+void TransferRun::execute_merge(int addressNo, const std::vector<QString>& cells) {
+    writeValues(cells);
+    settle(writer_->mergeAddress(addressNo, values_), [&] { return mappedValues(cells); });
     merged_.push_back(addressNo);
     afterWrite();
 }
 
 void TransferRun::execute_insert(const std::vector<QString>& cells) {
-    std::vector<QString> values(job_.mapping.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = valueAt(cells, int(i));
-    QStringList errorValues;
-    for (const QString& c : cells) errorValues << c;
-    while (errorValues.size() < gridColumns_ - 2) errorValues << QString();
-    settle(writer_->insertAddress(int(AddressCounter), values), errorValues);
+    writeValues(cells);
+    settle(writer_->insertAddress(int(AddressCounter), values_), [&] {
+        QStringList errorValues;
+        for (const QString& c : cells) errorValues << c;
+        while (errorValues.size() < gridColumns_ - 2) errorValues << QString();
+        return errorValues;
+    });
     afterWrite();
+}
+
+void TransferRun::writeValues(const std::vector<QString>& cells) {
+    values_.resize(job_.mapping.size());
+    for (size_t i = 0; i < values_.size(); ++i) values_[i] = valueAt(cells, int(i));
 }
 
 void TransferRun::afterWrite() {
@@ -440,7 +446,7 @@ void TransferRun::afterWrite() {
 }
 
 // A record that could not be stored goes to the error data file; the message says so once per run.
-void TransferRun::settle(AddressWriter::Result result, const QStringList& errorValues) {
+void TransferRun::settle(AddressWriter::Result result, const std::function<QStringList()>& errorValues) {
     if (result == AddressWriter::Result::Written) cuts_ += writer_->lastCuts();
     if (result == AddressWriter::Result::Written || result == AddressWriter::Result::Nothing) return;
     if (result == AddressWriter::Result::Rejected)
@@ -448,7 +454,7 @@ void TransferRun::settle(AddressWriter::Result result, const QStringList& errorV
     else
         ++refused_;
     bool replaced = false;
-    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues), &replaced)) {
+    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues()), &replaced)) {
         ++lostLines_;
         return;
     }

@@ -1,8 +1,6 @@
 #include "lm_dataxfer/ValueConversion.h"
 
 #include "addressbook/AddressStore.h"
-#include "platform/db/DateValue.h"
-#include "platform/text/DateText.h"
 #include "platform/text/Number.h"
 
 using namespace Qt::StringLiterals;
@@ -48,9 +46,9 @@ std::optional<double> numberValue(const QString& text) {
 }
 
 std::optional<QDateTime> dateValue(const QString& text) {
-    const QVariant v = addressstore::dateOf(text);
-    if (!v.isValid()) return std::nullopt;
-    return v.toDateTime();
+    const std::optional<addressstore::TypedDate> d = addressstore::typedDate(text);
+    if (!d) return std::nullopt;
+    return QDateTime(d->date, d->time);
 }
 
 std::optional<bool> booleanValue(const QString& text) {
@@ -67,10 +65,6 @@ QString cutValuesLine(qint64 count) { return u"文字数が項目の長さを超
 
 namespace {
 
-QString dateTextOf(const QDateTime& dt) {
-    return dt.time() == QTime(0, 0) ? text::dateText(dt.date()) : text::dateTimeText(dt);
-}
-
 Converted value(QVariant v, bool cut = false) { return {Converted::Value, std::move(v), cut}; }
 const Converted kFailed{Converted::Failed, {}, false};
 const Converted kLeftOut{Converted::LeftOut, {}, false};
@@ -82,22 +76,22 @@ Converted convertPiece(const QString& piece, const QString& attr, int size, Writ
     if (attr == u"N"_s) {
         QString t = piece;
         t.remove(u',');
-        if (!text::parseNumber(t)) return kFailed;
-        const QString kept = merge ? cutToSize(t, size) : t;
-        const std::optional<double> n = text::parseNumber(kept);
-        return n ? value(*n, kept.size() < t.size()) : kFailed;
+        const std::optional<double> whole = text::parseNumber(t);
+        if (!whole) return kFailed;
+        if (!merge || t.size() <= size || size <= 0) return value(*whole);
+        const std::optional<double> n = text::parseNumber(cutToSize(t, size));
+        return n ? value(*n, true) : kFailed;
     }
+    // Dates are bound as the text the book stores, read without a time-zone look-up.
     if (attr == u"D"_s) {
-        std::optional<QDateTime> d = dateValue(piece);
+        const std::optional<addressstore::TypedDate> d = addressstore::typedDate(piece);
         if (!d) return kFailed;
-        bool cut = false;
-        if (merge) {
-            const QString shown = dateTextOf(*d);
-            cut = cutToSize(shown, size) != shown;
-            if (cut) d = dateValue(cutToSize(shown, size));
-            if (!d) return kFailed;
-        }
-        return value(*d, cut);
+        const QString shown = addressstore::storedText(*d);
+        if (!merge) return value(shown);
+        const QString kept = cutToSize(shown, size);
+        if (kept.size() == shown.size()) return value(shown);
+        const std::optional<addressstore::TypedDate> cut = addressstore::typedDate(kept);
+        return cut ? value(addressstore::storedText(*cut), true) : kFailed;
     }
     if (attr == u"B"_s) {
         const std::optional<bool> b = booleanValue(piece);
@@ -116,8 +110,8 @@ std::optional<QVariant> keyValue(const QString& v, const QString& attr) {
         return n ? std::optional<QVariant>(*n) : std::nullopt;
     }
     if (attr == u"D"_s) {
-        const std::optional<QDateTime> d = dateValue(v);
-        return d ? std::optional<QVariant>(db::storedDate(*d)) : std::nullopt;
+        const std::optional<addressstore::TypedDate> d = addressstore::typedDate(v);
+        return d ? std::optional<QVariant>(addressstore::storedText(*d)) : std::nullopt;
     }
     if (attr == u"B"_s) {
         const std::optional<bool> b = booleanValue(v);

@@ -50,12 +50,10 @@ TEST(ConvertPiece, ByFieldType) {
         {u"&H1F"_s, u"N"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
         {u"12345"_s, u"N"_s, 3, WriteKind::Insert, Converted::Value, 12345.0, false},  // an insert does not cut numbers
         {u"12345"_s, u"N"_s, 3, WriteKind::Merge, Converted::Value, 123.0, true},
-        {u"2004/9/8"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Value, QDateTime(QDate(2004, 9, 8), QTime(0, 0)),
-         false},
-        {u"2004-09-08 10:05"_s, u"D"_s, 2000, WriteKind::Merge, Converted::Value,
-         QDateTime(QDate(2004, 9, 8), QTime(10, 5)), false},
-        {u"2004/09/08 10:05"_s, u"D"_s, 10, WriteKind::Merge, Converted::Value,
-         QDateTime(QDate(2004, 9, 8), QTime(0, 0)), true},  // the time cut off
+        // Dates as the book stores them.
+        {u"2004/9/8"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Value, u"2004/09/08"_s, false},
+        {u"2004-09-08 10:05"_s, u"D"_s, 2000, WriteKind::Merge, Converted::Value, u"2004/09/08 10:05:00"_s, false},
+        {u"2004/09/08 10:05"_s, u"D"_s, 10, WriteKind::Merge, Converted::Value, u"2004/09/08"_s, true},  // the time cut off
         {u"2004/02/30"_s, u"D"_s, 2000, WriteKind::Insert, Converted::Failed, {}, false},
         {u"true"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, true, false},
         {u"False"_s, u"B"_s, 2000, WriteKind::Insert, Converted::Value, false, false},
