@@ -19,8 +19,11 @@ protected:
 
 TEST_F(JobTest, AMailJobForAllAddresses) {
     addFour();
-    // An ADDRESS_INFO row without its address is counted but gets no log row.
+    // An ADDRESS_INFO row without its address is counted but gets no log row; an address without its
+    // ADDRESS_INFO row is neither.
     c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (9, FALSE, '2026/12/14')"_s);
+    c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (10, TRUE, '2026/12/14')"_s);
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, MAIL1) VALUES (11, '宙', 'sora@example.jp')"_s);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(mailJob(0, 0));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -32,7 +35,7 @@ TEST_F(JobTest, AMailJobForAllAddresses) {
     EXPECT_EQ(box.value(u"SENDBOX_NO"_s).toInt(), 1);
     EXPECT_EQ(box.text(u"CONTENT_TYPE"_s), u"M"_s);
     EXPECT_EQ(box.text(u"SUBJECT"_s), u"ご案内"_s);
-    EXPECT_EQ(box.value(u"ALL_COUNT"_s).toInt(), 5);
+    EXPECT_EQ(box.value(u"ALL_COUNT"_s).toInt(), 6);
     EXPECT_EQ(box.value(u"ERR_COUNT"_s).toInt(), 0);
     EXPECT_EQ(box.value(u"CONTENT_NO"_s).toInt(), 5);
     EXPECT_EQ(box.text(u"USE_CONTENT"_s), u"0"_s);
@@ -52,6 +55,19 @@ TEST_F(JobTest, AMailJobForAllAddresses) {
     ASSERT_TRUE(mailJob(0, 2));
     EXPECT_EQ(runs, (QStringList{u"M:1"_s, u"M:2"_s}));
     EXPECT_EQ(logAddresses(2), (QList<int>{1, 3}));
+    // A condition on the address leaves the rows without one out of the count too; a set that tests
+    // nothing does not.
+    addCondition(3, 1, u"NAME1"_s, u"S"_s, {u"1"_s, u"田"_s});
+    addCondition(4, 1, u"AGE"_s, u"N"_s, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                          QVariant(), 30});
+    ASSERT_TRUE(mailJob(3, 0));
+    ASSERT_TRUE(mailJob(4, 2));
+    EXPECT_EQ(logAddresses(3), (QList<int>{1, 4}));
+    EXPECT_EQ(logAddresses(4), (QList<int>{1, 3}));
+    QList<int> counts;
+    for (db::Recordset rs = c.query(u"SELECT ALL_COUNT FROM SENDBOX ORDER BY SENDBOX_NO"_s); !rs.eof(); rs.moveNext())
+        counts << rs.value(0).toInt();
+    EXPECT_EQ(counts, (QList<int>{6, 3, 2, 3}));
 }
 
 TEST_F(JobTest, ConditionSetsAndMarkModesSelectTheTargets) {
