@@ -85,7 +85,8 @@ int sameRows(sqlite3* program) {
     const rawsqlite::Stmt s = rawsqlite::prepare(
         program, u"SELECT COUNT(*) FROM SENDLOG P JOIN R.SENDLOG Q ON Q.ADDRESS_NO = P.ADDRESS_NO WHERE "
                  u"P.TO_NAME IS Q.TO_NAME AND P.TO_ADDRESS IS Q.TO_ADDRESS AND P.STATUS IS Q.STATUS AND "
-                 u"P.RETRYABLE IS Q.RETRYABLE AND P.DETAIL_CODE IS Q.DETAIL_CODE AND P.FAX_REQUESTNO IS Q.FAX_REQUESTNO"_s);
+                 u"P.RETRYABLE IS Q.RETRYABLE AND P.DETAIL_CODE IS Q.DETAIL_CODE AND "
+                 u"P.FAX_REQUESTNO IS Q.FAX_REQUESTNO"_s);
     if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(program, "compare");
     return sqlite3_column_int(s.get(), 0);
 }

@@ -150,7 +150,8 @@ int frmReadySend::writeLogRowsAtOnce(int sendboxNo) {
     }
     const basDispatch::TargetSql sql = basDispatch::MakeSendTargetSql(c, cond_no, select_mode, false);
     const QString rows = u"SELECT T.ADDRESS_NO AS NO, "_s + (parts.isEmpty() ? u"''"_s : parts.join(u" || "_s)) +
-                         u" AS N, "_s + address + u" AS TA FROM ("_s + sql.sql + u") T WHERE T.ADDRESS_NO IS NOT NULL"_s;
+                         u" AS N, "_s + address + u" AS TA FROM ("_s + sql.sql +
+                         u") T WHERE T.ADDRESS_NO IS NOT NULL"_s;
     db::Params params{sendboxNo, QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
     // A name that its columns keep within half the width needs no cut.
     const bool fits = widest >= 0 && widest <= kNameWidth / 2;

@@ -195,11 +195,12 @@ TEST_F(JobTest, NamesBeyondTheBmpAreCutByTheirUnits) {
     addAddress(4, QString(60, u'a'), QString(QString(37, u'b') + wide), u"d@example.jp"_s, false, 20, QVariant());
     addAddress(5, QString(QString(45, u'x') + wide.repeated(5)), u"花子"_s, u"e@example.jp"_s, false, 20, QVariant());
     ASSERT_TRUE(mailJob(0, 0));
-    EXPECT_EQ(logRows(1), (QStringList{u"1|"_s + wide.repeated(50) + u"|a@example.jp|9|0||0"_s,
-                                       u"2|a"_s + wide.repeated(49) + u"|b@example.jp|9|0||0"_s,
-                                       u"3|"_s + wide.repeated(20) + u" 花子 |c@example.jp|9|0||0"_s,
-                                       u"4|"_s + QString(60, u'a') + u' ' + QString(37, u'b') + wide + u"|d@example.jp|9|0||0"_s,
-                                       u"5|"_s + QString(45, u'x') + wide.repeated(5) + u" 花子 |e@example.jp|9|0||0"_s}));
+    EXPECT_EQ(logRows(1),
+              (QStringList{u"1|"_s + wide.repeated(50) + u"|a@example.jp|9|0||0"_s,
+                           u"2|a"_s + wide.repeated(49) + u"|b@example.jp|9|0||0"_s,
+                           u"3|"_s + wide.repeated(20) + u" 花子 |c@example.jp|9|0||0"_s,
+                           u"4|"_s + QString(60, u'a') + u' ' + QString(37, u'b') + wide + u"|d@example.jp|9|0||0"_s,
+                           u"5|"_s + QString(45, u'x') + wide.repeated(5) + u" 花子 |e@example.jp|9|0||0"_s}));
 }
 
 // Name columns too narrow to fill half the width: the names are written as they are, a date as its text.

@@ -8,7 +8,8 @@ using basDispatch::MakeSendTargetSql;
 
 // A count of a selection that reads no address column has no join.
 const QString kCount = u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I "_s;
-const QString kJoinedCount = u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
+const QString kJoinedCount =
+    u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
 const QString kRows = u"SELECT A.* FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
 
 class TargetSqlTest : public JobFixture {};
