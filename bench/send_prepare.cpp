@@ -43,7 +43,8 @@ void bindText(sqlite3_stmt* s, int at, const char* text) { sqlite3_bind_text(s, 
 // The job the program writes, statement by statement.
 void rawJob(sqlite3* d) {
     {
-        const rawsqlite::Stmt count = rawsqlite::prepare(d, u"SELECT COUNT(*) "_s + kFrom);
+        // The targets of all addresses: their ADDRESS_INFO rows (ADDRESS_NO is ADDRESS's key).
+        const rawsqlite::Stmt count = rawsqlite::prepare(d, u"SELECT COUNT(*) FROM ADDRESS_INFO"_s);
         if (sqlite3_step(count.get()) != SQLITE_ROW) rawsqlite::engineFail(d, "count");
     }
     rawsqlite::exec(d, "BEGIN IMMEDIATE");
@@ -79,6 +80,17 @@ int logRows(sqlite3* d) {
     return sqlite3_column_int(s.get(), 0);
 }
 
+// The log rows of the program's book that the raw copy holds alike (number, name, address, status …).
+int sameRows(sqlite3* program) {
+    const rawsqlite::Stmt s = rawsqlite::prepare(
+        program, u"SELECT COUNT(*) FROM SENDLOG P JOIN R.SENDLOG Q ON Q.ADDRESS_NO = P.ADDRESS_NO WHERE "
+                 u"P.TO_NAME IS Q.TO_NAME AND P.TO_ADDRESS IS Q.TO_ADDRESS AND P.STATUS IS Q.STATUS AND "
+                 u"P.RETRYABLE IS Q.RETRYABLE AND P.DETAIL_CODE IS Q.DETAIL_CODE AND "
+                 u"P.FAX_REQUESTNO IS Q.FAX_REQUESTNO"_s);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(program, "compare");
+    return sqlite3_column_int(s.get(), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +109,11 @@ int main(int argc, char** argv) {
         if (!QFile::copy(path, rawPath)) return 3;
         const rawsqlite::DbHandle raw = rawsqlite::open(rawPath);
         const rawsqlite::DbHandle check = rawsqlite::open(path);
+        {
+            const rawsqlite::Stmt attach = rawsqlite::prepare(check.get(), u"ATTACH ? AS R"_s);
+            bindText(attach.get(), 1, QFile::encodeName(rawPath).constData());
+            rawsqlite::step(check.get(), attach.get());
+        }
 
         // The job is prepared, not sent: no sending window, and a box (a failure) is answered, not waited on.
         sendingwindows::setRunner([](const QString&, int) {});
@@ -129,6 +146,10 @@ int main(int argc, char** argv) {
             }
             if (!made || logRows(check.get()) != count || logRows(raw.get()) != count) {
                 std::printf("round %d: wrong rows (program %d, raw %d)\n", round, logRows(check.get()), logRows(raw.get()));
+                return 1;
+            }
+            if (const int same = sameRows(check.get()); same != count) {
+                std::printf("round %d: only %d of the program's rows are the raw side's\n", round, same);
                 return 1;
             }
             std::printf("  round %d: program %.3f s, raw %.3f s\n", round, p, r);

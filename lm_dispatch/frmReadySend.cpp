@@ -42,6 +42,26 @@ QString fitName(const QString& name) {
     return name.left(name.at(kNameWidth - 1).isHighSurrogate() ? kNameWidth - 1 : kNameWidth);
 }
 
+// The most characters a column's value can have as text, by its definition (its CHECK holds every stored
+// value to it); -1 when unbounded.
+int widestText(const db::JetColumn& column) {
+    if (column.type == db::JetType::Text && column.size > 0) return column.size;
+    if (column.type == db::JetType::Date) return 19;  // yyyy/MM/dd HH:mm:ss
+    return -1;
+}
+
+// fitName written for the engine, which counts characters, on a name N. Only a name of more than half the
+// width can be wider than the column in UTF-16 units, and only one with characters beyond the BMP is cut
+// otherwise than by characters: for such a name the engine adds up its characters' units. Its one
+// parameter is the pattern of those characters.
+QString fitNameSql() {
+    return u"CASE WHEN length(N) <= %1 THEN N WHEN N NOT GLOB ? THEN substr(N, 1, %2) ELSE ("
+           u"WITH RECURSIVE UNITS(CHARS, WIDTH) AS (SELECT 0, 0 UNION ALL SELECT CHARS + 1, "
+           u"WIDTH + 1 + (unicode(substr(N, CHARS + 1, 1)) > 65535) FROM UNITS WHERE CHARS < length(N)) "
+           u"SELECT substr(N, 1, max(CHARS)) FROM UNITS WHERE WIDTH <= %2) END"_s.arg(kNameWidth / 2)
+        .arg(kNameWidth);
+}
+
 // The current moment, as stored (to the second): converted to local time only when the second changes.
 class SecondClock {
 public:
@@ -109,51 +129,43 @@ void frmReadySend::showProgress(int written) {
 // decimal would read otherwise). -1 when it cannot.
 int frmReadySend::writeLogRowsAtOnce(int sendboxNo) {
     db::Connection& c = *engine::AddrConn;
-    QHash<QString, db::JetType> types;
-    for (const db::JetColumn& col : db::catalog::columns(c, u"ADDRESS"_s)) types.insert(col.name.toUpper(), col.type);
+    QHash<QString, db::JetColumn> columns;
+    for (const db::JetColumn& col : db::catalog::columns(c, u"ADDRESS"_s)) columns.insert(col.name.toUpper(), col);
     const auto plain = [&](const QString& column) {
-        const auto it = types.constFind(column.toUpper());
-        return it != types.cend() && *it != db::JetType::YesNo && *it != db::JetType::Double;
+        const auto it = columns.constFind(column.toUpper());
+        return it != columns.cend() && it->type != db::JetType::YesNo && it->type != db::JetType::Double;
     };
     QStringList parts;
+    int widest = 0;  // of the name, in characters; -1 unbounded
     for (const QString& column : nameColumns(c)) {
         if (!plain(column)) return -1;
-        parts << u"COALESCE(CAST(T.\""_s + column + u"\" AS TEXT) || ' ', '')"_s;
+        parts << u"COALESCE(T.\""_s + column + u"\" || ' ', '')"_s;  // || writes a number or date as its text
+        const int w = widestText(columns.value(column.toUpper()));
+        widest = widest < 0 || w < 0 ? -1 : widest + w + 1;
     }
-    const QString name = parts.isEmpty() ? u"''"_s : parts.join(u" || "_s);
     QString address = u"''"_s;
     if (method != u"P"_s) {
         if (!plain(address_type)) return -1;
         address = u"COALESCE(CAST(T.\""_s + address_type + u"\" AS TEXT), '')"_s;
     }
     const basDispatch::TargetSql sql = basDispatch::MakeSendTargetSql(c, cond_no, select_mode, false);
-    const QString rows = u"SELECT T.ADDRESS_NO AS NO, "_s + name + u" AS N, "_s + address + u" AS TA FROM ("_s + sql.sql +
+    const QString rows = u"SELECT T.ADDRESS_NO AS NO, "_s + (parts.isEmpty() ? u"''"_s : parts.join(u" || "_s)) +
+                         u" AS N, "_s + address + u" AS TA FROM ("_s + sql.sql +
                          u") T WHERE T.ADDRESS_NO IS NOT NULL"_s;
     db::Params params{sendboxNo, QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
+    // A name that its columns keep within half the width needs no cut.
+    const bool fits = widest >= 0 && widest <= kNameWidth / 2;
+    if (!fits) params << u"*[\U00010000-\U0010FFFF]*"_s;
     params << sql.params;
     int written = 0;
     try {
         written = c.execute(u"INSERT INTO SENDLOG ( SENDBOX_NO,ADDRESS_NO,SEND_DATE,TO_NAME,TO_ADDRESS,STATUS,RETRYABLE,"
-                            u"DETAIL_CODE,FAX_REQUESTNO ) SELECT ?, NO, ?, CASE WHEN length(N) <= "_s +
-                                QString::number(kNameWidth) + u" THEN N ELSE substr(N, 1, "_s +
-                                QString::number(kNameWidth) + u") END, TA, '9', '0', '', 0 FROM ("_s + rows + u")"_s,
+                            u"DETAIL_CODE,FAX_REQUESTNO ) SELECT ?, NO, ?, "_s +
+                                (fits ? u"N"_s : fitNameSql()) + u", TA, '9', '0', '', 0 FROM ("_s + rows + u")"_s,
                             params);
     } catch (const db::Error&) {
         return -1;  // row by row, the failing address is named
     }
-    // The engine cut the names by characters; a name is cut by its UTF-16 units, and only a name of more than
-    // half the width with characters beyond the BMP can be wider in those. Such a name's stored first
-    // kNameWidth characters, cut by units, are the whole name cut by units: the job's own rows suffice.
-    const QString beyondBmp = u"*[\U00010000-\U0010FFFF]*"_s;
-    QList<std::pair<QVariant, QString>> wide;
-    for (db::Recordset rs = c.query(u"SELECT ADDRESS_NO, TO_NAME FROM SENDLOG WHERE SENDBOX_NO = ? AND length(TO_NAME) > "_s +
-                                        QString::number(kNameWidth / 2) + u" AND TO_NAME GLOB ?"_s,
-                                    {sendboxNo, beyondBmp});
-         !rs.eof(); rs.moveNext())
-        wide.append({rs.value(0), rs.value(1).toString()});
-    for (const auto& [number, stored] : wide)
-        c.execute(u"UPDATE SENDLOG SET TO_NAME = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
-                  {fitName(stored), sendboxNo, number});
     progressBar->setValue(std::min(written, progressBar->maximum()));
     return written;
 }

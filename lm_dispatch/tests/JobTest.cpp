@@ -19,8 +19,11 @@ protected:
 
 TEST_F(JobTest, AMailJobForAllAddresses) {
     addFour();
-    // An ADDRESS_INFO row without its address is counted but gets no log row.
+    // An ADDRESS_INFO row without its address is counted but gets no log row; an address without its
+    // ADDRESS_INFO row is neither.
     c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (9, FALSE, '2026/12/14')"_s);
+    c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (10, TRUE, '2026/12/14')"_s);
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, MAIL1) VALUES (11, '宙', 'sora@example.jp')"_s);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(mailJob(0, 0));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -32,7 +35,7 @@ TEST_F(JobTest, AMailJobForAllAddresses) {
     EXPECT_EQ(box.value(u"SENDBOX_NO"_s).toInt(), 1);
     EXPECT_EQ(box.text(u"CONTENT_TYPE"_s), u"M"_s);
     EXPECT_EQ(box.text(u"SUBJECT"_s), u"ご案内"_s);
-    EXPECT_EQ(box.value(u"ALL_COUNT"_s).toInt(), 5);
+    EXPECT_EQ(box.value(u"ALL_COUNT"_s).toInt(), 6);
     EXPECT_EQ(box.value(u"ERR_COUNT"_s).toInt(), 0);
     EXPECT_EQ(box.value(u"CONTENT_NO"_s).toInt(), 5);
     EXPECT_EQ(box.text(u"USE_CONTENT"_s), u"0"_s);
@@ -52,6 +55,19 @@ TEST_F(JobTest, AMailJobForAllAddresses) {
     ASSERT_TRUE(mailJob(0, 2));
     EXPECT_EQ(runs, (QStringList{u"M:1"_s, u"M:2"_s}));
     EXPECT_EQ(logAddresses(2), (QList<int>{1, 3}));
+    // A condition on the address leaves the rows without one out of the count too; a set that tests
+    // nothing does not.
+    addCondition(3, 1, u"NAME1"_s, u"S"_s, {u"1"_s, u"田"_s});
+    addCondition(4, 1, u"AGE"_s, u"N"_s, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                          QVariant(), 30});
+    ASSERT_TRUE(mailJob(3, 0));
+    ASSERT_TRUE(mailJob(4, 2));
+    EXPECT_EQ(logAddresses(3), (QList<int>{1, 4}));
+    EXPECT_EQ(logAddresses(4), (QList<int>{1, 3}));
+    QList<int> counts;
+    for (db::Recordset rs = c.query(u"SELECT ALL_COUNT FROM SENDBOX ORDER BY SENDBOX_NO"_s); !rs.eof(); rs.moveNext())
+        counts << rs.value(0).toInt();
+    EXPECT_EQ(counts, (QList<int>{6, 3, 2, 3}));
 }
 
 TEST_F(JobTest, ConditionSetsAndMarkModesSelectTheTargets) {
@@ -175,10 +191,36 @@ TEST_F(JobTest, NamesBeyondTheBmpAreCutByTheirUnits) {
     addAddress(1, wide.repeated(50), u"太郎"_s, u"a@example.jp"_s, false, 20, QVariant());
     addAddress(2, QString(u"a"_s + wide.repeated(50)), QVariant(), u"b@example.jp"_s, false, 20, QVariant());
     addAddress(3, wide.repeated(20), u"花子"_s, u"c@example.jp"_s, false, 20, QVariant());
+    // Exactly the width with the pair last; more than half the width in characters, within it in units.
+    addAddress(4, QString(60, u'a'), QString(QString(37, u'b') + wide), u"d@example.jp"_s, false, 20, QVariant());
+    addAddress(5, QString(QString(45, u'x') + wide.repeated(5)), u"花子"_s, u"e@example.jp"_s, false, 20, QVariant());
     ASSERT_TRUE(mailJob(0, 0));
-    EXPECT_EQ(logRows(1), (QStringList{u"1|"_s + wide.repeated(50) + u"|a@example.jp|9|0||0"_s,
-                                       u"2|a"_s + wide.repeated(49) + u"|b@example.jp|9|0||0"_s,
-                                       u"3|"_s + wide.repeated(20) + u" 花子 |c@example.jp|9|0||0"_s}));
+    EXPECT_EQ(logRows(1),
+              (QStringList{u"1|"_s + wide.repeated(50) + u"|a@example.jp|9|0||0"_s,
+                           u"2|a"_s + wide.repeated(49) + u"|b@example.jp|9|0||0"_s,
+                           u"3|"_s + wide.repeated(20) + u" 花子 |c@example.jp|9|0||0"_s,
+                           u"4|"_s + QString(60, u'a') + u' ' + QString(37, u'b') + wide + u"|d@example.jp|9|0||0"_s,
+                           u"5|"_s + QString(45, u'x') + wide.repeated(5) + u" 花子 |e@example.jp|9|0||0"_s}));
+}
+
+// Name columns too narrow to fill half the width: the names are written as they are, a date as its text.
+class ShortNameBookTest : public JobFixture {
+    QList<FieldGridRow> fields() const override {
+        return {textField(u"NAME1"_s, u"姓"_s, 20), typedField(u"NAME2"_s, u"名"_s, u"日付"_s),
+                textField(u"MAIL1"_s, u"メール1"_s, 100), textField(u"MAIL2"_s, u"メール2"_s, 200),
+                textField(u"FAX1"_s, u"FAX1"_s, 20), typedField(u"AGE"_s, u"年齢"_s, u"数字"_s),
+                typedField(u"BIRTH"_s, u"誕生日"_s, u"日付"_s)};
+    }
+};
+
+TEST_F(ShortNameBookTest, NamesAreWrittenWhole) {
+    const QString wide = u"\U0002000B"_s;
+    addAddress(1, wide.repeated(20), u"2000/01/01 10:30:00"_s, u"a@example.jp"_s, false);
+    addAddress(2, u"山田"_s, u"2000/01/01"_s, QVariant(), false);
+    addAddress(3, QVariant(), QVariant(), u"c@example.jp"_s, false);
+    ASSERT_TRUE(mailJob(0, 0));
+    EXPECT_EQ(logRows(1), (QStringList{u"1|"_s + wide.repeated(20) + u" 2000/01/01 10:30:00 |a@example.jp|9|0||0"_s,
+                                       u"2|山田 2000/01/01 ||9|0||0"_s, u"3||c@example.jp|9|0||0"_s}));
 }
 
 TEST_F(JobTest, NoTargetOrAClosedPreparationWritesNothing) {

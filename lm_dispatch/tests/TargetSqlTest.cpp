@@ -6,7 +6,10 @@ namespace {
 
 using basDispatch::MakeSendTargetSql;
 
-const QString kCount = u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
+// A count of a selection that reads no address column has no join.
+const QString kCount = u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I "_s;
+const QString kJoinedCount =
+    u"SELECT COUNT(*) as REC_COUNT FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
 const QString kRows = u"SELECT A.* FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s;
 
 class TargetSqlTest : public JobFixture {};
@@ -36,9 +39,10 @@ TEST_F(TargetSqlTest, TheStatementsToTheCharacter) {
         {0, 1, false, kRows + u" where I.MARK = FALSE"_s, {}},
         {0, 2, true, kCount + u" where I.MARK = TRUE"_s, {}},
         {3, 0, false, kRows + part, params},
-        {3, 2, true, kCount + part + u" and I.MARK = TRUE"_s, params},
+        {3, 2, true, kJoinedCount + part + u" and I.MARK = TRUE"_s, params},
         {4, 1, true, kCount + u" where I.MARK = FALSE"_s, {}},   // tests nothing: all, with the filter
         {99, 2, false, kRows + u" where I.MARK = TRUE"_s, {}},  // no rows: the same
+        {99, 0, true, kCount, {}},
     };
     for (const auto& cs : cases) {
         const basDispatch::TargetSql got = MakeSendTargetSql(c, cs.cond, cs.mode, cs.count);
