@@ -227,10 +227,8 @@ void TextRecords::scan(int fd) {
     }
     records_ = scanner.records();
     if (records_ == 0) return;
-    std::vector<Field> fields;
-    parse(marks_[0], &fields);
-    for (const Field& f : fields) names_ << decode(f);
-    values_.resize(size_t(names_.size()));
+    parse(marks_[0], true);
+    for (const Field& f : fields_) names_ << decode(f);
 }
 
 const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
@@ -264,13 +262,19 @@ const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) c
     return buffer_.constData();
 }
 
-qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
+qint64 TextRecords::parse(qint64 offset, bool keep) const {
     qint64 want = 4096;
     while (true) {
-        if (fields) fields->clear();
+        if (keep) {
+            fields_.clear();
+            parts_.clear();
+        }
         qint64 n = 0;
         const char* p = offset < size_ ? window(offset, want, &n) : nullptr;
         const bool complete = offset + n >= size_;
+        const auto addPart = [&](qint64 start, qint64 length) {
+            if (keep) parts_.push_back({offset + start, length});
+        };
         // The record must end inside the window, or the window grows and the record is read again.
         qint64 i = 0;
         bool whole = true;
@@ -281,7 +285,7 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                 whole = false;
                 break;
             }
-            Field f;
+            const auto firstPart = quint32(parts_.size());
             if (i < n && p[i] == '"') {
                 ++i;
                 qint64 start = i;
@@ -289,7 +293,7 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                     const auto* q = static_cast<const char*>(std::memchr(p + i, '"', size_t(n - i)));
                     if (!q) {  // open to the end: taken to the end (the scan refuses such a file)
                         if (!complete) whole = false;
-                        f.parts.push_back({offset + start, n - start});
+                        addPart(start, n - start);
                         i = n;
                         break;
                     }
@@ -299,12 +303,12 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                         break;
                     }
                     if (at + 1 < n && p[at + 1] == '"') {  // "" stands for one quote
-                        f.parts.push_back({offset + start, at + 1 - start});
+                        addPart(start, at + 1 - start);
                         i = at + 2;
                         start = i;
                         continue;
                     }
-                    f.parts.push_back({offset + start, at - start});
+                    addPart(start, at - start);
                     i = at + 1;
                     break;
                 }
@@ -312,17 +316,17 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                 // Anything between the closing quote and the next comma belongs to the value as written.
                 const qint64 rest = i;
                 while (i < n && !endsField(p[i])) ++i;
-                if (i > rest) f.parts.push_back({offset + rest, i - rest});
+                if (i > rest) addPart(rest, i - rest);
             } else {
                 const qint64 start = i;
                 while (i < n && !endsField(p[i])) ++i;
-                if (i > start) f.parts.push_back({offset + start, i - start});
+                if (i > start) addPart(start, i - start);
             }
             if (i >= n && !complete) {
                 whole = false;
                 break;
             }
-            if (fields) fields->push_back(std::move(f));
+            if (keep) fields_.push_back({firstPart, quint32(parts_.size())});
             if (i < n && p[i] == ',') {
                 ++i;
                 continue;
@@ -335,32 +339,43 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
 }
 
 QString TextRecords::decode(const Field& f) const {
-    if (f.parts.empty()) return {};
-    QByteArray joined;
-    QByteArrayView bytes;
     qint64 length = 0;
-    for (const Part& part : f.parts) length += part.length;
+    for (quint32 k = f.firstPart; k < f.endPart; ++k) length += parts_[k].length;
     if (length == 0) return {};
-    if (f.parts.size() == 1) {
-        qint64 available = 0;
-        const char* p = window(f.parts[0].start, length, &available);
-        bytes = QByteArrayView(p, qsizetype(std::min(available, length)));
-    } else {
-        // The parts lie in the window the record was parsed from.
-        for (const Part& part : f.parts) {
+    if (encoding_ == Encoding::Cp932) {
+        // Straight into the value's string, a part at a time: a part ends before or just after a quote,
+        // so no character of text still as scanned spans two.
+        QString out(qsizetype(length), Qt::Uninitialized);
+        auto* o = reinterpret_cast<char16_t*>(out.data());
+        qsizetype written = 0;
+        for (quint32 k = f.firstPart; k < f.endPart; ++k) {
             qint64 available = 0;
-            const char* p = window(part.start, part.length, &available);
-            joined.append(p, qsizetype(std::min(available, part.length)));
+            const char* p = window(parts_[k].start, parts_[k].length, &available);
+            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+            if (w < 0) {
+                written = -1;
+                break;
+            }
+            written += w;
         }
-        bytes = joined;
+        if (written >= 0) {
+            out.truncate(written);
+            return out;
+        }
     }
-    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(bytes);
-    if (std::optional<QString> s = text::decodeCp932(bytes)) return std::move(*s);
-    return text::fromCp932(bytes.toByteArray());  // changed since the scan: replacement characters
+    // The parts lie in the window the record was parsed from.
+    QByteArray joined;
+    for (quint32 k = f.firstPart; k < f.endPart; ++k) {
+        qint64 available = 0;
+        const char* p = window(parts_[k].start, parts_[k].length, &available);
+        joined.append(p, qsizetype(std::min(available, parts_[k].length)));
+    }
+    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(joined);
+    return text::fromCp932(joined);  // changed since the scan: replacement characters
 }
 
 QVariant TextRecords::value(qint64 record, int field) const {
-    if (record < 0 || record >= count() || field < 0 || size_t(field) >= values_.size()) return {};
+    if (record < 0 || record >= count() || field < 0 || field >= names_.size()) return {};
     if (record != current_) {
         qint64 offset = 0;
         if (current_ >= 0 && record == current_ + 1) {
@@ -368,21 +383,19 @@ QVariant TextRecords::value(qint64 record, int field) const {
         } else {
             const qint64 all = record + 1;  // the names are record 0 of the text
             offset = marks_[size_t(all / kMarkEvery)];
-            for (qint64 r = all / kMarkEvery * kMarkEvery; r < all; ++r) offset = parse(offset, nullptr);
+            for (qint64 r = all / kMarkEvery * kMarkEvery; r < all; ++r) offset = parse(offset, false);
         }
-        next_ = parse(offset, &fields_);
-        // A short line costs only its own values: the slots the record before filled are cleared, the
-        // rest are Null already.
-        const size_t filled = std::min(fields_.size(), values_.size());
-        for (size_t k = 0; k < filled; ++k) {
-            QString s = decode(fields_[k]);
-            values_[k] = s.isEmpty() ? QVariant() : QVariant(std::move(s));
-        }
-        for (size_t k = filled; k < filled_; ++k) values_[k] = QVariant();
-        filled_ = filled;
+        current_ = -1;  // until parsed
+        next_ = parse(offset, true);
         current_ = record;
     }
-    return values_[size_t(field)];
+    if (size_t(field) >= fields_.size()) return {};  // a short line
+    QString s = decode(fields_[size_t(field)]);
+    if (s.isEmpty()) return {};
+    // The string moves into the variant: no second reference to count up and down.
+    QVariant v(QMetaType::fromType<QString>());
+    *static_cast<QString*>(v.data()) = std::move(s);
+    return v;
 }
 
 }  // namespace sources

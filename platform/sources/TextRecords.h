@@ -37,6 +37,7 @@ public:
     qint64 count() const { return records_ > 0 ? records_ - 1 : 0; }
     // A value of record (0-based, after the names); Null past the record's own values. Moving on to
     // the next record reads on from the last one; any other record is found from the nearest noted one.
+    // The value is decoded when asked for, straight from the file's bytes into its string.
     QVariant value(qint64 record, int field) const;
 
 private:
@@ -45,15 +46,16 @@ private:
         qint64 length = 0;
     };
     struct Field {
-        std::vector<Part> parts;  // more than one only around doubled quotes
+        quint32 firstPart = 0, endPart = 0;  // in parts_; more than one only around doubled quotes
     };
 
     TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
     void scan(int fd);
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
-    // Parses the record at or after offset (blank lines skipped); returns where the next may begin.
-    qint64 parse(qint64 offset, std::vector<Field>* fields) const;
+    // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
+    // only passes over it; returns where the next may begin.
+    qint64 parse(qint64 offset, bool keep) const;
     QString decode(const Field& f) const;
 
     const Encoding encoding_;
@@ -67,11 +69,10 @@ private:
 
     mutable QByteArray buffer_;
     mutable qint64 bufferStart_ = 0;
-    mutable qint64 current_ = -1;  // the record whose values are decoded
+    mutable qint64 current_ = -1;  // the record parsed into fields_
     mutable qint64 next_ = 0;      // where the record after it may begin
-    mutable std::vector<Field> fields_;
-    mutable std::vector<QVariant> values_;
-    mutable size_t filled_ = 0;  // values_ that the current record set (the rest are Null)
+    mutable std::vector<Field> fields_;  // of the current record, as many as its line holds
+    mutable std::vector<Part> parts_;
 };
 
 }  // namespace sources
