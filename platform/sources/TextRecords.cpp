@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +23,24 @@ constexpr qint64 kMarkEvery = 64;
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
 bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+
+// Where the value from p[i] on ends: the first comma or line break before n, or n. Eight bytes at a time,
+// the bytes equal to each such character found as the zero bytes of a word xor-ed with it (the lowest
+// one flagged is exact). Bytes beyond ASCII never end a value, so pairs need no care.
+qint64 valueEnd(const char* p, qint64 i, qint64 n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const auto zeros = [](quint64 x) { return (x - ones) & ~x & highs; };
+        for (; i + 8 <= n; i += 8) {
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            const quint64 found = zeros(v ^ (ones * ',')) | zeros(v ^ (ones * '\n')) | zeros(v ^ (ones * '\r'));
+            if (found) return i + std::countr_zero(found) / 8;
+        }
+    }
+    while (i < n && !endsField(p[i])) ++i;
+    return i;
+}
 
 [[noreturn]] void readFailed(int error) {
     const QString words = QString::fromLocal8Bit(std::strerror(error));
@@ -72,7 +92,16 @@ private:
 // comma or line break, and in UTF-8 every byte of a character is 0x80 or more.
 class Scanner {
 public:
-    explicit Scanner(bool cp932) : cp932_(cp932), table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {}
+    explicit Scanner(bool cp932) : table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            if (isStructural(c)) classes_[c] = kEnds;
+            else if (c < 0x80 || !table_) classes_[c] = kPlain;
+            else if (table_->single(c) == text::Cp932DecodeTable::kLead) classes_[c] = kLead;
+            else if (table_->single(c) == text::Cp932DecodeTable::kInvalid) classes_[c] = kNone;
+            else classes_[c] = kPlain;
+        }
+    }
 
     // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
     bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<qint64>& marks) {
@@ -85,31 +114,37 @@ public:
         }
         while (i < n) {
             const unsigned char b = p[i];
-            if (!isStructural(b)) {
+            if (classes_[b] != kEnds) {
                 if (state_ == LineStart) begin(base + i, marks);
                 if (state_ == FieldStart || state_ == QuoteSeen) state_ = Unquoted;
+                // Locals, so that the compiler need not reload members after each byte read through p.
+                const unsigned char* const classes = classes_.data();
+                const text::Cp932DecodeTable* const table = table_;
+                qint64 pairs = 0;
+                bool ok = true;
                 while (i < n) {
-                    const unsigned char c = p[i];
-                    if (c < 0x80) {
-                        if (isStructural(c)) break;
+                    const unsigned char k = classes[p[i]];
+                    if (k == kPlain) {
                         ++i;
                         continue;
                     }
-                    if (cp932_) {
-                        const char16_t u = table_->single(c);
-                        if (u == text::Cp932DecodeTable::kInvalid) return false;
-                        if (u == text::Cp932DecodeTable::kLead) {
-                            if (i + 1 >= n) {  // its second byte starts the next piece
-                                lead_ = c;
-                                return true;
-                            }
-                            if (table_->pair(c, p[i + 1]) == text::Cp932DecodeTable::kInvalid) return false;
-                            ++pairs_;
-                            i += 2;
-                            continue;
-                        }
+                    if (k == kEnds) break;
+                    if (k == kNone || i + 1 >= n) {  // no CP932; or a lead whose second byte starts the next piece
+                        ok = k != kNone;
+                        break;
                     }
-                    ++i;
+                    if (table->pair(p[i], p[i + 1]) == text::Cp932DecodeTable::kInvalid) {
+                        ok = false;
+                        break;
+                    }
+                    ++pairs;
+                    i += 2;
+                }
+                pairs_ += pairs;
+                if (!ok) return false;
+                if (i + 1 == n && classes[p[i]] == kLead) {
+                    lead_ = p[i];
+                    return true;
                 }
                 continue;
             }
@@ -152,14 +187,16 @@ public:
 
 private:
     enum State { LineStart, FieldStart, Unquoted, Quoted, QuoteSeen };
+    // What a byte is to the scan: part of a value, the end of one (or a quote), a CP932 lead byte, or none.
+    enum Class : unsigned char { kPlain, kEnds, kLead, kNone };
     void begin(qint64 at, std::vector<qint64>& marks) {
         if (records_ % kMarkEvery == 0) marks.push_back(at);
         ++records_;
         state_ = FieldStart;
     }
 
-    const bool cp932_;
-    const text::Cp932DecodeTable* table_;
+    const text::Cp932DecodeTable* table_;  // none for UTF-8
+    std::array<unsigned char, 256> classes_{};
     State state_ = LineStart;
     unsigned char lead_ = 0;
     qint64 pairs_ = 0, records_ = 0, quoteAt_ = 0, quoteChar_ = 0;
@@ -231,7 +268,16 @@ void TextRecords::scan(int fd) {
     for (const Field& f : fields_) names_ << decode(f);
 }
 
-const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
+inline const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
+    // Most calls ask for bytes of the record just parsed, in the buffer: no call for them.
+    if (offset >= bufferStart_ && offset + want <= bufferStart_ + buffer_.size()) {
+        *available = bufferStart_ + buffer_.size() - offset;
+        return buffer_.constData() + (offset - bufferStart_);
+    }
+    return refill(offset, want, available);
+}
+
+const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) const {
     want = std::min(want, size_ - offset);
     if (path_.isEmpty()) {
         *available = size_ - offset;
@@ -315,11 +361,11 @@ qint64 TextRecords::parse(qint64 offset, bool keep) const {
                 if (!whole) break;
                 // Anything between the closing quote and the next comma belongs to the value as written.
                 const qint64 rest = i;
-                while (i < n && !endsField(p[i])) ++i;
+                i = valueEnd(p, i, n);
                 if (i > rest) addPart(rest, i - rest);
             } else {
                 const qint64 start = i;
-                while (i < n && !endsField(p[i])) ++i;
+                i = valueEnd(p, i, n);
                 if (i > start) addPart(start, i - start);
             }
             if (i >= n && !complete) {
@@ -358,6 +404,7 @@ QString TextRecords::decode(const Field& f) const {
             }
             written += w;
         }
+        if (written == length) return out;
         if (written >= 0) {
             out.truncate(written);
             return out;

@@ -53,6 +53,7 @@ private:
     void scan(int fd);
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
+    const char* refill(qint64 offset, qint64 want, qint64* available) const;  // the buffer moved (or the text)
     // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
     // only passes over it; returns where the next may begin.
     qint64 parse(qint64 offset, bool keep) const;
