@@ -421,7 +421,7 @@ QString TextRecords::decode(const Field& f) const {
     return text::fromCp932(joined);  // changed since the scan: replacement characters
 }
 
-QVariant TextRecords::value(qint64 record, int field) const {
+QString TextRecords::text(qint64 record, int field) const {
     if (record < 0 || record >= count() || field < 0 || field >= names_.size()) return {};
     if (record != current_) {
         qint64 offset = 0;
@@ -437,11 +437,15 @@ QVariant TextRecords::value(qint64 record, int field) const {
         current_ = record;
     }
     if (size_t(field) >= fields_.size()) return {};  // a short line
-    QString s = decode(fields_[size_t(field)]);
-    if (s.isEmpty()) return {};
-    // The string moves into the variant: no second reference to count up and down.
-    QVariant v(QMetaType::fromType<QString>());
-    *static_cast<QString*>(v.data()) = std::move(s);
+    return decode(fields_[size_t(field)]);
+}
+
+QVariant TextRecords::value(qint64 record, int field) const {
+    QString s = text(record, field);
+    // The variant is made where the caller keeps it (one return of one variable) and the string moved
+    // into it: no reference counted up and down, and no copy of a variant just written.
+    QVariant v = s.isEmpty() ? QVariant() : QVariant(QMetaType::fromType<QString>());
+    if (!s.isEmpty()) *static_cast<QString*>(v.data()) = std::move(s);  // data() also marks it not Null
     return v;
 }
 

@@ -58,6 +58,7 @@ private:
     // only passes over it; returns where the next may begin.
     qint64 parse(qint64 offset, bool keep) const;
     QString decode(const Field& f) const;
+    QString text(qint64 record, int field) const;  // empty for Null
 
     const Encoding encoding_;
     const QString path_;  // empty: fromText
