@@ -10,6 +10,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace {
 
 constexpr qint64 kChunk = qint64(1) << 20;
 constexpr qint64 kMarkEvery = 64;
+constexpr qint64 kScanApart = 4 * kChunk;  // a file this large is scanned in two halves at once
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
@@ -81,6 +84,12 @@ public:
         }
     }
     bool isUtf8Text() const { return possible_ && follow_ == 0 && beyondAscii_; }
+    // Takes in the check of the text that follows, begun at a character's start.
+    void append(const Utf8Check& next) {
+        possible_ = possible_ && follow_ == 0 && next.possible_;
+        follow_ = next.follow_;
+        beyondAscii_ = beyondAscii_ || next.beyondAscii_;
+    }
 
 private:
     bool possible_ = true, beyondAscii_ = false;
@@ -104,7 +113,7 @@ public:
     }
 
     // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
-    bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<qint64>& marks) {
+    bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<TextRecords::Mark>& marks) {
         qint64 i = 0;
         if (lead_ && n > 0) {
             if (table_->pair(lead_, p[0]) == text::Cp932DecodeTable::kInvalid) return false;
@@ -180,6 +189,19 @@ public:
         return true;
     }
     bool endsInsideAPair() const { return lead_ != 0; }
+    bool atLineStart() const { return state_ == LineStart; }
+    // Takes in the scan of the text that follows, begun at a line's start while this one ended at one.
+    void append(const Scanner& next, std::vector<TextRecords::Mark>& marks, std::vector<TextRecords::Mark>& nextMarks) {
+        for (TextRecords::Mark& m : nextMarks) marks.push_back({records_ + m.record, m.offset});
+        if (next.state_ == Quoted) {
+            quoteAt_ = next.quoteAt_;
+            quoteChar_ = next.quoteChar_ - pairs_;
+        }
+        state_ = next.state_;
+        lead_ = next.lead_;
+        pairs_ += next.pairs_;
+        records_ += next.records_;
+    }
     bool quoteLeftOpen() const { return state_ == Quoted; }
     qint64 quoteAt() const { return quoteAt_; }
     qint64 quoteChar() const { return quoteChar_; }  // counted in characters (CP932)
@@ -189,8 +211,8 @@ private:
     enum State { LineStart, FieldStart, Unquoted, Quoted, QuoteSeen };
     // What a byte is to the scan: part of a value, the end of one (or a quote), a CP932 lead byte, or none.
     enum Class : unsigned char { kPlain, kEnds, kLead, kNone };
-    void begin(qint64 at, std::vector<qint64>& marks) {
-        if (records_ % kMarkEvery == 0) marks.push_back(at);
+    void begin(qint64 at, std::vector<TextRecords::Mark>& marks) {
+        if (records_ % kMarkEvery == 0) marks.push_back({records_, at});
         ++records_;
         state_ = FieldStart;
     }
@@ -232,39 +254,101 @@ std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
     return t;
 }
 
-void TextRecords::scan(int fd) {
-    Scanner scanner(encoding_ == Encoding::Cp932);
-    Utf8Check utf8;
-    const auto notCp932 = [] {
-        return SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
-    };
-    if (fd < 0) {
-        const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData());
-        scanner.feed(p, size_, 0, marks_);
-    } else {
-        QByteArray chunk(int(std::min(kChunk, std::max<qint64>(size_, 1))), Qt::Uninitialized);
-        qint64 at = 0;
-        while (true) {
-            const qint64 got = readAt(fd, chunk.data(), chunk.size(), at);
-            if (got == 0) break;
-            const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
-            utf8.feed(p, got);
-            if (!scanner.feed(p, got, at, marks_)) throw notCp932();
-            at += got;
-        }
-        size_ = at;  // what there was to read
-        if (utf8.isUtf8Text() || scanner.endsInsideAPair()) throw notCp932();
+namespace {
+
+[[noreturn]] void notCp932() {
+    throw SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
+}
+
+// Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
+// stopped. Throws SourceError for bytes that are no CP932 or a failed read.
+qint64 scanPieces(int fd, qint64 from, qint64 to, Scanner& scanner, Utf8Check& utf8, std::vector<TextRecords::Mark>& marks) {
+    QByteArray chunk(int(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))), Qt::Uninitialized);
+    qint64 at = from;
+    while (to < 0 || at < to) {
+        const qint64 want = to < 0 ? chunk.size() : std::min<qint64>(chunk.size(), to - at);
+        const qint64 got = readAt(fd, chunk.data(), want, at);
+        if (got == 0) break;
+        const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
+        utf8.feed(p, got);
+        if (!scanner.feed(p, got, at, marks)) notCp932();
+        at += got;
     }
+    return at;
+}
+
+// Where a large file's second half begins for a scan of its own: after the first line break past the
+// middle (a byte no pair ends in, so a character begins after it), or -1 for none near it.
+qint64 secondHalf(int fd, qint64 size) {
+    constexpr qint64 kLook = 64 * 1024;
+    QByteArray bytes(int(kLook), Qt::Uninitialized);
+    const qint64 middle = size / 2;
+    const qint64 got = readAt(fd, bytes.data(), std::min(kLook, size - middle), middle);
+    const auto* lf = static_cast<const char*>(std::memchr(bytes.constData(), '\n', size_t(got)));
+    return lf ? middle + (lf - bytes.constData()) + 1 : -1;
+}
+
+}  // namespace
+
+void TextRecords::scanMemory() {
+    Scanner scanner(false);
+    scanner.feed(reinterpret_cast<const unsigned char*>(memory_.constData()), size_, 0, marks_);
     if (scanner.quoteLeftOpen()) {
-        qint64 character = scanner.quoteChar();
-        if (encoding_ == Encoding::Utf8)
-            character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
+        const qint64 character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
         throw SourceError(SourceError::Reason::Damaged,
                           QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(character + 1));
     }
     records_ = scanner.records();
+}
+
+void TextRecords::scan(int fd) {
+    if (fd < 0) {
+        scanMemory();
+    } else {
+        Scanner scanner(true);
+        Utf8Check utf8;
+        // A large file is scanned in two halves at once, the second from a line's start on. Only when the
+        // first half ends inside a quoted value is the second scanned again after it, in order.
+        const qint64 split = size_ >= kScanApart ? secondHalf(fd, size_) : -1;
+        if (split > 0) {
+            Scanner nextScanner(true);
+            Utf8Check nextUtf8;
+            std::vector<Mark> nextMarks;
+            std::exception_ptr nextError;
+            qint64 end = 0;
+            std::thread second([&] {
+                try {
+                    end = scanPieces(fd, split, -1, nextScanner, nextUtf8, nextMarks);
+                } catch (...) {
+                    nextError = std::current_exception();
+                }
+            });
+            try {
+                scanPieces(fd, 0, split, scanner, utf8, marks_);
+            } catch (...) {
+                second.join();
+                throw;
+            }
+            second.join();
+            if (nextError) std::rethrow_exception(nextError);
+            if (scanner.atLineStart()) {
+                scanner.append(nextScanner, marks_, nextMarks);
+                utf8.append(nextUtf8);
+                size_ = end;
+            } else {
+                size_ = scanPieces(fd, split, -1, scanner, utf8, marks_);
+            }
+        } else {
+            size_ = scanPieces(fd, 0, -1, scanner, utf8, marks_);  // what there was to read
+        }
+        if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
+        if (scanner.quoteLeftOpen())
+            throw SourceError(SourceError::Reason::Damaged,
+                              QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(scanner.quoteChar() + 1));
+        records_ = scanner.records();
+    }
     if (records_ == 0) return;
-    parse(marks_[0], true);
+    parse(marks_[0].offset, true);
     for (const Field& f : fields_) names_ << decode(f);
 }
 
@@ -429,8 +513,10 @@ QString TextRecords::text(qint64 record, int field) const {
             offset = next_;
         } else {
             const qint64 all = record + 1;  // the names are record 0 of the text
-            offset = marks_[size_t(all / kMarkEvery)];
-            for (qint64 r = all / kMarkEvery * kMarkEvery; r < all; ++r) offset = parse(offset, false);
+            const auto mark = std::prev(std::upper_bound(marks_.begin(), marks_.end(), all,
+                                                         [](qint64 r, const Mark& m) { return r < m.record; }));
+            offset = mark->offset;
+            for (qint64 r = mark->record; r < all; ++r) offset = parse(offset, false);
         }
         current_ = -1;  // until parsed
         next_ = parse(offset, true);

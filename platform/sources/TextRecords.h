@@ -40,6 +40,11 @@ public:
     // The value is decoded when asked for, straight from the file's bytes into its string.
     QVariant value(qint64 record, int field) const;
 
+    struct Mark {  // where a record begins (the names are record 0 here)
+        qint64 record = 0;
+        qint64 offset = 0;
+    };
+
 private:
     struct Part {
         qint64 start = 0;  // in the file
@@ -51,6 +56,7 @@ private:
 
     TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
     void scan(int fd);
+    void scanMemory();
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
     const char* refill(qint64 offset, qint64 want, qint64* available) const;  // the buffer moved (or the text)
@@ -66,7 +72,7 @@ private:
     mutable qint64 size_;  // less when the file shrinks after the scan
     const QByteArray memory_;  // fromText
     qint64 records_ = 0;
-    std::vector<qint64> marks_;  // where records 0, 64, 128, … begin (the names are record 0 here)
+    std::vector<Mark> marks_;  // every 64th record, by record (two halves scanned apart count from their own starts)
     QStringList names_;
 
     mutable QByteArray buffer_;

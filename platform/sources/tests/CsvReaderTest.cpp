@@ -267,3 +267,57 @@ TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
     EXPECT_EQ(t.value(r + 1, 1).toString(), text::fromCp932("q\"\x85\x40"));
     EXPECT_EQ(t.value(r + 1, 2).toString(), u"z"_s);
 }
+
+// A file of several pieces is scanned in two halves at once, the second from the first line break past
+// the middle. Whatever lies across the middle, it reads as the same text parsed whole, in order and out of
+// it; what is refused is refused alike, an unclosed quote named by its place in the whole text.
+TEST_F(TextFiles, LargeFilesScannedInTwoHalves) {
+    const auto filler = [](qsizetype bytes, const QString& row) {
+        QString text;
+        for (int i = 0; text.size() * 2 < bytes; ++i) text += row.arg(i);
+        return text;
+    };
+    const QString names = u"番号,氏名,備考\r\n"_s;
+    const QString half = filler(5 * kPiece, u"%1,山田ｱ,\"a,\"\"b\"\"\"\r\n"_s);
+    const QByteArray ascii = QByteArray("a,b\r\n") + QByteArray("x,y\r\n").repeated(kPiece);
+    const QString plain = filler(kPiece / 4, u"%1,山田ｱ,備考\r\n"_s);  // no quotes
+    const QString lines = u"\"長い\r\n"_s + filler(kPiece / 2, u"行%1\r\n"_s) + u"終\",x,y\r\n"_s;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<SourceError::Reason> refusal;
+    } cases[] = {
+        {"records across the middle", text::toCp932(names + half + half), {}},
+        {"a quoted value with line breaks across the middle", text::toCp932(names + half + lines + half), {}},
+        {"ASCII, then half-width kana: not UTF-8", ascii + "\xb1,b\r\n", {}},
+        {"ASCII, then UTF-8", ascii + u"漢,b\r\n"_s.toUtf8(),
+         SourceError::Reason::NotCp932},
+        {"a byte no CP932 has in the second half", text::toCp932(names + half + half) + "\x85\x40\r\n", SourceError::Reason::NotCp932},
+        {"a quote left open in the second half", text::toCp932(names + half + half + u"9,\"開いた\r\n"_s + plain),
+         SourceError::Reason::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(u"halves.csv"_s, c.bytes);
+        if (c.refusal) {
+            EXPECT_EQ(refusal(path), *c.refusal);
+            continue;
+        }
+        const sources::Table t = sources::readTextFile(path);
+        const QList<QStringList> rows = rowsOf(t);
+        const sources::Table whole = sources::parseCsv(text::fromCp932(c.bytes), u"halves#csv"_s);
+        ASSERT_EQ(t.recordCount(), whole.recordCount());
+        EXPECT_EQ(rows, rowsOf(whole));
+        for (qsizetype r : {t.recordCount() - 1, t.recordCount() / 2 + 63, t.recordCount() / 2, qsizetype(1), t.recordCount() / 2 - 1}) {
+            for (qsizetype f = 0; f < t.fieldCount(); ++f) EXPECT_EQ(t.value(r, f), whole.value(r, f)) << r;
+        }
+    }
+    // The unclosed quote's place counts the characters of both halves.
+    const QString open = names + half + half + u"9,\"開いた\r\n"_s + plain;
+    try {
+        sources::readTextFile(write(u"open.csv"_s, text::toCp932(open)));
+        ADD_FAILURE() << "read without error";
+    } catch (const SourceError& e) {
+        EXPECT_TRUE(e.message().contains(u"(%1 文字目)"_s.arg(open.indexOf(u"\"開いた"_s) + 1))) << e.message().toStdString();
+    }
+}
