@@ -19,9 +19,11 @@
 namespace sources {
 namespace {
 
-constexpr qint64 kChunk = qint64(1) << 20;
+// What the scan reads at a time and the walk holds. Small, since each page a process touches first costs a
+// fault, and a fresh process reading one file pays for every one.
+constexpr qint64 kChunk = qint64(256) << 10;
 constexpr qint64 kMarkEvery = 64;
-constexpr qint64 kScanApart = 4 * kChunk;  // a file this large is scanned in two halves at once
+constexpr qint64 kScanApart = qint64(4) << 20;  // a file this large is scanned in two halves at once
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
@@ -262,8 +264,10 @@ namespace {
 
 // Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
 // stopped. Throws SourceError for bytes that are no CP932 or a failed read.
-qint64 scanPieces(int fd, qint64 from, qint64 to, Scanner& scanner, Utf8Check& utf8, std::vector<TextRecords::Mark>& marks) {
-    QByteArray chunk(int(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))), Qt::Uninitialized);
+// The pieces are read into chunk (made to size).
+qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
+                  std::vector<TextRecords::Mark>& marks) {
+    chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))));
     qint64 at = from;
     while (to < 0 || at < to) {
         const qint64 want = to < 0 ? chunk.size() : std::min<qint64>(chunk.size(), to - at);
@@ -280,7 +284,7 @@ qint64 scanPieces(int fd, qint64 from, qint64 to, Scanner& scanner, Utf8Check& u
 // Where a large file's second half begins for a scan of its own: after the first line break past the
 // middle (a byte no pair ends in, so a character begins after it), or -1 for none near it.
 qint64 secondHalf(int fd, qint64 size) {
-    constexpr qint64 kLook = 64 * 1024;
+    constexpr qint64 kLook = 16 * 1024;
     QByteArray bytes(int(kLook), Qt::Uninitialized);
     const qint64 middle = size / 2;
     const qint64 got = readAt(fd, bytes.data(), std::min(kLook, size - middle), middle);
@@ -318,13 +322,14 @@ void TextRecords::scan(int fd) {
             qint64 end = 0;
             std::thread second([&] {
                 try {
-                    end = scanPieces(fd, split, -1, nextScanner, nextUtf8, nextMarks);
+                    QByteArray chunk;
+                    end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks);
                 } catch (...) {
                     nextError = std::current_exception();
                 }
             });
             try {
-                scanPieces(fd, 0, split, scanner, utf8, marks_);
+                scanPieces(fd, 0, split, buffer_, scanner, utf8, marks_);
             } catch (...) {
                 second.join();
                 throw;
@@ -336,16 +341,18 @@ void TextRecords::scan(int fd) {
                 utf8.append(nextUtf8);
                 size_ = end;
             } else {
-                size_ = scanPieces(fd, split, -1, scanner, utf8, marks_);
+                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_);
             }
         } else {
-            size_ = scanPieces(fd, 0, -1, scanner, utf8, marks_);  // what there was to read
+            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_);  // what there was to read
         }
         if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
         if (scanner.quoteLeftOpen())
             throw SourceError(SourceError::Reason::Damaged,
                               QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(scanner.quoteChar() + 1));
         records_ = scanner.records();
+        buffer_.resize(0);  // the walk's buffer read the pieces: its pages are the process's already
+        bufferStart_ = 0;
     }
     if (records_ == 0) return;
     parse(marks_[0].offset, true);

@@ -188,7 +188,8 @@ TEST_F(TextFiles, AFileThatShrinksAfterOpeningEndsThere) {
 
 namespace {
 
-constexpr qsizetype kPiece = qsizetype(1) << 20;  // what the scan reads at a time, and the walk's buffer
+constexpr qsizetype kPiece = qsizetype(256) << 10;  // what the scan reads at a time, and the walk's buffer
+constexpr qsizetype kMiB = qsizetype(1) << 20;
 
 // A text whose record `line` has its byte at `at` as the last byte of the first piece: the names, records of
 // filler before it, three records after it.
@@ -244,7 +245,7 @@ TEST_F(TextFiles, ConstructsAcrossThePieceEdge) {
 // unassigned pair, a lead byte before a closing quote, one around a doubled quote.
 TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
     QByteArray filler = "a,b,c\r\n";
-    while (filler.size() < 2 * kPiece) filler += "x,y,z\r\n";
+    while (filler.size() < 2 * kMiB) filler += "x,y,z\r\n";
     const QByteArray before = filler + "1,\x8e\x52\x8a\xbf,\"x\x8a\xbf\"\r\n2,\"q\"\"\x8a\xbf\",z\r\n";
     QByteArray after = before;
     after.replace("\x8e\x52\x8a\xbf", "\x8e\x52\x85\x40");  // a pair no character has
@@ -278,10 +279,10 @@ TEST_F(TextFiles, LargeFilesScannedInTwoHalves) {
         return text;
     };
     const QString names = u"番号,氏名,備考\r\n"_s;
-    const QString half = filler(5 * kPiece, u"%1,山田ｱ,\"a,\"\"b\"\"\"\r\n"_s);
-    const QByteArray ascii = QByteArray("a,b\r\n") + QByteArray("x,y\r\n").repeated(kPiece);
-    const QString plain = filler(kPiece / 4, u"%1,山田ｱ,備考\r\n"_s);  // no quotes
-    const QString lines = u"\"長い\r\n"_s + filler(kPiece / 2, u"行%1\r\n"_s) + u"終\",x,y\r\n"_s;
+    const QString half = filler(5 * kMiB, u"%1,山田ｱ,\"a,\"\"b\"\"\"\r\n"_s);
+    const QByteArray ascii = QByteArray("a,b\r\n") + QByteArray("x,y\r\n").repeated(kMiB);
+    const QString plain = filler(kMiB / 4, u"%1,山田ｱ,備考\r\n"_s);  // no quotes
+    const QString lines = u"\"長い\r\n"_s + filler(kMiB / 2, u"行%1\r\n"_s) + u"終\",x,y\r\n"_s;
     const struct {
         const char* what;
         QByteArray bytes;
