@@ -123,16 +123,27 @@ public:
             ++pairs_;
             i = 1;
         }
+        // Locals, kept in registers: members would be read again after each byte read through p.
+        const unsigned char* const classes = classes_.data();
+        const text::Cp932DecodeTable* const table = table_;
+        State state = state_;
+        qint64 pairs = pairs_, records = records_;
+        const auto done = [&](bool result) {
+            state_ = state;
+            pairs_ = pairs;
+            records_ = records;
+            return result;
+        };
+        const auto begin = [&](qint64 at) {
+            if (records % kMarkEvery == 0) marks.push_back({records, at});
+            ++records;
+            state = FieldStart;
+        };
         while (i < n) {
             const unsigned char b = p[i];
-            if (classes_[b] != kEnds) {
-                if (state_ == LineStart) begin(base + i, marks);
-                if (state_ == FieldStart || state_ == QuoteSeen) state_ = Unquoted;
-                // Locals, so that the compiler need not reload members after each byte read through p.
-                const unsigned char* const classes = classes_.data();
-                const text::Cp932DecodeTable* const table = table_;
-                qint64 pairs = 0;
-                bool ok = true;
+            if (classes[b] != kEnds) {
+                if (state == LineStart) begin(base + i);
+                if (state == FieldStart || state == QuoteSeen) state = Unquoted;
                 while (i < n) {
                     const unsigned char k = classes[p[i]];
                     if (k == kPlain) {
@@ -140,55 +151,47 @@ public:
                         continue;
                     }
                     if (k == kEnds) break;
-                    if (k == kNone || i + 1 >= n) {  // no CP932; or a lead whose second byte starts the next piece
-                        ok = k != kNone;
-                        break;
+                    if (k == kNone) return done(false);
+                    if (i + 1 >= n) {  // its second byte starts the next piece
+                        lead_ = p[i];
+                        return done(true);
                     }
-                    if (table->pair(p[i], p[i + 1]) == text::Cp932DecodeTable::kInvalid) {
-                        ok = false;
-                        break;
-                    }
+                    if (table->pair(p[i], p[i + 1]) == text::Cp932DecodeTable::kInvalid) return done(false);
                     ++pairs;
                     i += 2;
                 }
-                pairs_ += pairs;
-                if (!ok) return false;
-                if (i + 1 == n && classes[p[i]] == kLead) {
-                    lead_ = p[i];
-                    return true;
-                }
                 continue;
             }
-            switch (state_) {
+            switch (state) {
                 case LineStart:
                     if (isLineEnd(char(b))) break;
-                    begin(base + i, marks);
+                    begin(base + i);
                     [[fallthrough]];
                 case FieldStart:
                     if (b == '"') {
-                        state_ = Quoted;
+                        state = Quoted;
                         quoteAt_ = base + i;
-                        quoteChar_ = base + i - pairs_;
+                        quoteChar_ = base + i - pairs;
                     } else if (isLineEnd(char(b))) {
-                        state_ = LineStart;
+                        state = LineStart;
                     }
                     break;
                 case Unquoted:
-                    if (b == ',') state_ = FieldStart;
-                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
                     break;
                 case Quoted:
-                    if (b == '"') state_ = QuoteSeen;
+                    if (b == '"') state = QuoteSeen;
                     break;
                 case QuoteSeen:
-                    if (b == '"') state_ = Quoted;
-                    else if (b == ',') state_ = FieldStart;
-                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    if (b == '"') state = Quoted;
+                    else if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
                     break;
             }
             ++i;
         }
-        return true;
+        return done(true);
     }
     bool endsInsideAPair() const { return lead_ != 0; }
     bool atLineStart() const { return state_ == LineStart; }
@@ -213,12 +216,6 @@ private:
     enum State { LineStart, FieldStart, Unquoted, Quoted, QuoteSeen };
     // What a byte is to the scan: part of a value, the end of one (or a quote), a CP932 lead byte, or none.
     enum Class : unsigned char { kPlain, kEnds, kLead, kNone };
-    void begin(qint64 at, std::vector<TextRecords::Mark>& marks) {
-        if (records_ % kMarkEvery == 0) marks.push_back({records_, at});
-        ++records_;
-        state_ = FieldStart;
-    }
-
     const text::Cp932DecodeTable* table_;  // none for UTF-8
     std::array<unsigned char, 256> classes_{};
     State state_ = LineStart;
