@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -311,20 +312,26 @@ void TextRecords::scan(int fd) {
         // A large file is scanned in two halves at once, the second from a line's start on. Only when the
         // first half ends inside a quoted value is the second scanned again after it, in order.
         const qint64 split = size_ >= kScanApart ? secondHalf(fd, size_) : -1;
+        Scanner nextScanner(true);
+        Utf8Check nextUtf8;
+        std::vector<Mark> nextMarks;
+        std::exception_ptr nextError;
+        qint64 end = 0;
+        std::thread second;
         if (split > 0) {
-            Scanner nextScanner(true);
-            Utf8Check nextUtf8;
-            std::vector<Mark> nextMarks;
-            std::exception_ptr nextError;
-            qint64 end = 0;
-            std::thread second([&] {
-                try {
-                    QByteArray chunk;
-                    end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks);
-                } catch (...) {
-                    nextError = std::current_exception();
-                }
-            });
+            try {
+                second = std::thread([&] {
+                    try {
+                        QByteArray chunk;
+                        end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks);
+                    } catch (...) {
+                        nextError = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {  // no thread to be had: one pass after all
+            }
+        }
+        if (second.joinable()) {
             try {
                 scanPieces(fd, 0, split, buffer_, scanner, utf8, marks_);
             } catch (...) {
