@@ -6,8 +6,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +20,33 @@
 namespace sources {
 namespace {
 
-constexpr qint64 kChunk = qint64(1) << 20;
+// What the scan reads at a time and the walk holds. Small, since each page a process touches first costs a
+// fault, and a fresh process reading one file pays for every one.
+constexpr qint64 kChunk = qint64(256) << 10;
 constexpr qint64 kMarkEvery = 64;
+constexpr qint64 kScanApart = qint64(4) << 20;  // a file this large is scanned in two halves at once
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
 bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+
+// Where the value from p[i] on ends: the first comma or line break before n, or n. Eight bytes at a time,
+// the bytes equal to each such character found as the zero bytes of a word xor-ed with it (the lowest
+// one flagged is exact). Bytes beyond ASCII never end a value, so pairs need no care.
+qint64 valueEnd(const char* p, qint64 i, qint64 n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const auto zeros = [](quint64 x) { return (x - ones) & ~x & highs; };
+        for (; i + 8 <= n; i += 8) {
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            const quint64 found = zeros(v ^ (ones * ',')) | zeros(v ^ (ones * '\n')) | zeros(v ^ (ones * '\r'));
+            if (found) return i + std::countr_zero(found) / 8;
+        }
+    }
+    while (i < n && !endsField(p[i])) ++i;
+    return i;
+}
 
 [[noreturn]] void readFailed(int error) {
     const QString words = QString::fromLocal8Bit(std::strerror(error));
@@ -61,6 +87,12 @@ public:
         }
     }
     bool isUtf8Text() const { return possible_ && follow_ == 0 && beyondAscii_; }
+    // Takes in the check of the text that follows, begun at a character's start.
+    void append(const Utf8Check& next) {
+        possible_ = possible_ && follow_ == 0 && next.possible_;
+        follow_ = next.follow_;
+        beyondAscii_ = beyondAscii_ || next.beyondAscii_;
+    }
 
 private:
     bool possible_ = true, beyondAscii_ = false;
@@ -72,10 +104,19 @@ private:
 // comma or line break, and in UTF-8 every byte of a character is 0x80 or more.
 class Scanner {
 public:
-    explicit Scanner(bool cp932) : cp932_(cp932), table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {}
+    explicit Scanner(bool cp932) : table_(cp932 ? &text::Cp932DecodeTable::instance() : nullptr) {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            if (isStructural(c)) classes_[c] = kEnds;
+            else if (c < 0x80 || !table_) classes_[c] = kPlain;
+            else if (table_->single(c) == text::Cp932DecodeTable::kLead) classes_[c] = kLead;
+            else if (table_->single(c) == text::Cp932DecodeTable::kInvalid) classes_[c] = kNone;
+            else classes_[c] = kPlain;
+        }
+    }
 
     // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
-    bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<qint64>& marks) {
+    bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<TextRecords::Mark>& marks) {
         qint64 i = 0;
         if (lead_ && n > 0) {
             if (table_->pair(lead_, p[0]) == text::Cp932DecodeTable::kInvalid) return false;
@@ -83,68 +124,90 @@ public:
             ++pairs_;
             i = 1;
         }
+        // Locals, kept in registers: members would be read again after each byte read through p.
+        const unsigned char* const classes = classes_.data();
+        const text::Cp932DecodeTable* const table = table_;
+        State state = state_;
+        qint64 pairs = pairs_, records = records_;
+        const auto done = [&](bool result) {
+            state_ = state;
+            pairs_ = pairs;
+            records_ = records;
+            return result;
+        };
+        const auto begin = [&](qint64 at) {
+            if (records % kMarkEvery == 0) marks.push_back({records, at});
+            ++records;
+            state = FieldStart;
+        };
         while (i < n) {
             const unsigned char b = p[i];
-            if (!isStructural(b)) {
-                if (state_ == LineStart) begin(base + i, marks);
-                if (state_ == FieldStart || state_ == QuoteSeen) state_ = Unquoted;
+            if (classes[b] != kEnds) {
+                if (state == LineStart) begin(base + i);
+                if (state == FieldStart || state == QuoteSeen) state = Unquoted;
                 while (i < n) {
-                    const unsigned char c = p[i];
-                    if (c < 0x80) {
-                        if (isStructural(c)) break;
+                    const unsigned char k = classes[p[i]];
+                    if (k == kPlain) {
                         ++i;
                         continue;
                     }
-                    if (cp932_) {
-                        const char16_t u = table_->single(c);
-                        if (u == text::Cp932DecodeTable::kInvalid) return false;
-                        if (u == text::Cp932DecodeTable::kLead) {
-                            if (i + 1 >= n) {  // its second byte starts the next piece
-                                lead_ = c;
-                                return true;
-                            }
-                            if (table_->pair(c, p[i + 1]) == text::Cp932DecodeTable::kInvalid) return false;
-                            ++pairs_;
-                            i += 2;
-                            continue;
-                        }
+                    if (k == kEnds) break;
+                    if (k == kNone) return done(false);
+                    if (i + 1 >= n) {  // its second byte starts the next piece
+                        lead_ = p[i];
+                        return done(true);
                     }
-                    ++i;
+                    if (table->pair(p[i], p[i + 1]) == text::Cp932DecodeTable::kInvalid) return done(false);
+                    ++pairs;
+                    i += 2;
                 }
                 continue;
             }
-            switch (state_) {
+            switch (state) {
                 case LineStart:
                     if (isLineEnd(char(b))) break;
-                    begin(base + i, marks);
+                    begin(base + i);
                     [[fallthrough]];
                 case FieldStart:
                     if (b == '"') {
-                        state_ = Quoted;
+                        state = Quoted;
                         quoteAt_ = base + i;
-                        quoteChar_ = base + i - pairs_;
+                        quoteChar_ = base + i - pairs;
                     } else if (isLineEnd(char(b))) {
-                        state_ = LineStart;
+                        state = LineStart;
                     }
                     break;
                 case Unquoted:
-                    if (b == ',') state_ = FieldStart;
-                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
                     break;
                 case Quoted:
-                    if (b == '"') state_ = QuoteSeen;
+                    if (b == '"') state = QuoteSeen;
                     break;
                 case QuoteSeen:
-                    if (b == '"') state_ = Quoted;
-                    else if (b == ',') state_ = FieldStart;
-                    else if (isLineEnd(char(b))) state_ = LineStart;
+                    if (b == '"') state = Quoted;
+                    else if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
                     break;
             }
             ++i;
         }
-        return true;
+        return done(true);
     }
     bool endsInsideAPair() const { return lead_ != 0; }
+    bool atLineStart() const { return state_ == LineStart; }
+    // Takes in the scan of the text that follows, begun at a line's start while this one ended at one.
+    void append(const Scanner& next, std::vector<TextRecords::Mark>& marks, std::vector<TextRecords::Mark>& nextMarks) {
+        for (TextRecords::Mark& m : nextMarks) marks.push_back({records_ + m.record, m.offset});
+        if (next.state_ == Quoted) {
+            quoteAt_ = next.quoteAt_;
+            quoteChar_ = next.quoteChar_ - pairs_;
+        }
+        state_ = next.state_;
+        lead_ = next.lead_;
+        pairs_ += next.pairs_;
+        records_ += next.records_;
+    }
     bool quoteLeftOpen() const { return state_ == Quoted; }
     qint64 quoteAt() const { return quoteAt_; }
     qint64 quoteChar() const { return quoteChar_; }  // counted in characters (CP932)
@@ -152,14 +215,10 @@ public:
 
 private:
     enum State { LineStart, FieldStart, Unquoted, Quoted, QuoteSeen };
-    void begin(qint64 at, std::vector<qint64>& marks) {
-        if (records_ % kMarkEvery == 0) marks.push_back(at);
-        ++records_;
-        state_ = FieldStart;
-    }
-
-    const bool cp932_;
-    const text::Cp932DecodeTable* table_;
+    // What a byte is to the scan: part of a value, the end of one (or a quote), a CP932 lead byte, or none.
+    enum Class : unsigned char { kPlain, kEnds, kLead, kNone };
+    const text::Cp932DecodeTable* table_;  // none for UTF-8
+    std::array<unsigned char, 256> classes_{};
     State state_ = LineStart;
     unsigned char lead_ = 0;
     qint64 pairs_ = 0, records_ = 0, quoteAt_ = 0, quoteChar_ = 0;
@@ -195,45 +254,125 @@ std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
     return t;
 }
 
-void TextRecords::scan(int fd) {
-    Scanner scanner(encoding_ == Encoding::Cp932);
-    Utf8Check utf8;
-    const auto notCp932 = [] {
-        return SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
-    };
-    if (fd < 0) {
-        const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData());
-        scanner.feed(p, size_, 0, marks_);
-    } else {
-        QByteArray chunk(int(std::min(kChunk, std::max<qint64>(size_, 1))), Qt::Uninitialized);
-        qint64 at = 0;
-        while (true) {
-            const qint64 got = readAt(fd, chunk.data(), chunk.size(), at);
-            if (got == 0) break;
-            const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
-            utf8.feed(p, got);
-            if (!scanner.feed(p, got, at, marks_)) throw notCp932();
-            at += got;
-        }
-        size_ = at;  // what there was to read
-        if (utf8.isUtf8Text() || scanner.endsInsideAPair()) throw notCp932();
+namespace {
+
+[[noreturn]] void notCp932() {
+    throw SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
+}
+
+// Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
+// stopped. Throws SourceError for bytes that are no CP932 or a failed read.
+// The pieces are read into chunk (made to size).
+qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
+                  std::vector<TextRecords::Mark>& marks) {
+    chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))));
+    qint64 at = from;
+    while (to < 0 || at < to) {
+        const qint64 want = to < 0 ? chunk.size() : std::min<qint64>(chunk.size(), to - at);
+        const qint64 got = readAt(fd, chunk.data(), want, at);
+        if (got == 0) break;
+        const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
+        utf8.feed(p, got);
+        if (!scanner.feed(p, got, at, marks)) notCp932();
+        at += got;
     }
+    return at;
+}
+
+// Where a large file's second half begins for a scan of its own: after the first line break past the
+// middle (a byte no pair ends in, so a character begins after it), or -1 for none near it.
+qint64 secondHalf(int fd, qint64 size) {
+    constexpr qint64 kLook = 16 * 1024;
+    QByteArray bytes(int(kLook), Qt::Uninitialized);
+    const qint64 middle = size / 2;
+    const qint64 got = readAt(fd, bytes.data(), std::min(kLook, size - middle), middle);
+    const auto* lf = static_cast<const char*>(std::memchr(bytes.constData(), '\n', size_t(got)));
+    return lf ? middle + (lf - bytes.constData()) + 1 : -1;
+}
+
+}  // namespace
+
+void TextRecords::scanMemory() {
+    Scanner scanner(false);
+    scanner.feed(reinterpret_cast<const unsigned char*>(memory_.constData()), size_, 0, marks_);
     if (scanner.quoteLeftOpen()) {
-        qint64 character = scanner.quoteChar();
-        if (encoding_ == Encoding::Utf8)
-            character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
+        const qint64 character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
         throw SourceError(SourceError::Reason::Damaged,
                           QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(character + 1));
     }
     records_ = scanner.records();
-    if (records_ == 0) return;
-    std::vector<Field> fields;
-    parse(marks_[0], &fields);
-    for (const Field& f : fields) names_ << decode(f);
-    values_.resize(size_t(names_.size()));
 }
 
-const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
+void TextRecords::scan(int fd) {
+    if (fd < 0) {
+        scanMemory();
+    } else {
+        Scanner scanner(true);
+        Utf8Check utf8;
+        // A large file is scanned in two halves at once, the second from a line's start on. Only when the
+        // first half ends inside a quoted value is the second scanned again after it, in order.
+        const qint64 split = size_ >= kScanApart ? secondHalf(fd, size_) : -1;
+        Scanner nextScanner(true);
+        Utf8Check nextUtf8;
+        std::vector<Mark> nextMarks;
+        std::exception_ptr nextError;
+        qint64 end = 0;
+        std::thread second;
+        if (split > 0) {
+            try {
+                second = std::thread([&] {
+                    try {
+                        QByteArray chunk;
+                        end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks);
+                    } catch (...) {
+                        nextError = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {  // no thread to be had: one pass after all
+            }
+        }
+        if (second.joinable()) {
+            try {
+                scanPieces(fd, 0, split, buffer_, scanner, utf8, marks_);
+            } catch (...) {
+                second.join();
+                throw;
+            }
+            second.join();
+            if (nextError) std::rethrow_exception(nextError);
+            if (scanner.atLineStart()) {
+                scanner.append(nextScanner, marks_, nextMarks);
+                utf8.append(nextUtf8);
+                size_ = end;
+            } else {
+                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_);
+            }
+        } else {
+            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_);  // what there was to read
+        }
+        if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
+        if (scanner.quoteLeftOpen())
+            throw SourceError(SourceError::Reason::Damaged,
+                              QStringLiteral("閉じられていない引用符があります (%1 文字目)").arg(scanner.quoteChar() + 1));
+        records_ = scanner.records();
+        buffer_.resize(0);  // the walk's buffer read the pieces: its pages are the process's already
+        bufferStart_ = 0;
+    }
+    if (records_ == 0) return;
+    parse(marks_[0].offset, true);
+    for (const Field& f : fields_) names_ << decode(f);
+}
+
+inline const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
+    // Most calls ask for bytes of the record just parsed, in the buffer: no call for them.
+    if (offset >= bufferStart_ && offset + want <= bufferStart_ + buffer_.size()) {
+        *available = bufferStart_ + buffer_.size() - offset;
+        return buffer_.constData() + (offset - bufferStart_);
+    }
+    return refill(offset, want, available);
+}
+
+const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) const {
     want = std::min(want, size_ - offset);
     if (path_.isEmpty()) {
         *available = size_ - offset;
@@ -264,13 +403,19 @@ const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) c
     return buffer_.constData();
 }
 
-qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
+qint64 TextRecords::parse(qint64 offset, bool keep) const {
     qint64 want = 4096;
     while (true) {
-        if (fields) fields->clear();
+        if (keep) {
+            fields_.clear();
+            parts_.clear();
+        }
         qint64 n = 0;
         const char* p = offset < size_ ? window(offset, want, &n) : nullptr;
         const bool complete = offset + n >= size_;
+        const auto addPart = [&](qint64 start, qint64 length) {
+            if (keep) parts_.push_back({offset + start, length});
+        };
         // The record must end inside the window, or the window grows and the record is read again.
         qint64 i = 0;
         bool whole = true;
@@ -281,7 +426,7 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                 whole = false;
                 break;
             }
-            Field f;
+            const auto firstPart = quint32(parts_.size());
             if (i < n && p[i] == '"') {
                 ++i;
                 qint64 start = i;
@@ -289,7 +434,7 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                     const auto* q = static_cast<const char*>(std::memchr(p + i, '"', size_t(n - i)));
                     if (!q) {  // open to the end: taken to the end (the scan refuses such a file)
                         if (!complete) whole = false;
-                        f.parts.push_back({offset + start, n - start});
+                        addPart(start, n - start);
                         i = n;
                         break;
                     }
@@ -299,30 +444,30 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
                         break;
                     }
                     if (at + 1 < n && p[at + 1] == '"') {  // "" stands for one quote
-                        f.parts.push_back({offset + start, at + 1 - start});
+                        addPart(start, at + 1 - start);
                         i = at + 2;
                         start = i;
                         continue;
                     }
-                    f.parts.push_back({offset + start, at - start});
+                    addPart(start, at - start);
                     i = at + 1;
                     break;
                 }
                 if (!whole) break;
                 // Anything between the closing quote and the next comma belongs to the value as written.
                 const qint64 rest = i;
-                while (i < n && !endsField(p[i])) ++i;
-                if (i > rest) f.parts.push_back({offset + rest, i - rest});
+                i = valueEnd(p, i, n);
+                if (i > rest) addPart(rest, i - rest);
             } else {
                 const qint64 start = i;
-                while (i < n && !endsField(p[i])) ++i;
-                if (i > start) f.parts.push_back({offset + start, i - start});
+                i = valueEnd(p, i, n);
+                if (i > start) addPart(start, i - start);
             }
             if (i >= n && !complete) {
                 whole = false;
                 break;
             }
-            if (fields) fields->push_back(std::move(f));
+            if (keep) fields_.push_back({firstPart, quint32(parts_.size())});
             if (i < n && p[i] == ',') {
                 ++i;
                 continue;
@@ -335,54 +480,70 @@ qint64 TextRecords::parse(qint64 offset, std::vector<Field>* fields) const {
 }
 
 QString TextRecords::decode(const Field& f) const {
-    if (f.parts.empty()) return {};
-    QByteArray joined;
-    QByteArrayView bytes;
     qint64 length = 0;
-    for (const Part& part : f.parts) length += part.length;
+    for (quint32 k = f.firstPart; k < f.endPart; ++k) length += parts_[k].length;
     if (length == 0) return {};
-    if (f.parts.size() == 1) {
-        qint64 available = 0;
-        const char* p = window(f.parts[0].start, length, &available);
-        bytes = QByteArrayView(p, qsizetype(std::min(available, length)));
-    } else {
-        // The parts lie in the window the record was parsed from.
-        for (const Part& part : f.parts) {
+    if (encoding_ == Encoding::Cp932) {
+        // Straight into the value's string, a part at a time: a part ends before or just after a quote,
+        // so no character of text still as scanned spans two.
+        QString out(qsizetype(length), Qt::Uninitialized);
+        auto* o = reinterpret_cast<char16_t*>(out.data());
+        qsizetype written = 0;
+        for (quint32 k = f.firstPart; k < f.endPart; ++k) {
             qint64 available = 0;
-            const char* p = window(part.start, part.length, &available);
-            joined.append(p, qsizetype(std::min(available, part.length)));
+            const char* p = window(parts_[k].start, parts_[k].length, &available);
+            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+            if (w < 0) {
+                written = -1;
+                break;
+            }
+            written += w;
         }
-        bytes = joined;
+        if (written == length) return out;
+        if (written >= 0) {
+            out.truncate(written);
+            return out;
+        }
     }
-    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(bytes);
-    if (std::optional<QString> s = text::decodeCp932(bytes)) return std::move(*s);
-    return text::fromCp932(bytes.toByteArray());  // changed since the scan: replacement characters
+    // The parts lie in the window the record was parsed from.
+    QByteArray joined;
+    for (quint32 k = f.firstPart; k < f.endPart; ++k) {
+        qint64 available = 0;
+        const char* p = window(parts_[k].start, parts_[k].length, &available);
+        joined.append(p, qsizetype(std::min(available, parts_[k].length)));
+    }
+    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(joined);
+    return text::fromCp932(joined);  // changed since the scan: replacement characters
 }
 
-QVariant TextRecords::value(qint64 record, int field) const {
-    if (record < 0 || record >= count() || field < 0 || size_t(field) >= values_.size()) return {};
+QString TextRecords::text(qint64 record, int field) const {
+    if (record < 0 || record >= count() || field < 0 || field >= names_.size()) return {};
     if (record != current_) {
         qint64 offset = 0;
         if (current_ >= 0 && record == current_ + 1) {
             offset = next_;
         } else {
             const qint64 all = record + 1;  // the names are record 0 of the text
-            offset = marks_[size_t(all / kMarkEvery)];
-            for (qint64 r = all / kMarkEvery * kMarkEvery; r < all; ++r) offset = parse(offset, nullptr);
+            const auto mark = std::prev(std::upper_bound(marks_.begin(), marks_.end(), all,
+                                                         [](qint64 r, const Mark& m) { return r < m.record; }));
+            offset = mark->offset;
+            for (qint64 r = mark->record; r < all; ++r) offset = parse(offset, false);
         }
-        next_ = parse(offset, &fields_);
-        // A short line costs only its own values: the slots the record before filled are cleared, the
-        // rest are Null already.
-        const size_t filled = std::min(fields_.size(), values_.size());
-        for (size_t k = 0; k < filled; ++k) {
-            QString s = decode(fields_[k]);
-            values_[k] = s.isEmpty() ? QVariant() : QVariant(std::move(s));
-        }
-        for (size_t k = filled; k < filled_; ++k) values_[k] = QVariant();
-        filled_ = filled;
+        current_ = -1;  // until parsed
+        next_ = parse(offset, true);
         current_ = record;
     }
-    return values_[size_t(field)];
+    if (size_t(field) >= fields_.size()) return {};  // a short line
+    return decode(fields_[size_t(field)]);
+}
+
+QVariant TextRecords::value(qint64 record, int field) const {
+    QString s = text(record, field);
+    // The variant is made where the caller keeps it (one return of one variable) and the string moved
+    // into it: no reference counted up and down, and no copy of a variant just written.
+    QVariant v = s.isEmpty() ? QVariant() : QVariant(QMetaType::fromType<QString>());
+    if (!s.isEmpty()) *static_cast<QString*>(v.data()) = std::move(s);  // data() also marks it not Null
+    return v;
 }
 
 }  // namespace sources

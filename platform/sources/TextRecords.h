@@ -11,9 +11,10 @@
 namespace sources {
 
 // The records of a comma-separated text (rules in README.md), read from the file a piece at a time.
-// Opening scans the text once: it checks the encoding and the quotes, counts the records and notes where
-// every 64th begins. A record's values are decoded when asked for, from a buffer of about 1 MiB that
-// moves along the file. A file of any length thus costs about that buffer and 8 bytes per 64 records.
+// Opening scans the text once (a large file in two halves at once): it checks the encoding and the quotes,
+// counts the records and notes where every 64th begins. A record's values are decoded when asked for, from
+// a buffer of 256 KiB that moves along the file. A file of any length thus costs about that buffer and
+// 16 bytes per 64 records.
 // The file is open only while a piece of it is read: a file this process holds open counts as in use
 // for the transfer windows, so a reader must not keep one open (and its close would drop the locks of
 // anyone else in the process on that file).
@@ -37,7 +38,13 @@ public:
     qint64 count() const { return records_ > 0 ? records_ - 1 : 0; }
     // A value of record (0-based, after the names); Null past the record's own values. Moving on to
     // the next record reads on from the last one; any other record is found from the nearest noted one.
+    // The value is decoded when asked for, straight from the file's bytes into its string.
     QVariant value(qint64 record, int field) const;
+
+    struct Mark {  // where a record begins (the names are record 0 here)
+        qint64 record = 0;
+        qint64 offset = 0;
+    };
 
 private:
     struct Part {
@@ -45,16 +52,20 @@ private:
         qint64 length = 0;
     };
     struct Field {
-        std::vector<Part> parts;  // more than one only around doubled quotes
+        quint32 firstPart = 0, endPart = 0;  // in parts_; more than one only around doubled quotes
     };
 
     TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
     void scan(int fd);
+    void scanMemory();
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
-    // Parses the record at or after offset (blank lines skipped); returns where the next may begin.
-    qint64 parse(qint64 offset, std::vector<Field>* fields) const;
+    const char* refill(qint64 offset, qint64 want, qint64* available) const;  // the buffer moved (or the text)
+    // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
+    // only passes over it; returns where the next may begin.
+    qint64 parse(qint64 offset, bool keep) const;
     QString decode(const Field& f) const;
+    QString text(qint64 record, int field) const;  // empty for Null
 
     const Encoding encoding_;
     const QString path_;  // empty: fromText
@@ -62,16 +73,15 @@ private:
     mutable qint64 size_;  // less when the file shrinks after the scan
     const QByteArray memory_;  // fromText
     qint64 records_ = 0;
-    std::vector<qint64> marks_;  // where records 0, 64, 128, … begin (the names are record 0 here)
+    std::vector<Mark> marks_;  // every 64th record, by record (two halves scanned apart count from their own starts)
     QStringList names_;
 
     mutable QByteArray buffer_;
     mutable qint64 bufferStart_ = 0;
-    mutable qint64 current_ = -1;  // the record whose values are decoded
+    mutable qint64 current_ = -1;  // the record parsed into fields_
     mutable qint64 next_ = 0;      // where the record after it may begin
-    mutable std::vector<Field> fields_;
-    mutable std::vector<QVariant> values_;
-    mutable size_t filled_ = 0;  // values_ that the current record set (the rest are Null)
+    mutable std::vector<Field> fields_;  // of the current record, as many as its line holds
+    mutable std::vector<Part> parts_;
 };
 
 }  // namespace sources

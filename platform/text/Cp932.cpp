@@ -2,26 +2,14 @@
 
 #include "platform/text/IcuConverter.h"
 
+#include "platform/text/Cp932Table.inc"
+
 #include <array>
-#include <vector>
 
 namespace text {
 namespace {
 
 constexpr const char* kCp932 = "windows-31j";
-
-std::optional<QString> decode(const QByteArray& bytes, bool stopOnInvalid) {
-    icu::Converter c = icu::open(kCp932);
-    UErrorCode status = U_ZERO_ERROR;
-    if (stopOnInvalid) ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const auto length = static_cast<int32_t>(bytes.size());
-    QString out(bytes.size() + 1, Qt::Uninitialized);
-    const int32_t written = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()),
-                                          static_cast<int32_t>(out.size()), bytes.constData(), length, &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    out.resize(written);
-    return out;
-}
 
 // Which characters of the Basic Multilingual Plane the encoder writes as themselves, as ICU says one by
 // one. Beyond it (surrogates) CP932 has nothing.
@@ -47,33 +35,22 @@ private:
 
 }  // namespace
 
-// What ICU makes of every byte and byte pair, tabled once: a large file then decodes a byte at a time
-// with no converter call, and exactly as ICU (with its stop callback) would.
 const Cp932DecodeTable& Cp932DecodeTable::instance() {
-    static const Cp932DecodeTable t;
+    static constexpr Cp932DecodeTable t(kCp932Single, kCp932RowOf, kCp932Pairs);
     return t;
 }
 
-Cp932DecodeTable::Cp932DecodeTable() : pairs_(size_t(1) << 16, kInvalid) {
-    for (int b = 0; b < 256; ++b) {
-        const char one[1] = {char(b)};
-        const std::optional<QString> s = decode(QByteArray::fromRawData(one, 1), true);
-        if (s && s->size() == 1) {
-            single_[size_t(b)] = s->at(0).unicode();
-            continue;
-        }
-        single_[size_t(b)] = kInvalid;
-        bool lead = false;
-        for (int t = 0; t < 256; ++t) {
-            const char two[2] = {char(b), char(t)};
-            const std::optional<QString> p = decode(QByteArray::fromRawData(two, 2), true);
-            if (p && p->size() == 1) {
-                pairs_[size_t(b) << 8 | size_t(t)] = p->at(0).unicode();
-                lead = true;
-            }
-        }
-        if (lead) single_[size_t(b)] = kLead;
-    }
+// ICU replaces invalid sequences with U+FFFD.
+QString fromCp932(const QByteArray& bytes) {
+    icu::Converter c = icu::open(kCp932);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto length = static_cast<int32_t>(bytes.size());
+    QString out(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t written = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()),
+                                          static_cast<int32_t>(out.size()), bytes.constData(), length, &status);
+    if (U_FAILURE(status)) return {};
+    out.resize(written);
+    return out;
 }
 
 QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
@@ -97,32 +74,26 @@ qsizetype firstMissingCp932(QStringView s) {
     return -1;
 }
 
-QString fromCp932(const QByteArray& bytes) { return decode(bytes, false).value_or(QString()); }
+qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        char16_t c = kCp932Single[b];  // ASCII, most of a list, is itself
+        if (c >= Cp932DecodeTable::kLead) {  // a lead byte, or no character
+            if (c == Cp932DecodeTable::kInvalid || i + 1 >= n) return -1;
+            c = kCp932Pairs[size_t(kCp932RowOf[b]) << 8 | p[++i]];
+            if (c == Cp932DecodeTable::kInvalid) return -1;
+        }
+        out[w++] = c;
+    }
+    return w;
+}
 
 std::optional<QString> decodeCp932(QByteArrayView bytes) {
-    const Cp932DecodeTable& table = Cp932DecodeTable::instance();
     QString out(bytes.size(), Qt::Uninitialized);
-    auto* o = reinterpret_cast<char16_t*>(out.data());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {  // ASCII, most of a list, is itself
-            o[w++] = char16_t(b);
-            ++i;
-            continue;
-        }
-        char16_t c = table.single(b);
-        if (c == Cp932DecodeTable::kLead) {
-            if (i + 1 >= n) return std::nullopt;
-            c = table.pair(b, p[i + 1]);
-            ++i;
-        }
-        if (c == Cp932DecodeTable::kInvalid) return std::nullopt;
-        o[w++] = c;
-        ++i;
-    }
+    const qsizetype w = decodeCp932To(bytes.constData(), bytes.size(), reinterpret_cast<char16_t*>(out.data()));
+    if (w < 0) return std::nullopt;
     out.truncate(w);
     return out;
 }

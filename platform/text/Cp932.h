@@ -4,9 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
 #include <optional>
-#include <vector>
 
 // Windows Shift-JIS (code page 932, ICU "windows-31j"): the encoding of the system's files.
 namespace text {
@@ -21,11 +19,16 @@ QString fromCp932(const QByteArray& bytes);
 // The text of bytes that are CP932 throughout; nullopt when any sequence is invalid or unassigned
 // (a file in another encoding), so that nothing is replaced silently. ASCII bytes are themselves (also
 // 0x1A, 0x1C and 0x7F, which ICU's converter swaps); the rest decodes as ICU decodes it, from a table made
-// once, so that a large file costs about a table look-up per byte.
+// from ICU when the library is built, so that a large file costs about a table look-up per byte.
 std::optional<QString> decodeCp932(QByteArrayView bytes);
 
+// Decodes n bytes of CP932 into out, which has room for n units: the number of units written, or -1 at a
+// sequence that is not CP932 (as decodeCp932 refuses). For a reader that decodes straight into its own string.
+qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out);
+
 // The table decodeCp932 works from, for a reader that checks or decodes a large file piece by piece:
-// what each byte is, and what each lead byte makes with the byte after it.
+// what each byte is, and what each lead byte makes with the byte after it. Made from ICU when the library
+// is built, so that using it costs nothing at start.
 class Cp932DecodeTable {
 public:
     static constexpr char16_t kInvalid = 0xFFFF;  // no character of CP932 (U+FFFF is none either)
@@ -33,12 +36,14 @@ public:
 
     static const Cp932DecodeTable& instance();
     char16_t single(unsigned char b) const { return single_[b]; }
-    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[size_t(lead) << 8 | trail]; }
+    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[size_t(rowOf_[lead]) << 8 | trail]; }
 
 private:
-    Cp932DecodeTable();
-    std::array<char16_t, 256> single_{};
-    std::vector<char16_t> pairs_;
+    constexpr Cp932DecodeTable(const char16_t* single, const unsigned char* rowOf, const char16_t* pairs)
+        : single_(single), rowOf_(rowOf), pairs_(pairs) {}
+    const char16_t* single_;      // ASCII as itself
+    const unsigned char* rowOf_;  // each byte's row of pairs; row 0, of a byte that leads none, all kInvalid
+    const char16_t* pairs_;
 };
 
 // True when every character of s has a CP932 form.

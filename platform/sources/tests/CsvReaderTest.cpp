@@ -185,3 +185,140 @@ TEST_F(TextFiles, AFileThatShrinksAfterOpeningEndsThere) {
     QFile::remove(path);
     EXPECT_TRUE(t.value(70000, 0).isNull());  // gone: Null
 }
+
+namespace {
+
+constexpr qsizetype kPiece = qsizetype(256) << 10;  // what the scan reads at a time, and the walk's buffer
+constexpr qsizetype kMiB = qsizetype(1) << 20;
+
+// A text whose record `line` has its byte at `at` as the last byte of the first piece: the names, records of
+// filler before it, three records after it.
+QByteArray withByteAtThePieceEnd(const QByteArray& line, qsizetype at) {
+    QByteArray bytes = "a,b\r\n";
+    const qsizetype before = kPiece - 1 - at;
+    while (before - bytes.size() >= 200) bytes += "x," + QByteArray(95, 'f') + "\r\n";
+    bytes += "x," + QByteArray(before - bytes.size() - 4, 'g') + "\r\n";
+    bytes += line;
+    for (int i = 0; i < 3; ++i) bytes += "z,w\r\n";
+    return bytes;
+}
+
+}  // namespace
+
+// Each of the text's constructs with the edge of a piece inside it: the scan reads the file a piece at a
+// time, and the walk's buffer ends there too. The record reads as written, the records around it too.
+TEST_F(TextFiles, ConstructsAcrossThePieceEdge) {
+    const struct {
+        const char* what;
+        QByteArray line;
+        qsizetype at;  // the byte of line at the piece's end
+        QString first, second;
+    } cases[] = {
+        {"CR LF split", "p,q\r\n", 3, u"p"_s, u"q"_s},
+        {"CR LF split after a pair", "p,\x8a\xbf\r\n", 4, u"p"_s, u"漢"_s},
+        {"a pair split", "p,\x8a\xbf\xb1\r\n", 2, u"p"_s, u"漢ｱ"_s},
+        {"a doubled quote split", "\"ab\"\"cd\",q\r\n", 3, u"ab\"cd"_s, u"q"_s},
+        {"a quoted CR LF split", "\"l1\r\nl2\",q\r\n", 3, u"l1\r\nl2"_s, u"q"_s},
+        {"a closing quote then text split", "\"ab\"cd,q\r\n", 3, u"abcd"_s, u"q"_s},
+        {"a comma split", "p,q\r\n", 1, u"p"_s, u"q"_s},
+        {"a value across the edge", "p,\x8a\xbf" "0123456789\xb1\xb2\r\n", 6, u"p"_s, u"漢0123456789ｱｲ"_s},
+        {"an empty quoted value split", "\"\",q\r\n", 0, u"<null>"_s, u"q"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = withByteAtThePieceEnd(c.line, c.at);
+        ASSERT_EQ(bytes.indexOf(c.line), kPiece - 1 - c.at);
+        const sources::Table t = sources::readTextFile(write(u"edge.csv"_s, bytes));
+        const QList<QStringList> rows = rowsOf(t);
+        // The same text parsed whole in memory, where nothing has an edge.
+        EXPECT_EQ(rows, rowsOf(sources::parseCsv(text::fromCp932(bytes), u"edge#csv"_s)));
+        const qsizetype r = t.recordCount() - 4;
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(rows[r + 1], (QStringList{c.first, c.second}));
+        EXPECT_EQ(rows[r], (QStringList{u"x"_s, rows[r][1]}));
+        EXPECT_EQ(rows.last(), (QStringList{u"z"_s, u"w"_s}));
+    }
+}
+
+// Bytes that change after the scan (the file written over in place, past what the reader holds) read with
+// replacement characters as the system's converter makes them, never as a wrong character or a crash: an
+// unassigned pair, a lead byte before a closing quote, one around a doubled quote.
+TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
+    QByteArray filler = "a,b,c\r\n";
+    while (filler.size() < 2 * kMiB) filler += "x,y,z\r\n";
+    const QByteArray before = filler + "1,\x8e\x52\x8a\xbf,\"x\x8a\xbf\"\r\n2,\"q\"\"\x8a\xbf\",z\r\n";
+    QByteArray after = before;
+    after.replace("\x8e\x52\x8a\xbf", "\x8e\x52\x85\x40");  // a pair no character has
+    after.replace("x\x8a\xbf\"", "xy\x8a\"");                // a lead byte, then the quote
+    after.replace("q\"\"\x8a\xbf", "q\"\"\x85\x40");
+    ASSERT_EQ(after.size(), before.size());
+    const QString path = write(u"changed.csv"_s, before);
+    const sources::Table t = sources::readTextFile(path);
+    const qsizetype r = t.recordCount() - 2;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // the same file, not a new one in its place
+        ASSERT_EQ(f.write(after), after.size());
+    }
+    const QString unassigned = text::fromCp932("\x8e\x52\x85\x40");
+    EXPECT_TRUE(unassigned.startsWith(u"山"_s));
+    EXPECT_NE(unassigned, u"山"_s);
+    EXPECT_EQ(t.value(r, 1).toString(), unassigned);
+    EXPECT_EQ(t.value(r, 2).toString(), text::fromCp932("xy\x8a"));
+    EXPECT_EQ(t.value(r + 1, 1).toString(), text::fromCp932("q\"\x85\x40"));
+    EXPECT_EQ(t.value(r + 1, 2).toString(), u"z"_s);
+}
+
+// A file of several pieces is scanned in two halves at once, the second from the first line break past
+// the middle. Whatever lies across the middle, it reads as the same text parsed whole, in order and out of
+// it; what is refused is refused alike, an unclosed quote named by its place in the whole text.
+TEST_F(TextFiles, LargeFilesScannedInTwoHalves) {
+    const auto filler = [](qsizetype bytes, const QString& row) {
+        QString text;
+        for (int i = 0; text.size() * 2 < bytes; ++i) text += row.arg(i);
+        return text;
+    };
+    const QString names = u"番号,氏名,備考\r\n"_s;
+    const QString half = filler(5 * kMiB, u"%1,山田ｱ,\"a,\"\"b\"\"\"\r\n"_s);
+    const QByteArray ascii = QByteArray("a,b\r\n") + QByteArray("x,y\r\n").repeated(kMiB);
+    const QString plain = filler(kMiB / 4, u"%1,山田ｱ,備考\r\n"_s);  // no quotes
+    const QString lines = u"\"長い\r\n"_s + filler(kMiB / 2, u"行%1\r\n"_s) + u"終\",x,y\r\n"_s;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<SourceError::Reason> refusal;
+    } cases[] = {
+        {"records across the middle", text::toCp932(names + half + half), {}},
+        {"a quoted value with line breaks across the middle", text::toCp932(names + half + lines + half), {}},
+        {"ASCII, then half-width kana: not UTF-8", ascii + "\xb1,b\r\n", {}},
+        {"ASCII, then UTF-8", ascii + u"漢,b\r\n"_s.toUtf8(),
+         SourceError::Reason::NotCp932},
+        {"a byte no CP932 has in the second half", text::toCp932(names + half + half) + "\x85\x40\r\n", SourceError::Reason::NotCp932},
+        {"a quote left open in the second half", text::toCp932(names + half + half + u"9,\"開いた\r\n"_s + plain),
+         SourceError::Reason::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(u"halves.csv"_s, c.bytes);
+        if (c.refusal) {
+            EXPECT_EQ(refusal(path), *c.refusal);
+            continue;
+        }
+        const sources::Table t = sources::readTextFile(path);
+        const QList<QStringList> rows = rowsOf(t);
+        const sources::Table whole = sources::parseCsv(text::fromCp932(c.bytes), u"halves#csv"_s);
+        ASSERT_EQ(t.recordCount(), whole.recordCount());
+        EXPECT_EQ(rows, rowsOf(whole));
+        for (qsizetype r : {t.recordCount() - 1, t.recordCount() / 2 + 63, t.recordCount() / 2, qsizetype(1), t.recordCount() / 2 - 1}) {
+            for (qsizetype f = 0; f < t.fieldCount(); ++f) EXPECT_EQ(t.value(r, f), whole.value(r, f)) << r;
+        }
+    }
+    // The unclosed quote's place counts the characters of both halves.
+    const QString open = names + half + half + u"9,\"開いた\r\n"_s + plain;
+    try {
+        sources::readTextFile(write(u"open.csv"_s, text::toCp932(open)));
+        ADD_FAILURE() << "read without error";
+    } catch (const SourceError& e) {
+        EXPECT_TRUE(e.message().contains(u"(%1 文字目)"_s.arg(open.indexOf(u"\"開いた"_s) + 1))) << e.message().toStdString();
+    }
+}

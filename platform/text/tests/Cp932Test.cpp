@@ -73,6 +73,66 @@ TEST(Cp932, StrictDecodingAgreesWithIcuOnEveryPair) {
     EXPECT_EQ(differences, 0);
 }
 
+// The table comes from ICU when the library is built; these bytes pin what it must hold in every range a
+// list uses: half-width katakana, JIS level 1 and 2, the NEC special row (①, ∪), NEC-selected and IBM
+// extensions (纊, ⅰ, 髙), the user-defined area (as private-use characters) and bytes that are no CP932.
+TEST(Cp932, TableCoversEveryRange) {
+    const struct {
+        QByteArray bytes;
+        char16_t unit;  // kInvalid: refused
+    } cases[] = {
+        {"\xa1", u'\uff61'},     {"\xdf", u'\uff9f'},     {"\x81\x40", u'\u3000'}, {"\x81\x60", u'\uff5e'},
+        {"\x81\x5f", u'\uff3c'}, {"\x82\xa0", u'\u3042'}, {"\x88\x9f", u'\u4e9c'}, {"\xfc\x4b", u'\u9ed1'},
+        {"\x87\x40", u'\u2460'}, {"\x87\x9c", u'\u222a'}, {"\xed\x40", u'\u7e8a'}, {"\xee\xfc", u'\uff02'},
+        {"\xfa\x40", u'\u2170'}, {"\xfb\xfc", u'\u9ad9'}, {"\xf0\x40", u'\ue000'}, {"\xf9\xfc", u'\ue757'},
+        {"\x80", text::Cp932DecodeTable::kInvalid},     {"\xa0", text::Cp932DecodeTable::kInvalid},
+        {"\xfd", text::Cp932DecodeTable::kInvalid},     {"\x85\x40", text::Cp932DecodeTable::kInvalid},
+        {"\x81\x7f", text::Cp932DecodeTable::kInvalid}, {"\xfc\x4c", text::Cp932DecodeTable::kInvalid},
+        {"\x81\x22", text::Cp932DecodeTable::kInvalid},  // a quote is never a second byte
+    };
+    const text::Cp932DecodeTable& table = text::Cp932DecodeTable::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const auto lead = static_cast<unsigned char>(c.bytes[0]);
+        const char16_t unit = c.bytes.size() == 1 ? table.single(lead) : table.pair(lead, static_cast<unsigned char>(c.bytes[1]));
+        EXPECT_EQ(unit, c.unit);
+        if (c.bytes.size() == 2) {  // 0x85 leads nothing in CP932
+            EXPECT_EQ(table.single(lead), lead == 0x85 ? text::Cp932DecodeTable::kInvalid : text::Cp932DecodeTable::kLead);
+        }
+        const std::optional<QString> s = text::decodeCp932(c.bytes);
+        EXPECT_EQ(s, c.unit == text::Cp932DecodeTable::kInvalid ? std::nullopt : std::optional<QString>(QString(QChar(c.unit))));
+    }
+}
+
+// What the scan of a file checks (the table) and what its values read as (the decoder) must agree on every
+// byte and pair: a file the scan lets through must decode, and as the table says.
+TEST(Cp932, TableAndDecoderAgreeOnEveryPair) {
+    const text::Cp932DecodeTable& table = text::Cp932DecodeTable::instance();
+    int differences = 0;
+    for (int b = 0; b < 256; ++b) {
+        const auto lead = static_cast<unsigned char>(b);
+        const char16_t single = table.single(lead);
+        if (single != text::Cp932DecodeTable::kLead) {
+            const std::optional<QString> s = text::decodeCp932(QByteArray(1, char(b)));
+            if ((s ? s->at(0).unicode() : text::Cp932DecodeTable::kInvalid) != single && ++differences <= 5)
+                ADD_FAILURE() << "byte " << b;
+        }
+        for (int t = 0; t < 256; ++t) {
+            const char16_t pair = table.pair(lead, static_cast<unsigned char>(t));
+            if (single != text::Cp932DecodeTable::kLead) {
+                if (pair != text::Cp932DecodeTable::kInvalid && ++differences <= 5) ADD_FAILURE() << "pair after a non-lead " << b;
+                continue;
+            }
+            char16_t out[2] = {};
+            const char two[2] = {char(b), char(t)};
+            const qsizetype w = text::decodeCp932To(two, 2, out);
+            const char16_t read = w == 1 ? out[0] : text::Cp932DecodeTable::kInvalid;
+            if (read != pair && ++differences <= 5) ADD_FAILURE() << "pair " << b << " " << t;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
     const QString s = u"a😀b한"_s;
     EXPECT_FALSE(text::fitsCp932(s));
