@@ -172,10 +172,19 @@ int PrivateHylafax::lastJobId() const {
 }
 
 QString PrivateHylafax::jobParameter(int job, const QString& name) {
-    HylaFaxClient client;
-    client.connectTo(u"127.0.0.1"_s, port_, u"lumaro"_s);
-    client.command(u"JOB %1"_s.arg(job));
-    return client.command(u"JPARM "_s + name).text;
+    // While faxq moves a finished job from sendq to doneq, hfaxd answers "job deleted by another party"
+    // for a moment: ask again before calling it an error.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            HylaFaxClient client;
+            client.connectTo(u"127.0.0.1"_s, port_, u"lumaro"_s);
+            client.command(u"JOB %1"_s.arg(job));
+            return client.command(u"JPARM "_s + name).text;
+        } catch (const Error& e) {
+            if (attempt == 20 || !QString::fromStdString(e.what()).contains(u"deleted by another party"_s)) throw;
+            QThread::msleep(100);
+        }
+    }
 }
 
 bool PrivateHylafax::killJob(int job) {
