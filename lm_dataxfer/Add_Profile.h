@@ -7,12 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace xfer {
+struct Session;
+}
+
 // The profile name window: a profile's name and application type, stored by next, which goes on to the
 // mapping screen. Closing it by any means ends the transfer.
 class Add_Profile : public QDialog {
     Q_OBJECT
 public:
-    Add_Profile();
+    explicit Add_Profile(xfer::Session& session);
 
     bool IS_ADD = true;  // adds a profile; false: alters the chosen one
 
@@ -26,6 +30,7 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    xfer::Session& session_;
     void onNext();
     void onPrevious();
     bool saveProfile();

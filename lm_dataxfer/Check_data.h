@@ -12,13 +12,17 @@ namespace grid {
 class FlexGrid;
 }
 
+namespace xfer {
+struct Session;
+}
+
 // The data check: the first lines of every source in the source list, a block per text file or
 // workbook sheet, where the user marks the sources whose first line holds column names. The marks go
 // to the library's header flags, keyed by each block's file and sheet, which the runs read.
 class Check_data : public QDialog {
     Q_OBJECT
 public:
-    Check_data();
+    explicit Check_data(xfer::Session& session);
 
     // Rebuilds the grid from every source of the source list, count lines per block.
     void populate_data(int count);
@@ -38,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    xfer::Session& session_;
     void onCountChosen(int index);
     void fillGrid();
     void showHeadingsWhole();

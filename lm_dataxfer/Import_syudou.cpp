@@ -1,9 +1,9 @@
 #include "lm_dataxfer/Import_syudou.h"
 
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/Session.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 
@@ -17,9 +17,9 @@ using namespace Qt::StringLiterals;
 using forms::named;
 using forms::twipsRect;
 
-Import_syudou::Import_syudou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::ImportLists> lists,
-                             QWidget* parent)
-    : QDialog(parent), work_(book, job, std::move(lists), this) {
+Import_syudou::Import_syudou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+                              std::shared_ptr<xfer::ImportLists> lists, QWidget* parent)
+    : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Import_syudou"_s);
     setWindowTitle(u"手動インポート"_s);
     resize(twipsRect(0, 0, 9600, 6000).size());
@@ -97,15 +97,15 @@ void Import_syudou::onRemove() {
 
 void Import_syudou::onSave() {
     SaveFromImport = true;
-    const QString path = xfer::chooseListFile(this, xfer::state().SystemPath);
+    const QString path = xfer::chooseListFile(this, session_.SystemPath);
     if (path.isEmpty()) return;
-    xfer::saveList({xfer::ListSave::ImportList, &lists().fg, 2, path}, this);
+    xfer::saveList(session_, {xfer::ListSave::ImportList, &lists().fg, 2, path}, this);
     activate();
 }
 
 void Import_syudou::onClose() {
     if (!work_.mayDropHeld(lists().fg.rows())) return;
-    xfer::windows::unloadCheckData();
+    session_.windows.unloadCheckData();
     accept();
 }
 
@@ -116,10 +116,10 @@ void Import_syudou::reject() {
 
 // However the screen goes, the import's chain goes with it.
 void Import_syudou::done(int result) {
-    xfer::state().ChainClosed = true;
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadMappingCsv();
-    xfer::windows::unloadAddProfile();
+    session_.ChainClosed = true;
+    session_.windows.unloadSelProfile();
+    session_.windows.unloadMergeFile();
+    session_.windows.unloadMappingCsv();
+    session_.windows.unloadAddProfile();
     QDialog::done(result);
 }

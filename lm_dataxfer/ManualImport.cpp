@@ -8,9 +8,9 @@ namespace xfer {
 
 QColor heldColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
 
-ManualImport::ManualImport(db::Connection& book, const RunJob& job, std::shared_ptr<ImportLists> lists,
-                           QWidget* parent)
-    : ManualWork(book, job, parent), lists_(std::move(lists)) {}
+ManualImport::ManualImport(Session& session, db::Connection& book, const RunJob& job,
+                            std::shared_ptr<ImportLists> lists, QWidget* parent)
+    : ManualWork(session, book, job, parent), lists_(std::move(lists)) {}
 
 std::vector<QString> ManualImport::valuesOf(int row) const {
     std::vector<QString> values(job_.mapping.size());

@@ -2,9 +2,9 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Detail.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/Session.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -29,9 +29,9 @@ constexpr int kMarkColumnTwips = 500;
 
 }  // namespace
 
-Merge_Tedou::Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::MergeLists> lists,
-                         QWidget* parent)
-    : QDialog(parent), work_(book, job, std::move(lists), this) {
+Merge_Tedou::Merge_Tedou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+                          std::shared_ptr<xfer::MergeLists> lists, QWidget* parent)
+    : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Merge_Tedou"_s);
     setWindowTitle(u"手動マージﾞ設定"_s);
     setFixedSize(twipsRect(0, 0, 12510, 5940).size());
@@ -202,16 +202,16 @@ void Merge_Tedou::onDetail() {
 
 void Merge_Tedou::onSave() {
     SaveFromMerge = true;
-    const QString path = xfer::chooseListFile(this, xfer::state().SystemPath);
+    const QString path = xfer::chooseListFile(this, session_.SystemPath);
     if (path.isEmpty()) return;
-    xfer::saveList({xfer::ListSave::MergeList, &lists().fg2, 1, path}, this);
+    xfer::saveList(session_, {xfer::ListSave::MergeList, &lists().fg2, 1, path}, this);
     activate();
 }
 
 void Merge_Tedou::onOk() {
     if (!work_.mayDropHeld(lists().fg2.rows())) return;
-    xfer::state().ChainClosed = true;
-    xfer::windows::unloadCheckData();
+    session_.ChainClosed = true;
+    session_.windows.unloadCheckData();
     accept();
 }
 

@@ -20,8 +20,8 @@ class QTableView;
 class Merge_Tedou : public QDialog {
     Q_OBJECT
 public:
-    Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::MergeLists> lists,
-                QWidget* parent = nullptr);
+    Merge_Tedou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+                std::shared_ptr<xfer::MergeLists> lists, QWidget* parent = nullptr);
 
     xfer::ManualMerge& work() { return work_; }
     xfer::MergeLists& lists() { return work_.lists(); }
@@ -76,6 +76,7 @@ private:
     void onCandidateMoved();
     QTableView* makeList(xfer::RowListModel& model, const QString& name, const QRect& place);
 
+    xfer::Session& session_;
     xfer::ManualMerge work_;
     bool activating_ = false;
     int checkedLastTime_ = 0;

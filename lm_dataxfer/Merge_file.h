@@ -13,13 +13,17 @@ namespace grid {
 class FlexGrid;
 }
 
+namespace xfer {
+struct Session;
+}
+
 // The source window: the list of files to merge or import, each tested when chosen, the data check,
 // and on OK the first file's columns handed to the mapping grid with the profile's stored mapping.
 // Shown modally by the mapping screen; OK and Cancel only hide it, so the list stays for the run.
 class Merge_file : public QDialog {
     Q_OBJECT
 public:
-    Merge_file();
+    explicit Merge_file(xfer::Session& session);
     ~Merge_file() override;
 
     // Caption and file dialog title of the transfer's mode.
@@ -44,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    xfer::Session& session_;
     void onDelete();
     void onOk();
     void onCancel();

@@ -22,7 +22,7 @@ class OneShotTimer;
 class Merge_progress : public QDialog {
     Q_OBJECT
 public:
-    Merge_progress(db::Connection& book, xfer::RunJob job, QWidget* parent = nullptr);
+    Merge_progress(xfer::Session& session, db::Connection& book, xfer::RunJob job, QWidget* parent = nullptr);
     ~Merge_progress() override;
 
     xfer::TransferRun& run() { return *run_; }
@@ -65,7 +65,7 @@ struct RunOutcome {
 };
 
 // Runs a merge or import job in the run window (modal) on the library's address connection, and leaves
-// its lists in the library state for the manual screens (state().mergeLists / importLists).
-RunOutcome runTransfer(const RunJob& job);
+// its lists in the library state for the manual screens (mergeLists / importLists).
+RunOutcome runTransfer(Session& session, const RunJob& job);
 
 }  // namespace xfer

@@ -1,6 +1,6 @@
 #include "lm_dataxfer/ProfileStore.h"
 
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/StatementRunner.h"
 #include "platform/db/Error.h"
 
@@ -18,8 +18,7 @@ void checkName(const QString& name) {
 
 }  // namespace
 
-QChar currentUseType() {
-    const LibraryState& s = state();
+QChar currentUseType(const Session& s) {
     if (s.IsImport) return u'I';
     if (s.IsMerge) return u'M';
     return u'E';

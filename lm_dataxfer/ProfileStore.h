@@ -12,6 +12,8 @@
 // as typed.
 namespace xfer {
 
+struct Session;
+
 struct ProfileEntry {
     qint32 no = 0;
     QString name;
@@ -21,7 +23,7 @@ struct ProfileEntry {
 constexpr int kProfileNameMax = 100;
 
 // 'M' merge, 'I' import, 'E' export: the transfer mode of the library state.
-QChar currentUseType();
+QChar currentUseType(const Session& s);
 
 // The profiles of one kind of transfer, by number. Throws db::Error.
 std::vector<ProfileEntry> listProfiles(db::Connection& c, QChar useType);

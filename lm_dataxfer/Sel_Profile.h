@@ -7,13 +7,17 @@ class QComboBox;
 class QLabel;
 class QToolBar;
 
+namespace xfer {
+struct Session;
+}
+
 // The profile window, first of every transfer: the profiles of the transfer's kind, with add, alter,
 // delete, run and close. Add and alter go on through the profile name window, run straight to the
 // mapping screen.
 class Sel_Profile : public QDialog {
     Q_OBJECT
 public:
-    Sel_Profile();
+    explicit Sel_Profile(xfer::Session& session);
 
     // Lists the profiles of the transfer's kind, none chosen.
     void populate_profile();
@@ -33,6 +37,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    xfer::Session& session_;
     void onAdd();
     void onAlter();
     void onDelete();

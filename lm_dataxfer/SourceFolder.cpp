@@ -1,6 +1,6 @@
 #include "lm_dataxfer/SourceFolder.h"
 
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/sources/SourceFile.h"

@@ -2,7 +2,7 @@
 
 #include "addressbook/basSqlField.h"
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/SourceOpening.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -26,8 +26,8 @@ QString valueAt(const std::vector<QString>& cells, int column) {
 
 }  // namespace
 
-TransferRun::TransferRun(db::Connection& book, RunJob job, Callbacks callbacks)
-    : book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
+TransferRun::TransferRun(Session& session, db::Connection& book, RunJob job, Callbacks callbacks)
+    : session_(session), book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
 
 TransferRun::~TransferRun() = default;
 
@@ -37,8 +37,8 @@ TransferRun::Outcome TransferRun::run() {
     RunFinished = false;
     runningNo_ = 0;
     cuts_ = 0;
-    state().ErrorFilePath = job_.errorFilePath;
-    state().ErrorFileName = job_.errorFileName;
+    session_.ErrorFilePath = job_.errorFilePath;
+    session_.ErrorFileName = job_.errorFileName;
     map_ = get_external_data_header(job_.mapping);
     return job_.mode == MergeMode ? Start_Merge() : Start_Import();
 }
@@ -448,7 +448,8 @@ void TransferRun::settle(AddressWriter::Result result, const QStringList& errorV
     else
         ++refused_;
     bool replaced = false;
-    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues), &replaced)) {
+    if (!create_error_file(job_.errorFilePath) ||
+        !append_error_line(job_.errorFilePath, errorLine(errorValues), &replaced)) {
         ++lostLines_;
         return;
     }
@@ -499,8 +500,8 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
         return fail(e.message());
     }
     RunActive = false;
-    state().SourceFiles.clear();
-    state().SourceCount = 0;
+    session_.SourceFiles.clear();
+    session_.SourceCount = 0;
     progress_.value = progress_.maximum;
     showProgress();
     if (!callbacks_.message) return Outcome::Completed;

@@ -1,9 +1,9 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Detail.h"
 #include "lm_dataxfer/Import_syudou.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Merge_Tedou.h"
 #include "lm_dataxfer/Merge_progress.h"
+#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/forms/Twips.h"
@@ -33,24 +33,24 @@ protected:
         unloadChain();
         RunFixture::TearDown();
     }
-    static void loadChain() {
-        xfer::windows::selProfile();
-        xfer::windows::addProfile();
-        xfer::windows::mergeFile();
-        xfer::windows::mappingCsv();
-        xfer::windows::checkData();
-        xfer::state().ChainClosed = false;
+    void loadChain() {
+        session.windows.selProfile();
+        session.windows.addProfile();
+        session.windows.mergeFile();
+        session.windows.mappingCsv();
+        session.windows.checkData();
+        session.ChainClosed = false;
     }
-    static void unloadChain() {
-        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile,
-                            xfer::windows::unloadMappingCsv, xfer::windows::unloadMergeFile,
-                            xfer::windows::unloadCheckData})
-            unload();
+    void unloadChain() {
+        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
+                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
+                            &xfer::ChainWindows::unloadCheckData})
+            (session.windows.*unload)();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static bool chainLoaded() {
-        return xfer::windows::selProfileLoaded() && xfer::windows::addProfileLoaded() &&
-               xfer::windows::mappingCsvLoaded() && xfer::windows::mergeFileLoaded();
+    bool chainLoaded() {
+        return session.windows.selProfileLoaded() && session.windows.addProfileLoaded() &&
+               session.windows.mappingCsvLoaded() && session.windows.mergeFileLoaded();
     }
 
     // メール (key), 氏名 (overwrite), 年齢 (overwrite).
@@ -71,7 +71,7 @@ protected:
     // The whole transfer from the run start: the run window, then the manual screen, driven by script.
     template <class Screen>
     void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script) {
-        xfer::LibraryState& s = xfer::state();
+        xfer::Session& s = session;
         s.AddrConnString = bookConn;
         s.AddrConn.open(bookConn);
         forms::ScriptedDialogs dialogs;
@@ -87,7 +87,7 @@ protected:
             shown = true;
             script(w);
         });
-        xfer::startTransferRun(j);
+        xfer::startTransferRun(session, j);
         EXPECT_TRUE(shown);
     }
 
@@ -121,7 +121,7 @@ protected:
         Screen s;
         s.job = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
         s.ran = ran(s.job);
-        s.window = std::make_unique<Merge_Tedou>(book, s.job, s.ran.run->mergeLists());
+        s.window = std::make_unique<Merge_Tedou>(session, book, s.job, s.ran.run->mergeLists());
         return s;
     }
 
@@ -136,12 +136,12 @@ protected:
         AnyScreen s;
         s.ran = ran(j);
         if (j.mode == xfer::MergeMode) {
-            auto w = std::make_unique<Merge_Tedou>(book, j, s.ran.run->mergeLists());
+            auto w = std::make_unique<Merge_Tedou>(session, book, j, s.ran.run->mergeLists());
             s.held = &w->lists().fg2;
             s.closeButton = w->okButton;
             s.window = std::move(w);
         } else {
-            auto w = std::make_unique<Import_syudou>(book, j, s.ran.run->importLists());
+            auto w = std::make_unique<Import_syudou>(session, book, j, s.ran.run->importLists());
             s.held = &w->lists().fg;
             s.closeButton = w->closeButton;
             s.window = std::move(w);
@@ -220,7 +220,7 @@ TEST_F(ManualScreensTest, MergeSettledOnTheScreenEndsWithTheRightAddresses) {
         EXPECT_EQ(l.fg2.rowColor(0), QColor(0, 125, 255));
         w->okButton->click();
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"二"_s));
     EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"重"_s));
@@ -275,7 +275,7 @@ TEST_F(ManualScreensTest, ImportSettledOnTheScreenEndsWithTheRightAddresses) {
         EXPECT_TRUE(w->isVisible());  // it stays until closed
         w->closeButton->click();
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"丙"_s));
     EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"甲"_s));
     EXPECT_EQ(field(4, u"NAME1"_s), QVariant(u"乙"_s));
@@ -292,7 +292,7 @@ TEST_F(ManualScreensTest, ScreenWhoseRecordsAllFailClosesAtOnce) {
         EXPECT_EQ(w->lists().fg2.rows(), 0);
         EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 5000));
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(errorFileBytes(j), text::toCp932(u"x@x.jp,甲,1a\r\ny@x.jp,乙,2b\r\n"_s));
 }
 
@@ -304,7 +304,7 @@ TEST_F(ManualScreensTest, RefusedAddWritesNothingAndKeepsTheRecord) {
     book.execute(u"update seqno set address=1"_s);
     const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, mergeMapping());
     Ran r = ran(j);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
     ASSERT_EQ(work.lists().fg2.rows(), 1);
     messages.clear();
     const xfer::ManualWork::Done done = work.add({0});
@@ -320,7 +320,7 @@ TEST_F(ManualScreensTest, RefusedAddWritesNothingAndKeepsTheRecord) {
     const xfer::RunJob ij = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, importMapping());
     Ran ir = ran(ij);
     book.execute(u"update seqno set address=1"_s);
-    xfer::ManualImport import(book, ij, ir.run->importLists(), nullptr);
+    xfer::ManualImport import(session, book, ij, ir.run->importLists(), nullptr);
     tick(import.lists().fg, 0);
     EXPECT_EQ(import.import().refused, 1);
     EXPECT_EQ(import.lists().fg.rows(), 1);
@@ -335,7 +335,7 @@ TEST_F(ManualScreensTest, CommandUndoneWholeWhenTheTransactionIsLost) {
     Ran r = ran(j);
     book.execute(u"create temp trigger boom before insert on address when new.name1='boom' "
                  u"begin select raise(rollback, 'boom'); end"_s);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
     const qint64 counter = count(u"select address from seqno"_s);
     const xfer::ManualWork::Done done = work.add({0, 1});
     EXPECT_TRUE(done.failed);
@@ -406,7 +406,7 @@ TEST_F(ManualScreensTest, MergePairsTheSelectionsInOrder) {
     const xfer::RunJob j = job(xfer::MergeMode,
                                {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,O'Neil,1\r\nd@x.jp,二番,2\r\n"_s)}, mergeMapping());
     Ran r = ran(j);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
     xfer::MergeLists& l = work.lists();
     ASSERT_EQ(l.fg2.rows(), 2);
     const int candidate = rowWith(l.fg1, 0, u"2"_s);
@@ -429,8 +429,8 @@ TEST_F(ManualScreensTest, ActivationChecksOnlyNewRows) {
     text += u"bad@x.jp,悪,zz\r\n"_s;
     const xfer::RunJob j = job(xfer::MergeMode, {csv(u"big.csv"_s, text)}, mergeMapping());
     Ran r = ran(j);
-    xfer::state().AddrConnString = bookConn;
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    session.AddrConnString = bookConn;
+    Merge_Tedou w(session, book, j, r.run->mergeLists());
     w.show();
     EXPECT_EQ(w.rowsCheckedLastTime(), 10001);
     EXPECT_EQ(w.lists().fg2.rows(), 10000);
@@ -538,7 +538,7 @@ TEST_F(ManualScreensTest, MergeScreenColumnsAndTitleBarClose) {
     for (int c : {0, 1, last}) EXPECT_TRUE(w.addedList->isColumnHidden(c)) << c;
     EXPECT_FALSE(w.addedList->isColumnHidden(2));
     w.close();
-    EXPECT_FALSE(xfer::state().ChainClosed);
+    EXPECT_FALSE(session.ChainClosed);
 }
 
 // The OK button's mnemonic is a half-width O: Alt+O presses it.
@@ -551,7 +551,7 @@ TEST_F(ManualScreensTest, AltOPressesOk) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
     // A mnemonic presses its button as a click shown on screen: released a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([] { return xfer::state().ChainClosed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return session.ChainClosed; }, 2000));
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
@@ -563,7 +563,7 @@ TEST_F(ManualScreensTest, MergeMovesOnToTheNextRecord) {
                                {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,一,1\r\nd@x.jp,二,2\r\nd@x.jp,三,3\r\n"_s)},
                                mergeMapping());
     Ran r = ran(j);
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    Merge_Tedou w(session, book, j, r.run->mergeLists());
     w.show();
     xfer::MergeLists& l = w.lists();
     ASSERT_EQ(l.fg2.rows(), 3);
@@ -584,7 +584,7 @@ TEST_F(ManualScreensTest, ImportScreenLayoutAndClose) {
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const xfer::RunJob j = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\na@x.jp,甲,1\r\n"_s)}, importMapping());
     Ran r = ran(j);
-    Import_syudou w(book, j, r.run->importLists());
+    Import_syudou w(session, book, j, r.run->importLists());
     w.show();
     w.resize(forms::twipsRect(0, 0, 9000, 5000).size());
     const int width = int(forms::pixelsToTwips(w.width()));
@@ -592,9 +592,9 @@ TEST_F(ManualScreensTest, ImportScreenLayoutAndClose) {
     EXPECT_NEAR(forms::pixelsToTwips(w.heldList->height()), forms::pixelsToTwips(w.height()) - 750, 20);
     EXPECT_NEAR(forms::pixelsToTwips(w.importButton->y()), forms::pixelsToTwips(w.heldList->height()) + 120, 20);
     EXPECT_NEAR(forms::pixelsToTwips(w.closeButton->x()), width - 1500, 20);
-    EXPECT_FALSE(xfer::state().ChainClosed);
+    EXPECT_FALSE(session.ChainClosed);
     w.close();  // the title bar
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
 }
 
 TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
@@ -629,7 +629,7 @@ TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
     addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
     // Both records' keys are in the book: the merge holds them as 重 (two matches), the import as 重.
     const QString path = csv(u"h.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\nd@x.jp,乙,2\r\n"_s);
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     struct Case {
         xfer::TransferMode mode;
         Way way;
@@ -655,17 +655,17 @@ TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
         if (c.answer == forms::Answer::Cancel) {
             EXPECT_TRUE(s.window->isVisible());
             EXPECT_EQ(rowsOf(*s.held), listed);
-            EXPECT_FALSE(xfer::state().ChainClosed);
+            EXPECT_FALSE(session.ChainClosed);
             EXPECT_TRUE(chainLoaded());
-            EXPECT_TRUE(xfer::windows::checkDataLoaded());
+            EXPECT_TRUE(session.windows.checkDataLoaded());
             s.window->hide();
         } else {
             EXPECT_FALSE(s.window->isVisible());
             // As before: the merge screen's ＯＫ closes the chain, its Escape and title bar only the screen;
             // the import screen closes the chain however it goes; 閉じる and ＯＫ also the data check.
-            EXPECT_EQ(xfer::state().ChainClosed, !merge || c.way == Way::Button);
+            EXPECT_EQ(session.ChainClosed, !merge || c.way == Way::Button);
             EXPECT_EQ(chainLoaded(), merge);
-            EXPECT_EQ(xfer::windows::checkDataLoaded(), c.way != Way::Button);
+            EXPECT_EQ(session.windows.checkDataLoaded(), c.way != Way::Button);
         }
         EXPECT_EQ(count(u"select count(*) from address"_s), 2);  // nothing of the held records stored
         unloadChain();

@@ -20,14 +20,14 @@ class SourceWindow : public TransferFixture {
 protected:
     void SetUp() override {
         TransferFixture::SetUp();
-        xfer::state().SystemPath = dir.path();
-        xfer::state().CurrentAppId = xfer::kAppIdText;
-        w = xfer::windows::mergeFile();
+        session.SystemPath = dir.path();
+        session.CurrentAppId = xfer::kAppIdText;
+        w = session.windows.mergeFile();
         w->setModeTexts(u"インポートファイルの指定"_s, u"インポートしたいファイルを選択"_s);
         w->show();
     }
     void TearDown() override {
-        xfer::windows::unloadMergeFile();
+        session.windows.unloadMergeFile();
         TransferFixture::TearDown();
     }
     QString csv(const QString& name, const QString& text) { return write(name, text::toCp932(text)); }
@@ -104,7 +104,7 @@ TEST_F(SourceWindow, DeletingRemovesTheTickedRows) {
 }
 
 TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
-    xfer::LibraryState& s = xfer::state();
+    xfer::Session& s = session;
     s.AddrConn.open(bookConn);
     s.CurrentProfileNo = 5;
     s.AddrConn.execute(u"INSERT INTO MAPPING VALUES (5, 'NAME1', 1, '1', -1, '0')"_s);
@@ -187,7 +187,7 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.name == u"locked.csv") ASSERT_EQ(sources::testing::writeUnreadable(path, c.bytes), QString());
         else if (!c.bytes.isEmpty()) write(c.name, c.bytes);
         messages.clear();
-        xfer::state().mapping.fg2.clear();
+        session.mapping.fg2.clear();
         w->clearFileList();
         w->show();
         w->fileGrid()->setTextMatrix(0, 1, path);  // chosen while it could still be read
@@ -196,12 +196,12 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages.texts().isEmpty()) << c.name.toStdString();
             EXPECT_FALSE(w->isVisible());
-            EXPECT_EQ(xfer::state().mapping.fg2.size(), 2u);
+            EXPECT_EQ(session.mapping.fg2.size(), 2u);
             continue;
         }
         EXPECT_EQ(messages.texts(), QStringList{c.message.arg(path)}) << c.name.toStdString();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+        EXPECT_TRUE(session.mapping.fg2.empty());
         EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
     }
 
@@ -227,7 +227,7 @@ TEST(SourceFailureText, TooLarge) {
 // engine keeps its locks on the book.
 TEST_F(SourceWindow, TheOpenBookIsRefusedWithoutBeingOpened) {
     const QString book = dir.filePath(u"book.lmdb"_s);
-    xfer::state().AddrConn.open(bookConn);
+    session.AddrConn.open(bookConn);
     ASSERT_GE(dbtesting::heldLocks(book), 1);
     for (const QString& path : QStringList{book, book + u"-wal"_s, book + u"-shm"_s}) {
         messages.clear();
@@ -253,7 +253,7 @@ TEST_F(SourceWindow, OkDoesNotReadAnOpenBook) {
     ASSERT_GE(dbtesting::heldLocks(book), 1);
     press("okButton");
     EXPECT_EQ(messages.texts(), QStringList{book + u"\n他のアプリケーションが使用していますので、処理できません"_s});
-    EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+    EXPECT_TRUE(session.mapping.fg2.empty());
     EXPECT_GE(dbtesting::heldLocks(book), 1);
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }

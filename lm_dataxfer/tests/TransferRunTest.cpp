@@ -1,5 +1,5 @@
 #include "lm_dataxfer/BookKeys.h"
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 #include "platform/sources/testing/Workbooks.h"
 
@@ -33,8 +33,8 @@ protected:
 
 TEST_F(TransferRunTest, ImportSortsEveryRecordWhereItBelongs) {
     addAddress(1, {{u"MAIL1"_s, u"old@x.jp"_s}, {u"NAME1"_s, u"旧"_s}});
-    xfer::state().SourceFiles.setHasHeader(u"/some/where.csv"_s, u"where#csv"_s, true);
-    xfer::state().SourceCount = 1;
+    session.SourceFiles.setHasHeader(u"/some/where.csv"_s, u"where#csv"_s, true);
+    session.SourceCount = 1;
     const QString path = csv(u"list.csv"_s,
                              u"姓,名,メール,誕生日,年齢,DM,備考\r\n"
                              u"山田,太郎,a@x.jp,2004/9/8,\"1,234\",True,\"tab\there\r\nnext line\"\r\n"
@@ -78,8 +78,8 @@ TEST_F(TransferRunTest, ImportSortsEveryRecordWhereItBelongs) {
                                               u"カラム.5"_s, u"カラム.6"_s, u"カラム.7"_s}));
     EXPECT_TRUE(lists.fgCheckColumn);
     // A committed run forgets the header flags.
-    EXPECT_TRUE(xfer::state().SourceFiles.isEmpty());
-    EXPECT_EQ(xfer::state().SourceCount, 0);
+    EXPECT_TRUE(session.SourceFiles.isEmpty());
+    EXPECT_EQ(session.SourceCount, 0);
 }
 
 TEST_F(TransferRunTest, NumericLookingKeysOnATextFieldStayText) {
