@@ -100,7 +100,7 @@ bool Add_Profile::saveProfile() {
         message(u"プロファイルを保存できませんでした。\n"_s + e.message());
         return false;
     }
-    s.mapping.fg2.clear();
+    s.mapping.rows.clear();
     session_.windows.mergeFile()->clearFileList();
     return true;
 }

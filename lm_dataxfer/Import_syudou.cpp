@@ -24,9 +24,9 @@ Import_syudou::Import_syudou(xfer::Session& session, db::Connection& book, const
     setWindowTitle(u"手動インポート"_s);
     resize(twipsRect(0, 0, 9600, 6000).size());
 
-    xfer::RowListModel& fg = work_.lists().fg;
+    xfer::RowListModel& held = work_.lists().heldRecords;
     heldList = named(new QTableView(this), u"heldList"_s);
-    heldList->setModel(&fg);
+    heldList->setModel(&held);
     heldList->verticalHeader()->hide();
     heldList->setSelectionBehavior(QAbstractItemView::SelectRows);
     heldList->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -77,11 +77,11 @@ void Import_syudou::activate() {
     applyCommandStates();
     activating_ = false;
     // Queued: the first activation comes while the screen is being shown.
-    if (lists().fg.rows() == 0) QMetaObject::invokeMethod(this, &Import_syudou::onClose, Qt::QueuedConnection);
+    if (lists().heldRecords.rows() == 0) QMetaObject::invokeMethod(this, &Import_syudou::onClose, Qt::QueuedConnection);
 }
 
 void Import_syudou::applyCommandStates() {
-    const bool any = lists().fg.rows() > 0;
+    const bool any = lists().heldRecords.rows() > 0;
     for (QPushButton* b : {importButton, removeButton, saveButton}) b->setEnabled(any);
 }
 
@@ -99,18 +99,18 @@ void Import_syudou::onSave() {
     SaveFromImport = true;
     const QString path = xfer::chooseListFile(this, session_.SystemPath);
     if (path.isEmpty()) return;
-    xfer::saveList(session_, {xfer::ListSave::ImportList, &lists().fg, 2, path}, this);
+    xfer::saveList(session_, {xfer::ListSave::ImportList, &lists().heldRecords, 2, path}, this);
     activate();
 }
 
 void Import_syudou::onClose() {
-    if (!work_.mayDropHeld(lists().fg.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
     session_.windows.unloadCheckData();
     accept();
 }
 
 void Import_syudou::reject() {
-    if (!work_.mayDropHeld(lists().fg.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
     QDialog::reject();
 }
 

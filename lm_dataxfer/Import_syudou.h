@@ -28,7 +28,7 @@ public:
     void activate();
     int rowsCheckedLastTime() const { return checkedLastTime_; }
 
-    QTableView* heldList;  // fg
+    QTableView* heldList;  // heldRecords
     QPushButton* importButton;
     QPushButton* removeButton;
     QPushButton* saveButton;

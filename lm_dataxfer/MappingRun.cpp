@@ -32,7 +32,7 @@ void Mapping_csv::onRun() {
         return;
     }
     if (s.IsExport) {
-        const QString refusal = xfer::exportMappingCheckMessage(s.mapping.fg2);
+        const QString refusal = xfer::exportMappingCheckMessage(s.mapping.rows);
         if (!refusal.isEmpty()) {
             message(refusal);
             return;
@@ -91,7 +91,7 @@ void Mapping_csv::handOver(const QString& exportPath) {
     job.mode = s.IsMerge ? xfer::MergeMode : s.IsImport ? xfer::ImportMode : xfer::ExportMode;
     job.profileNo = s.CurrentProfileNo;
     job.appId = s.CurrentAppId;
-    job.mapping = s.mapping.fg2;
+    job.mapping = s.mapping.rows;
     job.fields = s.mapping.VS_Fields;
     if (s.IsExport) {
         job.exportPath = exportPath;

@@ -151,7 +151,7 @@ void Mapping_csv::setMode(xfer::TransferMode mode) {
     const db::Connection& book = session_.AddrConn;
     if (book.isOpen() && book.dataSource() != fieldsBook_) {
         loadFields();
-        session_.mapping.fg2.clear();
+        session_.mapping.rows.clear();
         showMapping();
     }
     const bool exp = mode != xfer::MergeMode && mode != xfer::ImportMode;
@@ -176,9 +176,9 @@ void Mapping_csv::showMapping() {
         const QString cells[] = {f.name, f.id, f.size, f.attr, f.inUse};
         for (int c = 0; c < kFieldColumns; ++c) fieldList_->setTextMatrix(r, c, cells[c]);
     }
-    mappingGrid_->setRows(int(m.fg2.size()));
-    for (int r = 0; r < int(m.fg2.size()); ++r) {
-        const xfer::MappingRow& row = m.fg2[size_t(r)];
+    mappingGrid_->setRows(int(m.rows.size()));
+    for (int r = 0; r < int(m.rows.size()); ++r) {
+        const xfer::MappingRow& row = m.rows[size_t(r)];
         mappingGrid_->setTextMatrix(r, kPreview, row.preview);
         mappingGrid_->setTextMatrix(r, kNames, row.names);
         mappingGrid_->setTextMatrix(r, kMethod, row.method);
@@ -212,12 +212,12 @@ void Mapping_csv::showStoredMapping() {
 
 void Mapping_csv::onGridCellChanged(int row, int col) {
     xfer::MappingData& m = session_.mapping;
-    if (showing_ || row < 0 || size_t(row) >= m.fg2.size()) return;
-    if (col == kKey && !session_.IsExport) m.fg2[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
-    if (col == kMethod) m.fg2[size_t(row)].method = mappingGrid_->textMatrix(row, kMethod);
+    if (showing_ || row < 0 || size_t(row) >= m.rows.size()) return;
+    if (col == kKey && !session_.IsExport) m.rows[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
+    if (col == kMethod) m.rows[size_t(row)].method = mappingGrid_->textMatrix(row, kMethod);
 }
 
-bool Mapping_csv::hasRows() const { return !session_.mapping.fg2.empty(); }
+bool Mapping_csv::hasRows() const { return !session_.mapping.rows.empty(); }
 
 void Mapping_csv::fixKeyAndMethodWidths() {
     mappingGrid_->setColWidthShowingCaption(kKey, 750);
@@ -230,7 +230,7 @@ void Mapping_csv::applyActivationRule() {
 }
 
 void Mapping_csv::applyClickRule() {
-    const int rows = int(session_.mapping.fg2.size());
+    const int rows = int(session_.mapping.rows.size());
     if (session_.IsExport) {
         for (QPushButton* b : {addFieldButton_, resetButton_}) b->setEnabled(rows >= 1);
         upButton_->setEnabled(rows >= 2);
@@ -303,8 +303,8 @@ void Mapping_csv::onOutput() {
     showMapping();
     if (current >= 0) mappingGrid_->selectRow(current);
     for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(true);
-    upButton_->setEnabled(m.fg2.size() >= 2);
-    downButton_->setEnabled(m.fg2.size() >= 2);
+    upButton_->setEnabled(m.rows.size() >= 2);
+    downButton_->setEnabled(m.rows.size() >= 2);
     if (fieldRows.size() == 1) {
         fieldList_->selectRow(fieldRows.first());
         stepDown(fieldList_);
@@ -339,7 +339,7 @@ void Mapping_csv::onReset() {
     if (!hasRows()) {
         for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(false);
     } else if (selected.size() == 1) {
-        mappingGrid_->selectRow(std::min(selected.first(), int(m.fg2.size()) - 1));
+        mappingGrid_->selectRow(std::min(selected.first(), int(m.rows.size()) - 1));
     }
 }
 

@@ -42,14 +42,14 @@ public:
     QPushButton* searchButton;
     QPushButton* saveButton;
     QPushButton* okButton;
-    QTableView* candidateList;  // fg1
+    QTableView* candidateList;  // candidates
     QLabel* splitterBar;
-    QTableView* addedList;     // fg3
+    QTableView* addedList;     // addedRecords
     QPushButton* mergeButton;
     QPushButton* detailButton;
     QPushButton* addButton;
     QPushButton* removeButton;
-    QTableView* incomingList;  // fg2
+    QTableView* incomingList;  // heldRecords
 
     QString LastSearchText;
     int LastSearchRow = 0;  // grid row of the last hit (1 the first record)

@@ -196,7 +196,7 @@ void Merge_file::onDelete() {
 
 void Merge_file::onCancel() {
     if (lastRow() >= 0 && fileCell(lastRow()).isEmpty()) fileGrid_->removeItem(lastRow());
-    if (fileGrid_->rows() == 0) session_.mapping.fg2.clear();  // the mapping screen's 実行 goes off with it
+    if (fileGrid_->rows() == 0) session_.mapping.rows.clear();  // the mapping screen's 実行 goes off with it
     session_.SourcePaths = sourcePaths();
     reject();
 }
@@ -253,11 +253,11 @@ bool Merge_file::chooseSourceTable() {
 void Merge_file::handColumnsToMapping() {
     xfer::MappingData& m = session_.mapping;
     const int columns = source_.fieldCount();
-    const bool fresh = m.fg2.empty();
+    const bool fresh = m.rows.empty();
     if (!fresh)
-        for (int row = columns; row < int(m.fg2.size()); ++row) m.clear_row_mapping(row);
-    m.fg2.resize(size_t(columns));
-    for (int i = 0; i < columns; ++i) m.fg2[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
+        for (int row = columns; row < int(m.rows.size()); ++row) m.clear_row_mapping(row);
+    m.rows.resize(size_t(columns));
+    for (int i = 0; i < columns; ++i) m.rows[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
     if (fresh) loadStoredMapping();
 }
 
@@ -274,14 +274,14 @@ void Merge_file::loadStoredMapping() {
 
 void Merge_file::showColumnNames() {
     xfer::MappingData& m = session_.mapping;
-    for (int i = 0; i < int(m.fg2.size()) && i < source_.fieldCount(); ++i)
-        m.fg2[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
+    for (int i = 0; i < int(m.rows.size()) && i < source_.fieldCount(); ++i)
+        m.rows[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
 }
 
 void Merge_file::showRecordValues() {
     xfer::MappingData& m = session_.mapping;
-    for (int i = 0; i < int(m.fg2.size()) && i < source_.fieldCount(); ++i)
-        m.fg2[size_t(i)].preview = sources::valueText(source_.value(i));
+    for (int i = 0; i < int(m.rows.size()) && i < source_.fieldCount(); ++i)
+        m.rows[size_t(i)].preview = sources::valueText(source_.value(i));
 }
 
 void Merge_file::MoveRecord(bool forward) {

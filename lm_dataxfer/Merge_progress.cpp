@@ -104,10 +104,10 @@ RunOutcome runTransfer(Session& s, const RunJob& job) {
     if (job.mode == MergeMode) {
         s.mergeLists = run.mergeLists();
         if (run.RunFinished) return out;
-        out.showManualScreen = s.mergeLists && s.mergeLists->fg2.rows() > 0;
+        out.showManualScreen = s.mergeLists && s.mergeLists->heldRecords.rows() > 0;
     } else {
         s.importLists = run.importLists();
-        out.showManualScreen = s.importLists && s.importLists->fg.rows() > 0;
+        out.showManualScreen = s.importLists && s.importLists->heldRecords.rows() > 0;
     }
     out.unloadChain = true;
     return out;

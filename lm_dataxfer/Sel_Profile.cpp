@@ -162,7 +162,7 @@ void Sel_Profile::onSelectionChange() {
         for (xfer::FieldRow& f : s.mapping.VS_Fields) f.inUse = u"0"_s;
     }
     session_.windows.mergeFile()->clearFileList();
-    s.mapping.fg2.clear();
+    s.mapping.rows.clear();
     if (session_.windows.mappingCsvLoaded()) session_.windows.mappingCsv()->showMapping();
 }
 

@@ -151,8 +151,8 @@ private:
         std::vector<QString> cells;
     };
     std::vector<Repeated> repeated_;
-    QHash<int, int> candidateRows_;  // fg1 row of each candidate address
-    std::vector<int> candidateOrder_;  // fg1's addresses in the order the records name them
+    QHash<int, int> candidateRows_;  // candidates row of each candidate address
+    std::vector<int> candidateOrder_;  // the candidates' addresses in the order the records name them
     QSet<int> candidateSeen_;
     std::vector<int> merged_;          // addresses the run merged into
     int gridColumns_ = 0;

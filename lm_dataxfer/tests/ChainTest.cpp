@@ -404,7 +404,7 @@ TEST_F(Chain, ExportRowsAreDragged) {
         ASSERT_EQ(g->rows(), 5);
         // The grid's titles, and its field ids as the run takes them, one letter a row (姓名メ年備).
         auto order = [this, g] {
-            const std::vector<xfer::MappingRow>& rows = session.mapping.fg2;
+            const std::vector<xfer::MappingRow>& rows = session.mapping.rows;
             QString shown, held;
             for (int r = 0; r < g->rows(); ++r) shown += g->textMatrix(r, 1).left(1);
             for (size_t r = 0; r < rows.size(); ++r)
@@ -584,7 +584,7 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         QTest::keyClick(box, Qt::Key_Return);
         QCoreApplication::processEvents();
         nothingRan("drop-down");
-        EXPECT_EQ(session.mapping.fg2[1].method, u"1"_s);  // 空白でｾｯﾄ
+        EXPECT_EQ(session.mapping.rows[1].method, u"1"_s);  // 空白でｾｯﾄ
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(g->viewport()->findChild<QComboBox*>(), nullptr);  // closed
 
@@ -596,7 +596,7 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         QTest::keyClick(box->view(), Qt::Key_Return);
         QCoreApplication::processEvents();
         nothingRan("list");
-        EXPECT_EQ(session.mapping.fg2[1].method, u"2"_s);  // 上書き
+        EXPECT_EQ(session.mapping.rows[1].method, u"2"_s);  // 上書き
 
         // The grid itself, on the key cell and on the set method.
         for (const int col : {kKeyColumn, kMethodColumn}) {
@@ -608,7 +608,7 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         }
         // 設定方法 back to 空白でｾｯﾄ, then Enter on 実行 itself runs.
         g->setTextMatrix(1, kMethodColumn, u"1"_s);
-        session.mapping.fg2[1].method = u"1"_s;
+        session.mapping.rows[1].method = u"1"_s;
         runWindow(false);
         runButton(w)->setFocus();
         QTest::keyClick(runButton(w), Qt::Key_Return);
@@ -645,7 +645,7 @@ TEST_F(Chain, EnterInAListIsNoDefaultButton) {
             f->fileGrid()->setCurrentCell(0, 1);
             QTest::keyClick(f->fileGrid(), Qt::Key_Return);
             EXPECT_TRUE(f->isVisible());
-            EXPECT_TRUE(session.mapping.fg2.empty());
+            EXPECT_TRUE(session.mapping.rows.empty());
             press(f, "okButton");
         });
         press(w, "fileSetupButton");

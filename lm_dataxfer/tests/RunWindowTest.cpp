@@ -41,7 +41,7 @@ TEST_F(RunWindowTest, ImportRunsInTheWindowAndLeavesItsLists) {
     EXPECT_TRUE(o.showManualScreen);
     EXPECT_TRUE(o.unloadChain);
     ASSERT_TRUE(session.importLists);
-    EXPECT_EQ(session.importLists->fg.rows(), 1);
+    EXPECT_EQ(session.importLists->heldRecords.rows(), 1);
     EXPECT_EQ(messages.texts(), QStringList{u"インポート作業が完成されました"_s});
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"乙"_s));
 }

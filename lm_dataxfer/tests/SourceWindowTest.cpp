@@ -120,19 +120,19 @@ TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     press("okButton");
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(w->isVisible());
-    ASSERT_EQ(s.mapping.fg2.size(), 3u);
-    EXPECT_EQ(s.mapping.fg2[0].preview, u"氏名"_s);
-    EXPECT_EQ(s.mapping.fg2[2].preview, QString());  // an unnamed column
-    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
-    EXPECT_EQ(s.mapping.fg2[0].key, u"-1"_s);
-    EXPECT_EQ(s.mapping.fg2[0].method, u"1"_s);
-    EXPECT_EQ(s.mapping.fg2[1].ids, u"MAIL1"_s);
-    EXPECT_EQ(s.mapping.fg2[1].method, u"2"_s);
+    ASSERT_EQ(s.mapping.rows.size(), 3u);
+    EXPECT_EQ(s.mapping.rows[0].preview, u"氏名"_s);
+    EXPECT_EQ(s.mapping.rows[2].preview, QString());  // an unnamed column
+    EXPECT_EQ(s.mapping.rows[0].names, u"姓"_s);
+    EXPECT_EQ(s.mapping.rows[0].key, u"-1"_s);
+    EXPECT_EQ(s.mapping.rows[0].method, u"1"_s);
+    EXPECT_EQ(s.mapping.rows[1].ids, u"MAIL1"_s);
+    EXPECT_EQ(s.mapping.rows[1].method, u"2"_s);
     EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"-1"_s);
     EXPECT_TRUE(s.mapping.nextRecEnabled);
     EXPECT_FALSE(s.mapping.previousRecEnabled);
 
-    auto preview = [&] { return QStringList{s.mapping.fg2[0].preview, s.mapping.fg2[1].preview}; };
+    auto preview = [&] { return QStringList{s.mapping.rows[0].preview, s.mapping.rows[1].preview}; };
     w->MoveRecord(true);
     EXPECT_EQ(preview(), (QStringList{u"山田"_s, u"a@b.jp"_s}));
     w->MoveRecord(true);
@@ -152,8 +152,8 @@ TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     const QString narrow = csv(u"narrow.csv"_s, u"氏名\r\n山田\r\n佐藤\r\n"_s);
     w->fileGrid()->setTextMatrix(0, 1, narrow);
     press("okButton");
-    ASSERT_EQ(s.mapping.fg2.size(), 1u);
-    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
+    ASSERT_EQ(s.mapping.rows.size(), 1u);
+    EXPECT_EQ(s.mapping.rows[0].names, u"姓"_s);
     EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"0"_s);
 }
 
@@ -187,7 +187,7 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.name == u"locked.csv") ASSERT_EQ(sources::testing::writeUnreadable(path, c.bytes), QString());
         else if (!c.bytes.isEmpty()) write(c.name, c.bytes);
         messages.clear();
-        session.mapping.fg2.clear();
+        session.mapping.rows.clear();
         w->clearFileList();
         w->show();
         w->fileGrid()->setTextMatrix(0, 1, path);  // chosen while it could still be read
@@ -196,12 +196,12 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages.texts().isEmpty()) << c.name.toStdString();
             EXPECT_FALSE(w->isVisible());
-            EXPECT_EQ(session.mapping.fg2.size(), 2u);
+            EXPECT_EQ(session.mapping.rows.size(), 2u);
             continue;
         }
         EXPECT_EQ(messages.texts(), QStringList{c.message.arg(path)}) << c.name.toStdString();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(session.mapping.fg2.empty());
+        EXPECT_TRUE(session.mapping.rows.empty());
         EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
     }
 
@@ -253,7 +253,7 @@ TEST_F(SourceWindow, OkDoesNotReadAnOpenBook) {
     ASSERT_GE(dbtesting::heldLocks(book), 1);
     press("okButton");
     EXPECT_EQ(messages.texts(), QStringList{book + u"\n他のアプリケーションが使用していますので、処理できません"_s});
-    EXPECT_TRUE(session.mapping.fg2.empty());
+    EXPECT_TRUE(session.mapping.rows.empty());
     EXPECT_GE(dbtesting::heldLocks(book), 1);
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }
