@@ -236,6 +236,55 @@ TEST_F(Chain, ImportThroughANewProfile) {
     EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5 and is_key=true"_s), 1);
 }
 
+// A run takes its sources and their header flags from the session, as the source window left them when
+// the user went on: a change to that window's list afterwards does not reach the run, and a run needs no
+// source window at all.
+TEST_F(Chain, ARunReadsItsSourcesFromTheSession) {
+    const QString chosen = mergeProfileWithSource();
+    const QString other = write(u"lists/other.csv"_s, text::toCp932(u"mail,name\r\nb@x.jp,乙\r\n"_s));
+    const struct {
+        const char* name;
+        std::function<void(Mapping_csv*)> setSources;
+    } cases[] = {
+        {"the list changed after OK",
+         [&](Mapping_csv* w) {
+             chooseSource(chosen);
+             press(w, "fileSetupButton");
+             session.SourceFiles.setHasHeader(chosen, u"w#csv"_s, true);
+             grid::FlexGrid* list = session.windows.mergeFile()->fileGrid();
+             list->setTextMatrix(0, 1, other);
+             list->setRows(list->rows() + 1);
+             list->setTextMatrix(list->rows() - 1, 1, other + u"2"_s);
+         }},
+        {"no source window",
+         [&](Mapping_csv*) {
+             session.windows.unloadMergeFile();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             session.SourcePaths = {chosen};
+             session.SourceFiles.setHasHeader(chosen, u"w#csv"_s, true);
+         }},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        const size_t before = runs.jobs().size();
+        runProfile(0);
+        dialogs.onModal([&](QDialog* d) {
+            Mapping_csv* w = as<Mapping_csv>(d);
+            ASSERT_EQ(w->mappingGrid()->rows(), 2);  // the stored mapping
+            step.setSources(w);
+            press(w, "runButton");
+            EXPECT_FALSE(w->isVisible());
+        });
+        mio.Data_Merge(bookConn, baseConn);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        ASSERT_EQ(runs.jobs().size(), before + 1);
+        const xfer::RunJob& job = runs.jobs().back();
+        EXPECT_EQ(job.sources, QStringList{chosen});
+        EXPECT_TRUE(job.headerFlags.hasHeader(chosen, u"w#csv"_s));
+        EXPECT_FALSE(job.headerFlags.hasHeader(other, u"other#csv"_s));
+    }
+}
+
 TEST_F(Chain, AFailedProfileInsertOpensNoMapping) {
     addProfile(3, u"old"_s, u"I"_s);
     c->execute(u"update seqno set profile=2"_s);  // behind: the next number is taken

@@ -1,11 +1,16 @@
 #include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Check_data.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/StatementRunner.h"
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/Error.h"
 #include "platform/forms/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +114,30 @@ TEST_F(LibraryState, ModeNumbers) {
     session.windows.unloadMergeFile();
     session.windows.unloadSelProfile();
     session.windows.unloadMappingCsv();
+}
+
+// Each entry object has a session of its own, and its windows go with it: also those unloaded whose
+// deletion still waits for the event loop (the source window, whose going takes the data check along
+// once the chain was closed, reads the session as it goes).
+TEST_F(LibraryState, ASessionTakesItsWindowsWithIt) {
+    QPointer<QWidget> list, check, profiles;
+    {
+        Mio other;
+        xfer::Session& s = other.session();
+        EXPECT_NE(&s, &session);
+        list = s.windows.mergeFile();
+        check = s.windows.checkData();
+        profiles = s.windows.selProfile();
+        s.ChainClosed = true;
+        s.windows.unloadMergeFile();
+        EXPECT_FALSE(s.windows.mergeFileLoaded());
+        EXPECT_FALSE(list.isNull());  // waits for the event loop
+        EXPECT_FALSE(session.windows.mergeFileLoaded());
+    }
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(check.isNull());
+    EXPECT_TRUE(profiles.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {

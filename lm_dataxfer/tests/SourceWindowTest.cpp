@@ -103,6 +103,36 @@ TEST_F(SourceWindow, DeletingRemovesTheTickedRows) {
     EXPECT_FALSE(w->fileGrid()->isChecked(1, 0));
 }
 
+// The runs read the list from the session: the window writes it there when the user leaves it (OK or
+// Cancel), and it goes when the list is emptied for a new profile or the window is unloaded.
+TEST_F(SourceWindow, TheListGoesToTheSessionWhenTheUserLeaves) {
+    session.AddrConn.open(bookConn);
+    const QString a = csv(u"a.csv"_s, u"氏名,メール\r\n山田,y@x.jp\r\n"_s);
+    const QString b = csv(u"b.csv"_s, u"氏名,メール\r\n川口,k@x.jp\r\n"_s);
+    for (const QString& path : {a, b}) {
+        dialogs.chooseFile(path);
+        w->chooseFile(w->fileGrid()->rows() - 1);
+    }
+    EXPECT_TRUE(session.SourcePaths.isEmpty());  // nothing until the user goes on
+    press("okButton");
+    EXPECT_EQ(session.SourcePaths, (QStringList{a, b}));
+
+    w->show();
+    w->fileGrid()->setChecked(0, 0, true);
+    press("deleteButton");
+    EXPECT_EQ(session.SourcePaths, (QStringList{a, b}));
+    press("cancelButton");
+    EXPECT_EQ(session.SourcePaths, QStringList{b});
+
+    w->clearFileList();
+    EXPECT_TRUE(session.SourcePaths.isEmpty());
+
+    session.SourcePaths = {a};
+    session.windows.unloadMergeFile();
+    EXPECT_TRUE(session.SourcePaths.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     xfer::Session& s = session;
     s.AddrConn.open(bookConn);
