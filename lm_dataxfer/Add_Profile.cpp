@@ -5,7 +5,7 @@
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ProfileStore.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -24,7 +24,7 @@
 using forms::named;
 using namespace Qt::StringLiterals;
 
-Add_Profile::Add_Profile(xfer::Session& session)
+Add_Profile::Add_Profile(xfer::TransferSession& session)
     : session_(session),
       profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
       appLabel_(named(new QLabel(u"アプリケーション"_s), u"appLabel"_s)),
@@ -85,7 +85,7 @@ void Add_Profile::onPrevious() {
 
 // False when the profile could not be stored: the mapping screen then does not open for it.
 bool Add_Profile::saveProfile() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     const QString name = profileNameEdit_->text();
     const QString appId = appNameCombo_->currentText();
     try {

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace xfer {
-struct Session;
+struct TransferSession;
 }
 
 // The profile name window: a profile's name and application type, stored by next, which goes on to the
@@ -16,7 +16,7 @@ struct Session;
 class Add_Profile : public QDialog {
     Q_OBJECT
 public:
-    explicit Add_Profile(xfer::Session& session);
+    explicit Add_Profile(xfer::TransferSession& session);
 
     bool IS_ADD = true;  // adds a profile; false: alters the chosen one
 
@@ -30,12 +30,12 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    xfer::Session& session_;
     void onNext();
     void onPrevious();
     bool saveProfile();
     void message(const QString& text);
 
+    xfer::TransferSession& session_;
     QLabel* profileLabel_;
     QLabel* appLabel_;
     QLineEdit* profileNameEdit_;

@@ -5,11 +5,11 @@
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 
 namespace xfer {
 
-ChainWindows::ChainWindows(Session& session) : session_(session) {}
+ChainWindows::ChainWindows(TransferSession& session) : session_(session) {}
 
 ChainWindows::~ChainWindows() {
     // A window's own going may unload another (the source window takes the data check with it), so each

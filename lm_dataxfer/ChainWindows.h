@@ -15,11 +15,11 @@ class Sel_Profile;
 
 namespace xfer {
 
-struct Session;
+struct TransferSession;
 
 class ChainWindows {
 public:
-    explicit ChainWindows(Session& session);
+    explicit ChainWindows(TransferSession& session);
     // Deletes every window of the session still there, also those unloaded but not yet gone.
     ~ChainWindows();
     ChainWindows(const ChainWindows&) = delete;
@@ -52,7 +52,7 @@ private:
     template <typename W>
     void unload(QPointer<W>& w);
 
-    Session& session_;
+    TransferSession& session_;
     QPointer<Sel_Profile> selProfile_;
     QPointer<Add_Profile> addProfile_;
     QPointer<Mapping_csv> mappingCsv_;

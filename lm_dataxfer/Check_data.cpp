@@ -2,7 +2,7 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Merge_file.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
@@ -30,7 +30,7 @@ const QColor kEvenBlock(0, 125, 255);
 
 }  // namespace
 
-Check_data::Check_data(xfer::Session& session)
+Check_data::Check_data(xfer::TransferSession& session)
     : session_(session),
       countLabel_(named(new QLabel(QStringLiteral("先頭からの表示レコード数")), QStringLiteral("countLabel"))),
       displayRecordsCombo_(named(new QComboBox, QStringLiteral("displayRecordsCombo"))),
@@ -161,7 +161,7 @@ void Check_data::showHeadingsWhole() {
 }
 
 void Check_data::recomputeFlags() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     s.SourceCount = 0;
     for (const CheckRow& row : blocks_.rows) {
         if (row.kind == CheckRow::Kind::Heading) {

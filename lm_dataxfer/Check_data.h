@@ -13,16 +13,16 @@ class FlexGrid;
 }
 
 namespace xfer {
-struct Session;
+struct TransferSession;
 }
 
 // The data check: the first lines of every source in the source list, a block per text file or
 // workbook sheet, where the user marks the sources whose first line holds column names. The marks go
-// to the library's header flags, keyed by each block's file and sheet, which the runs read.
+// to the session's header flags, keyed by each block's file and sheet, which the runs read.
 class Check_data : public QDialog {
     Q_OBJECT
 public:
-    explicit Check_data(xfer::Session& session);
+    explicit Check_data(xfer::TransferSession& session);
 
     // Rebuilds the grid from every source of the source list, count lines per block.
     void populate_data(int count);
@@ -42,12 +42,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    xfer::Session& session_;
     void onCountChosen(int index);
     void fillGrid();
     void showHeadingsWhole();
     void onClose();
 
+    xfer::TransferSession& session_;
     QLabel* countLabel_;
     QComboBox* displayRecordsCombo_;
     grid::FlexGrid* checkGrid_;

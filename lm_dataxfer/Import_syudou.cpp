@@ -3,7 +3,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 using forms::named;
 using forms::twipsRect;
 
-Import_syudou::Import_syudou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+Import_syudou::Import_syudou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
                               std::shared_ptr<xfer::ImportLists> lists, QWidget* parent)
     : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Import_syudou"_s);

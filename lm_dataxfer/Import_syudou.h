@@ -16,7 +16,7 @@ class QTableView;
 class Import_syudou : public QDialog {
     Q_OBJECT
 public:
-    Import_syudou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+    Import_syudou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
                   std::shared_ptr<xfer::ImportLists> lists, QWidget* parent = nullptr);
 
     xfer::ManualImport& work() { return work_; }
@@ -53,7 +53,7 @@ protected:
 private:
     void applyCommandStates();
 
-    xfer::Session& session_;
+    xfer::TransferSession& session_;
     xfer::ManualImport work_;
     bool activating_ = false;
     int checkedLastTime_ = 0;

@@ -8,7 +8,7 @@ namespace xfer {
 
 QColor heldColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
 
-ManualImport::ManualImport(Session& session, db::Connection& book, const RunJob& job,
+ManualImport::ManualImport(TransferSession& session, db::Connection& book, const RunJob& job,
                             std::shared_ptr<ImportLists> lists, QWidget* parent)
     : ManualWork(session, book, job, parent), lists_(std::move(lists)) {}
 

@@ -12,7 +12,7 @@ namespace xfer {
 // record rows (0-based).
 class ManualImport : public ManualWork {
 public:
-    ManualImport(Session& session, db::Connection& book, const RunJob& job,
+    ManualImport(TransferSession& session, db::Connection& book, const RunJob& job,
                  std::shared_ptr<ImportLists> lists, QWidget* parent);
 
     ImportLists& lists() { return *lists_; }

@@ -10,7 +10,7 @@ namespace xfer {
 
 QColor incomingColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
 
-ManualMerge::ManualMerge(Session& session, db::Connection& book, const RunJob& job,
+ManualMerge::ManualMerge(TransferSession& session, db::Connection& book, const RunJob& job,
                           std::shared_ptr<MergeLists> lists, QWidget* parent)
     : ManualWork(session, book, job, parent), lists_(std::move(lists)) {}
 

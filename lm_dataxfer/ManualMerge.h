@@ -12,7 +12,7 @@ namespace xfer {
 // rows (0-based), each command's selection in ascending order.
 class ManualMerge : public ManualWork {
 public:
-    ManualMerge(Session& session, db::Connection& book, const RunJob& job,
+    ManualMerge(TransferSession& session, db::Connection& book, const RunJob& job,
                 std::shared_ptr<MergeLists> lists, QWidget* parent);
 
     MergeLists& lists() { return *lists_; }

@@ -2,7 +2,7 @@
 
 #include "lm_dataxfer/ErrorFile.h"
 #include "lm_dataxfer/RunLists.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/forms/MessageBox.h"
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace xfer {
 
-ManualWork::ManualWork(Session& session, db::Connection& book, const RunJob& job, QWidget* parent)
+ManualWork::ManualWork(TransferSession& session, db::Connection& book, const RunJob& job, QWidget* parent)
     : session_(session),
       book_(book),
       job_(job),
@@ -43,7 +43,7 @@ int ManualWork::checkRows(RowListModel& list, const std::function<std::vector<QS
 }
 
 bool ManualWork::reject(const QStringList& errorValues) {
-    Session& s = session_;
+    TransferSession& s = session_;
     if (!create_error_file(job_.errorFilePath) || !append_error_line(job_.errorFilePath, errorLine(errorValues))) {
         forms::msgBox(parent_, u"エラーデータ'%1'に書き込めませんでした。レコードは一覧に残ります。"_s.arg(job_.errorFilePath),
                       forms::Buttons::Ok, forms::Icon::Exclamation);

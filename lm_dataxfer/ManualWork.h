@@ -26,7 +26,7 @@ class RowListModel;
 class ManualWork {
 public:
     // book must be open and outlive the work, as must the session; parent owns the messages.
-    ManualWork(Session& session, db::Connection& book, const RunJob& job, QWidget* parent);
+    ManualWork(TransferSession& session, db::Connection& book, const RunJob& job, QWidget* parent);
     virtual ~ManualWork() = default;
 
     // What one command did, for its message and the screen's states.
@@ -70,7 +70,7 @@ protected:
     // command ("追加").
     void reportDone(const Done& done, const QString& what) const;
 
-    Session& session_;
+    TransferSession& session_;
     db::Connection& book_;
     const RunJob job_;
     ColumnMap map_;

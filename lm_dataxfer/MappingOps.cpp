@@ -20,7 +20,8 @@ template <typename F>
 void forEachPair(MappingData& m, const QList<int>& fieldRows, const QList<int>& gridRows, F pair) {
     for (qsizetype i = 0; i < fieldRows.size() && i < gridRows.size(); ++i) {
         const int f = fieldRows[i], g = gridRows[i];
-        if (isIndex(f, m.VS_Fields.size()) && isIndex(g, m.rows.size())) pair(m.VS_Fields[size_t(f)], m.rows[size_t(g)]);
+        if (isIndex(f, m.VS_Fields.size()) && isIndex(g, m.rows.size()))
+            pair(m.VS_Fields[size_t(f)], m.rows[size_t(g)]);
     }
 }
 

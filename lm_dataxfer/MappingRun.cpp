@@ -2,12 +2,12 @@
 // the run handed over.
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/MappingOps.h"
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/RunHandOver.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/forms/Dialogs.h"
@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 void Mapping_csv::onRun() {
     if (!mappingGrid_->finishEdit()) return;
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     // The grid is stored only once the run can start: a refused or cancelled run leaves the profile's
     // stored mapping as it was.
     const QStringList unknown = xfer::unknownFieldIds(s.mapping);
@@ -54,7 +54,7 @@ void Mapping_csv::onRun() {
 }
 
 void Mapping_csv::storeMapping() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     try {
         xfer::reopen_db_connection(s, s.AddrConnString);
         xfer::writeMapping(s.AddrConn, s.CurrentProfileNo, s.mapping);
@@ -63,7 +63,7 @@ void Mapping_csv::storeMapping() {
 }
 
 bool Mapping_csv::chooseExportFile(QString* path) {
-    const xfer::Session& s = session_;
+    const xfer::TransferSession& s = session_;
     const QString filter = s.CurrentAppId == xfer::kAppIdWorkbook
                                ? u"Microsoft Excel　ブック(*.xls)|*.xls"_s
                                : u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s;
@@ -86,7 +86,7 @@ bool Mapping_csv::checkMapping() {
 }
 
 void Mapping_csv::handOver(const QString& exportPath) {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     xfer::RunJob job;
     job.mode = s.IsMerge ? xfer::MergeMode : s.IsImport ? xfer::ImportMode : xfer::ExportMode;
     job.profileNo = s.CurrentProfileNo;

@@ -7,7 +7,7 @@
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -36,7 +36,7 @@ QPushButton* button(const QString& caption, const QString& name) { return named(
 
 }  // namespace
 
-Mapping_csv::Mapping_csv(xfer::Session& session)
+Mapping_csv::Mapping_csv(xfer::TransferSession& session)
     : session_(session),
       fieldList_(named(new grid::FlexGrid, u"fieldList"_s)),
       mappingGrid_(named(new grid::FlexGrid, u"mappingGrid"_s)),
@@ -106,7 +106,7 @@ void Mapping_csv::message(const QString& text) { forms::msgBox(this, text, forms
 
 // The book's fields, read once per load of the screen. A book that cannot be read lists none.
 void Mapping_csv::loadFields() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     fieldList_->setCols(kFieldColumns);
     fieldList_->setHeaders({u"項目名"_s, u"フィールドID"_s, u"サイズ"_s, u"タイプ"_s, u"使用中"_s});
     for (int c = kFieldId; c < kFieldColumns; ++c) fieldList_->setColHidden(c, true);
@@ -195,7 +195,7 @@ void Mapping_csv::showMapping() {
 }
 
 void Mapping_csv::showStoredMapping() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     QString refused;
     if (!hasRows()) {
         try {
@@ -213,7 +213,8 @@ void Mapping_csv::showStoredMapping() {
 void Mapping_csv::onGridCellChanged(int row, int col) {
     xfer::MappingData& m = session_.mapping;
     if (showing_ || row < 0 || size_t(row) >= m.rows.size()) return;
-    if (col == kKey && !session_.IsExport) m.rows[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
+    if (col == kKey && !session_.IsExport)
+        m.rows[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
     if (col == kMethod) m.rows[size_t(row)].method = mappingGrid_->textMatrix(row, kMethod);
 }
 

@@ -11,7 +11,7 @@ class FlexGrid;
 }
 
 namespace xfer {
-struct Session;
+struct TransferSession;
 }
 
 // The mapping screen, hub of every transfer: the book's fields on the left, the mapping grid on the
@@ -21,7 +21,7 @@ struct Session;
 class Mapping_csv : public QDialog {
     Q_OBJECT
 public:
-    explicit Mapping_csv(xfer::Session& session);
+    explicit Mapping_csv(xfer::TransferSession& session);
 
     // The columns and buttons of the transfer's kind; the field list read again when the transfer is
     // on another book than the one it was read from.
@@ -54,7 +54,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    xfer::Session& session_;
     void loadFields();
     void setUpGrid();
     void applyActivationRule();
@@ -79,6 +78,7 @@ private:
     void storeMapping();
     void handOver(const QString& exportPath);
 
+    xfer::TransferSession& session_;
     grid::FlexGrid* fieldList_;
     grid::FlexGrid* mappingGrid_;
     QPushButton* mapButton_;

@@ -4,7 +4,7 @@
 #include "lm_dataxfer/Detail.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -29,7 +29,7 @@ constexpr int kMarkColumnTwips = 500;
 
 }  // namespace
 
-Merge_Tedou::Merge_Tedou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
                           std::shared_ptr<xfer::MergeLists> lists, QWidget* parent)
     : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Merge_Tedou"_s);
@@ -124,7 +124,8 @@ void Merge_Tedou::activate() {
     mergeButton->setEnabled(candidates);
     detailButton->setEnabled(candidates);
     searchEdit->setEnabled(candidates);
-    for (int r = 0; r < l.heldRecords.rows(); ++r) l.heldRecords.setRowColor(r, xfer::incomingColor(l.heldRecords.cell(r, 0)));
+    xfer::RowListModel& held = l.heldRecords;
+    for (int r = 0; r < held.rows(); ++r) held.setRowColor(r, xfer::incomingColor(held.cell(r, 0)));
     const int last = l.addedRecords.columns() - 1;
     for (int c : {0, 1, last}) addedList->setColumnHidden(c, true);
     incomingList->setColumnHidden(l.heldRecords.columns() - 1, l.heldRunningNoHidden);

@@ -20,7 +20,7 @@ class QTableView;
 class Merge_Tedou : public QDialog {
     Q_OBJECT
 public:
-    Merge_Tedou(xfer::Session& session, db::Connection& book, const xfer::RunJob& job,
+    Merge_Tedou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
                 std::shared_ptr<xfer::MergeLists> lists, QWidget* parent = nullptr);
 
     xfer::ManualMerge& work() { return work_; }
@@ -76,7 +76,7 @@ private:
     void onCandidateMoved();
     QTableView* makeList(xfer::RowListModel& model, const QString& name, const QRect& place);
 
-    xfer::Session& session_;
+    xfer::TransferSession& session_;
     xfer::ManualMerge work_;
     bool activating_ = false;
     int checkedLastTime_ = 0;

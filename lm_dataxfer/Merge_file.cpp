@@ -3,9 +3,9 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Check_data.h"
 #include "lm_dataxfer/MappingStore.h"
-#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/SourceFolder.h"
 #include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr int kTickColumn = 0;
 constexpr int kFileColumn = 1;
 
-QString fileFilter(const xfer::Session& s) {
+QString fileFilter(const xfer::TransferSession& s) {
     return s.CurrentAppId == xfer::kAppIdWorkbook
                ? QStringLiteral("Microsoft Excel　ブック(*.xls)|*.xls")
                : QStringLiteral("CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt");
@@ -36,7 +36,7 @@ QString fileFilter(const xfer::Session& s) {
 
 }  // namespace
 
-Merge_file::Merge_file(xfer::Session& session)
+Merge_file::Merge_file(xfer::TransferSession& session)
     : session_(session),
       hintLabel_(named(new QLabel(QStringLiteral("処理したいﾌｧｲﾙを複数設定できます。")), QStringLiteral("hintLabel"))),
       fileGrid_(named(new grid::FlexGrid, QStringLiteral("fileGrid"))),
@@ -262,7 +262,7 @@ void Merge_file::handColumnsToMapping() {
 }
 
 void Merge_file::loadStoredMapping() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     // A book whose mapping cannot be read leaves the columns unassigned.
     try {
         const QString refused = xfer::refusedMappingMessage(
@@ -286,7 +286,7 @@ void Merge_file::showRecordValues() {
 
 void Merge_file::MoveRecord(bool forward) {
     if (!source_.isOpen() || (source_.bof() && source_.eof())) return;
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     xfer::MappingData& m = s.mapping;
     if (forward) {
         if (previewAtStart_) {

@@ -1,7 +1,7 @@
 #include "lm_dataxfer/Merge_progress.h"
 
 #include "lm_dataxfer/ProgressLines.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-Merge_progress::Merge_progress(xfer::Session& session, db::Connection& book, xfer::RunJob job, QWidget* parent)
+Merge_progress::Merge_progress(xfer::TransferSession& session, db::Connection& book, xfer::RunJob job, QWidget* parent)
     : QDialog(parent), mode_(job.mode) {
     setObjectName(u"Merge_progress"_s);
     const xfer::ProgressLines lines = xfer::addProgressLines(this);
@@ -92,7 +92,7 @@ void Merge_progress::showProgress(const xfer::TransferRun::Progress& p, bool now
 
 namespace xfer {
 
-RunOutcome runTransfer(Session& s, const RunJob& job) {
+RunOutcome runTransfer(TransferSession& s, const RunJob& job) {
     Merge_progress window(s, runConnection(s), job);
     forms::execModal(&window);
     RunOutcome out;

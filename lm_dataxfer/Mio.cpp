@@ -3,7 +3,7 @@
 #include "addressbook/DebugLog.h"
 #include "lm_dataxfer/ModeSetup.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 
 #include <exception>
@@ -12,7 +12,7 @@ namespace {
 
 // One transfer. Past storing the strings a failing step is logged and the transfer goes on, working on
 // whatever the connections then are.
-void transfer(xfer::Session& s, xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
+void transfer(xfer::TransferSession& s, xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
     s.AddrConnString = ConStr;
     s.BaseConnString = BasConStr;
     try {
@@ -27,7 +27,7 @@ void transfer(xfer::Session& s, xfer::TransferMode mode, const QString& ConStr, 
 
 }  // namespace
 
-Mio::Mio() : session_(std::make_unique<xfer::Session>()) {}
+Mio::Mio() : session_(std::make_unique<xfer::TransferSession>()) {}
 
 Mio::~Mio() = default;
 

@@ -12,7 +12,7 @@
 // as typed.
 namespace xfer {
 
-struct Session;
+struct TransferSession;
 
 struct ProfileEntry {
     qint32 no = 0;
@@ -22,8 +22,8 @@ struct ProfileEntry {
 // The longest name PROFILE.NAME holds.
 constexpr int kProfileNameMax = 100;
 
-// 'M' merge, 'I' import, 'E' export: the transfer mode of the library state.
-QChar currentUseType(const Session& s);
+// 'M' merge, 'I' import, 'E' export: the session's transfer mode.
+QChar currentUseType(const TransferSession& s);
 
 // The profiles of one kind of transfer, by number. Throws db::Error.
 std::vector<ProfileEntry> listProfiles(db::Connection& c, QChar useType);

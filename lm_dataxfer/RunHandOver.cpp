@@ -16,7 +16,7 @@ CatchRunJobs::CatchRunJobs(std::function<void(const RunJob&)> onJob) : onJob_(st
 
 CatchRunJobs::~CatchRunJobs() { catcher() = previous_; }
 
-void handOverRun(Session& session, const RunJob& job) {
+void handOverRun(TransferSession& session, const RunJob& job) {
     CatchRunJobs* c = catcher();
     if (!c) {
         startTransferRun(session, job);

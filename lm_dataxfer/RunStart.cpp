@@ -5,7 +5,7 @@
 #include "lm_dataxfer/Merge_Tedou.h"
 #include "lm_dataxfer/Merge_progress.h"
 #include "lm_dataxfer/Save_to_file_progress_bar.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 
 namespace xfer {
@@ -13,7 +13,7 @@ namespace xfer {
 // Import and merge run in the run window; the records they leave to the user go to the manual screen,
 // after which the chain closes. A stopped merge leaves the chain as it is. An export runs in the writer
 // window, after which the mapping screen closes the chain.
-void startTransferRun(Session& s, const RunJob& job) {
+void startTransferRun(TransferSession& s, const RunJob& job) {
     if (job.mode == ExportMode) {
         runExport(s, job);
         return;

@@ -3,7 +3,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ExportRun.h"
 #include "lm_dataxfer/ProgressLines.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
@@ -40,7 +40,8 @@ Save_to_file_progress_bar::Save_to_file_progress_bar(db::Connection& book, xfer:
     job_ = std::move(job);
 }
 
-Save_to_file_progress_bar::Save_to_file_progress_bar(xfer::Session& session, xfer::ListSave save, QWidget* parent)
+Save_to_file_progress_bar::Save_to_file_progress_bar(xfer::TransferSession& session, xfer::ListSave save,
+                                                     QWidget* parent)
     : Save_to_file_progress_bar(parent) {
     session_ = &session;
     save_ = std::move(save);
@@ -127,7 +128,7 @@ void Save_to_file_progress_bar::showRecord(qint64 record, bool now) {
 
 namespace xfer {
 
-std::optional<WriteOutcome> runExport(Session& session, const RunJob& job) {
+std::optional<WriteOutcome> runExport(TransferSession& session, const RunJob& job) {
     Save_to_file_progress_bar window(runConnection(session), job);
     forms::execModal(&window);
     return window.outcome();

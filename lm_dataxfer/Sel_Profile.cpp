@@ -6,7 +6,7 @@
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ProfileStore.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -44,7 +44,7 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-Sel_Profile::Sel_Profile(xfer::Session& session)
+Sel_Profile::Sel_Profile(xfer::TransferSession& session)
     : session_(session),
       profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
       profileList_(named(new QComboBox, u"profileList"_s)),
@@ -100,7 +100,7 @@ void Sel_Profile::toolbarClick(const QString& key) {
 void Sel_Profile::message(const QString& text) { forms::msgBox(this, text, forms::Buttons::Ok, forms::Icon::Exclamation); }
 
 void Sel_Profile::populate_profile() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     const QSignalBlocker quiet(profileList_);
     profileList_->clear();
     // A book whose profiles cannot be read lists none; add still works once it can be written.
@@ -115,7 +115,7 @@ void Sel_Profile::populate_profile() {
 }
 
 void Sel_Profile::populate_mapping_table() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     const std::vector<xfer::StoredMapping> stored = xfer::readStoredMapping(s.AddrConn, s.CurrentProfileNo);
     if (stored.empty()) return;
     const QString refused = xfer::refusedMappingMessage(xfer::loadExportMapping(s.mapping, stored));
@@ -149,7 +149,7 @@ void Sel_Profile::reject() {
 }
 
 void Sel_Profile::onSelectionChange() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     const int index = profileList_->currentIndex();
     enableProfileCommands(index >= 0);
     if (index >= 0) {
@@ -198,7 +198,7 @@ void Sel_Profile::onDelete() {
 }
 
 void Sel_Profile::onRun() {
-    xfer::Session& s = session_;
+    xfer::TransferSession& s = session_;
     if (s.IsExport) populate_mapping_table();
     const int index = profileList_->currentIndex();
     if (index < 0) return;

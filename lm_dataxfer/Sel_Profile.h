@@ -8,7 +8,7 @@ class QLabel;
 class QToolBar;
 
 namespace xfer {
-struct Session;
+struct TransferSession;
 }
 
 // The profile window, first of every transfer: the profiles of the transfer's kind, with add, alter,
@@ -17,7 +17,7 @@ struct Session;
 class Sel_Profile : public QDialog {
     Q_OBJECT
 public:
-    explicit Sel_Profile(xfer::Session& session);
+    explicit Sel_Profile(xfer::TransferSession& session);
 
     // Lists the profiles of the transfer's kind, none chosen.
     void populate_profile();
@@ -37,7 +37,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    xfer::Session& session_;
     void onAdd();
     void onAlter();
     void onDelete();
@@ -49,6 +48,7 @@ private:
     void showProfileName(bool adding);
     void message(const QString& text);
 
+    xfer::TransferSession& session_;
     QLabel* profileLabel_;
     QComboBox* profileList_;
     QToolBar* toolBar_;

@@ -2,8 +2,8 @@
 
 #include "addressbook/basSqlField.h"
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/Session.h"
 #include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/sources/SourceReader.h"
@@ -26,7 +26,7 @@ QString valueAt(const std::vector<QString>& cells, int column) {
 
 }  // namespace
 
-TransferRun::TransferRun(Session& session, db::Connection& book, RunJob job, Callbacks callbacks)
+TransferRun::TransferRun(TransferSession& session, db::Connection& book, RunJob job, Callbacks callbacks)
     : session_(session), book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
 
 TransferRun::~TransferRun() = default;
@@ -379,7 +379,8 @@ void TransferRun::orderCandidates() {
     auto take = [&](int row) {
         if (placed[size_t(row)]) return;
         placed[size_t(row)] = true;
-        if (!std::binary_search(merged_.begin(), merged_.end(), candidates.cell(row, 0).toInt())) rows.push_back(candidates.row(row));
+        if (!std::binary_search(merged_.begin(), merged_.end(), candidates.cell(row, 0).toInt()))
+            rows.push_back(candidates.row(row));
     };
     for (int a : candidateOrder_) take(candidateRows_.value(a));
     for (int r = 0; r < candidates.rows(); ++r) take(r);

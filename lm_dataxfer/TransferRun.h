@@ -55,7 +55,7 @@ public:
     };
 
     // book must be open and outlive the run.
-    TransferRun(Session& session, db::Connection& book, RunJob job, Callbacks callbacks);
+    TransferRun(TransferSession& session, db::Connection& book, RunJob job, Callbacks callbacks);
     ~TransferRun();
 
     // Start_Merge or Start_Import by the job's mode; returns when the run is over.
@@ -122,7 +122,7 @@ private:
     void serve(bool input);
     void showProgress();
 
-    Session& session_;
+    TransferSession& session_;
     db::Connection& book_;
     const RunJob job_;
     const Callbacks callbacks_;

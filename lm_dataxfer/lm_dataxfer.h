@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace xfer {
-struct Session;
+struct TransferSession;
 }
 
 // Address data transfer: import, merge and export of address lists. Each member is one transfer: it
@@ -33,9 +33,9 @@ public:
     // refused (written to debuglog.txt) and nothing opens: use the form above.
     void Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken);
 
-    // The session the transfers share (lm_dataxfer/Session.h).
-    xfer::Session& session() { return *session_; }
+    // The session the transfers share (lm_dataxfer/TransferSession.h).
+    xfer::TransferSession& session() { return *session_; }
 
 private:
-    std::unique_ptr<xfer::Session> session_;
+    std::unique_ptr<xfer::TransferSession> session_;
 };

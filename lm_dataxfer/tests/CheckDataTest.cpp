@@ -148,7 +148,7 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
         w->checkGrid()->setChecked(rowOf(w, Kind::Names, 3), 1, true);
         w->findChild<QPushButton*>(u"closeButton"_s)->click();
     });
-    const xfer::Session& s = session;
+    const xfer::TransferSession& s = session;
     EXPECT_EQ(s.SourceCount, 3);
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"名簿$"_s));
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"空$"_s));

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(LibraryState, StartFolderFromSystemPath) {
-    xfer::Session& s = session;
+    xfer::TransferSession& s = session;
     setSystemPath(u"/srv/lists"_s);
     xfer::open_connections(session, bookConn, baseConn);
     EXPECT_EQ(s.SystemPath, u"/srv/lists"_s);
@@ -123,7 +123,7 @@ TEST_F(LibraryState, ASessionTakesItsWindowsWithIt) {
     QPointer<QWidget> list, check, profiles;
     {
         Mio other;
-        xfer::Session& s = other.session();
+        xfer::TransferSession& s = other.session();
         EXPECT_NE(&s, &session);
         list = s.windows.mergeFile();
         check = s.windows.checkData();

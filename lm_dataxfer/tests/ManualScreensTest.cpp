@@ -3,7 +3,7 @@
 #include "lm_dataxfer/Import_syudou.h"
 #include "lm_dataxfer/Merge_Tedou.h"
 #include "lm_dataxfer/Merge_progress.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/forms/Twips.h"
@@ -71,7 +71,7 @@ protected:
     // The whole transfer from the run start: the run window, then the manual screen, driven by script.
     template <class Screen>
     void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script) {
-        xfer::Session& s = session;
+        xfer::TransferSession& s = session;
         s.AddrConnString = bookConn;
         s.AddrConn.open(bookConn);
         forms::ScriptedDialogs dialogs;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (;;) pause();
     };
-    xfer::Session session;
+    xfer::TransferSession session;
     xfer::TransferRun run(session, book, job, cb);
     run.setServeInterval(0);
     run.run();

@@ -134,7 +134,7 @@ TEST_F(SourceWindow, TheListGoesToTheSessionWhenTheUserLeaves) {
 }
 
 TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
-    xfer::Session& s = session;
+    xfer::TransferSession& s = session;
     s.AddrConn.open(bookConn);
     s.CurrentProfileNo = 5;
     s.AddrConn.execute(u"INSERT INTO MAPPING VALUES (5, 'NAME1', 1, '1', -1, '0')"_s);

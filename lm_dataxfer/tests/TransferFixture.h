@@ -1,9 +1,9 @@
 #pragma once
 
 #include "addressbook/ProgramFiles.h"
-#include "lm_dataxfer/Session.h"
-#include "lm_dataxfer/lm_dataxfer.h"
 #include "addressbook/testing/BookFixture.h"
+#include "lm_dataxfer/TransferSession.h"
+#include "lm_dataxfer/lm_dataxfer.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -41,5 +41,5 @@ protected:
     QTemporaryDir dir;
     QString baseConn, bookConn;
     Mio mio;
-    xfer::Session& session = mio.session();
+    xfer::TransferSession& session = mio.session();
 };

@@ -1,5 +1,5 @@
 #include "lm_dataxfer/BookKeys.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 #include "platform/sources/testing/Workbooks.h"
 
@@ -460,8 +460,10 @@ TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
 
     const xfer::ImportLists& lists = *r.run->importLists();
     QStringList held;
-    for (int k = 0; k < lists.heldRecords.rows(); ++k)
-        held << lists.heldRecords.cell(k, 1) + u' ' + lists.heldRecords.cell(k, 2) + u' ' + (lists.heldRecords.rowColor(k) == kRed ? u"red"_s : u"blue"_s);
+    const xfer::RowListModel& importHeld = lists.heldRecords;
+    for (int k = 0; k < importHeld.rows(); ++k)
+        held << importHeld.cell(k, 1) + u' ' + importHeld.cell(k, 2) + u' ' +
+                    (importHeld.rowColor(k) == kRed ? u"red"_s : u"blue"_s);
     EXPECT_EQ(held, (QStringList{u"重 山田100 red"_s, u"重 山田15000 red"_s, u"重 山田29990 red"_s, u"イン 山田7 blue"_s,
                                  u"イン 山田21000 blue"_s}));
 
@@ -478,7 +480,9 @@ TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
     const xfer::MergeLists& ml = *mr.run->mergeLists();
     QStringList listed;
     ASSERT_LT(ml.heldRecords.rows(), 20);
-    for (int k = 0; k < ml.heldRecords.rows(); ++k) listed << ml.heldRecords.cell(k, 0) + u' ' + ml.heldRecords.cell(k, 3) + u' ' + ml.heldRecords.cell(k, 8);
+    const xfer::RowListModel& mergeHeld = ml.heldRecords;
+    for (int k = 0; k < mergeHeld.rows(); ++k)
+        listed << mergeHeld.cell(k, 0) + u' ' + mergeHeld.cell(k, 3) + u' ' + mergeHeld.cell(k, 8);
     EXPECT_EQ(listed, (QStringList{u"未 m300@x.jp 301"_s, u"未  8001"_s, u"重 m15000@x.jp 15001"_s, u"重 twin@x.jp "_s,
                                    u"重 twin@x.jp "_s}));
     EXPECT_EQ(ml.heldRecords.cell(3, 1), u"山田7"_s);

@@ -149,7 +149,7 @@ TEST_F(WriterWindowTest, EachSaveWritesItsOwnList) {
 // The manual screens' save commands, from the run start: the import screen's list (its source values),
 // the merge screen's (the mapped values and the running number).
 TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
-    xfer::Session& s = session;
+    xfer::TransferSession& s = session;
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
     Seen seen;
@@ -172,7 +172,7 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
 // the writer makes is that name.
 TEST_F(WriterWindowTest, ATypedWorkbookNameIsKept) {
     office::testing::FakeOfficeScope office;
-    xfer::Session& s = session;
+    xfer::TransferSession& s = session;
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
     Seen seen;

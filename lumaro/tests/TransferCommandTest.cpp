@@ -1,7 +1,7 @@
 #include "addressbook/basCommon.h"
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lumaro/frmSelectExportData.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/Timers.h"
@@ -17,7 +17,7 @@ namespace {
 
 class TransferCommandTest : public MainWindowTest {
 protected:
-    xfer::Session& session() { return window->transfer().session(); }
+    xfer::TransferSession& session() { return window->transfer().session(); }
     void TearDown() override {
         session().windows.unloadSelProfile();
         session().windows.unloadMappingCsv();

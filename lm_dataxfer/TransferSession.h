@@ -26,11 +26,11 @@ struct ExportSelection {
 // What every window and run of the transfer shares: one session per entry object (`Mio`), which keeps
 // its values from one transfer to the next for as long as its owner keeps it. The windows of the chain
 // belong to the session too; they and the runs are handed it when they are made.
-struct Session {
-    Session();
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+struct TransferSession {
+    TransferSession();
+    ~TransferSession();
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
 
     QString AddrConnString;  // the address book's connection string of the current transfer
     QString BaseConnString;  // the base database's
@@ -62,12 +62,12 @@ inline const QString kAppIdWorkbook = QStringLiteral("Microsoft Excel");
 // (Re)opens AddrConn and BaseConn on the two strings and reads the start folder from SYSTEM_PATH: the
 // first row's PATH_NAME; the program folder when that is Null or empty; unchanged when there is no row.
 // Throws db::Error at the first step that fails, leaving the later steps undone.
-void open_connections(Session& s, const QString& constr, const QString& baseconstr);
+void open_connections(TransferSession& s, const QString& constr, const QString& baseconstr);
 // Opens AddrConn on constr when it is closed; an open one stays as it is.
-void reopen_db_connection(Session& s, const QString& constr);
+void reopen_db_connection(TransferSession& s, const QString& constr);
 // AddrConn for a run: reopened on AddrConnString when closed; a book that cannot be opened is left for the
 // run's first statement to report.
-db::Connection& runConnection(Session& s);
+db::Connection& runConnection(TransferSession& s);
 
 // The program folder's "data" folder (error data files) and "tmp_file" folder (copies of the chosen
 // sources), made when missing. Throw std::runtime_error when that cannot be done.

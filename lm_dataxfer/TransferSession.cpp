@@ -1,4 +1,4 @@
-#include "lm_dataxfer/Session.h"
+#include "lm_dataxfer/TransferSession.h"
 
 #include "platform/db/Error.h"
 #include "platform/forms/ProgramFolder.h"
@@ -18,12 +18,12 @@ QString subfolder(const QString& name) {
 
 }  // namespace
 
-Session::Session() : windows(*this) {}
+TransferSession::TransferSession() : windows(*this) {}
 
 // The windows go first (the last member), before the lists and connections they use.
-Session::~Session() = default;
+TransferSession::~TransferSession() = default;
 
-void open_connections(Session& s, const QString& constr, const QString& baseconstr) {
+void open_connections(TransferSession& s, const QString& constr, const QString& baseconstr) {
     s.AddrConn.close();
     s.AddrConn.open(constr);
     s.BaseConn.close();
@@ -35,11 +35,11 @@ void open_connections(Session& s, const QString& constr, const QString& basecons
     }
 }
 
-void reopen_db_connection(Session& s, const QString& constr) {
+void reopen_db_connection(TransferSession& s, const QString& constr) {
     if (!s.AddrConn.isOpen()) s.AddrConn.open(constr);
 }
 
-db::Connection& runConnection(Session& s) {
+db::Connection& runConnection(TransferSession& s) {
     try {
         reopen_db_connection(s, s.AddrConnString);
     } catch (const db::Error&) {  // the run reports the closed connection
