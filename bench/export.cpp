@@ -103,7 +103,8 @@ bool makeBook(const QTemporaryDir& dir, const QString& name, int rows, QString* 
     for (db::Recordset rs = book.query(u"select field_id,field_name,field_size,attr from FIELD"_s); !rs.eof(); rs.moveNext())
         job.fields.push_back({rs.text(u"FIELD_NAME"_s), rs.text(u"FIELD_ID"_s), rs.text(u"FIELD_SIZE"_s), rs.text(u"ATTR"_s), u"0"_s});
     job.mapping = mapping(true);
-    xfer::TransferRun run(book, job, {});
+    xfer::TransferSession session;
+    xfer::TransferRun run(session, book, job, {});
     return run.run() == xfer::TransferRun::Outcome::Completed &&
            book.scalar(u"select count(*) from address"_s).toLongLong() == rows;
 }

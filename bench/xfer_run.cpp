@@ -52,7 +52,8 @@ xfer::RunJob makeJob(xfer::TransferMode mode, const QString& csv, db::Connection
 // and exits 0 when the run committed.
 int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& csv) {
     db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
-    xfer::TransferRun run(book, makeJob(mode, csv, book), {});
+    xfer::TransferSession session;
+    xfer::TransferRun run(session, book, makeJob(mode, csv, book), {});
     if (run.run() != xfer::TransferRun::Outcome::Completed) return 1;
     const qint64 check = mode == xfer::ImportMode
                              ? book.scalar(u"select count(*) from address"_s).toLongLong()

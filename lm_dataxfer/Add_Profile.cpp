@@ -1,11 +1,11 @@
 #include "lm_dataxfer/Add_Profile.h"
 
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ProfileStore.h"
 #include "lm_dataxfer/Sel_Profile.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -24,8 +24,9 @@
 using forms::named;
 using namespace Qt::StringLiterals;
 
-Add_Profile::Add_Profile()
-    : profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
+Add_Profile::Add_Profile(xfer::TransferSession& session)
+    : session_(session),
+      profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
       appLabel_(named(new QLabel(u"アプリケーション"_s), u"appLabel"_s)),
       profileNameEdit_(named(new QLineEdit, u"profileNameEdit"_s)),
       appNameCombo_(named(new QComboBox, u"appNameCombo"_s)),
@@ -34,7 +35,7 @@ Add_Profile::Add_Profile()
       cancelButton_(named(new QPushButton(u"キャンセル(&C)"_s), u"cancelButton"_s)) {
     setObjectName(u"Add_Profile"_s);
     setWindowTitle(u"プロファイルの追加"_s);
-    treewindow::limitToColumn(profileNameEdit_, xfer::state().AddrConn, u"PROFILE"_s, u"NAME"_s);
+    treewindow::limitToColumn(profileNameEdit_, session_.AddrConn, u"PROFILE"_s, u"NAME"_s);
     appNameCombo_->setEditable(false);
     appNameCombo_->addItems({xfer::kAppIdText, xfer::kAppIdWorkbook});
     appNameCombo_->setCurrentIndex(0);
@@ -74,17 +75,17 @@ void Add_Profile::message(const QString& text) { forms::msgBox(this, text, forms
 
 void Add_Profile::reject() {
     // Cancel, Escape and the title bar's close all end the transfer.
-    xfer::windows::unloadAddProfile();
+    session_.windows.unloadAddProfile();
 }
 
 void Add_Profile::onPrevious() {
     hide();
-    forms::execModal(xfer::windows::selProfile());
+    forms::execModal(session_.windows.selProfile());
 }
 
 // False when the profile could not be stored: the mapping screen then does not open for it.
 bool Add_Profile::saveProfile() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     const QString name = profileNameEdit_->text();
     const QString appId = appNameCombo_->currentText();
     try {
@@ -93,14 +94,14 @@ bool Add_Profile::saveProfile() {
             return true;
         }
         for (xfer::FieldRow& f : s.mapping.VS_Fields) f.inUse = u"0"_s;
-        xfer::reopen_db_connection(s.AddrConnString);
-        s.CurrentProfileNo = xfer::addProfile(s.AddrConn, name, appId, xfer::currentUseType());
+        xfer::reopen_db_connection(s, s.AddrConnString);
+        s.CurrentProfileNo = xfer::addProfile(s.AddrConn, name, appId, xfer::currentUseType(s));
     } catch (const db::Error& e) {
         message(u"プロファイルを保存できませんでした。\n"_s + e.message());
         return false;
     }
-    s.mapping.fg2.clear();
-    xfer::windows::mergeFile()->clearFileList();
+    s.mapping.rows.clear();
+    session_.windows.mergeFile()->clearFileList();
     return true;
 }
 
@@ -114,9 +115,9 @@ void Add_Profile::onNext() {
         return;
     }
     if (!saveProfile()) return;
-    xfer::state().CurrentAppId = appNameCombo_->currentText();
+    session_.CurrentAppId = appNameCombo_->currentText();
     hide();
-    Mapping_csv* mapping = xfer::windows::mappingCsv();
+    Mapping_csv* mapping = session_.windows.mappingCsv();
     if (IS_ADD) mapping->showMapping();
     else mapping->showStoredMapping();
     forms::execModal(mapping);

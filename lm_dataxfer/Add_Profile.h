@@ -7,12 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace xfer {
+struct TransferSession;
+}
+
 // The profile name window: a profile's name and application type, stored by next, which goes on to the
 // mapping screen. Closing it by any means ends the transfer.
 class Add_Profile : public QDialog {
     Q_OBJECT
 public:
-    Add_Profile();
+    explicit Add_Profile(xfer::TransferSession& session);
 
     bool IS_ADD = true;  // adds a profile; false: alters the chosen one
 
@@ -31,6 +35,7 @@ private:
     bool saveProfile();
     void message(const QString& text);
 
+    xfer::TransferSession& session_;
     QLabel* profileLabel_;
     QLabel* appLabel_;
     QLineEdit* profileNameEdit_;

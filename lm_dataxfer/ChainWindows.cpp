@@ -2,67 +2,71 @@
 
 #include "lm_dataxfer/Add_Profile.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/Sel_Profile.h"
+#include "lm_dataxfer/TransferSession.h"
 
-#include <QPointer>
+namespace xfer {
 
-namespace xfer::windows {
-namespace {
+ChainWindows::ChainWindows(TransferSession& session) : session_(session) {}
+
+ChainWindows::~ChainWindows() {
+    // A window's own going may unload another (the source window takes the data check with it), so each
+    // is let go through unload and then all that wait are deleted now: none outlives its session.
+    unload(checkData_);
+    unload(addProfile_);
+    unload(selProfile_);
+    unload(mappingCsv_);
+    unload(mergeFile_);
+    while (!going_.empty()) {
+        const QPointer<QWidget> w = going_.back();
+        going_.pop_back();
+        delete w.data();
+    }
+}
 
 template <typename W>
-QPointer<W>& instance() {
-    static QPointer<W> w;
+W* ChainWindows::loaded(QPointer<W>& w) {
+    if (!w) w = new W(session_);
     return w;
 }
 
 template <typename W>
-W* loaded() {
-    auto& w = instance<W>();
-    if (!w) w = new W;
-    return w;
-}
-
-template <typename W>
-void unload() {
-    auto& w = instance<W>();
+void ChainWindows::unload(QPointer<W>& w) {
     if (!w) return;
     W* gone = w;
     w.clear();
     gone->hide();
     gone->deleteLater();
+    std::erase_if(going_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    going_.emplace_back(gone);
 }
 
-}  // namespace
+Sel_Profile* ChainWindows::selProfile() { return loaded(selProfile_); }
+Add_Profile* ChainWindows::addProfile() { return loaded(addProfile_); }
+Mapping_csv* ChainWindows::mappingCsv() { return loaded(mappingCsv_); }
+Merge_file* ChainWindows::mergeFile() { return loaded(mergeFile_); }
+Check_data* ChainWindows::checkData() { return loaded(checkData_); }
 
-Sel_Profile* selProfile() { return loaded<Sel_Profile>(); }
-Add_Profile* addProfile() { return loaded<Add_Profile>(); }
-Mapping_csv* mappingCsv() { return loaded<Mapping_csv>(); }
-Merge_file* mergeFile() { return loaded<Merge_file>(); }
-Check_data* checkData() { return loaded<Check_data>(); }
+void ChainWindows::unloadSelProfile() { unload(selProfile_); }
 
-bool selProfileLoaded() { return !instance<Sel_Profile>().isNull(); }
-bool addProfileLoaded() { return !instance<Add_Profile>().isNull(); }
-bool mappingCsvLoaded() { return !instance<Mapping_csv>().isNull(); }
-bool mergeFileLoaded() { return !instance<Merge_file>().isNull(); }
-bool checkDataLoaded() { return !instance<Check_data>().isNull(); }
-
-void unloadSelProfile() { unload<Sel_Profile>(); }
-
-void unloadAddProfile() {
+void ChainWindows::unloadAddProfile() {
     const bool wasLoaded = addProfileLoaded();
-    unload<Add_Profile>();
+    unload(addProfile_);
     if (wasLoaded) unloadSelProfile();
 }
 
-void unloadMappingCsv() {
-    if (mappingCsvLoaded()) state().ChainClosed = true;
-    unload<Mapping_csv>();
+void ChainWindows::unloadMappingCsv() {
+    if (mappingCsvLoaded()) session_.ChainClosed = true;
+    unload(mappingCsv_);
 }
 
-void unloadMergeFile() { unload<Merge_file>(); }
-void unloadCheckData() { unload<Check_data>(); }
+void ChainWindows::unloadMergeFile() {
+    if (mergeFileLoaded()) session_.SourcePaths.clear();
+    unload(mergeFile_);
+}
 
-}  // namespace xfer::windows
+void ChainWindows::unloadCheckData() { unload(checkData_); }
+
+}  // namespace xfer

@@ -1,34 +1,64 @@
 #pragma once
 
-// The transfer's windows are single instances owned by the library: each is made (loaded) the first
-// time it is used and stays, shown or hidden, until it is unloaded; used again after that, it is loaded
-// afresh.
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+// The transfer's windows are single instances of their session: each is made (loaded) the first time it
+// is used and stays, shown or hidden, until it is unloaded; used again after that, it is loaded afresh.
 class Add_Profile;
 class Check_data;
 class Mapping_csv;
 class Merge_file;
 class Sel_Profile;
 
-namespace xfer::windows {
+namespace xfer {
 
-Sel_Profile* selProfile();
-Add_Profile* addProfile();
-Mapping_csv* mappingCsv();
-Merge_file* mergeFile();
-Check_data* checkData();
-bool selProfileLoaded();
-bool addProfileLoaded();
-bool mappingCsvLoaded();
-bool mergeFileLoaded();
-bool checkDataLoaded();
-// Hides the window and lets it go once control is back in the event loop (it may be inside its own
-// modal wait); the next use loads a new one.
-void unloadSelProfile();
-// The profile name window goes with the profile window: closing it ends the transfer.
-void unloadAddProfile();
-// The mapping screen's going marks the transfer closed.
-void unloadMappingCsv();
-void unloadMergeFile();
-void unloadCheckData();
+struct TransferSession;
 
-}  // namespace xfer::windows
+class ChainWindows {
+public:
+    explicit ChainWindows(TransferSession& session);
+    // Deletes every window of the session still there, also those unloaded but not yet gone.
+    ~ChainWindows();
+    ChainWindows(const ChainWindows&) = delete;
+    ChainWindows& operator=(const ChainWindows&) = delete;
+
+    Sel_Profile* selProfile();
+    Add_Profile* addProfile();
+    Mapping_csv* mappingCsv();
+    Merge_file* mergeFile();
+    Check_data* checkData();
+    bool selProfileLoaded() const { return !selProfile_.isNull(); }
+    bool addProfileLoaded() const { return !addProfile_.isNull(); }
+    bool mappingCsvLoaded() const { return !mappingCsv_.isNull(); }
+    bool mergeFileLoaded() const { return !mergeFile_.isNull(); }
+    bool checkDataLoaded() const { return !checkData_.isNull(); }
+    // Hides the window and lets it go once control is back in the event loop (it may be inside its own
+    // modal wait); the next use loads a new one.
+    void unloadSelProfile();
+    // The profile name window goes with the profile window: closing it ends the transfer.
+    void unloadAddProfile();
+    // The mapping screen's going marks the transfer closed.
+    void unloadMappingCsv();
+    // The source list goes with the source window.
+    void unloadMergeFile();
+    void unloadCheckData();
+
+private:
+    template <typename W>
+    W* loaded(QPointer<W>& w);
+    template <typename W>
+    void unload(QPointer<W>& w);
+
+    TransferSession& session_;
+    QPointer<Sel_Profile> selProfile_;
+    QPointer<Add_Profile> addProfile_;
+    QPointer<Mapping_csv> mappingCsv_;
+    QPointer<Merge_file> mergeFile_;
+    QPointer<Check_data> checkData_;
+    std::vector<QPointer<QWidget>> going_;  // unloaded, waiting for the event loop to delete them
+};
+
+}  // namespace xfer

@@ -1,8 +1,8 @@
 #include "lm_dataxfer/Check_data.h"
 
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
@@ -30,8 +30,9 @@ const QColor kEvenBlock(0, 125, 255);
 
 }  // namespace
 
-Check_data::Check_data()
-    : countLabel_(named(new QLabel(QStringLiteral("先頭からの表示レコード数")), QStringLiteral("countLabel"))),
+Check_data::Check_data(xfer::TransferSession& session)
+    : session_(session),
+      countLabel_(named(new QLabel(QStringLiteral("先頭からの表示レコード数")), QStringLiteral("countLabel"))),
       displayRecordsCombo_(named(new QComboBox, QStringLiteral("displayRecordsCombo"))),
       checkGrid_(named(new grid::FlexGrid, QStringLiteral("checkGrid"))),
       closeButton_(named(new QPushButton(QStringLiteral("閉じる(&C)")), QStringLiteral("closeButton"))) {
@@ -82,7 +83,7 @@ void Check_data::showEvent(QShowEvent* event) {
 void Check_data::closeEvent(QCloseEvent* event) {
     // Closed from its title bar: unloaded without setting the flags again.
     QDialog::closeEvent(event);
-    if (event->isAccepted()) xfer::windows::unloadCheckData();
+    if (event->isAccepted()) session_.windows.unloadCheckData();
 }
 
 void Check_data::onCountChosen(int index) {
@@ -94,13 +95,13 @@ void Check_data::onCountChosen(int index) {
 
 void Check_data::populate_data(int count) {
     blocks_ = {};
-    if (xfer::windows::mergeFileLoaded())
-        for (const QString& path : xfer::windows::mergeFile()->sourcePaths()) Display_Data(path, count);
+    if (session_.windows.mergeFileLoaded())
+        for (const QString& path : session_.windows.mergeFile()->sourcePaths()) Display_Data(path, count);
     fillGrid();
 }
 
 void Check_data::Display_Data(const QString& path, int count) {
-    const xfer::HeaderFlags& flags = xfer::state().SourceFiles;
+    const xfer::HeaderFlags& flags = session_.SourceFiles;
     QString failure;
     const bool opened = blocks_.addSource(
         path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure);
@@ -160,7 +161,7 @@ void Check_data::showHeadingsWhole() {
 }
 
 void Check_data::recomputeFlags() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     s.SourceCount = 0;
     for (const CheckRow& row : blocks_.rows) {
         if (row.kind == CheckRow::Kind::Heading) {

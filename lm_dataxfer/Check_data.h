@@ -12,13 +12,17 @@ namespace grid {
 class FlexGrid;
 }
 
+namespace xfer {
+struct TransferSession;
+}
+
 // The data check: the first lines of every source in the source list, a block per text file or
 // workbook sheet, where the user marks the sources whose first line holds column names. The marks go
-// to the library's header flags, keyed by each block's file and sheet, which the runs read.
+// to the session's header flags, keyed by each block's file and sheet, which the runs read.
 class Check_data : public QDialog {
     Q_OBJECT
 public:
-    Check_data();
+    explicit Check_data(xfer::TransferSession& session);
 
     // Rebuilds the grid from every source of the source list, count lines per block.
     void populate_data(int count);
@@ -43,6 +47,7 @@ private:
     void showHeadingsWhole();
     void onClose();
 
+    xfer::TransferSession& session_;
     QLabel* countLabel_;
     QComboBox* displayRecordsCombo_;
     grid::FlexGrid* checkGrid_;

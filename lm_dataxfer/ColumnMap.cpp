@@ -8,11 +8,11 @@ bool isMappedRow(const MappingRow& row) { return !row.names.isEmpty(); }
 
 bool isKeyRow(const MappingRow& row) { return isMappedRow(row) && row.key.trimmed().toInt() == -1; }
 
-ColumnMap get_external_data_header(const std::vector<MappingRow>& fg2) {
+ColumnMap get_external_data_header(const std::vector<MappingRow>& mapping) {
     ColumnMap m;
     m.IncomingHeader << u"結果"_s;
-    for (size_t r = 0; r < fg2.size(); ++r) {
-        const MappingRow& row = fg2[r];
+    for (size_t r = 0; r < mapping.size(); ++r) {
+        const MappingRow& row = mapping[r];
         if (!isMappedRow(row)) continue;
         m.MappedColumns.push_back(int(r));
         m.IncomingHeader << row.names;

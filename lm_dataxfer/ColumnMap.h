@@ -31,6 +31,6 @@ struct ColumnMap {
     int MappedCount() const { return int(MappedColumns.size()); }
 };
 
-ColumnMap get_external_data_header(const std::vector<MappingRow>& fg2);
+ColumnMap get_external_data_header(const std::vector<MappingRow>& mapping);
 
 }  // namespace xfer

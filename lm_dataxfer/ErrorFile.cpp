@@ -1,6 +1,5 @@
 #include "lm_dataxfer/ErrorFile.h"
 
-#include "lm_dataxfer/LibraryState.h"
 #include "platform/files/PrivateFile.h"
 #include "platform/sources/CsvWriter.h"
 #include "platform/text/Cp932.h"
@@ -20,8 +19,7 @@ bool create_error_file(const QString& path) {
     return f.fault() == files::PrivateFile::Fault::Exists && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink();
 }
 
-bool append_error_line(const QString& line, bool* replaced) {
-    const QString& path = state().ErrorFilePath;
+bool append_error_line(const QString& path, const QString& line, bool* replaced) {
     const QFileInfo info(path);
     if (!info.exists() || info.isSymLink()) return false;  // made by create_error_file, never here
     if (replaced) *replaced = text::firstMissingCp932(line) >= 0;

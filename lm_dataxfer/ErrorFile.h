@@ -18,10 +18,10 @@ QString errorFileName(const QDateTime& start);
 // Makes the file empty when nothing of that name exists; an existing file is kept. False when it
 // cannot be made.
 bool create_error_file(const QString& path);
-// Appends the line and CR LF to the run's file (ErrorFilePath), which must exist. False when the line
+// Appends the line and CR LF to the run's file at `path`, which must exist. False when the line
 // could not be written. Characters CP932 lacks are written as "?" (a run cannot stop to ask): `replaced`,
 // when given, says whether the line had any.
-bool append_error_line(const QString& line, bool* replaced = nullptr);
+bool append_error_line(const QString& path, const QString& line, bool* replaced = nullptr);
 
 // The line of one record: its values as a comma-separated record (sources::csvRecord).
 QString errorLine(const QStringList& values);

@@ -1,9 +1,9 @@
 #include "lm_dataxfer/Import_syudou.h"
 
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Twips.h"
 
@@ -17,16 +17,16 @@ using namespace Qt::StringLiterals;
 using forms::named;
 using forms::twipsRect;
 
-Import_syudou::Import_syudou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::ImportLists> lists,
-                             QWidget* parent)
-    : QDialog(parent), work_(book, job, std::move(lists), this) {
+Import_syudou::Import_syudou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
+                              std::shared_ptr<xfer::ImportLists> lists, QWidget* parent)
+    : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Import_syudou"_s);
     setWindowTitle(u"手動インポート"_s);
     resize(twipsRect(0, 0, 9600, 6000).size());
 
-    xfer::RowListModel& fg = work_.lists().fg;
+    xfer::RowListModel& held = work_.lists().heldRecords;
     heldList = named(new QTableView(this), u"heldList"_s);
-    heldList->setModel(&fg);
+    heldList->setModel(&held);
     heldList->verticalHeader()->hide();
     heldList->setSelectionBehavior(QAbstractItemView::SelectRows);
     heldList->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -77,11 +77,11 @@ void Import_syudou::activate() {
     applyCommandStates();
     activating_ = false;
     // Queued: the first activation comes while the screen is being shown.
-    if (lists().fg.rows() == 0) QMetaObject::invokeMethod(this, &Import_syudou::onClose, Qt::QueuedConnection);
+    if (lists().heldRecords.rows() == 0) QMetaObject::invokeMethod(this, &Import_syudou::onClose, Qt::QueuedConnection);
 }
 
 void Import_syudou::applyCommandStates() {
-    const bool any = lists().fg.rows() > 0;
+    const bool any = lists().heldRecords.rows() > 0;
     for (QPushButton* b : {importButton, removeButton, saveButton}) b->setEnabled(any);
 }
 
@@ -97,29 +97,29 @@ void Import_syudou::onRemove() {
 
 void Import_syudou::onSave() {
     SaveFromImport = true;
-    const QString path = xfer::chooseListFile(this, xfer::state().SystemPath);
+    const QString path = xfer::chooseListFile(this, session_.SystemPath);
     if (path.isEmpty()) return;
-    xfer::saveList({xfer::ListSave::ImportList, &lists().fg, 2, path}, this);
+    xfer::saveList(session_, {xfer::ListSave::ImportList, &lists().heldRecords, 2, path}, this);
     activate();
 }
 
 void Import_syudou::onClose() {
-    if (!work_.mayDropHeld(lists().fg.rows())) return;
-    xfer::windows::unloadCheckData();
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    session_.windows.unloadCheckData();
     accept();
 }
 
 void Import_syudou::reject() {
-    if (!work_.mayDropHeld(lists().fg.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
     QDialog::reject();
 }
 
 // However the screen goes, the import's chain goes with it.
 void Import_syudou::done(int result) {
-    xfer::state().ChainClosed = true;
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadMappingCsv();
-    xfer::windows::unloadAddProfile();
+    session_.ChainClosed = true;
+    session_.windows.unloadSelProfile();
+    session_.windows.unloadMergeFile();
+    session_.windows.unloadMappingCsv();
+    session_.windows.unloadAddProfile();
     QDialog::done(result);
 }

@@ -16,8 +16,8 @@ class QTableView;
 class Import_syudou : public QDialog {
     Q_OBJECT
 public:
-    Import_syudou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::ImportLists> lists,
-                  QWidget* parent = nullptr);
+    Import_syudou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
+                  std::shared_ptr<xfer::ImportLists> lists, QWidget* parent = nullptr);
 
     xfer::ManualImport& work() { return work_; }
     xfer::ImportLists& lists() { return work_.lists(); }
@@ -28,7 +28,7 @@ public:
     void activate();
     int rowsCheckedLastTime() const { return checkedLastTime_; }
 
-    QTableView* heldList;  // fg
+    QTableView* heldList;  // heldRecords
     QPushButton* importButton;
     QPushButton* removeButton;
     QPushButton* saveButton;
@@ -53,6 +53,7 @@ protected:
 private:
     void applyCommandStates();
 
+    xfer::TransferSession& session_;
     xfer::ManualImport work_;
     bool activating_ = false;
     int checkedLastTime_ = 0;

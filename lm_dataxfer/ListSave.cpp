@@ -51,8 +51,8 @@ WriteOutcome writeList(const ListSave& save, const WriteCallbacks& callbacks) {
     return WriteOutcome::Written;
 }
 
-void saveList(const ListSave& save, QWidget* parent) {
-    Save_to_file_progress_bar window(save, parent);
+void saveList(TransferSession& session, const ListSave& save, QWidget* parent) {
+    Save_to_file_progress_bar window(session, save, parent);
     forms::execModal(&window);
 }
 

@@ -9,6 +9,7 @@ class QWidget;
 namespace xfer {
 
 class RowListModel;
+struct TransferSession;
 
 // One save of a manual screen's list of held-back records (for use as a later merge source), handed to
 // the writer window. The source travels with each save, so a later save never writes another screen's list.
@@ -24,7 +25,7 @@ struct ListSave {
 // Shows Save_to_file_progress_bar modally for the save; returns when it has closed. After a save of the
 // import list the window also closes the transfer's chain (Sel_Profile, Add_Profile, Merge_file); the
 // manual import screen stays open.
-void saveList(const ListSave& save, QWidget* parent);
+void saveList(TransferSession& session, const ListSave& save, QWidget* parent);
 
 // The save without a window (save_import_grid / save_merge_grid): every record row, no header, the cells
 // from firstColumn to the last as the text they hold. A workbook when ".XLS" (in any case) stands in the

@@ -8,37 +8,37 @@ namespace xfer {
 
 QColor heldColor(const QString& mark) { return mark == u"重" ? QColor(255, 0, 0) : QColor(0, 125, 255); }
 
-ManualImport::ManualImport(db::Connection& book, const RunJob& job, std::shared_ptr<ImportLists> lists,
-                           QWidget* parent)
-    : ManualWork(book, job, parent), lists_(std::move(lists)) {}
+ManualImport::ManualImport(TransferSession& session, db::Connection& book, const RunJob& job,
+                            std::shared_ptr<ImportLists> lists, QWidget* parent)
+    : ManualWork(session, book, job, parent), lists_(std::move(lists)) {}
 
 std::vector<QString> ManualImport::valuesOf(int row) const {
     std::vector<QString> values(job_.mapping.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = lists_->fg.cell(row, int(i) + 2);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = lists_->heldRecords.cell(row, int(i) + 2);
     return values;
 }
 
-QStringList ManualImport::errorValues(int row) const { return lists_->fg.row(row).mid(2); }
+QStringList ManualImport::errorValues(int row) const { return lists_->heldRecords.row(row).mid(2); }
 
 bool ManualImport::Err_Syudou_Import_DataToFile(int row) { return reject(errorValues(row)); }
 
-bool ManualImport::isTicked(int row) const { return lists_->fg.cell(row, 0) == u"-1"; }
+bool ManualImport::isTicked(int row) const { return lists_->heldRecords.cell(row, 0) == u"-1"; }
 
 int ManualImport::check_all_rows() {
     return checkRows(
-        lists_->fg, [this](int r) { return valuesOf(r); }, [this](int r) { return errorValues(r); });
+        lists_->heldRecords, [this](int r) { return valuesOf(r); }, [this](int r) { return errorValues(r); });
 }
 
 void ManualImport::recolour() {
-    RowListModel& fg = lists_->fg;
-    for (int r = 0; r < fg.rows(); ++r) fg.setRowColor(r, heldColor(fg.cell(r, 1)));
+    RowListModel& held = lists_->heldRecords;
+    for (int r = 0; r < held.rows(); ++r) held.setRowColor(r, heldColor(held.cell(r, 1)));
 }
 
 ManualWork::Done ManualImport::import() {
     Done done;
-    RowListModel& fg = lists_->fg;
+    RowListModel& held = lists_->heldRecords;
     std::vector<int> ticked;
-    for (int r = 0; r < fg.rows(); ++r)
+    for (int r = 0; r < held.rows(); ++r)
         if (isTicked(r)) ticked.push_back(r);
     std::vector<Write> writes(ticked.size());
     qint64 counter = 0;
@@ -54,22 +54,22 @@ ManualWork::Done ManualImport::import() {
         }))
         return done;
     ManualAddressCounter = counter;
-    std::vector<bool> leaving(size_t(fg.rows()), false);
+    std::vector<bool> leaving(size_t(held.rows()), false);
     for (size_t i = 0; i < ticked.size(); ++i) {
         const int r = ticked[i];
         leaving[size_t(r)] = settle(writes[i], done, [&] { return Err_Syudou_Import_DataToFile(r); });
     }
-    fg.removeFlagged(leaving);
+    held.removeFlagged(leaving);
     recolour();
     reportDone(done, u"インポート"_s);
     return done;
 }
 
 void ManualImport::remove() {
-    RowListModel& fg = lists_->fg;
-    std::vector<bool> leaving(size_t(fg.rows()), false);
-    for (int r = 0; r < fg.rows(); ++r) leaving[size_t(r)] = isTicked(r);
-    fg.removeFlagged(leaving);
+    RowListModel& held = lists_->heldRecords;
+    std::vector<bool> leaving(size_t(held.rows()), false);
+    for (int r = 0; r < held.rows(); ++r) leaving[size_t(r)] = isTicked(r);
+    held.removeFlagged(leaving);
     recolour();
 }
 

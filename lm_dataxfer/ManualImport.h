@@ -12,7 +12,8 @@ namespace xfer {
 // record rows (0-based).
 class ManualImport : public ManualWork {
 public:
-    ManualImport(db::Connection& book, const RunJob& job, std::shared_ptr<ImportLists> lists, QWidget* parent);
+    ManualImport(TransferSession& session, db::Connection& book, const RunJob& job,
+                 std::shared_ptr<ImportLists> lists, QWidget* parent);
 
     ImportLists& lists() { return *lists_; }
 

@@ -12,19 +12,20 @@ namespace xfer {
 // rows (0-based), each command's selection in ascending order.
 class ManualMerge : public ManualWork {
 public:
-    ManualMerge(db::Connection& book, const RunJob& job, std::shared_ptr<MergeLists> lists, QWidget* parent);
+    ManualMerge(TransferSession& session, db::Connection& book, const RunJob& job,
+                std::shared_ptr<MergeLists> lists, QWidget* parent);
 
     MergeLists& lists() { return *lists_; }
 
     // check_all_rows: incoming records whose values fail their field's test go to the error data file and
-    // leave fg2. Only records not checked before are tested; returns how many were.
+    // leave heldRecords. Only records not checked before are tested; returns how many were.
     int check_all_rows();
-    // Add: each record a new address numbered on from SEQNO.ADDRESS, listed in fg3 and taken off fg2.
+    // Add: each record a new address numbered on from SEQNO.ADDRESS, listed in addedRecords and taken off heldRecords.
     Done add(const std::vector<int>& incoming);
     // Merge: the i-th incoming record into the i-th candidate, as far as both selections go; the merged
-    // records leave fg2, the candidates stay (and show the values written).
+    // records leave heldRecords, the candidates stay (and show the values written).
     Done merge(const std::vector<int>& incoming, const std::vector<int>& candidates);
-    // Remove: the additions are deleted from the book and their records go back to the end of fg2.
+    // Remove: the additions are deleted from the book and their records go back to the end of heldRecords.
     Done remove(const std::vector<int>& added);
 
     // get_update_stmt: writes the record's overwrite fields into the candidate's address.

@@ -1,8 +1,8 @@
 #include "lm_dataxfer/ManualWork.h"
 
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/RunLists.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/forms/MessageBox.h"
@@ -11,12 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace xfer {
 
-ManualWork::ManualWork(db::Connection& book, const RunJob& job, QWidget* parent)
-    : book_(book), job_(job), map_(get_external_data_header(job_.mapping)), writer_(book, job_.mapping, job_.fields),
+ManualWork::ManualWork(TransferSession& session, db::Connection& book, const RunJob& job, QWidget* parent)
+    : session_(session),
+      book_(book),
+      job_(job),
+      map_(get_external_data_header(job_.mapping)),
+      writer_(book, job_.mapping, job_.fields),
       parent_(parent) {
     // The run's error data file, also when the screen outlives the run's state.
-    state().ErrorFilePath = job_.errorFilePath;
-    state().ErrorFileName = job_.errorFileName;
+    session_.ErrorFilePath = job_.errorFilePath;
+    session_.ErrorFileName = job_.errorFileName;
 }
 
 int ManualWork::checkRows(RowListModel& list, const std::function<std::vector<QString>(int)>& valuesOf,
@@ -39,8 +43,8 @@ int ManualWork::checkRows(RowListModel& list, const std::function<std::vector<QS
 }
 
 bool ManualWork::reject(const QStringList& errorValues) {
-    LibraryState& s = state();
-    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues))) {
+    TransferSession& s = session_;
+    if (!create_error_file(job_.errorFilePath) || !append_error_line(job_.errorFilePath, errorLine(errorValues))) {
         forms::msgBox(parent_, u"エラーデータ'%1'に書き込めませんでした。レコードは一覧に残ります。"_s.arg(job_.errorFilePath),
                       forms::Buttons::Ok, forms::Icon::Exclamation);
         return false;

@@ -25,8 +25,8 @@ class RowListModel;
 // command is done whole or not at all.
 class ManualWork {
 public:
-    // book must be open and outlive the work; parent owns the messages.
-    ManualWork(db::Connection& book, const RunJob& job, QWidget* parent);
+    // book must be open and outlive the work, as must the session; parent owns the messages.
+    ManualWork(TransferSession& session, db::Connection& book, const RunJob& job, QWidget* parent);
     virtual ~ManualWork() = default;
 
     // What one command did, for its message and the screen's states.
@@ -70,6 +70,7 @@ protected:
     // command ("追加").
     void reportDone(const Done& done, const QString& what) const;
 
+    TransferSession& session_;
     db::Connection& book_;
     const RunJob job_;
     ColumnMap map_;

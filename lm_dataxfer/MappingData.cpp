@@ -11,8 +11,8 @@ int MappingData::fieldRowOf(const QString& id) const {
 }
 
 void MappingData::clear_row_mapping(int row) {
-    if (row < 0 || size_t(row) >= fg2.size()) return;
-    MappingRow& r = fg2[size_t(row)];
+    if (row < 0 || size_t(row) >= rows.size()) return;
+    MappingRow& r = rows[size_t(row)];
     while (!r.names.isEmpty() && !r.ids.isEmpty()) {
         const int field = fieldRowOf(takeLastElement(r.ids));
         if (field >= 0) VS_Fields[size_t(field)].inUse = QStringLiteral("0");
@@ -46,8 +46,8 @@ void assignStoredFields(MappingData& m, MappingRow& row, const QString& fieldIds
 QStringList loadStoredMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
     QStringList refused;
     for (const StoredMapping& s : stored) {
-        if (s.seqNo < 1 || size_t(s.seqNo) > m.fg2.size()) continue;
-        MappingRow& r = m.fg2[size_t(s.seqNo - 1)];
+        if (s.seqNo < 1 || size_t(s.seqNo) > m.rows.size()) continue;
+        MappingRow& r = m.rows[size_t(s.seqNo - 1)];
         r.key = s.isKey ? QStringLiteral("-1") : QStringLiteral("0");
         r.method = s.setMethod == u"1" ? QStringLiteral("2") : QStringLiteral("1");
         assignStoredFields(m, r, s.fieldIds, &refused);
@@ -59,7 +59,7 @@ QStringList loadSourceMapping(MappingData& m, const std::vector<StoredMapping>& 
     int columns = 0;
     for (const StoredMapping& s : stored)
         if (s.seqNo <= kStoredColumnsShown) columns = std::max(columns, s.seqNo);
-    m.fg2.assign(size_t(columns), MappingRow());
+    m.rows.assign(size_t(columns), MappingRow());
     return loadStoredMapping(m, stored);
 }
 

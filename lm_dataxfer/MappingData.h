@@ -11,7 +11,7 @@ namespace xfer {
 // source's columns and the stored mapping into them, the mapping screen shows and edits them, the run
 // and the export read them.
 //
-// Mapping grid (`fg2`): one row per source column (row i for column i + 1), each with
+// Mapping grid (`rows`): one row per source column (row i for column i + 1), each with
 //   preview   the column's name or the current record's value
 //   names     the assigned field names joined by ","
 //   key       "-1" key, "0" not
@@ -29,7 +29,7 @@ struct FieldRow {
 };
 
 struct MappingData {
-    std::vector<MappingRow> fg2;
+    std::vector<MappingRow> rows;
     std::vector<FieldRow> VS_Fields;
     // The mapping screen's controls that the source window switches.
     bool nextRecEnabled = false;

@@ -20,7 +20,8 @@ template <typename F>
 void forEachPair(MappingData& m, const QList<int>& fieldRows, const QList<int>& gridRows, F pair) {
     for (qsizetype i = 0; i < fieldRows.size() && i < gridRows.size(); ++i) {
         const int f = fieldRows[i], g = gridRows[i];
-        if (isIndex(f, m.VS_Fields.size()) && isIndex(g, m.fg2.size())) pair(m.VS_Fields[size_t(f)], m.fg2[size_t(g)]);
+        if (isIndex(f, m.VS_Fields.size()) && isIndex(g, m.rows.size()))
+            pair(m.VS_Fields[size_t(f)], m.rows[size_t(g)]);
     }
 }
 
@@ -55,11 +56,11 @@ int outputFields(MappingData& m, const QList<int>& fieldRows, int currentRow) {
         if (!isIndex(f, m.VS_Fields.size())) continue;
         const FieldRow& field = m.VS_Fields[size_t(f)];
         const MappingRow row{QString(), field.name, u"1"_s, u"1"_s, field.id};
-        if (isIndex(currentRow, m.fg2.size())) {
-            m.fg2.insert(m.fg2.begin() + currentRow, row);
+        if (isIndex(currentRow, m.rows.size())) {
+            m.rows.insert(m.rows.begin() + currentRow, row);
             ++currentRow;
         } else {
-            m.fg2.push_back(row);
+            m.rows.push_back(row);
         }
     }
     return currentRow;
@@ -69,8 +70,8 @@ QList<int> moveUp(MappingData& m, const QList<int>& selected) {
     QList<int> moved = selected;
     for (qsizetype i = 0; i < moved.size(); ++i) {
         const int r = moved[i];
-        if (!isIndex(r, m.fg2.size()) || r <= i) continue;
-        std::swap(m.fg2[size_t(r)], m.fg2[size_t(r - 1)]);
+        if (!isIndex(r, m.rows.size()) || r <= i) continue;
+        std::swap(m.rows[size_t(r)], m.rows[size_t(r - 1)]);
         moved[i] = r - 1;
     }
     return moved;
@@ -78,32 +79,32 @@ QList<int> moveUp(MappingData& m, const QList<int>& selected) {
 
 QList<int> moveDown(MappingData& m, const QList<int>& selected) {
     QList<int> moved = selected;
-    const int n = int(moved.size()), rows = int(m.fg2.size());
+    const int n = int(moved.size()), rows = int(m.rows.size());
     for (int i = n - 1; i >= 0; --i) {
         const int r = moved[i];
-        if (!isIndex(r, m.fg2.size()) || r == rows - 1 - (n - 1 - i)) continue;
-        std::swap(m.fg2[size_t(r)], m.fg2[size_t(r + 1)]);
+        if (!isIndex(r, m.rows.size()) || r == rows - 1 - (n - 1 - i)) continue;
+        std::swap(m.rows[size_t(r)], m.rows[size_t(r + 1)]);
         moved[i] = r + 1;
     }
     return moved;
 }
 
 QList<int> moveRowsTo(MappingData& m, const QList<int>& selected, int gap) {
-    std::vector<bool> taken(m.fg2.size(), false);
+    std::vector<bool> taken(m.rows.size(), false);
     for (int r : selected)
-        if (isIndex(r, m.fg2.size())) taken[size_t(r)] = true;
+        if (isIndex(r, m.rows.size())) taken[size_t(r)] = true;
     std::vector<MappingRow> moving, staying;
     int before = 0;  // rows left standing above the gap
-    for (size_t r = 0; r < m.fg2.size(); ++r) {
+    for (size_t r = 0; r < m.rows.size(); ++r) {
         if (taken[r]) {
-            moving.push_back(std::move(m.fg2[r]));
+            moving.push_back(std::move(m.rows[r]));
             continue;
         }
         if (int(r) < gap) ++before;
-        staying.push_back(std::move(m.fg2[r]));
+        staying.push_back(std::move(m.rows[r]));
     }
     staying.insert(staying.begin() + before, std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
-    m.fg2 = std::move(staying);
+    m.rows = std::move(staying);
     QList<int> moved;
     for (int i = 0; i < int(moving.size()); ++i) moved << before + i;
     return moved;
@@ -112,8 +113,8 @@ QList<int> moveRowsTo(MappingData& m, const QList<int>& selected, int gap) {
 void resetRows(MappingData& m, const QList<int>& selected, bool exportMode) {
     for (qsizetype i = selected.size() - 1; i >= 0; --i) {
         const int r = selected[i];
-        if (!isIndex(r, m.fg2.size())) continue;
-        MappingRow& row = m.fg2[size_t(r)];
+        if (!isIndex(r, m.rows.size())) continue;
+        MappingRow& row = m.rows[size_t(r)];
         if (row.ids.isEmpty()) {
             row.key = u"0"_s;
             continue;
@@ -122,14 +123,14 @@ void resetRows(MappingData& m, const QList<int>& selected, bool exportMode) {
         if (field >= 0) m.VS_Fields[size_t(field)].inUse = u"0"_s;
         takeLastElement(row.names);
         if (!row.ids.isEmpty()) continue;
-        if (exportMode) m.fg2.erase(m.fg2.begin() + r);
+        if (exportMode) m.rows.erase(m.rows.begin() + r);
         else row.key = u"0"_s;
     }
 }
 
 QStringList unknownFieldIds(const MappingData& m) {
     QStringList unknown;
-    for (const MappingRow& row : m.fg2)
+    for (const MappingRow& row : m.rows)
         for (const QString& id : rowIds(row))
             if (m.fieldRowOf(id) < 0 && !unknown.contains(id)) unknown << id;
     return unknown;
@@ -147,7 +148,7 @@ QString exportMappingCheckMessage(const std::vector<MappingRow>& rows) {
 
 QString mappingCheckMessage(const MappingData& m) {
     bool keyRow = false, mappedRow = false;
-    for (const MappingRow& row : m.fg2) {
+    for (const MappingRow& row : m.rows) {
         keyRow = keyRow || (row.key == u"-1" && !row.ids.isEmpty());
         mappedRow = mappedRow || (!row.names.isEmpty() && row.key == u"0");
     }

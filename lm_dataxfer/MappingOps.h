@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The mapping screen's commands on its two lists, without the screen. Rows are 0-based indexes into
-// MappingData::VS_Fields and MappingData::fg2; a list of selected rows is taken in the order given.
+// MappingData::VS_Fields and MappingData::rows; a list of selected rows is taken in the order given.
 namespace xfer {
 
 // Merge and import: the i-th selected field goes to the i-th selected grid row (pairs past the shorter

@@ -2,13 +2,12 @@
 // the run handed over.
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/MappingOps.h"
 #include "lm_dataxfer/MappingStore.h"
-#include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/RunHandOver.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/forms/Dialogs.h"
@@ -24,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 void Mapping_csv::onRun() {
     if (!mappingGrid_->finishEdit()) return;
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     // The grid is stored only once the run can start: a refused or cancelled run leaves the profile's
     // stored mapping as it was.
     const QStringList unknown = xfer::unknownFieldIds(s.mapping);
@@ -33,7 +32,7 @@ void Mapping_csv::onRun() {
         return;
     }
     if (s.IsExport) {
-        const QString refusal = xfer::exportMappingCheckMessage(s.mapping.fg2);
+        const QString refusal = xfer::exportMappingCheckMessage(s.mapping.rows);
         if (!refusal.isEmpty()) {
             message(refusal);
             return;
@@ -43,9 +42,9 @@ void Mapping_csv::onRun() {
         storeMapping();
         hide();
         handOver(path);
-        xfer::windows::unloadSelProfile();
-        xfer::windows::unloadAddProfile();
-        xfer::windows::unloadMappingCsv();
+        session_.windows.unloadSelProfile();
+        session_.windows.unloadAddProfile();
+        session_.windows.unloadMappingCsv();
         return;
     }
     if (!checkMapping()) return;
@@ -55,16 +54,16 @@ void Mapping_csv::onRun() {
 }
 
 void Mapping_csv::storeMapping() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     try {
-        xfer::reopen_db_connection(s.AddrConnString);
+        xfer::reopen_db_connection(s, s.AddrConnString);
         xfer::writeMapping(s.AddrConn, s.CurrentProfileNo, s.mapping);
     } catch (const db::Error&) {  // an unreachable book: the run still starts from the grid
     }
 }
 
 bool Mapping_csv::chooseExportFile(QString* path) {
-    const xfer::LibraryState& s = xfer::state();
+    const xfer::TransferSession& s = session_;
     const QString filter = s.CurrentAppId == xfer::kAppIdWorkbook
                                ? u"Microsoft Excel　ブック(*.xls)|*.xls"_s
                                : u"CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt"_s;
@@ -77,9 +76,9 @@ bool Mapping_csv::checkMapping() {
         xfer::dataFolder();
     } catch (const std::exception&) {  // the run says so when it cannot write its error file
     }
-    QString refusal = xfer::mappingCheckMessage(xfer::state().mapping);
+    QString refusal = xfer::mappingCheckMessage(session_.mapping);
     // A stored mapping is shown before any source is chosen; a run needs one.
-    if (refusal.isEmpty() && (!xfer::windows::mergeFileLoaded() || xfer::windows::mergeFile()->sourcePaths().isEmpty()))
+    if (refusal.isEmpty() && session_.SourcePaths.isEmpty())
         refusal = u"マージしたいファイルを選択してください。"_s;
     if (refusal.isEmpty()) return true;
     message(refusal);
@@ -87,12 +86,12 @@ bool Mapping_csv::checkMapping() {
 }
 
 void Mapping_csv::handOver(const QString& exportPath) {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     xfer::RunJob job;
     job.mode = s.IsMerge ? xfer::MergeMode : s.IsImport ? xfer::ImportMode : xfer::ExportMode;
     job.profileNo = s.CurrentProfileNo;
     job.appId = s.CurrentAppId;
-    job.mapping = s.mapping.fg2;
+    job.mapping = s.mapping.rows;
     job.fields = s.mapping.VS_Fields;
     if (s.IsExport) {
         job.exportPath = exportPath;
@@ -104,8 +103,8 @@ void Mapping_csv::handOver(const QString& exportPath) {
         s.ErrorFilePath = QDir(QDir(forms::programFolder()).filePath(u"data"_s)).filePath(s.ErrorFileName);
         job.errorFilePath = s.ErrorFilePath;
         job.errorFileName = s.ErrorFileName;
-        if (xfer::windows::mergeFileLoaded()) job.sources = xfer::windows::mergeFile()->sourcePaths();
+        job.sources = s.SourcePaths;
         job.headerFlags = s.SourceFiles;
     }
-    xfer::handOverRun(job);
+    xfer::handOverRun(s, job);
 }

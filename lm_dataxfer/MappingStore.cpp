@@ -36,11 +36,11 @@ std::vector<StoredMapping> readStoredMapping(db::Connection& c, qint32 profileNo
 
 QStringList loadExportMapping(MappingData& m, const std::vector<StoredMapping>& stored) {
     QStringList refused;
-    m.fg2.clear();
+    m.rows.clear();
     for (const StoredMapping& s : stored) {
         MappingRow row{QString(), QString(), QString(), QString(), QString()};
         assignStoredFields(m, row, s.fieldIds, &refused);
-        if (!row.ids.isEmpty()) m.fg2.push_back(row);
+        if (!row.ids.isEmpty()) m.rows.push_back(row);
     }
     return refused;
 }
@@ -49,8 +49,8 @@ int writeMapping(db::Connection& c, qint32 profileNo, const MappingData& m) {
     StatementRunner run(c);
     run.run(u"delete from mapping where profile_no=?"_s, {profileNo});
     int left = 0;
-    for (size_t i = 0; i < m.fg2.size(); ++i) {
-        const MappingRow& row = m.fg2[i];
+    for (size_t i = 0; i < m.rows.size(); ++i) {
+        const MappingRow& row = m.rows[i];
         const int n = int(i) + 1;
         if (row.ids.size() > kFieldIdMax) {
             debuglog::WriteDebugLog(u"lm_dataxfer: mapping row %1: its fields do not fit FIELD_ID"_s.arg(n));

@@ -3,11 +3,11 @@
 #include "lm_dataxfer/Add_Profile.h"
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/MappingOps.h"
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/Sel_Profile.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -36,8 +36,9 @@ QPushButton* button(const QString& caption, const QString& name) { return named(
 
 }  // namespace
 
-Mapping_csv::Mapping_csv()
-    : fieldList_(named(new grid::FlexGrid, u"fieldList"_s)),
+Mapping_csv::Mapping_csv(xfer::TransferSession& session)
+    : session_(session),
+      fieldList_(named(new grid::FlexGrid, u"fieldList"_s)),
       mappingGrid_(named(new grid::FlexGrid, u"mappingGrid"_s)),
       mapButton_(button(u"ﾏｯﾌﾟ(&M)>>"_s, u"mapButton"_s)),
       addFieldButton_(button(u"追加(&A)>>"_s, u"addFieldButton"_s)),
@@ -105,7 +106,7 @@ void Mapping_csv::message(const QString& text) { forms::msgBox(this, text, forms
 
 // The book's fields, read once per load of the screen. A book that cannot be read lists none.
 void Mapping_csv::loadFields() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     fieldList_->setCols(kFieldColumns);
     fieldList_->setHeaders({u"項目名"_s, u"フィールドID"_s, u"サイズ"_s, u"タイプ"_s, u"使用中"_s});
     for (int c = kFieldId; c < kFieldColumns; ++c) fieldList_->setColHidden(c, true);
@@ -114,7 +115,7 @@ void Mapping_csv::loadFields() {
     fieldList_->setColWidth(kFieldName, 2000);
     s.mapping.VS_Fields.clear();
     try {
-        xfer::reopen_db_connection(s.AddrConnString);
+        xfer::reopen_db_connection(s, s.AddrConnString);
         const QString refused = xfer::refusedFieldsMessage(xfer::loadFieldList(s.AddrConn, s.mapping));
         if (!refused.isEmpty()) message(refused);
     } catch (const db::Error&) {
@@ -147,10 +148,10 @@ void Mapping_csv::setUpGrid() {
 }
 
 void Mapping_csv::setMode(xfer::TransferMode mode) {
-    const db::Connection& book = xfer::state().AddrConn;
+    const db::Connection& book = session_.AddrConn;
     if (book.isOpen() && book.dataSource() != fieldsBook_) {
         loadFields();
-        xfer::state().mapping.fg2.clear();
+        session_.mapping.rows.clear();
         showMapping();
     }
     const bool exp = mode != xfer::MergeMode && mode != xfer::ImportMode;
@@ -166,8 +167,8 @@ void Mapping_csv::setMode(xfer::TransferMode mode) {
 }
 
 void Mapping_csv::showMapping() {
-    const xfer::MappingData& m = xfer::state().mapping;
-    const bool exp = xfer::state().IsExport;
+    const xfer::MappingData& m = session_.mapping;
+    const bool exp = session_.IsExport;
     showing_ = true;
     fieldList_->setRows(int(m.VS_Fields.size()));
     for (int r = 0; r < int(m.VS_Fields.size()); ++r) {
@@ -175,9 +176,9 @@ void Mapping_csv::showMapping() {
         const QString cells[] = {f.name, f.id, f.size, f.attr, f.inUse};
         for (int c = 0; c < kFieldColumns; ++c) fieldList_->setTextMatrix(r, c, cells[c]);
     }
-    mappingGrid_->setRows(int(m.fg2.size()));
-    for (int r = 0; r < int(m.fg2.size()); ++r) {
-        const xfer::MappingRow& row = m.fg2[size_t(r)];
+    mappingGrid_->setRows(int(m.rows.size()));
+    for (int r = 0; r < int(m.rows.size()); ++r) {
+        const xfer::MappingRow& row = m.rows[size_t(r)];
         mappingGrid_->setTextMatrix(r, kPreview, row.preview);
         mappingGrid_->setTextMatrix(r, kNames, row.names);
         mappingGrid_->setTextMatrix(r, kMethod, row.method);
@@ -194,11 +195,11 @@ void Mapping_csv::showMapping() {
 }
 
 void Mapping_csv::showStoredMapping() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     QString refused;
     if (!hasRows()) {
         try {
-            xfer::reopen_db_connection(s.AddrConnString);
+            xfer::reopen_db_connection(s, s.AddrConnString);
             const std::vector<xfer::StoredMapping> stored = xfer::readStoredMapping(s.AddrConn, s.CurrentProfileNo);
             refused = xfer::refusedMappingMessage(s.IsExport ? xfer::loadExportMapping(s.mapping, stored)
                                                              : xfer::loadSourceMapping(s.mapping, stored));
@@ -210,13 +211,14 @@ void Mapping_csv::showStoredMapping() {
 }
 
 void Mapping_csv::onGridCellChanged(int row, int col) {
-    xfer::MappingData& m = xfer::state().mapping;
-    if (showing_ || row < 0 || size_t(row) >= m.fg2.size()) return;
-    if (col == kKey && !xfer::state().IsExport) m.fg2[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
-    if (col == kMethod) m.fg2[size_t(row)].method = mappingGrid_->textMatrix(row, kMethod);
+    xfer::MappingData& m = session_.mapping;
+    if (showing_ || row < 0 || size_t(row) >= m.rows.size()) return;
+    if (col == kKey && !session_.IsExport)
+        m.rows[size_t(row)].key = mappingGrid_->isChecked(row, kKey) ? u"-1"_s : u"0"_s;
+    if (col == kMethod) m.rows[size_t(row)].method = mappingGrid_->textMatrix(row, kMethod);
 }
 
-bool Mapping_csv::hasRows() const { return !xfer::state().mapping.fg2.empty(); }
+bool Mapping_csv::hasRows() const { return !session_.mapping.rows.empty(); }
 
 void Mapping_csv::fixKeyAndMethodWidths() {
     mappingGrid_->setColWidthShowingCaption(kKey, 750);
@@ -229,8 +231,8 @@ void Mapping_csv::applyActivationRule() {
 }
 
 void Mapping_csv::applyClickRule() {
-    const int rows = int(xfer::state().mapping.fg2.size());
-    if (xfer::state().IsExport) {
+    const int rows = int(session_.mapping.rows.size());
+    if (session_.IsExport) {
         for (QPushButton* b : {addFieldButton_, resetButton_}) b->setEnabled(rows >= 1);
         upButton_->setEnabled(rows >= 2);
         downButton_->setEnabled(rows >= 2);
@@ -276,7 +278,7 @@ void Mapping_csv::stepDown(grid::FlexGrid* grid) {
 }
 
 void Mapping_csv::onMap() {
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     const QStringList used = xfer::mapFields(m, fieldList_->selectedRows(), mappingGrid_->selectedRows());
     for (const QString& name : used) message(u"項目「%1」は既に使用されています。"_s.arg(name));
     const QList<int> gridRows = mappingGrid_->selectedRows(), fieldRows = fieldList_->selectedRows();
@@ -290,20 +292,20 @@ void Mapping_csv::onMap() {
 
 void Mapping_csv::onAddField() {
     const QList<int> gridRows = mappingGrid_->selectedRows();
-    xfer::addFields(xfer::state().mapping, fieldList_->selectedRows(), gridRows);
+    xfer::addFields(session_.mapping, fieldList_->selectedRows(), gridRows);
     showMapping();
     selectRows(mappingGrid_, gridRows);
 }
 
 void Mapping_csv::onOutput() {
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     const QList<int> fieldRows = fieldList_->selectedRows();
     const int current = xfer::outputFields(m, fieldRows, mappingGrid_->row());
     showMapping();
     if (current >= 0) mappingGrid_->selectRow(current);
     for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(true);
-    upButton_->setEnabled(m.fg2.size() >= 2);
-    downButton_->setEnabled(m.fg2.size() >= 2);
+    upButton_->setEnabled(m.rows.size() >= 2);
+    downButton_->setEnabled(m.rows.size() >= 2);
     if (fieldRows.size() == 1) {
         fieldList_->selectRow(fieldRows.first());
         stepDown(fieldList_);
@@ -316,58 +318,58 @@ void Mapping_csv::showMoved(const QList<int>& moved) {
 }
 
 void Mapping_csv::onUp() {
-    if (hasRows()) showMoved(xfer::moveUp(xfer::state().mapping, mappingGrid_->selectedRows()));
+    if (hasRows()) showMoved(xfer::moveUp(session_.mapping, mappingGrid_->selectedRows()));
 }
 
 void Mapping_csv::onDown() {
-    if (hasRows()) showMoved(xfer::moveDown(xfer::state().mapping, mappingGrid_->selectedRows()));
+    if (hasRows()) showMoved(xfer::moveDown(session_.mapping, mappingGrid_->selectedRows()));
 }
 
 void Mapping_csv::onDropRows(int draggedRow, int gap) {
     QList<int> rows = mappingGrid_->selectedRows();
     if (!rows.contains(draggedRow)) rows = {draggedRow};
-    showMoved(xfer::moveRowsTo(xfer::state().mapping, rows, gap));
+    showMoved(xfer::moveRowsTo(session_.mapping, rows, gap));
     applyClickRule();  // the drag began with a press on the grid
 }
 
 void Mapping_csv::onReset() {
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     const QList<int> selected = mappingGrid_->selectedRows();
-    xfer::resetRows(m, selected, xfer::state().IsExport);
+    xfer::resetRows(m, selected, session_.IsExport);
     showMapping();
     if (!hasRows()) {
         for (QWidget* w : std::initializer_list<QWidget*>{resetButton_, showHeaderCheck_, addFieldButton_}) w->setEnabled(false);
     } else if (selected.size() == 1) {
-        mappingGrid_->selectRow(std::min(selected.first(), int(m.fg2.size()) - 1));
+        mappingGrid_->selectRow(std::min(selected.first(), int(m.rows.size()) - 1));
     }
 }
 
 void Mapping_csv::onMoveRecord(bool forward) {
     if (!hasRows()) return;
-    xfer::windows::mergeFile()->MoveRecord(forward);
+    session_.windows.mergeFile()->MoveRecord(forward);
     applySourceState();
 }
 
 void Mapping_csv::onFileSetup() {
-    forms::execModal(xfer::windows::mergeFile());
-    if (xfer::windows::mappingCsvLoaded()) applySourceState();
+    forms::execModal(session_.windows.mergeFile());
+    if (session_.windows.mappingCsvLoaded()) applySourceState();
 }
 
 void Mapping_csv::onBack() {
     hide();
-    forms::execModal(xfer::windows::selProfile());
+    forms::execModal(session_.windows.selProfile());
 }
 
 void Mapping_csv::onAbort() {
-    xfer::state().ChainClosed = true;
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadAddProfile();
-    xfer::windows::unloadCheckData();
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadMappingCsv();
+    session_.ChainClosed = true;
+    session_.windows.unloadSelProfile();
+    session_.windows.unloadAddProfile();
+    session_.windows.unloadCheckData();
+    session_.windows.unloadMergeFile();
+    session_.windows.unloadMappingCsv();
 }
 
 void Mapping_csv::reject() {
     // Escape and the title bar's close unload the screen, which ends the transfer.
-    xfer::windows::unloadMappingCsv();
+    session_.windows.unloadMappingCsv();
 }

@@ -10,19 +10,23 @@ namespace grid {
 class FlexGrid;
 }
 
+namespace xfer {
+struct TransferSession;
+}
+
 // The mapping screen, hub of every transfer: the book's fields on the left, the mapping grid on the
-// right (state().mapping holds both). Merge and import map fields onto the source columns and mark the
+// right (the session's mapping holds both). Merge and import map fields onto the source columns and mark the
 // keys; export builds and orders the output columns. From here the sources are chosen, the records
 // browsed, and the run started.
 class Mapping_csv : public QDialog {
     Q_OBJECT
 public:
-    Mapping_csv();
+    explicit Mapping_csv(xfer::TransferSession& session);
 
     // The columns and buttons of the transfer's kind; the field list read again when the transfer is
     // on another book than the one it was read from.
     void setMode(xfer::TransferMode mode);
-    // Shows the two lists as state().mapping holds them; 実行 is on exactly when the grid has rows.
+    // Shows the two lists as the session's mapping holds them; 実行 is on exactly when the grid has rows.
     void showMapping();
     // A profile opened again: its stored mapping onto the grid when the grid is empty (merge and import:
     // one row per stored source column, until the sources are chosen).
@@ -74,6 +78,7 @@ private:
     void storeMapping();
     void handOver(const QString& exportPath);
 
+    xfer::TransferSession& session_;
     grid::FlexGrid* fieldList_;
     grid::FlexGrid* mappingGrid_;
     QPushButton* mapButton_;

@@ -2,9 +2,9 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Detail.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ListSave.h"
 #include "lm_dataxfer/SaveTarget.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -29,9 +29,9 @@ constexpr int kMarkColumnTwips = 500;
 
 }  // namespace
 
-Merge_Tedou::Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::MergeLists> lists,
-                         QWidget* parent)
-    : QDialog(parent), work_(book, job, std::move(lists), this) {
+Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
+                          std::shared_ptr<xfer::MergeLists> lists, QWidget* parent)
+    : QDialog(parent), session_(session), work_(session, book, job, std::move(lists), this) {
     setObjectName(u"Merge_Tedou"_s);
     setWindowTitle(u"手動マージﾞ設定"_s);
     setFixedSize(twipsRect(0, 0, 12510, 5940).size());
@@ -50,11 +50,11 @@ Merge_Tedou::Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::sha
     okButton->setGeometry(twipsRect(10320, 120, 1455, 375));
 
     xfer::MergeLists& l = work_.lists();
-    candidateList = makeList(l.fg1, u"candidateList"_s, twipsRect(120, 600, 5295, 2655));
+    candidateList = makeList(l.candidates, u"candidateList"_s, twipsRect(120, 600, 5295, 2655));
     splitterBar = named(new QLabel(this), u"splitterBar"_s);
     splitterBar->setGeometry(twipsRect(120, 3240, 5295, 135));
-    addedList = makeList(l.fg3, u"addedList"_s, twipsRect(120, 3360, 5295, 2415));
-    incomingList = makeList(l.fg2, u"incomingList"_s, twipsRect(6840, 600, 5535, 5175));
+    addedList = makeList(l.addedRecords, u"addedList"_s, twipsRect(120, 3360, 5295, 2415));
+    incomingList = makeList(l.heldRecords, u"incomingList"_s, twipsRect(6840, 600, 5535, 5175));
 
     mergeButton = named(new QPushButton(u"<<ﾏｰｼﾞ(&M)"_s, this), u"mergeButton"_s);
     mergeButton->setGeometry(twipsRect(5520, 1440, 1215, 375));
@@ -120,41 +120,42 @@ void Merge_Tedou::activate() {
     if (activating_) return;
     activating_ = true;
     xfer::MergeLists& l = lists();
-    const bool candidates = l.fg1.rows() > 0;
+    const bool candidates = l.candidates.rows() > 0;
     mergeButton->setEnabled(candidates);
     detailButton->setEnabled(candidates);
     searchEdit->setEnabled(candidates);
-    for (int r = 0; r < l.fg2.rows(); ++r) l.fg2.setRowColor(r, xfer::incomingColor(l.fg2.cell(r, 0)));
-    const int last = l.fg3.columns() - 1;
+    xfer::RowListModel& held = l.heldRecords;
+    for (int r = 0; r < held.rows(); ++r) held.setRowColor(r, xfer::incomingColor(held.cell(r, 0)));
+    const int last = l.addedRecords.columns() - 1;
     for (int c : {0, 1, last}) addedList->setColumnHidden(c, true);
-    incomingList->setColumnHidden(l.fg2.columns() - 1, l.fg2LastColumnHidden);
+    incomingList->setColumnHidden(l.heldRecords.columns() - 1, l.heldRunningNoHidden);
     incomingList->setColumnWidth(0, forms::twipsToPixels(kMarkColumnTwips));
     checkedLastTime_ = work_.check_all_rows();
     afterChange();  // the states by what the lists hold once checked
     activating_ = false;
     // Queued: the first activation comes while the screen is being shown.
-    if (l.fg2.rows() == 0) QMetaObject::invokeMethod(this, &Merge_Tedou::onOk, Qt::QueuedConnection);
+    if (l.heldRecords.rows() == 0) QMetaObject::invokeMethod(this, &Merge_Tedou::onOk, Qt::QueuedConnection);
 }
 
 // The states every command leaves by what the lists hold.
 void Merge_Tedou::afterChange() {
     xfer::MergeLists& l = lists();
-    if (l.fg2.rows() == 0) {
+    if (l.heldRecords.rows() == 0) {
         for (QPushButton* b : {addButton, mergeButton, saveButton}) b->setEnabled(false);
     } else {
         addButton->setEnabled(true);
         saveButton->setEnabled(true);
     }
-    if (l.fg1.rows() == 0) {
+    if (l.candidates.rows() == 0) {
         for (QWidget* w : std::initializer_list<QWidget*>{mergeButton, detailButton, searchEdit, searchButton})
             w->setEnabled(false);
     }
-    removeButton->setEnabled(l.fg3.rows() > 0);
+    removeButton->setEnabled(l.addedRecords.rows() > 0);
 }
 
 void Merge_Tedou::onCandidateMoved() {
     const QModelIndex current = candidateList->currentIndex();
-    mergeButton->setEnabled(lists().fg1.rows() > 0 && current.isValid());
+    mergeButton->setEnabled(lists().candidates.rows() > 0 && current.isValid());
 }
 
 void Merge_Tedou::onSearch() {
@@ -165,20 +166,20 @@ void Merge_Tedou::onSearch() {
     else
         LastSearchText = text;
     if (text.isEmpty()) return;
-    const xfer::RowListModel& fg1 = lists().fg1;
+    const xfer::RowListModel& candidates = lists().candidates;
     int found = 0;
-    for (int row = start; row <= fg1.rows() && found == 0; ++row)
-        for (int c = 1; c < fg1.columns(); ++c)
-            if (fg1.cell(row - 1, c).contains(text, Qt::CaseSensitive)) {
+    for (int row = start; row <= candidates.rows() && found == 0; ++row)
+        for (int c = 1; c < candidates.columns(); ++c)
+            if (candidates.cell(row - 1, c).contains(text, Qt::CaseSensitive)) {
                 found = row;
                 break;
             }
     if (found > 0) {
-        candidateList->setCurrentIndex(fg1.index(found - 1, 1));
+        candidateList->setCurrentIndex(candidates.index(found - 1, 1));
         candidateList->selectRow(found - 1);
         LastSearchRow = found;
     }
-    if (found == 0 || found == fg1.rows()) {
+    if (found == 0 || found == candidates.rows()) {
         forms::msgBox(this, u"検索が終了しました。"_s, forms::Buttons::Ok, forms::Icon::Information);
         LastSearchText.clear();
         LastSearchRow = 1;
@@ -186,13 +187,13 @@ void Merge_Tedou::onSearch() {
 }
 
 void Merge_Tedou::onDetail() {
-    const xfer::RowListModel& fg1 = lists().fg1;
+    const xfer::RowListModel& candidates = lists().candidates;
     const QModelIndex current = candidateList->currentIndex();
-    if (fg1.rows() == 0 || !current.isValid()) return;
+    if (candidates.rows() == 0 || !current.isValid()) return;
     QStringList names, values;
-    for (int c = 1; c < fg1.columns(); ++c) {
-        names << fg1.header().value(c);
-        values << fg1.cell(current.row(), c);
+    for (int c = 1; c < candidates.columns(); ++c) {
+        names << candidates.header().value(c);
+        values << candidates.cell(current.row(), c);
     }
     Detail detail(this);
     detail.showFields(names, values);
@@ -202,21 +203,21 @@ void Merge_Tedou::onDetail() {
 
 void Merge_Tedou::onSave() {
     SaveFromMerge = true;
-    const QString path = xfer::chooseListFile(this, xfer::state().SystemPath);
+    const QString path = xfer::chooseListFile(this, session_.SystemPath);
     if (path.isEmpty()) return;
-    xfer::saveList({xfer::ListSave::MergeList, &lists().fg2, 1, path}, this);
+    xfer::saveList(session_, {xfer::ListSave::MergeList, &lists().heldRecords, 1, path}, this);
     activate();
 }
 
 void Merge_Tedou::onOk() {
-    if (!work_.mayDropHeld(lists().fg2.rows())) return;
-    xfer::state().ChainClosed = true;
-    xfer::windows::unloadCheckData();
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    session_.ChainClosed = true;
+    session_.windows.unloadCheckData();
     accept();
 }
 
 void Merge_Tedou::reject() {
-    if (!work_.mayDropHeld(lists().fg2.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
     QDialog::reject();
 }
 
@@ -233,10 +234,10 @@ void Merge_Tedou::onMerge() {
     work_.merge(incoming, candidates);
     xfer::MergeLists& l = lists();
     // One record merged: the next one becomes current; one candidate chosen: it stays current.
-    if (incoming.size() == 1 && l.fg2.rows() > 0 && currentIncoming >= 0)
-        incomingList->setCurrentIndex(l.fg2.index(std::min(currentIncoming, l.fg2.rows() - 1), 1));
-    if (candidates.size() == 1 && l.fg1.rows() > 0 && firstCandidate >= 0)
-        candidateList->setCurrentIndex(l.fg1.index(std::min(firstCandidate, l.fg1.rows() - 1), 1));
+    if (incoming.size() == 1 && l.heldRecords.rows() > 0 && currentIncoming >= 0)
+        incomingList->setCurrentIndex(l.heldRecords.index(std::min(currentIncoming, l.heldRecords.rows() - 1), 1));
+    if (candidates.size() == 1 && l.candidates.rows() > 0 && firstCandidate >= 0)
+        candidateList->setCurrentIndex(l.candidates.index(std::min(firstCandidate, l.candidates.rows() - 1), 1));
     afterChange();
 }
 

@@ -20,8 +20,8 @@ class QTableView;
 class Merge_Tedou : public QDialog {
     Q_OBJECT
 public:
-    Merge_Tedou(db::Connection& book, const xfer::RunJob& job, std::shared_ptr<xfer::MergeLists> lists,
-                QWidget* parent = nullptr);
+    Merge_Tedou(xfer::TransferSession& session, db::Connection& book, const xfer::RunJob& job,
+                std::shared_ptr<xfer::MergeLists> lists, QWidget* parent = nullptr);
 
     xfer::ManualMerge& work() { return work_; }
     xfer::MergeLists& lists() { return work_.lists(); }
@@ -42,14 +42,14 @@ public:
     QPushButton* searchButton;
     QPushButton* saveButton;
     QPushButton* okButton;
-    QTableView* candidateList;  // fg1
+    QTableView* candidateList;  // candidates
     QLabel* splitterBar;
-    QTableView* addedList;     // fg3
+    QTableView* addedList;     // addedRecords
     QPushButton* mergeButton;
     QPushButton* detailButton;
     QPushButton* addButton;
     QPushButton* removeButton;
-    QTableView* incomingList;  // fg2
+    QTableView* incomingList;  // heldRecords
 
     QString LastSearchText;
     int LastSearchRow = 0;  // grid row of the last hit (1 the first record)
@@ -76,6 +76,7 @@ private:
     void onCandidateMoved();
     QTableView* makeList(xfer::RowListModel& model, const QString& name, const QRect& place);
 
+    xfer::TransferSession& session_;
     xfer::ManualMerge work_;
     bool activating_ = false;
     int checkedLastTime_ = 0;

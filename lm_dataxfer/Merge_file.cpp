@@ -2,10 +2,10 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/SourceFolder.h"
 #include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
@@ -28,16 +28,17 @@ namespace {
 constexpr int kTickColumn = 0;
 constexpr int kFileColumn = 1;
 
-QString fileFilter() {
-    return xfer::state().CurrentAppId == xfer::kAppIdWorkbook
+QString fileFilter(const xfer::TransferSession& s) {
+    return s.CurrentAppId == xfer::kAppIdWorkbook
                ? QStringLiteral("Microsoft Excel　ブック(*.xls)|*.xls")
                : QStringLiteral("CSV (カンマ区切り)(*.csv)|*.csv|テキスト (*.txt)|*.txt");
 }
 
 }  // namespace
 
-Merge_file::Merge_file()
-    : hintLabel_(named(new QLabel(QStringLiteral("処理したいﾌｧｲﾙを複数設定できます。")), QStringLiteral("hintLabel"))),
+Merge_file::Merge_file(xfer::TransferSession& session)
+    : session_(session),
+      hintLabel_(named(new QLabel(QStringLiteral("処理したいﾌｧｲﾙを複数設定できます。")), QStringLiteral("hintLabel"))),
       fileGrid_(named(new grid::FlexGrid, QStringLiteral("fileGrid"))),
       chooseFileButton_(named(new QToolButton, QStringLiteral("chooseFileButton"))),
       checkButton_(named(new QPushButton(QStringLiteral("ﾁｪｯｸ(&A)...")), QStringLiteral("checkButton"))),
@@ -96,7 +97,7 @@ Merge_file::Merge_file()
 }
 
 Merge_file::~Merge_file() {
-    if (xfer::state().ChainClosed) xfer::windows::unloadCheckData();
+    if (session_.ChainClosed) session_.windows.unloadCheckData();
 }
 
 void Merge_file::setModeTexts(const QString& caption, const QString& dialogTitle) {
@@ -117,8 +118,9 @@ QStringList Merge_file::sourcePaths() const {
 
 void Merge_file::clearFileList() {
     fileGrid_->setRows(0);
+    session_.SourcePaths.clear();
     source_.close();
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     m.nextRecEnabled = m.previousRecEnabled = false;  // no source to step through
     if (isVisible()) addEmptyRowIfNeeded();
     applyButtonRule();
@@ -142,7 +144,7 @@ void Merge_file::showEvent(QShowEvent* event) {
 void Merge_file::closeEvent(QCloseEvent* event) {
     // Closing the window unloads it: the list goes with it.
     QDialog::closeEvent(event);
-    if (event->isAccepted()) xfer::windows::unloadMergeFile();
+    if (event->isAccepted()) session_.windows.unloadMergeFile();
 }
 
 void Merge_file::applyButtonRule() {
@@ -160,7 +162,8 @@ void Merge_file::applyDeleteRule() {
 void Merge_file::chooseFile(int row) {
     if (row < 0 || row > lastRow()) return;
     while (true) {
-        const QString path = forms::getOpenFileName(this, {dialogTitle_, xfer::state().SystemPath, fileFilter(), {}});
+        const QString path =
+            forms::getOpenFileName(this, {dialogTitle_, session_.SystemPath, fileFilter(session_), {}});
         if (path.isEmpty()) return;
         if (!QFileInfo(path).isFile()) {
             message(QStringLiteral("指定したファイルが存在していない。"));
@@ -193,15 +196,16 @@ void Merge_file::onDelete() {
 
 void Merge_file::onCancel() {
     if (lastRow() >= 0 && fileCell(lastRow()).isEmpty()) fileGrid_->removeItem(lastRow());
-    if (fileGrid_->rows() == 0) xfer::state().mapping.fg2.clear();  // the mapping screen's 実行 goes off with it
+    if (fileGrid_->rows() == 0) session_.mapping.rows.clear();  // the mapping screen's 実行 goes off with it
+    session_.SourcePaths = sourcePaths();
     reject();
 }
 
 void Merge_file::onCheck() {
     const QStringList paths = sourcePaths();
     if (paths.isEmpty() || fileCell(0).isEmpty()) return;
-    xfer::state().SourceFiles.keepOnly(paths);
-    forms::execModal(xfer::windows::checkData());
+    session_.SourceFiles.keepOnly(paths);
+    forms::execModal(session_.windows.checkData());
 }
 
 void Merge_file::onOk() {
@@ -222,12 +226,13 @@ void Merge_file::onOk() {
     if (!chooseSourceTable()) return;
     handColumnsToMapping();
     previewAtStart_ = true;
-    xfer::state().mapping.previousRecEnabled = false;
+    session_.mapping.previousRecEnabled = false;
+    session_.SourcePaths = sourcePaths();
     accept();
 }
 
 bool Merge_file::chooseSourceTable() {
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     for (const QString& table : source_.tableNames()) {
         source_.setRecordSource(table);
         const qint64 n = source_.fieldCount();
@@ -246,18 +251,18 @@ bool Merge_file::chooseSourceTable() {
 }
 
 void Merge_file::handColumnsToMapping() {
-    xfer::MappingData& m = xfer::state().mapping;
+    xfer::MappingData& m = session_.mapping;
     const int columns = source_.fieldCount();
-    const bool fresh = m.fg2.empty();
+    const bool fresh = m.rows.empty();
     if (!fresh)
-        for (int row = columns; row < int(m.fg2.size()); ++row) m.clear_row_mapping(row);
-    m.fg2.resize(size_t(columns));
-    for (int i = 0; i < columns; ++i) m.fg2[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
+        for (int row = columns; row < int(m.rows.size()); ++row) m.clear_row_mapping(row);
+    m.rows.resize(size_t(columns));
+    for (int i = 0; i < columns; ++i) m.rows[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
     if (fresh) loadStoredMapping();
 }
 
 void Merge_file::loadStoredMapping() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     // A book whose mapping cannot be read leaves the columns unassigned.
     try {
         const QString refused = xfer::refusedMappingMessage(
@@ -268,20 +273,20 @@ void Merge_file::loadStoredMapping() {
 }
 
 void Merge_file::showColumnNames() {
-    xfer::MappingData& m = xfer::state().mapping;
-    for (int i = 0; i < int(m.fg2.size()) && i < source_.fieldCount(); ++i)
-        m.fg2[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
+    xfer::MappingData& m = session_.mapping;
+    for (int i = 0; i < int(m.rows.size()) && i < source_.fieldCount(); ++i)
+        m.rows[size_t(i)].preview = xfer::source_column_name(source_, i + 1);
 }
 
 void Merge_file::showRecordValues() {
-    xfer::MappingData& m = xfer::state().mapping;
-    for (int i = 0; i < int(m.fg2.size()) && i < source_.fieldCount(); ++i)
-        m.fg2[size_t(i)].preview = sources::valueText(source_.value(i));
+    xfer::MappingData& m = session_.mapping;
+    for (int i = 0; i < int(m.rows.size()) && i < source_.fieldCount(); ++i)
+        m.rows[size_t(i)].preview = sources::valueText(source_.value(i));
 }
 
 void Merge_file::MoveRecord(bool forward) {
     if (!source_.isOpen() || (source_.bof() && source_.eof())) return;
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     xfer::MappingData& m = s.mapping;
     if (forward) {
         if (previewAtStart_) {

@@ -13,13 +13,18 @@ namespace grid {
 class FlexGrid;
 }
 
+namespace xfer {
+struct TransferSession;
+}
+
 // The source window: the list of files to merge or import, each tested when chosen, the data check,
 // and on OK the first file's columns handed to the mapping grid with the profile's stored mapping.
-// Shown modally by the mapping screen; OK and Cancel only hide it, so the list stays for the run.
+// Shown modally by the mapping screen; OK and Cancel hide it and leave the list in the session
+// (SourcePaths), where the run start reads it.
 class Merge_file : public QDialog {
     Q_OBJECT
 public:
-    Merge_file();
+    explicit Merge_file(xfer::TransferSession& session);
     ~Merge_file() override;
 
     // Caption and file dialog title of the transfer's mode.
@@ -60,6 +65,7 @@ private:
     void showRecordValues();
     void message(const QString& text);
 
+    xfer::TransferSession& session_;
     QLabel* hintLabel_;
     grid::FlexGrid* fileGrid_;
     QToolButton* chooseFileButton_;

@@ -1,7 +1,7 @@
 #include "lm_dataxfer/Merge_progress.h"
 
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ProgressLines.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-Merge_progress::Merge_progress(db::Connection& book, xfer::RunJob job, QWidget* parent)
+Merge_progress::Merge_progress(xfer::TransferSession& session, db::Connection& book, xfer::RunJob job, QWidget* parent)
     : QDialog(parent), mode_(job.mode) {
     setObjectName(u"Merge_progress"_s);
     const xfer::ProgressLines lines = xfer::addProgressLines(this);
@@ -37,7 +37,7 @@ Merge_progress::Merge_progress(db::Connection& book, xfer::RunJob job, QWidget* 
     shown.serve = [](bool input) {
         QCoreApplication::processEvents(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     };
-    run_ = std::make_unique<xfer::TransferRun>(book, std::move(job), std::move(shown));
+    run_ = std::make_unique<xfer::TransferRun>(session, book, std::move(job), std::move(shown));
 
     runTimer = new forms::OneShotTimer(this);
     runTimer->setObjectName(u"runTimer"_s);
@@ -92,9 +92,8 @@ void Merge_progress::showProgress(const xfer::TransferRun::Progress& p, bool now
 
 namespace xfer {
 
-RunOutcome runTransfer(const RunJob& job) {
-    LibraryState& s = state();
-    Merge_progress window(runConnection(), job);
+RunOutcome runTransfer(TransferSession& s, const RunJob& job) {
+    Merge_progress window(s, runConnection(s), job);
     forms::execModal(&window);
     RunOutcome out;
     if (!window.outcome()) return out;
@@ -105,10 +104,10 @@ RunOutcome runTransfer(const RunJob& job) {
     if (job.mode == MergeMode) {
         s.mergeLists = run.mergeLists();
         if (run.RunFinished) return out;
-        out.showManualScreen = s.mergeLists && s.mergeLists->fg2.rows() > 0;
+        out.showManualScreen = s.mergeLists && s.mergeLists->heldRecords.rows() > 0;
     } else {
         s.importLists = run.importLists();
-        out.showManualScreen = s.importLists && s.importLists->fg.rows() > 0;
+        out.showManualScreen = s.importLists && s.importLists->heldRecords.rows() > 0;
     }
     out.unloadChain = true;
     return out;

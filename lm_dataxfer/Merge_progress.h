@@ -22,7 +22,7 @@ class OneShotTimer;
 class Merge_progress : public QDialog {
     Q_OBJECT
 public:
-    Merge_progress(db::Connection& book, xfer::RunJob job, QWidget* parent = nullptr);
+    Merge_progress(xfer::TransferSession& session, db::Connection& book, xfer::RunJob job, QWidget* parent = nullptr);
     ~Merge_progress() override;
 
     xfer::TransferRun& run() { return *run_; }
@@ -64,8 +64,8 @@ struct RunOutcome {
     bool unloadChain = false;       // Merge_file, Mapping_csv, Sel_Profile and Add_Profile are to be unloaded
 };
 
-// Runs a merge or import job in the run window (modal) on the library's address connection, and leaves
-// its lists in the library state for the manual screens (state().mergeLists / importLists).
-RunOutcome runTransfer(const RunJob& job);
+// Runs a merge or import job in the run window (modal) on the session's address connection, and leaves
+// its lists in the session for the manual screens (mergeLists / importLists).
+RunOutcome runTransfer(TransferSession& session, const RunJob& job);
 
 }  // namespace xfer

@@ -1,10 +1,9 @@
 #include "lm_dataxfer/lm_dataxfer.h"
 
 #include "addressbook/DebugLog.h"
-#include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ModeSetup.h"
 #include "lm_dataxfer/Sel_Profile.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 
 #include <exception>
@@ -13,29 +12,36 @@ namespace {
 
 // One transfer. Past storing the strings a failing step is logged and the transfer goes on, working on
 // whatever the connections then are.
-void transfer(xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
-    xfer::LibraryState& s = xfer::state();
+void transfer(xfer::TransferSession& s, xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
     s.AddrConnString = ConStr;
     s.BaseConnString = BasConStr;
     try {
-        xfer::open_connections(s.AddrConnString, s.BaseConnString);
+        xfer::open_connections(s, s.AddrConnString, s.BaseConnString);
     } catch (const std::exception& e) {
         debuglog::WriteDebugLog(QStringLiteral("lm_dataxfer: connections: ") + QString::fromUtf8(e.what()));
     }
-    xfer::Data_Operate(mode);
+    xfer::Data_Operate(s, mode);
     // Returns once every window of the transfer is hidden or unloaded.
-    forms::execModal(xfer::windows::selProfile());
+    forms::execModal(s.windows.selProfile());
 }
 
 }  // namespace
 
-void Mio::Data_Merge(const QString& ConStr, const QString& BasConStr) { transfer(xfer::MergeMode, ConStr, BasConStr); }
+Mio::Mio() : session_(std::make_unique<xfer::TransferSession>()) {}
 
-void Mio::Data_Import(const QString& ConStr, const QString& BasConStr) { transfer(xfer::ImportMode, ConStr, BasConStr); }
+Mio::~Mio() = default;
+
+void Mio::Data_Merge(const QString& ConStr, const QString& BasConStr) {
+    transfer(*session_, xfer::MergeMode, ConStr, BasConStr);
+}
+
+void Mio::Data_Import(const QString& ConStr, const QString& BasConStr) {
+    transfer(*session_, xfer::ImportMode, ConStr, BasConStr);
+}
 
 void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, int cond_no, int select_mode) {
-    xfer::state().ExportCondition = {cond_no, select_mode};
-    transfer(xfer::ExportMode, ConStr, BasConStr);
+    session_->ExportCondition = {cond_no, select_mode};
+    transfer(*session_, xfer::ExportMode, ConStr, BasConStr);
 }
 
 void Mio::Data_Export(const QString& ConStr, const QString& BasConStr, const QString& ex_jouken) {

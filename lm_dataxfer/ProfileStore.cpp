@@ -1,7 +1,7 @@
 #include "lm_dataxfer/ProfileStore.h"
 
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/StatementRunner.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 
 #include <limits>
@@ -18,8 +18,7 @@ void checkName(const QString& name) {
 
 }  // namespace
 
-QChar currentUseType() {
-    const LibraryState& s = state();
+QChar currentUseType(const TransferSession& s) {
     if (s.IsImport) return u'I';
     if (s.IsMerge) return u'M';
     return u'E';

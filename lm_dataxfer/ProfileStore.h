@@ -12,6 +12,8 @@
 // as typed.
 namespace xfer {
 
+struct TransferSession;
+
 struct ProfileEntry {
     qint32 no = 0;
     QString name;
@@ -20,8 +22,8 @@ struct ProfileEntry {
 // The longest name PROFILE.NAME holds.
 constexpr int kProfileNameMax = 100;
 
-// 'M' merge, 'I' import, 'E' export: the transfer mode of the library state.
-QChar currentUseType();
+// 'M' merge, 'I' import, 'E' export: the session's transfer mode.
+QChar currentUseType(const TransferSession& s);
 
 // The profiles of one kind of transfer, by number. Throws db::Error.
 std::vector<ProfileEntry> listProfiles(db::Connection& c, QChar useType);

@@ -16,10 +16,10 @@ CatchRunJobs::CatchRunJobs(std::function<void(const RunJob&)> onJob) : onJob_(st
 
 CatchRunJobs::~CatchRunJobs() { catcher() = previous_; }
 
-void handOverRun(const RunJob& job) {
+void handOverRun(TransferSession& session, const RunJob& job) {
     CatchRunJobs* c = catcher();
     if (!c) {
-        startTransferRun(job);
+        startTransferRun(session, job);
         return;
     }
     c->jobs_.push_back(job);

@@ -8,7 +8,7 @@ namespace xfer {
 
 // The mapping screen's run command hands its job over here: to startTransferRun, or, while a
 // CatchRunJobs lives, to it instead (tests of what the run receives).
-void handOverRun(const RunJob& job);
+void handOverRun(TransferSession& session, const RunJob& job);
 
 class CatchRunJobs {
 public:
@@ -21,7 +21,7 @@ public:
     const std::vector<RunJob>& jobs() const { return jobs_; }
 
 private:
-    friend void handOverRun(const RunJob& job);
+    friend void handOverRun(TransferSession& session, const RunJob& job);
     std::function<void(const RunJob&)> onJob_;
     std::vector<RunJob> jobs_;
     CatchRunJobs* previous_;

@@ -72,17 +72,20 @@ private:
 
 // The lists a merge run leaves for the manual merge screen.
 struct MergeLists {
-    RowListModel fg1;     // candidate addresses: every ADDRESS column, ADDRESS_NO first
-    RowListModel fg2;     // records left to the user: "未" or "重", the mapped values, the running number
-    RowListModel fg3;     // header only
-    int fg2Column0Width = 0;         // twips, once the run has ended
-    bool fg2LastColumnHidden = false;  // the running number, once the run has ended
+    // Addresses the held records' keys matched: every ADDRESS column, ADDRESS_NO first.
+    RowListModel candidates;
+    // Records left to the user: "未" or "重", the mapped values, the running number.
+    RowListModel heldRecords;
+    // Records the screen added as new addresses: the new ADDRESS_NO, then their heldRecords row.
+    RowListModel addedRecords;
+    int heldMarkColumnWidth = 0;       // twips of heldRecords' mark column, once the run has ended
+    bool heldRunningNoHidden = false;  // heldRecords' running number hidden, once the run has ended
 };
 
 // The lists an import run leaves for the manual import screen.
 struct ImportLists {
-    RowListModel fg;      // held-back records: "0", the mark ("重" / "イン"), every source value
-    bool fgCheckColumn = false;  // column 0 shows check boxes, once the run has ended
+    RowListModel heldRecords;      // held-back records: "0", the mark ("重" / "イン"), every source value
+    bool heldCheckColumn = false;  // heldRecords' column 0 shows check boxes, once the run has ended
 };
 
 }  // namespace xfer

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lm_dataxfer/HeaderFlags.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/MappingData.h"
 #include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/TransferSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +38,6 @@ struct RunJob {
 
 // Starts the run of the job: the run window for a merge or import, the export window for an export.
 // Returns when that window has closed.
-void startTransferRun(const RunJob& job);
+void startTransferRun(TransferSession& session, const RunJob& job);
 
 }  // namespace xfer

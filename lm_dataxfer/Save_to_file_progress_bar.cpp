@@ -2,8 +2,8 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/ExportRun.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/ProgressLines.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
@@ -40,8 +40,10 @@ Save_to_file_progress_bar::Save_to_file_progress_bar(db::Connection& book, xfer:
     job_ = std::move(job);
 }
 
-Save_to_file_progress_bar::Save_to_file_progress_bar(xfer::ListSave save, QWidget* parent)
+Save_to_file_progress_bar::Save_to_file_progress_bar(xfer::TransferSession& session, xfer::ListSave save,
+                                                     QWidget* parent)
     : Save_to_file_progress_bar(parent) {
+    session_ = &session;
     save_ = std::move(save);
 }
 
@@ -60,10 +62,10 @@ void Save_to_file_progress_bar::onTimer() {
     } else if (save_ && save_->source == xfer::ListSave::ImportList) {
         save_import_grid();
         // The manual import screen stays open; the rest of the transfer's chain goes.
-        xfer::state().ChainClosed = true;
-        xfer::windows::unloadSelProfile();
-        xfer::windows::unloadAddProfile();
-        xfer::windows::unloadMergeFile();
+        session_->ChainClosed = true;
+        session_->windows.unloadSelProfile();
+        session_->windows.unloadAddProfile();
+        session_->windows.unloadMergeFile();
     } else if (save_) {
         save_merge_grid();
     }
@@ -126,8 +128,8 @@ void Save_to_file_progress_bar::showRecord(qint64 record, bool now) {
 
 namespace xfer {
 
-std::optional<WriteOutcome> runExport(const RunJob& job) {
-    Save_to_file_progress_bar window(runConnection(), job);
+std::optional<WriteOutcome> runExport(TransferSession& session, const RunJob& job) {
+    Save_to_file_progress_bar window(runConnection(session), job);
     forms::execModal(&window);
     return window.outcome();
 }

@@ -28,7 +28,7 @@ public:
     // An export of job on book, which must outlive the window.
     Save_to_file_progress_bar(db::Connection& book, xfer::RunJob job, QWidget* parent = nullptr);
     // A save of a manual screen's list.
-    Save_to_file_progress_bar(xfer::ListSave save, QWidget* parent = nullptr);
+    Save_to_file_progress_bar(xfer::TransferSession& session, xfer::ListSave save, QWidget* parent = nullptr);
     ~Save_to_file_progress_bar() override;
 
     // The timer tick's work, one of them per window.
@@ -57,6 +57,7 @@ private:
     xfer::WriteCallbacks callbacks();
     void showRecord(qint64 record, bool now);
 
+    xfer::TransferSession* session_ = nullptr;  // a list save's: the import list's closes the chain
     db::Connection* book_ = nullptr;
     std::optional<xfer::RunJob> job_;
     std::optional<xfer::ListSave> save_;
@@ -68,7 +69,7 @@ private:
 
 namespace xfer {
 
-// Runs an export job in the writer window (modal) on the library's address connection.
-std::optional<WriteOutcome> runExport(const RunJob& job);
+// Runs an export job in the writer window (modal) on the session's address connection.
+std::optional<WriteOutcome> runExport(TransferSession& session, const RunJob& job);
 
 }  // namespace xfer

@@ -2,11 +2,11 @@
 
 #include "lm_dataxfer/Add_Profile.h"
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/MappingStore.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ProfileStore.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -44,8 +44,9 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-Sel_Profile::Sel_Profile()
-    : profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
+Sel_Profile::Sel_Profile(xfer::TransferSession& session)
+    : session_(session),
+      profileLabel_(named(new QLabel(u"プロファイル"_s), u"profileLabel"_s)),
       profileList_(named(new QComboBox, u"profileList"_s)),
       toolBar_(named(new QToolBar, u"toolBar"_s)) {
     setObjectName(u"Sel_Profile"_s);
@@ -99,12 +100,12 @@ void Sel_Profile::toolbarClick(const QString& key) {
 void Sel_Profile::message(const QString& text) { forms::msgBox(this, text, forms::Buttons::Ok, forms::Icon::Exclamation); }
 
 void Sel_Profile::populate_profile() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     const QSignalBlocker quiet(profileList_);
     profileList_->clear();
     // A book whose profiles cannot be read lists none; add still works once it can be written.
     try {
-        for (const xfer::ProfileEntry& p : xfer::listProfiles(s.AddrConn, xfer::currentUseType()))
+        for (const xfer::ProfileEntry& p : xfer::listProfiles(s.AddrConn, xfer::currentUseType(s)))
             profileList_->addItem(p.name, p.no);
     } catch (const db::Error& e) {
         message(u"プロファイルを読み込めませんでした。\n"_s + e.message());
@@ -114,11 +115,11 @@ void Sel_Profile::populate_profile() {
 }
 
 void Sel_Profile::populate_mapping_table() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     const std::vector<xfer::StoredMapping> stored = xfer::readStoredMapping(s.AddrConn, s.CurrentProfileNo);
     if (stored.empty()) return;
     const QString refused = xfer::refusedMappingMessage(xfer::loadExportMapping(s.mapping, stored));
-    xfer::windows::mappingCsv()->showMapping();
+    session_.windows.mappingCsv()->showMapping();
     if (!refused.isEmpty()) message(refused);
 }
 
@@ -129,7 +130,7 @@ void Sel_Profile::enableProfileCommands(bool on) {
 
 void Sel_Profile::applyActivationRule() {
     enableProfileCommands(profileList_->currentIndex() >= 0);
-    if (xfer::windows::mergeFileLoaded()) xfer::windows::mergeFile()->sourceReader().close();
+    if (session_.windows.mergeFileLoaded()) session_.windows.mergeFile()->sourceReader().close();
 }
 
 void Sel_Profile::changeEvent(QEvent* event) {
@@ -148,7 +149,7 @@ void Sel_Profile::reject() {
 }
 
 void Sel_Profile::onSelectionChange() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     const int index = profileList_->currentIndex();
     enableProfileCommands(index >= 0);
     if (index >= 0) {
@@ -160,17 +161,17 @@ void Sel_Profile::onSelectionChange() {
         }
         for (xfer::FieldRow& f : s.mapping.VS_Fields) f.inUse = u"0"_s;
     }
-    xfer::windows::mergeFile()->clearFileList();
-    s.mapping.fg2.clear();
-    if (xfer::windows::mappingCsvLoaded()) xfer::windows::mappingCsv()->showMapping();
+    session_.windows.mergeFile()->clearFileList();
+    s.mapping.rows.clear();
+    if (session_.windows.mappingCsvLoaded()) session_.windows.mappingCsv()->showMapping();
 }
 
 void Sel_Profile::showProfileName(bool adding) {
-    Add_Profile* name = xfer::windows::addProfile();
+    Add_Profile* name = session_.windows.addProfile();
     name->IS_ADD = adding;
     hide();
     name->setWindowTitle(adding ? u"プロファイルの追加"_s : u"プロファイルの修正"_s);
-    if (!adding) name->setProfile(profileList_->currentText(), xfer::state().CurrentAppId);
+    if (!adding) name->setProfile(profileList_->currentText(), session_.CurrentAppId);
     forms::execModal(name);
 }
 
@@ -187,7 +188,7 @@ void Sel_Profile::onDelete() {
     if (forms::msgBox(this, u"ファイルを削除します、よろしいですか。"_s, forms::Buttons::OkCancel, forms::Icon::Exclamation) !=
         forms::Answer::Ok)
         return;
-    xfer::deleteProfile(xfer::state().AddrConn, profileList_->itemData(index).toInt());
+    xfer::deleteProfile(session_.AddrConn, profileList_->itemData(index).toInt());
     {
         const QSignalBlocker quiet(profileList_);
         profileList_->removeItem(index);
@@ -197,22 +198,22 @@ void Sel_Profile::onDelete() {
 }
 
 void Sel_Profile::onRun() {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session_;
     if (s.IsExport) populate_mapping_table();
     const int index = profileList_->currentIndex();
     if (index < 0) return;
     hide();
     s.CurrentProfileNo = profileList_->itemData(index).toInt();
-    Mapping_csv* mapping = xfer::windows::mappingCsv();
+    Mapping_csv* mapping = session_.windows.mappingCsv();
     if (!s.IsExport) mapping->showStoredMapping();
     forms::execModal(mapping);
     // The chain may have unloaded this window meanwhile; the unloads below find it gone then.
-    xfer::windows::unloadAddProfile();
-    xfer::windows::unloadSelProfile();
+    session_.windows.unloadAddProfile();
+    session_.windows.unloadSelProfile();
 }
 
 void Sel_Profile::onClose() {
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadMappingCsv();
+    session_.windows.unloadSelProfile();
+    session_.windows.unloadMergeFile();
+    session_.windows.unloadMappingCsv();
 }

@@ -7,13 +7,17 @@ class QComboBox;
 class QLabel;
 class QToolBar;
 
+namespace xfer {
+struct TransferSession;
+}
+
 // The profile window, first of every transfer: the profiles of the transfer's kind, with add, alter,
 // delete, run and close. Add and alter go on through the profile name window, run straight to the
 // mapping screen.
 class Sel_Profile : public QDialog {
     Q_OBJECT
 public:
-    Sel_Profile();
+    explicit Sel_Profile(xfer::TransferSession& session);
 
     // Lists the profiles of the transfer's kind, none chosen.
     void populate_profile();
@@ -44,6 +48,7 @@ private:
     void showProfileName(bool adding);
     void message(const QString& text);
 
+    xfer::TransferSession& session_;
     QLabel* profileLabel_;
     QComboBox* profileList_;
     QToolBar* toolBar_;

@@ -1,7 +1,7 @@
 #include "lm_dataxfer/SourceFolder.h"
 
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/sources/SourceFile.h"
 

@@ -2,8 +2,8 @@
 
 #include "addressbook/basSqlField.h"
 #include "lm_dataxfer/ErrorFile.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/SourceOpening.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/sources/SourceReader.h"
@@ -18,7 +18,7 @@ namespace {
 
 const QColor kHeldRed(255, 0, 0);
 const QColor kHeldTogether(0, 125, 255);
-constexpr int kFg2Column0Twips = 500;
+constexpr int kHeldMarkColumnTwips = 500;
 
 QString valueAt(const std::vector<QString>& cells, int column) {
     return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : QString();
@@ -26,8 +26,8 @@ QString valueAt(const std::vector<QString>& cells, int column) {
 
 }  // namespace
 
-TransferRun::TransferRun(db::Connection& book, RunJob job, Callbacks callbacks)
-    : book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
+TransferRun::TransferRun(TransferSession& session, db::Connection& book, RunJob job, Callbacks callbacks)
+    : session_(session), book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
 
 TransferRun::~TransferRun() = default;
 
@@ -37,8 +37,8 @@ TransferRun::Outcome TransferRun::run() {
     RunFinished = false;
     runningNo_ = 0;
     cuts_ = 0;
-    state().ErrorFilePath = job_.errorFilePath;
-    state().ErrorFileName = job_.errorFileName;
+    session_.ErrorFilePath = job_.errorFilePath;
+    session_.ErrorFileName = job_.errorFileName;
     map_ = get_external_data_header(job_.mapping);
     return job_.mode == MergeMode ? Start_Merge() : Start_Import();
 }
@@ -67,10 +67,10 @@ void TransferRun::loadKeys() {
 TransferRun::Outcome TransferRun::Start_Merge() {
     merge_ = std::make_shared<MergeLists>();
     const int mapped = map_.MappedCount();
-    merge_->fg2.setColumnCount(mapped + 2);
-    merge_->fg2.setHeader(map_.IncomingHeader);
-    merge_->fg3.setColumnCount(mapped + 3);
-    merge_->fg3.setHeader(QStringList{QString()} + map_.IncomingHeader);
+    merge_->heldRecords.setColumnCount(mapped + 2);
+    merge_->heldRecords.setHeader(map_.IncomingHeader);
+    merge_->addedRecords.setColumnCount(mapped + 3);
+    merge_->addedRecords.setHeader(QStringList{QString()} + map_.IncomingHeader);
     try {
         db::Recordset columns = book_.query(u"select * from address where address_no is null"_s);
         QStringList header{QString()};
@@ -80,17 +80,17 @@ TransferRun::Outcome TransferRun::Start_Merge() {
             const int f = fieldList.fieldRowOf(columns.fieldName(i));
             header << (f >= 0 ? job_.fields[size_t(f)].name : QString());
         }
-        merge_->fg1.setColumnCount(columns.fieldCount());
-        merge_->fg1.setHeader(header);
+        merge_->candidates.setColumnCount(columns.fieldCount());
+        merge_->candidates.setHeader(header);
     } catch (const db::Error& e) {
         return fail(e.message());
     }
     if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
     if (!single_merge()) return fail(writer_->lastError());
-    merge_->fg2Column0Width = kFg2Column0Twips;
-    merge_->fg2.setBackColor(QColor(255, 255, 224));
+    merge_->heldMarkColumnWidth = kHeldMarkColumnTwips;
+    merge_->heldRecords.setBackColor(QColor(255, 255, 224));
     const Outcome o = complete(u"マージ作業が完成されました。"_s);
-    merge_->fg2LastColumnHidden = true;
+    merge_->heldRunningNoHidden = true;
     return o;
 }
 
@@ -103,13 +103,13 @@ TransferRun::Outcome TransferRun::Start_Import() {
         return fail(e.message());
     }
     if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
-    for (int r = 0; r < import_->fg.rows(); ++r) import_->fg.setRowColor(r, kHeldRed);
+    for (int r = 0; r < import_->heldRecords.rows(); ++r) import_->heldRecords.setRowColor(r, kHeldRed);
     if (!single_import()) return fail(writer_->lastError());
     QStringList title{QString(), u"結果"_s};
     for (int c = 1; c + 1 < gridColumns_; ++c) title << u"カラム."_s + QString::number(c);
-    import_->fg.setHeader(title);
-    import_->fgCheckColumn = true;
-    import_->fg.setCheckColumn(0);
+    import_->heldRecords.setHeader(title);
+    import_->heldCheckColumn = true;
+    import_->heldRecords.setCheckColumn(0);
     try {
         book_.execute(u"update seqno set address=?"_s, {AddressCounter});
     } catch (const db::Error& e) {
@@ -184,7 +184,7 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
     if (import_) {
         if (firstPass) {
             gridColumns_ = std::max(gridColumns_, fields + 2);
-            import_->fg.setColumnCount(gridColumns_);
+            import_->heldRecords.setColumnCount(gridColumns_);
         }
         if (hasHeader && reader.recordCount() == 0) return true;
     }
@@ -239,8 +239,8 @@ bool TransferRun::addCandidate(int addressNo) {
         if (rs.eof()) return false;
         QStringList row;
         for (int i = 0; i < rs.fieldCount(); ++i) row << db::valueText(rs.value(i));
-        candidateRows_.insert(addressNo, merge_->fg1.rows());
-        merge_->fg1.addRow(row);
+        candidateRows_.insert(addressNo, merge_->candidates.rows());
+        merge_->candidates.addRow(row);
         return true;
     } catch (const db::Error&) {
         return false;
@@ -281,7 +281,7 @@ void TransferRun::classifyForMerge(const std::vector<QString>& cells) {
         for (int a : *found) all = addCandidate(a) && all;
         if (all) mark = u"重"_s;
     }
-    merge_->fg2.addRow(QStringList{mark} + mappedValues(cells) + QStringList{QString::number(runningNo_)});
+    merge_->heldRecords.addRow(QStringList{mark} + mappedValues(cells) + QStringList{QString::number(runningNo_)});
 }
 
 void TransferRun::classifyForImport(const std::vector<QString>& cells) {
@@ -296,7 +296,7 @@ void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     }
     QStringList row{u"0"_s, u"重"_s};
     for (const QString& c : cells) row << c;
-    import_->fg.addRow(row);
+    import_->heldRecords.addRow(row);
 }
 
 // Second pass: a record with one candidate is merged unless its key hash repeats.
@@ -353,14 +353,14 @@ void TransferRun::settleRepeated() {
         const bool held = seen.value(r.keys) > 1;
         if (merge_) {
             if (held)
-                merge_->fg2.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
+                merge_->heldRecords.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
             else
                 execute_merge(r.addressNo, r.cells);
         } else if (held) {
             QStringList row{u"0"_s, u"イン"_s};
             for (const QString& c : r.cells) row << c;
             while (row.size() < gridColumns_) row << QString();
-            import_->fg.addRow(row, kHeldTogether);
+            import_->heldRecords.addRow(row, kHeldTogether);
         } else {
             ++AddressCounter;
             execute_insert(r.cells);
@@ -370,24 +370,25 @@ void TransferRun::settleRepeated() {
     repeated_.clear();
 }
 
-// fg1 in the order the records name its addresses, without those the run merged into.
+// The candidates in the order the records name their addresses, without those the run merged into.
 void TransferRun::orderCandidates() {
     std::sort(merged_.begin(), merged_.end());
-    RowListModel& fg1 = merge_->fg1;
+    RowListModel& candidates = merge_->candidates;
     std::vector<QStringList> rows;
-    std::vector<bool> placed(size_t(fg1.rows()), false);
+    std::vector<bool> placed(size_t(candidates.rows()), false);
     auto take = [&](int row) {
         if (placed[size_t(row)]) return;
         placed[size_t(row)] = true;
-        if (!std::binary_search(merged_.begin(), merged_.end(), fg1.cell(row, 0).toInt())) rows.push_back(fg1.row(row));
+        if (!std::binary_search(merged_.begin(), merged_.end(), candidates.cell(row, 0).toInt()))
+            rows.push_back(candidates.row(row));
     };
     for (int a : candidateOrder_) take(candidateRows_.value(a));
-    for (int r = 0; r < fg1.rows(); ++r) take(r);
-    fg1.clear();
+    for (int r = 0; r < candidates.rows(); ++r) take(r);
+    candidates.clear();
     candidateRows_.clear();
     for (QStringList& row : rows) {
-        candidateRows_.insert(row.value(0).toInt(), fg1.rows());
-        fg1.addRow(std::move(row));
+        candidateRows_.insert(row.value(0).toInt(), candidates.rows());
+        candidates.addRow(std::move(row));
     }
 }
 
@@ -454,7 +455,8 @@ void TransferRun::settle(AddressWriter::Result result, const std::function<QStri
     else
         ++refused_;
     bool replaced = false;
-    if (!create_error_file(job_.errorFilePath) || !append_error_line(errorLine(errorValues()), &replaced)) {
+    if (!create_error_file(job_.errorFilePath) ||
+        !append_error_line(job_.errorFilePath, errorLine(errorValues()), &replaced)) {
         ++lostLines_;
         return;
     }
@@ -505,8 +507,8 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
         return fail(e.message());
     }
     RunActive = false;
-    state().SourceFiles.clear();
-    state().SourceCount = 0;
+    session_.SourceFiles.clear();
+    session_.SourceCount = 0;
     progress_.value = progress_.maximum;
     showProgress();
     if (!callbacks_.message) return Outcome::Completed;

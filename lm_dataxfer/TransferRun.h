@@ -55,7 +55,7 @@ public:
     };
 
     // book must be open and outlive the run.
-    TransferRun(db::Connection& book, RunJob job, Callbacks callbacks);
+    TransferRun(TransferSession& session, db::Connection& book, RunJob job, Callbacks callbacks);
     ~TransferRun();
 
     // Start_Merge or Start_Import by the job's mode; returns when the run is over.
@@ -123,6 +123,7 @@ private:
     void serve(bool input);
     void showProgress();
 
+    TransferSession& session_;
     db::Connection& book_;
     const RunJob job_;
     const Callbacks callbacks_;
@@ -151,8 +152,8 @@ private:
         std::vector<QString> cells;
     };
     std::vector<Repeated> repeated_;
-    QHash<int, int> candidateRows_;  // fg1 row of each candidate address
-    std::vector<int> candidateOrder_;  // fg1's addresses in the order the records name them
+    QHash<int, int> candidateRows_;  // candidates row of each candidate address
+    std::vector<int> candidateOrder_;  // the candidates' addresses in the order the records name them
     QSet<int> candidateSeen_;
     std::vector<int> merged_;          // addresses the run merged into
     mutable std::vector<QVariant> keyValues_;  // the record being looked up, kept for its capacity

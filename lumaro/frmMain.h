@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "lm_dataxfer/lm_dataxfer.h"
 #include "lumaro/AddressList.h"
 #include "platform/tree/TreeView.h"
 
@@ -125,6 +126,8 @@ public:
     void mnuFileImport_Click();
     void mnuToolDbMerge_Click();
     void mnuFileExport_Click();
+    // The address transfer, kept with the window: what one transfer leaves is there for the next.
+    Mio& transfer() { return transfer_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,4 +178,5 @@ private:
     bool splitterMoving_ = false;
     double splitterTwips_ = 2640;
     QString dialogFileName_;  // the file dialogs start with the name chosen last in either
+    Mio transfer_;
 };

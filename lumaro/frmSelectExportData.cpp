@@ -5,9 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-frmSelectExportData::frmSelectExportData(int currentSelectNo, const QString& conStr, const QString& basConStr,
-                                         QWidget* parent)
-    : SelectRangeDialog(u"エクスポート対象データ選択"_s, currentSelectNo, conStr, parent), basConStr_(basConStr) {
+frmSelectExportData::frmSelectExportData(Mio& transfer, int currentSelectNo, const QString& conStr,
+                                         const QString& basConStr, QWidget* parent)
+    : SelectRangeDialog(u"エクスポート対象データ選択"_s, currentSelectNo, conStr, parent), transfer_(transfer),
+      basConStr_(basConStr) {
     setObjectName(u"frmSelectExportData"_s);
 }
 
@@ -15,6 +16,6 @@ void frmSelectExportData::onOk() {
     // The export's windows appear without this dialog.
     hide();
     // The range goes as its condition set and mark mode: the export builds its own bound statement.
-    forms::runReported(this, [this] { Mio().Data_Export(conStr(), basConStr_, condNo(), selectMode()); });
+    forms::runReported(this, [this] { transfer_.Data_Export(conStr(), basConStr_, condNo(), selectMode()); });
     accept();
 }

@@ -42,9 +42,10 @@ protected:
         db::Connection(baseConn).execute(u"UPDATE SYSTEM_PATH SET PATH_NAME = ?"_s, {dir.filePath(u"lists"_s)});
     }
     void TearDown() override {
-        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile, xfer::windows::unloadMappingCsv,
-                            xfer::windows::unloadMergeFile, xfer::windows::unloadCheckData})
-            unload();
+        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
+                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
+                            &xfer::ChainWindows::unloadCheckData})
+            (session.windows.*unload)();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         c.reset();
         TransferFixture::TearDown();
@@ -126,8 +127,8 @@ protected:
 // The mapping grid's captions (キー設定, 設定方法 among them) show whole at the program's font, also after the
 // user resizes a column and the key and method columns take their own widths again.
 TEST_F(Chain, MappingCaptionsShowWhole) {
-    xfer::open_connections(bookConn, baseConn);
-    grid::FlexGrid* g = xfer::windows::mappingCsv()->mappingGrid();
+    xfer::open_connections(session, bookConn, baseConn);
+    grid::FlexGrid* g = session.windows.mappingCsv()->mappingGrid();
     const auto fits = [g](const char* when) {
         for (int col = 0; col < g->cols(); ++col) {
             if (g->colHidden(col)) continue;
@@ -171,7 +172,7 @@ TEST_F(Chain, ImportThroughANewProfile) {
         Mapping_csv* w = as<Mapping_csv>(d);
         reached = true;
         EXPECT_EQ(w->windowTitle(), u"マッピングの指定"_s);
-        EXPECT_EQ(xfer::state().CurrentProfileNo, 5);
+        EXPECT_EQ(session.CurrentProfileNo, 5);
         EXPECT_FALSE(w->findChild<QPushButton*>(u"runButton"_s)->isEnabled());
         EXPECT_TRUE(w->findChild<QPushButton*>(u"outputButton"_s)->isHidden());
         chooseSource(csv);
@@ -205,7 +206,7 @@ TEST_F(Chain, ImportThroughANewProfile) {
         press(w, "runButton");
         EXPECT_FALSE(w->isVisible());
     });
-    Mio().Data_Import(bookConn, baseConn);
+    mio.Data_Import(bookConn, baseConn);
     ASSERT_TRUE(reached);
 
     db::Recordset rs = c->query(u"select * from profile where profile_no=5"_s);
@@ -223,7 +224,7 @@ TEST_F(Chain, ImportThroughANewProfile) {
     EXPECT_EQ(job.errorFilePath, QDir(forms::programFolder()).filePath(u"data/"_s + job.errorFileName));
     EXPECT_TRUE(QFileInfo(QDir(forms::programFolder()).filePath(u"data"_s)).isDir());
     EXPECT_FALSE(QFileInfo::exists(job.errorFilePath));  // made by the run, at its first rejected record
-    EXPECT_EQ(xfer::state().ErrorFileName, job.errorFileName);
+    EXPECT_EQ(session.ErrorFileName, job.errorFileName);
     ASSERT_EQ(job.mapping.size(), 3u);
     EXPECT_EQ(job.mapping[0].ids, u"NAME1"_s);
     EXPECT_EQ(job.mapping[0].key, u"-1"_s);
@@ -233,6 +234,55 @@ TEST_F(Chain, ImportThroughANewProfile) {
     EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5"_s), 3);
     EXPECT_EQ(count(u"select seqno from mapping where profile_no=5 and field_id=''"_s), 2);
     EXPECT_EQ(count(u"select count(*) from mapping where profile_no=5 and is_key=true"_s), 1);
+}
+
+// A run takes its sources and their header flags from the session, as the source window left them when
+// the user went on: a change to that window's list afterwards does not reach the run, and a run needs no
+// source window at all.
+TEST_F(Chain, ARunReadsItsSourcesFromTheSession) {
+    const QString chosen = mergeProfileWithSource();
+    const QString other = write(u"lists/other.csv"_s, text::toCp932(u"mail,name\r\nb@x.jp,乙\r\n"_s));
+    const struct {
+        const char* name;
+        std::function<void(Mapping_csv*)> setSources;
+    } cases[] = {
+        {"the list changed after OK",
+         [&](Mapping_csv* w) {
+             chooseSource(chosen);
+             press(w, "fileSetupButton");
+             session.SourceFiles.setHasHeader(chosen, u"w#csv"_s, true);
+             grid::FlexGrid* list = session.windows.mergeFile()->fileGrid();
+             list->setTextMatrix(0, 1, other);
+             list->setRows(list->rows() + 1);
+             list->setTextMatrix(list->rows() - 1, 1, other + u"2"_s);
+         }},
+        {"no source window",
+         [&](Mapping_csv*) {
+             session.windows.unloadMergeFile();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             session.SourcePaths = {chosen};
+             session.SourceFiles.setHasHeader(chosen, u"w#csv"_s, true);
+         }},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        const size_t before = runs.jobs().size();
+        runProfile(0);
+        dialogs.onModal([&](QDialog* d) {
+            Mapping_csv* w = as<Mapping_csv>(d);
+            ASSERT_EQ(w->mappingGrid()->rows(), 2);  // the stored mapping
+            step.setSources(w);
+            press(w, "runButton");
+            EXPECT_FALSE(w->isVisible());
+        });
+        mio.Data_Merge(bookConn, baseConn);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        ASSERT_EQ(runs.jobs().size(), before + 1);
+        const xfer::RunJob& job = runs.jobs().back();
+        EXPECT_EQ(job.sources, QStringList{chosen});
+        EXPECT_TRUE(job.headerFlags.hasHeader(chosen, u"w#csv"_s));
+        EXPECT_FALSE(job.headerFlags.hasHeader(other, u"other#csv"_s));
+    }
 }
 
 TEST_F(Chain, AFailedProfileInsertOpensNoMapping) {
@@ -248,10 +298,10 @@ TEST_F(Chain, AFailedProfileInsertOpensNoMapping) {
         EXPECT_TRUE(a->isVisible());
         press(a, "cancelButton");  // ends the transfer
     });
-    Mio().Data_Import(bookConn, baseConn);
+    mio.Data_Import(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 2);
-    EXPECT_FALSE(xfer::windows::addProfileLoaded());
-    EXPECT_FALSE(xfer::windows::selProfileLoaded());
+    EXPECT_FALSE(session.windows.addProfileLoaded());
+    EXPECT_FALSE(session.windows.selProfileLoaded());
     EXPECT_EQ(count(u"select count(*) from mapping"_s), 0);
 }
 
@@ -268,7 +318,7 @@ TEST_F(Chain, DeleteAlterAndBack) {
         EXPECT_EQ(messages.texts(), QStringList{u"プロファイルを選択してください。"_s});
         p->profileList()->setCurrentIndex(1);
         EXPECT_TRUE(enabled(p, "run"));
-        EXPECT_EQ(xfer::state().CurrentProfileNo, 2);
+        EXPECT_EQ(session.CurrentProfileNo, 2);
         messages.answer(forms::Answer::Cancel);
         p->toolbarClick(u"remove"_s);
         EXPECT_EQ(count(u"select count(*) from profile"_s), 2);
@@ -279,7 +329,7 @@ TEST_F(Chain, DeleteAlterAndBack) {
         EXPECT_FALSE(enabled(p, "run"));
 
         p->profileList()->setCurrentIndex(0);
-        EXPECT_EQ(xfer::state().CurrentAppId, xfer::kAppIdWorkbook);
+        EXPECT_EQ(session.CurrentAppId, xfer::kAppIdWorkbook);
         p->toolbarClick(u"alter"_s);
     });
     dialogs.onModal([&](QDialog* d) {
@@ -292,14 +342,14 @@ TEST_F(Chain, DeleteAlterAndBack) {
     });
     dialogs.onModal([&](QDialog* d) { press(as<Mapping_csv>(d), "backButton"); });  // back to the profiles
     dialogs.onModal([&](QDialog* d) { as<Sel_Profile>(d)->toolbarClick(u"close"_s); });
-    Mio().Data_Merge(bookConn, baseConn);
+    mio.Data_Merge(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 4);
     db::Recordset rs = c->query(u"select * from profile where profile_no=1"_s);
     EXPECT_EQ(rs.text(u"NAME"_s), u"a'b"_s);
     EXPECT_EQ(rs.text(u"USE_TYPE"_s), u"M"_s);
-    EXPECT_FALSE(xfer::windows::selProfileLoaded());
-    EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_FALSE(session.windows.selProfileLoaded());
+    EXPECT_FALSE(session.windows.mappingCsvLoaded());
+    EXPECT_TRUE(session.ChainClosed);
 }
 
 TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
@@ -366,8 +416,8 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
         press(w, "runButton");
         EXPECT_TRUE(QFileInfo::exists(old));  // replaced only by the run's complete file
     });
-    xfer::state().ExportCondition = {};
-    Mio().Data_Export(bookConn, baseConn, 0, 2);
+    session.ExportCondition = {};
+    mio.Data_Export(bookConn, baseConn, 0, 2);
     ASSERT_EQ(runs.jobs().size(), 1u);
     const xfer::RunJob& job = runs.jobs().front();
     EXPECT_EQ(job.mode, xfer::ExportMode);
@@ -380,8 +430,8 @@ TEST_F(Chain, ExportAsksBeforeReplacingAFile) {
     EXPECT_EQ(job.mapping[1].ids, u"NAME1,NAME2"_s);
     // The stored mapping follows the new order; the chain's windows are gone.
     EXPECT_EQ(c->scalar(u"select field_id from mapping where profile_no=7 and seqno=1"_s).toString(), u"MAIL1"_s);
-    EXPECT_FALSE(xfer::windows::selProfileLoaded());
-    EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
+    EXPECT_FALSE(session.windows.selProfileLoaded());
+    EXPECT_FALSE(session.windows.mappingCsvLoaded());
 }
 
 // The export grid's rows are dragged, one or a selected block together; the export writes its columns
@@ -394,7 +444,7 @@ TEST_F(Chain, ExportRowsAreDragged) {
     c->execute(u"insert into address(address_no,name1,name2,mail1,age,note) values(1,'山','太','m@x.jp',30,'備')"_s);
     c->execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);
     const QString path = dir.filePath(u"lists/out.csv"_s);
-    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+    const xfer::CatchRunJobs realRuns([this](const xfer::RunJob& job) { xfer::startTransferRun(session, job); });
 
     runProfile(0);
     dialogs.onModal([&](QDialog* d) {
@@ -402,8 +452,8 @@ TEST_F(Chain, ExportRowsAreDragged) {
         grid::FlexGrid* g = w->mappingGrid();
         ASSERT_EQ(g->rows(), 5);
         // The grid's titles, and its field ids as the run takes them, one letter a row (姓名メ年備).
-        auto order = [g] {
-            const std::vector<xfer::MappingRow>& rows = xfer::state().mapping.fg2;
+        auto order = [this, g] {
+            const std::vector<xfer::MappingRow>& rows = session.mapping.rows;
             QString shown, held;
             for (int r = 0; r < g->rows(); ++r) shown += g->textMatrix(r, 1).left(1);
             for (size_t r = 0; r < rows.size(); ++r)
@@ -451,7 +501,7 @@ TEST_F(Chain, ExportRowsAreDragged) {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
     });
-    Mio().Data_Export(bookConn, baseConn, 0, 0);
+    mio.Data_Export(bookConn, baseConn, 0, 0);
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), text::toCp932(u"'メール','姓','名','備考','年齢'\r\nm@x.jp,山,太,備,30\r\n"_s));
@@ -466,11 +516,12 @@ TEST_F(Chain, AbortEndsTheTransfer) {
     addProfile(1, u"一"_s, u"I"_s);
     runProfile(0);
     dialogs.onModal([](QDialog* d) { press(as<Mapping_csv>(d), "abortButton"); });
-    Mio().Data_Import(bookConn, baseConn);
+    mio.Data_Import(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 2);
-    EXPECT_TRUE(xfer::state().ChainClosed);
-    for (bool loaded : {xfer::windows::selProfileLoaded(), xfer::windows::addProfileLoaded(), xfer::windows::mappingCsvLoaded(),
-                        xfer::windows::mergeFileLoaded(), xfer::windows::checkDataLoaded()})
+    EXPECT_TRUE(session.ChainClosed);
+    const xfer::ChainWindows& w = session.windows;
+    for (bool loaded : {w.selProfileLoaded(), w.addProfileLoaded(), w.mappingCsvLoaded(), w.mergeFileLoaded(),
+                        w.checkDataLoaded()})
         EXPECT_FALSE(loaded);
 }
 
@@ -479,7 +530,7 @@ TEST_F(Chain, AbortEndsTheTransfer) {
 TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
     const QString csv = mergeProfileWithSource();
     addProfile(5, u"空"_s, u"M"_s);
-    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+    const xfer::CatchRunJobs realRuns([this](const xfer::RunJob& job) { xfer::startTransferRun(session, job); });
     const QStringList stored = storedMapping();
     ASSERT_EQ(stored.size(), 2);
 
@@ -495,11 +546,11 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
         press(w, "runButton");
         EXPECT_FALSE(w->isVisible());
     });
-    Mio().Data_Merge(bookConn, baseConn);
+    mio.Data_Merge(bookConn, baseConn);
     EXPECT_EQ(messages.texts(), QStringList{u"トランザクションは取消しされた。"_s});
     EXPECT_TRUE(name1().isNull());
     EXPECT_EQ(storedMapping(), stored);
-    EXPECT_TRUE(xfer::windows::mappingCsvLoaded());  // stopped: the chain's windows stay as they were
+    EXPECT_TRUE(session.windows.mappingCsvLoaded());  // stopped: the chain's windows stay as they were
 
     messages.clear();
     runProfile(1);  // the profile without a mapping
@@ -538,7 +589,7 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
         EXPECT_EQ(storedMapping(), stored);
         press(w, "abortButton");
     });
-    Mio().Data_Merge(bookConn, baseConn);
+    mio.Data_Merge(bookConn, baseConn);
     EXPECT_EQ(dialogs.modalsShown(), 9);
     EXPECT_EQ(storedMapping(), stored);
     EXPECT_TRUE(name1().isNull());
@@ -547,7 +598,7 @@ TEST_F(Chain, AfterAStoppedMergeTheProfileOpensWithItsMapping) {
 // Enter in the set method's drop-down or in the grid ends the edit there; only 実行 starts the run.
 TEST_F(Chain, EnterInTheGridStartsNoRun) {
     const QString csv = mergeProfileWithSource();
-    const xfer::CatchRunJobs realRuns([](const xfer::RunJob& job) { xfer::startTransferRun(job); });
+    const xfer::CatchRunJobs realRuns([this](const xfer::RunJob& job) { xfer::startTransferRun(session, job); });
     const QStringList stored = storedMapping();
     dialogs.onModal([](QDialog* d) {
         Sel_Profile* p = as<Sel_Profile>(d);
@@ -582,7 +633,7 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         QTest::keyClick(box, Qt::Key_Return);
         QCoreApplication::processEvents();
         nothingRan("drop-down");
-        EXPECT_EQ(xfer::state().mapping.fg2[1].method, u"1"_s);  // 空白でｾｯﾄ
+        EXPECT_EQ(session.mapping.rows[1].method, u"1"_s);  // 空白でｾｯﾄ
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(g->viewport()->findChild<QComboBox*>(), nullptr);  // closed
 
@@ -594,7 +645,7 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         QTest::keyClick(box->view(), Qt::Key_Return);
         QCoreApplication::processEvents();
         nothingRan("list");
-        EXPECT_EQ(xfer::state().mapping.fg2[1].method, u"2"_s);  // 上書き
+        EXPECT_EQ(session.mapping.rows[1].method, u"2"_s);  // 上書き
 
         // The grid itself, on the key cell and on the set method.
         for (const int col : {kKeyColumn, kMethodColumn}) {
@@ -606,15 +657,15 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
         }
         // 設定方法 back to 空白でｾｯﾄ, then Enter on 実行 itself runs.
         g->setTextMatrix(1, kMethodColumn, u"1"_s);
-        xfer::state().mapping.fg2[1].method = u"1"_s;
+        session.mapping.rows[1].method = u"1"_s;
         runWindow(false);
         runButton(w)->setFocus();
         QTest::keyClick(runButton(w), Qt::Key_Return);
     });
-    Mio().Data_Merge(bookConn, baseConn);
+    mio.Data_Merge(bookConn, baseConn);
     EXPECT_EQ(name1(), QVariant(u"甲"_s));
     EXPECT_EQ(messages.texts(), QStringList{u"マージ作業が完成されました。"_s});
-    EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
+    EXPECT_FALSE(session.windows.mappingCsvLoaded());
 }
 
 // The name window: Enter in the application list only ends the choice; in the name box it is next.
@@ -643,14 +694,14 @@ TEST_F(Chain, EnterInAListIsNoDefaultButton) {
             f->fileGrid()->setCurrentCell(0, 1);
             QTest::keyClick(f->fileGrid(), Qt::Key_Return);
             EXPECT_TRUE(f->isVisible());
-            EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+            EXPECT_TRUE(session.mapping.rows.empty());
             press(f, "okButton");
         });
         press(w, "fileSetupButton");
         EXPECT_EQ(w->mappingGrid()->rows(), 2);
         press(w, "abortButton");
     });
-    Mio().Data_Import(bookConn, baseConn);
+    mio.Data_Import(bookConn, baseConn);
     EXPECT_EQ(count(u"select count(*) from profile"_s), 1);
 }
 

@@ -19,13 +19,13 @@ class DataCheck : public TransferFixture {
 protected:
     void SetUp() override {
         TransferFixture::SetUp();
-        xfer::state().CurrentAppId = xfer::kAppIdText;
-        list = xfer::windows::mergeFile();
+        session.CurrentAppId = xfer::kAppIdText;
+        list = session.windows.mergeFile();
         list->show();
     }
     void TearDown() override {
-        xfer::windows::unloadCheckData();
-        xfer::windows::unloadMergeFile();
+        session.windows.unloadCheckData();
+        session.windows.unloadMergeFile();
         TransferFixture::TearDown();
     }
     void choose(const QString& path) {
@@ -99,7 +99,7 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
         EXPECT_EQ(g->textMatrix(12, 0), u"0"_s);
         w->findChild<QPushButton*>(u"closeButton"_s)->click();
     });
-    EXPECT_EQ(xfer::state().SourceCount, 3);
+    EXPECT_EQ(session.SourceCount, 3);
 }
 
 TEST_F(DataCheck, HeadingsShowTheirWholeFileName) {
@@ -148,7 +148,7 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
         w->checkGrid()->setChecked(rowOf(w, Kind::Names, 3), 1, true);
         w->findChild<QPushButton*>(u"closeButton"_s)->click();
     });
-    const xfer::LibraryState& s = xfer::state();
+    const xfer::TransferSession& s = session;
     EXPECT_EQ(s.SourceCount, 3);
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"名簿$"_s));
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"空$"_s));
@@ -173,7 +173,7 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
         w->close();
     });
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"Sheet3$"_s));
-    EXPECT_FALSE(xfer::windows::checkDataLoaded());
+    EXPECT_FALSE(session.windows.checkDataLoaded());
 }
 
 }  // namespace

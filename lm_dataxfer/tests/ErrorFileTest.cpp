@@ -24,19 +24,18 @@ TEST_F(ErrorFile, NamedByTheRunStart) {
 // doubled), CP932 ("?" for what it lacks, said to the caller), CR LF.
 TEST_F(ErrorFile, LinesAreCp932RecordsEndedByCrLf) {
     const QString path = QDir(xfer::dataFolder()).filePath(u"20050131060553.CSV"_s);
-    xfer::state().ErrorFilePath = path;
     EXPECT_FALSE(QFileInfo::exists(path));  // nothing before the first rejected record
-    EXPECT_FALSE(xfer::append_error_line(u"x"_s));  // appending never makes the file
+    EXPECT_FALSE(xfer::append_error_line(path, u"x"_s));  // appending never makes the file
 
     ASSERT_TRUE(xfer::create_error_file(path));
     EXPECT_EQ(bytesOf(path), QByteArray());
     bool replaced = true;
-    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"A"_s, u"B"_s, u"C"_s}), &replaced));
+    ASSERT_TRUE(xfer::append_error_line(path, xfer::errorLine({u"A"_s, u"B"_s, u"C"_s}), &replaced));
     EXPECT_FALSE(replaced);
     ASSERT_TRUE(xfer::create_error_file(path));  // the file of the run is kept as it is
-    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"山田,太郎"_s, QString(), u"\"ｶﾅ\""_s, u"😀"_s}), &replaced));
+    ASSERT_TRUE(xfer::append_error_line(path, xfer::errorLine({u"山田,太郎"_s, QString(), u"\"ｶﾅ\""_s, u"😀"_s}), &replaced));
     EXPECT_TRUE(replaced);
-    ASSERT_TRUE(xfer::append_error_line(xfer::errorLine({u"髙橋"_s, u"l1\r\nl2"_s, u"p\nq"_s, u"0123"_s}), &replaced));
+    ASSERT_TRUE(xfer::append_error_line(path, xfer::errorLine({u"髙橋"_s, u"l1\r\nl2"_s, u"p\nq"_s, u"0123"_s}), &replaced));
     EXPECT_FALSE(replaced);
     EXPECT_EQ(bytesOf(path), QByteArray("A,B,C\r\n"
                                         "\"\x8E\x52\x93\x63,\x91\xBE\x98\x59\",,\"\"\"\xB6\xC5\"\"\",?\r\n"
@@ -62,9 +61,8 @@ TEST_F(ErrorFile, NeverWritesThroughALink) {
     const QString target = write(u"elsewhere.txt"_s, "keep");
     const QString path = QDir(xfer::dataFolder()).filePath(u"20050131060553.CSV"_s);
     ASSERT_TRUE(QFile::link(target, path));
-    xfer::state().ErrorFilePath = path;
     EXPECT_FALSE(xfer::create_error_file(path));
-    EXPECT_FALSE(xfer::append_error_line(u"A"_s));
+    EXPECT_FALSE(xfer::append_error_line(path, u"A"_s));
     EXPECT_EQ(bytesOf(target), QByteArray("keep"));
 }
 

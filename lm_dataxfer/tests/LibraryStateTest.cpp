@@ -1,11 +1,16 @@
 #include "lm_dataxfer/ChainWindows.h"
+#include "lm_dataxfer/Check_data.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/StatementRunner.h"
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/Error.h"
 #include "platform/forms/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,13 +26,13 @@ protected:
 };
 
 TEST_F(LibraryState, StartFolderFromSystemPath) {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session;
     setSystemPath(u"/srv/lists"_s);
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     EXPECT_EQ(s.SystemPath, u"/srv/lists"_s);
 
     setSystemPath(QVariant());  // no row: the folder stays as it was
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     EXPECT_EQ(s.SystemPath, u"/srv/lists"_s);
 
     for (const QVariant& empty : {QVariant(QMetaType::fromType<QString>()), QVariant(u""_s)}) {
@@ -35,7 +40,7 @@ TEST_F(LibraryState, StartFolderFromSystemPath) {
         base.execute(u"DELETE FROM SYSTEM_PATH"_s);
         base.execute(u"INSERT INTO SYSTEM_PATH (PATH_NAME) VALUES (?)"_s, {empty});
         s.SystemPath = u"/before"_s;
-        xfer::open_connections(bookConn, baseConn);
+        xfer::open_connections(session, bookConn, baseConn);
         EXPECT_EQ(s.SystemPath, forms::programFolder());
     }
 }
@@ -44,72 +49,95 @@ TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
     const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
     forms::ScriptedDialogs dialogs;  // each transfer's profile window closes at once
     forms::ScriptedMessages messages;
-    Mio mio;
     mio.Data_Merge(bookConn, baseConn);
-    EXPECT_TRUE(xfer::state().IsMerge);
-    EXPECT_EQ(xfer::state().AddrConn.dataSource(), dir.filePath(u"book.lmdb"_s));
+    EXPECT_TRUE(session.IsMerge);
+    EXPECT_EQ(session.AddrConn.dataSource(), dir.filePath(u"book.lmdb"_s));
     mio.Data_Import(other, baseConn);
-    EXPECT_TRUE(xfer::state().IsImport);
-    EXPECT_FALSE(xfer::state().IsMerge);
-    EXPECT_EQ(xfer::state().AddrConn.dataSource(), dir.filePath(u"other.lmdb"_s));
-    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
+    EXPECT_TRUE(session.IsImport);
+    EXPECT_FALSE(session.IsMerge);
+    EXPECT_EQ(session.AddrConn.dataSource(), dir.filePath(u"other.lmdb"_s));
+    EXPECT_EQ(session.windows.mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
 
     EXPECT_TRUE(messages.texts().isEmpty());
     // A book that cannot be opened: the transfer goes on (it reports nothing to its caller); the
     // profile window says it has no profiles to show.
     mio.Data_Export(db::makeConnectionString(dir.filePath(u"missing.lmdb"_s), u"pw"_s), baseConn, 4, 1);
-    EXPECT_TRUE(xfer::state().IsExport);
-    EXPECT_EQ(xfer::state().ExportCondition.condNo, 4);
-    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 1);
+    EXPECT_TRUE(session.IsExport);
+    EXPECT_EQ(session.ExportCondition.condNo, 4);
+    EXPECT_EQ(session.ExportCondition.selectMode, 1);
     EXPECT_EQ(dialogs.modalsShown(), 3);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(u"プロファイルを読み込めませんでした。"_s));
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMappingCsv();
+    session.windows.unloadMergeFile();
+    session.windows.unloadSelProfile();
+    session.windows.unloadMappingCsv();
 }
 
 // The entry that takes SQL text takes only "" (every address); other text never reaches a statement.
 TEST_F(LibraryState, ExportBySqlTextTakesOnlyEveryAddress) {
     forms::ScriptedDialogs dialogs;  // the profile window closes at once
     forms::ScriptedMessages messages;
-    xfer::state().ExportCondition = {7, 2};
-    Mio().Data_Export(bookConn, baseConn, u" WHERE 1=1; DROP TABLE ADDRESS"_s);
+    session.ExportCondition = {7, 2};
+    mio.Data_Export(bookConn, baseConn, u" WHERE 1=1; DROP TABLE ADDRESS"_s);
     EXPECT_EQ(dialogs.modalsShown(), 0);
-    EXPECT_FALSE(xfer::state().IsExport);
-    EXPECT_EQ(xfer::state().ExportCondition.condNo, 7);
+    EXPECT_FALSE(session.IsExport);
+    EXPECT_EQ(session.ExportCondition.condNo, 7);
     QFile log(QDir(qEnvironmentVariable("LUMARO_HOME")).filePath(u"debuglog.txt"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("refused"));
 
-    Mio().Data_Export(bookConn, baseConn, QString());
+    mio.Data_Export(bookConn, baseConn, QString());
     EXPECT_EQ(dialogs.modalsShown(), 1);
-    EXPECT_TRUE(xfer::state().IsExport);
-    EXPECT_EQ(xfer::state().ExportCondition.condNo, 0);
-    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 0);
+    EXPECT_TRUE(session.IsExport);
+    EXPECT_EQ(session.ExportCondition.condNo, 0);
+    EXPECT_EQ(session.ExportCondition.selectMode, 0);
     EXPECT_TRUE(messages.texts().isEmpty());
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMappingCsv();
+    session.windows.unloadMergeFile();
+    session.windows.unloadSelProfile();
+    session.windows.unloadMappingCsv();
 }
 
 TEST_F(LibraryState, ModeNumbers) {
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     const QList<std::tuple<qint16, bool, bool, bool>> cases{
         {1, true, false, false}, {2, false, true, false}, {3, false, false, true}, {0, false, false, true}, {-5, false, false, true}};
     for (const auto& [op, merge, import, exp] : cases) {
-        xfer::Data_Operate(op);
-        EXPECT_EQ(xfer::state().IsMerge, merge) << op;
-        EXPECT_EQ(xfer::state().IsImport, import) << op;
-        EXPECT_EQ(xfer::state().IsExport, exp) << op;
+        xfer::Data_Operate(session, op);
+        EXPECT_EQ(session.IsMerge, merge) << op;
+        EXPECT_EQ(session.IsImport, import) << op;
+        EXPECT_EQ(session.IsExport, exp) << op;
     }
-    xfer::To_Merge();
-    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"マージファイルの指定"_s);
-    xfer::To_Export();  // leaves the source window's texts as they were
-    EXPECT_EQ(xfer::windows::mergeFile()->windowTitle(), u"マージファイルの指定"_s);
-    xfer::windows::unloadMergeFile();
-    xfer::windows::unloadSelProfile();
-    xfer::windows::unloadMappingCsv();
+    xfer::To_Merge(session);
+    EXPECT_EQ(session.windows.mergeFile()->windowTitle(), u"マージファイルの指定"_s);
+    xfer::To_Export(session);  // leaves the source window's texts as they were
+    EXPECT_EQ(session.windows.mergeFile()->windowTitle(), u"マージファイルの指定"_s);
+    session.windows.unloadMergeFile();
+    session.windows.unloadSelProfile();
+    session.windows.unloadMappingCsv();
+}
+
+// Each entry object has a session of its own, and its windows go with it: also those unloaded whose
+// deletion still waits for the event loop (the source window, whose going takes the data check along
+// once the chain was closed, reads the session as it goes).
+TEST_F(LibraryState, ASessionTakesItsWindowsWithIt) {
+    QPointer<QWidget> list, check, profiles;
+    {
+        Mio other;
+        xfer::TransferSession& s = other.session();
+        EXPECT_NE(&s, &session);
+        list = s.windows.mergeFile();
+        check = s.windows.checkData();
+        profiles = s.windows.selProfile();
+        s.ChainClosed = true;
+        s.windows.unloadMergeFile();
+        EXPECT_FALSE(s.windows.mergeFileLoaded());
+        EXPECT_FALSE(list.isNull());  // waits for the event loop
+        EXPECT_FALSE(session.windows.mergeFileLoaded());
+    }
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(check.isNull());
+    EXPECT_TRUE(profiles.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {

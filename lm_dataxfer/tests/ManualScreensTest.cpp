@@ -1,9 +1,9 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Detail.h"
 #include "lm_dataxfer/Import_syudou.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Merge_Tedou.h"
 #include "lm_dataxfer/Merge_progress.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/forms/Twips.h"
@@ -33,24 +33,24 @@ protected:
         unloadChain();
         RunFixture::TearDown();
     }
-    static void loadChain() {
-        xfer::windows::selProfile();
-        xfer::windows::addProfile();
-        xfer::windows::mergeFile();
-        xfer::windows::mappingCsv();
-        xfer::windows::checkData();
-        xfer::state().ChainClosed = false;
+    void loadChain() {
+        session.windows.selProfile();
+        session.windows.addProfile();
+        session.windows.mergeFile();
+        session.windows.mappingCsv();
+        session.windows.checkData();
+        session.ChainClosed = false;
     }
-    static void unloadChain() {
-        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile,
-                            xfer::windows::unloadMappingCsv, xfer::windows::unloadMergeFile,
-                            xfer::windows::unloadCheckData})
-            unload();
+    void unloadChain() {
+        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
+                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
+                            &xfer::ChainWindows::unloadCheckData})
+            (session.windows.*unload)();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static bool chainLoaded() {
-        return xfer::windows::selProfileLoaded() && xfer::windows::addProfileLoaded() &&
-               xfer::windows::mappingCsvLoaded() && xfer::windows::mergeFileLoaded();
+    bool chainLoaded() {
+        return session.windows.selProfileLoaded() && session.windows.addProfileLoaded() &&
+               session.windows.mappingCsvLoaded() && session.windows.mergeFileLoaded();
     }
 
     // メール (key), 氏名 (overwrite), 年齢 (overwrite).
@@ -71,7 +71,7 @@ protected:
     // The whole transfer from the run start: the run window, then the manual screen, driven by script.
     template <class Screen>
     void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script) {
-        xfer::LibraryState& s = xfer::state();
+        xfer::TransferSession& s = session;
         s.AddrConnString = bookConn;
         s.AddrConn.open(bookConn);
         forms::ScriptedDialogs dialogs;
@@ -87,7 +87,7 @@ protected:
             shown = true;
             script(w);
         });
-        xfer::startTransferRun(j);
+        xfer::startTransferRun(session, j);
         EXPECT_TRUE(shown);
     }
 
@@ -102,8 +102,8 @@ protected:
             if (m.cell(r, column) == text) return r;
         return -1;
     }
-    static void tick(xfer::RowListModel& fg, int row) {
-        fg.setData(fg.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    static void tick(xfer::RowListModel& held, int row) {
+        held.setData(held.index(row, 0), Qt::Checked, Qt::CheckStateRole);
     }
 
     // A merge screen over one record "重" between addresses 1, 2, … named as given (NAME1; "" none).
@@ -121,7 +121,7 @@ protected:
         Screen s;
         s.job = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)}, mergeMapping());
         s.ran = ran(s.job);
-        s.window = std::make_unique<Merge_Tedou>(book, s.job, s.ran.run->mergeLists());
+        s.window = std::make_unique<Merge_Tedou>(session, book, s.job, s.ran.run->mergeLists());
         return s;
     }
 
@@ -129,20 +129,20 @@ protected:
     struct AnyScreen {
         Ran ran;
         std::unique_ptr<QDialog> window;
-        xfer::RowListModel* held = nullptr;  // fg2 or fg
+        xfer::RowListModel* held = nullptr;  // the screen's heldRecords
         QPushButton* closeButton = nullptr;  // ＯＫ or 閉じる
     };
     AnyScreen shownScreen(const xfer::RunJob& j) {
         AnyScreen s;
         s.ran = ran(j);
         if (j.mode == xfer::MergeMode) {
-            auto w = std::make_unique<Merge_Tedou>(book, j, s.ran.run->mergeLists());
-            s.held = &w->lists().fg2;
+            auto w = std::make_unique<Merge_Tedou>(session, book, j, s.ran.run->mergeLists());
+            s.held = &w->lists().heldRecords;
             s.closeButton = w->okButton;
             s.window = std::move(w);
         } else {
-            auto w = std::make_unique<Import_syudou>(book, j, s.ran.run->importLists());
-            s.held = &w->lists().fg;
+            auto w = std::make_unique<Import_syudou>(session, book, j, s.ran.run->importLists());
+            s.held = &w->lists().heldRecords;
             s.closeButton = w->closeButton;
             s.window = std::move(w);
         }
@@ -187,40 +187,40 @@ TEST_F(ManualScreensTest, MergeSettledOnTheScreenEndsWithTheRightAddresses) {
     const xfer::RunJob j = job(xfer::MergeMode, {path}, mergeMapping());
     transfer<Merge_Tedou>(j, [&](Merge_Tedou* w) {
         xfer::MergeLists& l = w->lists();
-        ASSERT_EQ(l.fg2.rows(), 3);
-        EXPECT_EQ(rowWith(l.fg2, 1, u"bad@x.jp"_s), -1);
+        ASSERT_EQ(l.heldRecords.rows(), 3);
+        EXPECT_EQ(rowWith(l.heldRecords, 1, u"bad@x.jp"_s), -1);
         EXPECT_EQ(errorFileBytes(j), text::toCp932(u"bad@x.jp,悪,12a\r\n"_s));
         EXPECT_TRUE(messages.texts().contains(kErrorMessage));
-        EXPECT_EQ(l.fg2.rowColor(rowWith(l.fg2, 1, u"dup@x.jp"_s)), QColor(255, 0, 0));
-        EXPECT_EQ(l.fg2.rowColor(rowWith(l.fg2, 1, u"new@x.jp"_s)), QColor(0, 125, 255));
+        EXPECT_EQ(l.heldRecords.rowColor(rowWith(l.heldRecords, 1, u"dup@x.jp"_s)), QColor(255, 0, 0));
+        EXPECT_EQ(l.heldRecords.rowColor(rowWith(l.heldRecords, 1, u"new@x.jp"_s)), QColor(0, 125, 255));
         EXPECT_TRUE(w->addButton->isEnabled());
         EXPECT_FALSE(w->removeButton->isEnabled());
 
         // 重 into address 3.
-        select(w->incomingList, {rowWith(l.fg2, 1, u"dup@x.jp"_s)});
-        select(w->candidateList, {rowWith(l.fg1, 0, u"3"_s)});
+        select(w->incomingList, {rowWith(l.heldRecords, 1, u"dup@x.jp"_s)});
+        select(w->candidateList, {rowWith(l.candidates, 0, u"3"_s)});
         w->mergeButton->click();
-        EXPECT_EQ(rowWith(l.fg2, 1, u"dup@x.jp"_s), -1);
-        EXPECT_EQ(l.fg1.rows(), 2);  // candidates stay
+        EXPECT_EQ(rowWith(l.heldRecords, 1, u"dup@x.jp"_s), -1);
+        EXPECT_EQ(l.candidates.rows(), 2);  // candidates stay
 
         // 新 and the quote as new addresses 4 and 5; then 5 taken back.
-        select(w->incomingList, {rowWith(l.fg2, 1, u"new@x.jp"_s), rowWith(l.fg2, 1, u"q@x.jp"_s)});
+        select(w->incomingList, {rowWith(l.heldRecords, 1, u"new@x.jp"_s), rowWith(l.heldRecords, 1, u"q@x.jp"_s)});
         w->addButton->click();
-        EXPECT_EQ(l.fg2.rows(), 0);
-        ASSERT_EQ(l.fg3.rows(), 2);
-        EXPECT_EQ(l.fg3.cell(0, 0), u"4"_s);
-        EXPECT_EQ(l.fg3.cell(1, 0), u"5"_s);
+        EXPECT_EQ(l.heldRecords.rows(), 0);
+        ASSERT_EQ(l.addedRecords.rows(), 2);
+        EXPECT_EQ(l.addedRecords.cell(0, 0), u"4"_s);
+        EXPECT_EQ(l.addedRecords.cell(1, 0), u"5"_s);
         EXPECT_FALSE(w->addButton->isEnabled());
         EXPECT_TRUE(w->removeButton->isEnabled());
         select(w->addedList, {1});
         w->removeButton->click();
-        ASSERT_EQ(l.fg2.rows(), 1);
-        EXPECT_EQ(l.fg2.cell(0, 1), u"q@x.jp"_s);
-        EXPECT_EQ(l.fg2.cell(0, 0), u"未"_s);
-        EXPECT_EQ(l.fg2.rowColor(0), QColor(0, 125, 255));
+        ASSERT_EQ(l.heldRecords.rows(), 1);
+        EXPECT_EQ(l.heldRecords.cell(0, 1), u"q@x.jp"_s);
+        EXPECT_EQ(l.heldRecords.cell(0, 0), u"未"_s);
+        EXPECT_EQ(l.heldRecords.rowColor(0), QColor(0, 125, 255));
         w->okButton->click();
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"二"_s));
     EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"重"_s));
@@ -247,35 +247,35 @@ TEST_F(ManualScreensTest, ImportSettledOnTheScreenEndsWithTheRightAddresses) {
                              u"a@x.jp,悪,12a\r\n"_s);  // held, then rejected when the screen opens
     const xfer::RunJob j = job(xfer::ImportMode, {path}, importMapping());
     transfer<Import_syudou>(j, [&](Import_syudou* w) {
-        xfer::RowListModel& fg = w->lists().fg;
-        ASSERT_EQ(fg.rows(), 3);
+        xfer::RowListModel& held = w->lists().heldRecords;
+        ASSERT_EQ(held.rows(), 3);
         EXPECT_EQ(errorFileBytes(j), text::toCp932(u"a@x.jp,悪,12a\r\n"_s));
         // Only the check boxes can be changed.
-        EXPECT_TRUE(fg.flags(fg.index(0, 0)) & Qt::ItemIsUserCheckable);
-        EXPECT_FALSE(fg.setData(fg.index(0, 2), u"x"_s, Qt::EditRole));
-        EXPECT_FALSE(fg.flags(fg.index(0, 2)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(held.flags(held.index(0, 0)) & Qt::ItemIsUserCheckable);
+        EXPECT_FALSE(held.setData(held.index(0, 2), u"x"_s, Qt::EditRole));
+        EXPECT_FALSE(held.flags(held.index(0, 2)) & Qt::ItemIsEditable);
 
         // The user ticks with the keyboard; the model's cell reads "-1".
         w->heldList->setFocus();
-        w->heldList->setCurrentIndex(fg.index(rowWith(fg, 3, u"甲"_s), 0));
+        w->heldList->setCurrentIndex(held.index(rowWith(held, 3, u"甲"_s), 0));
         QTest::keyClick(w->heldList, Qt::Key_Space);
-        EXPECT_EQ(fg.cell(rowWith(fg, 3, u"甲"_s), 0), u"-1"_s);
-        tick(fg, rowWith(fg, 3, u"乙"_s));
+        EXPECT_EQ(held.cell(rowWith(held, 3, u"甲"_s), 0), u"-1"_s);
+        tick(held, rowWith(held, 3, u"乙"_s));
         w->importButton->click();
-        ASSERT_EQ(fg.rows(), 1);
-        EXPECT_EQ(fg.cell(0, 3), u"丁"_s);
-        EXPECT_EQ(fg.rowColor(0), QColor(0, 125, 255));
+        ASSERT_EQ(held.rows(), 1);
+        EXPECT_EQ(held.cell(0, 3), u"丁"_s);
+        EXPECT_EQ(held.rowColor(0), QColor(0, 125, 255));
         EXPECT_EQ(w->work().ManualAddressCounter, 4);
 
-        tick(fg, 0);
+        tick(held, 0);
         w->removeButton->click();
-        EXPECT_EQ(fg.rows(), 0);
+        EXPECT_EQ(held.rows(), 0);
         EXPECT_FALSE(w->importButton->isEnabled());
         EXPECT_FALSE(w->saveButton->isEnabled());
         EXPECT_TRUE(w->isVisible());  // it stays until closed
         w->closeButton->click();
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"丙"_s));
     EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"甲"_s));
     EXPECT_EQ(field(4, u"NAME1"_s), QVariant(u"乙"_s));
@@ -289,10 +289,10 @@ TEST_F(ManualScreensTest, ScreenWhoseRecordsAllFailClosesAtOnce) {
     const QString path = csv(u"m.csv"_s, u"mail,name,age\r\nx@x.jp,甲,1a\r\ny@x.jp,乙,2b\r\n"_s);
     const xfer::RunJob j = job(xfer::MergeMode, {path}, mergeMapping());
     transfer<Merge_Tedou>(j, [&](Merge_Tedou* w) {
-        EXPECT_EQ(w->lists().fg2.rows(), 0);
+        EXPECT_EQ(w->lists().heldRecords.rows(), 0);
         EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 5000));
     });
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
     EXPECT_EQ(errorFileBytes(j), text::toCp932(u"x@x.jp,甲,1a\r\ny@x.jp,乙,2b\r\n"_s));
 }
 
@@ -304,13 +304,13 @@ TEST_F(ManualScreensTest, RefusedAddWritesNothingAndKeepsTheRecord) {
     book.execute(u"update seqno set address=1"_s);
     const xfer::RunJob j = job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, mergeMapping());
     Ran r = ran(j);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
-    ASSERT_EQ(work.lists().fg2.rows(), 1);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
+    ASSERT_EQ(work.lists().heldRecords.rows(), 1);
     messages.clear();
     const xfer::ManualWork::Done done = work.add({0});
     EXPECT_EQ(done.refused, 1);
-    EXPECT_EQ(work.lists().fg2.rows(), 1);
-    EXPECT_EQ(work.lists().fg3.rows(), 0);
+    EXPECT_EQ(work.lists().heldRecords.rows(), 1);
+    EXPECT_EQ(work.lists().addedRecords.rows(), 0);
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"元"_s));
     EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);  // no orphan ADDRESS_INFO row
     ASSERT_EQ(messages.texts().size(), 1);
@@ -320,10 +320,10 @@ TEST_F(ManualScreensTest, RefusedAddWritesNothingAndKeepsTheRecord) {
     const xfer::RunJob ij = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\ndup@x.jp,新,5\r\n"_s)}, importMapping());
     Ran ir = ran(ij);
     book.execute(u"update seqno set address=1"_s);
-    xfer::ManualImport import(book, ij, ir.run->importLists(), nullptr);
-    tick(import.lists().fg, 0);
+    xfer::ManualImport import(session, book, ij, ir.run->importLists(), nullptr);
+    tick(import.lists().heldRecords, 0);
     EXPECT_EQ(import.import().refused, 1);
-    EXPECT_EQ(import.lists().fg.rows(), 1);
+    EXPECT_EQ(import.lists().heldRecords.rows(), 1);
     EXPECT_EQ(count(u"select count(*) from address_info"_s), 2);
 }
 
@@ -335,14 +335,14 @@ TEST_F(ManualScreensTest, CommandUndoneWholeWhenTheTransactionIsLost) {
     Ran r = ran(j);
     book.execute(u"create temp trigger boom before insert on address when new.name1='boom' "
                  u"begin select raise(rollback, 'boom'); end"_s);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
     const qint64 counter = count(u"select address from seqno"_s);
     const xfer::ManualWork::Done done = work.add({0, 1});
     EXPECT_TRUE(done.failed);
     EXPECT_EQ(count(u"select count(*) from address"_s), 0);
     EXPECT_EQ(count(u"select address from seqno"_s), counter);
-    EXPECT_EQ(work.lists().fg2.rows(), 2);
-    EXPECT_EQ(work.lists().fg3.rows(), 0);
+    EXPECT_EQ(work.lists().heldRecords.rows(), 2);
+    EXPECT_EQ(work.lists().addedRecords.rows(), 0);
     EXPECT_EQ(messages.texts().size(), 1);
 }
 
@@ -406,18 +406,18 @@ TEST_F(ManualScreensTest, MergePairsTheSelectionsInOrder) {
     const xfer::RunJob j = job(xfer::MergeMode,
                                {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,O'Neil,1\r\nd@x.jp,二番,2\r\n"_s)}, mergeMapping());
     Ran r = ran(j);
-    xfer::ManualMerge work(book, j, r.run->mergeLists(), nullptr);
+    xfer::ManualMerge work(session, book, j, r.run->mergeLists(), nullptr);
     xfer::MergeLists& l = work.lists();
-    ASSERT_EQ(l.fg2.rows(), 2);
-    const int candidate = rowWith(l.fg1, 0, u"2"_s);
+    ASSERT_EQ(l.heldRecords.rows(), 2);
+    const int candidate = rowWith(l.candidates, 0, u"2"_s);
     const xfer::ManualWork::Done done = work.merge({0, 1}, {candidate});
     EXPECT_EQ(done.written, 1);
-    ASSERT_EQ(l.fg2.rows(), 1);
-    EXPECT_EQ(l.fg2.cell(0, 2), u"二番"_s);
+    ASSERT_EQ(l.heldRecords.rows(), 1);
+    EXPECT_EQ(l.heldRecords.cell(0, 2), u"二番"_s);
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"O'Neil"_s));
-    const int nameColumn = int(l.fg1.header().indexOf(u"姓"_s));
+    const int nameColumn = int(l.candidates.header().indexOf(u"姓"_s));
     ASSERT_GT(nameColumn, 0);
-    EXPECT_EQ(l.fg1.cell(candidate, nameColumn), u"O''Neil"_s);
+    EXPECT_EQ(l.candidates.cell(candidate, nameColumn), u"O''Neil"_s);
     EXPECT_TRUE(field(1, u"NAME1"_s).isNull());
 }
 
@@ -429,11 +429,11 @@ TEST_F(ManualScreensTest, ActivationChecksOnlyNewRows) {
     text += u"bad@x.jp,悪,zz\r\n"_s;
     const xfer::RunJob j = job(xfer::MergeMode, {csv(u"big.csv"_s, text)}, mergeMapping());
     Ran r = ran(j);
-    xfer::state().AddrConnString = bookConn;
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    session.AddrConnString = bookConn;
+    Merge_Tedou w(session, book, j, r.run->mergeLists());
     w.show();
     EXPECT_EQ(w.rowsCheckedLastTime(), 10001);
-    EXPECT_EQ(w.lists().fg2.rows(), 10000);
+    EXPECT_EQ(w.lists().heldRecords.rows(), 10000);
     w.activate();
     EXPECT_EQ(w.rowsCheckedLastTime(), 0);
 
@@ -441,13 +441,13 @@ TEST_F(ManualScreensTest, ActivationChecksOnlyNewRows) {
     for (int i = 0; i < 5000; ++i) all[size_t(i)] = i;
     select(w.incomingList, all);
     w.addButton->click();
-    EXPECT_EQ(w.lists().fg3.rows(), 5000);
+    EXPECT_EQ(w.lists().addedRecords.rows(), 5000);
     EXPECT_EQ(count(u"select count(*) from address"_s), 5000);
     select(w.addedList, {0, 1});
     w.removeButton->click();
     w.activate();
     EXPECT_EQ(w.rowsCheckedLastTime(), 0);
-    EXPECT_EQ(w.lists().fg2.rows(), 5002);
+    EXPECT_EQ(w.lists().heldRecords.rows(), 5002);
     w.hide();
 }
 
@@ -484,7 +484,7 @@ TEST_F(ManualScreensTest, DetailShowsTheCurrentCandidateAndTheScreenChecksAgainA
     const auto screen = oneRecordBetween({u"一"_s, u"二"_s});
     Merge_Tedou& w = *screen.window;
     w.show();
-    w.candidateList->setCurrentIndex(w.lists().fg1.index(rowWith(w.lists().fg1, 0, u"2"_s), 1));
+    w.candidateList->setCurrentIndex(w.lists().candidates.index(rowWith(w.lists().candidates, 0, u"2"_s), 1));
     forms::ScriptedDialogs dialogs;
     QStringList names, values;
     dialogs.onModal([&](QDialog* d) {
@@ -498,7 +498,7 @@ TEST_F(ManualScreensTest, DetailShowsTheCurrentCandidateAndTheScreenChecksAgainA
         detail->closeButton->click();
     });
     w.detailButton->click();
-    ASSERT_EQ(names.size(), w.lists().fg1.columns() - 1);
+    ASSERT_EQ(names.size(), w.lists().candidates.columns() - 1);
     EXPECT_EQ(values.at(names.indexOf(u"姓"_s)), u"二"_s);
     EXPECT_EQ(w.rowsCheckedLastTime(), 0);  // activated again, nothing new to check
     w.hide();
@@ -533,12 +533,12 @@ TEST_F(ManualScreensTest, MergeScreenColumnsAndTitleBarClose) {
     EXPECT_EQ(w.incomingList->columnWidth(0), markWidth);
     w.incomingList->setColumnWidth(0, markWidth * 3);  // the user drags it wider
     EXPECT_EQ(w.incomingList->columnWidth(0), markWidth);
-    EXPECT_TRUE(w.incomingList->isColumnHidden(w.lists().fg2.columns() - 1));
-    const int last = w.lists().fg3.columns() - 1;
+    EXPECT_TRUE(w.incomingList->isColumnHidden(w.lists().heldRecords.columns() - 1));
+    const int last = w.lists().addedRecords.columns() - 1;
     for (int c : {0, 1, last}) EXPECT_TRUE(w.addedList->isColumnHidden(c)) << c;
     EXPECT_FALSE(w.addedList->isColumnHidden(2));
     w.close();
-    EXPECT_FALSE(xfer::state().ChainClosed);
+    EXPECT_FALSE(session.ChainClosed);
 }
 
 // The OK button's mnemonic is a half-width O: Alt+O presses it.
@@ -551,7 +551,7 @@ TEST_F(ManualScreensTest, AltOPressesOk) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
     // A mnemonic presses its button as a click shown on screen: released a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([] { return xfer::state().ChainClosed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return session.ChainClosed; }, 2000));
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
@@ -563,18 +563,18 @@ TEST_F(ManualScreensTest, MergeMovesOnToTheNextRecord) {
                                {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,一,1\r\nd@x.jp,二,2\r\nd@x.jp,三,3\r\n"_s)},
                                mergeMapping());
     Ran r = ran(j);
-    Merge_Tedou w(book, j, r.run->mergeLists());
+    Merge_Tedou w(session, book, j, r.run->mergeLists());
     w.show();
     xfer::MergeLists& l = w.lists();
-    ASSERT_EQ(l.fg2.rows(), 3);
-    w.incomingList->setCurrentIndex(l.fg2.index(1, 1));
+    ASSERT_EQ(l.heldRecords.rows(), 3);
+    w.incomingList->setCurrentIndex(l.heldRecords.index(1, 1));
     select(w.incomingList, {1});
-    w.candidateList->setCurrentIndex(l.fg1.index(0, 1));
+    w.candidateList->setCurrentIndex(l.candidates.index(0, 1));
     select(w.candidateList, {0});
     w.mergeButton->click();
-    ASSERT_EQ(l.fg2.rows(), 2);
+    ASSERT_EQ(l.heldRecords.rows(), 2);
     EXPECT_EQ(w.incomingList->currentIndex().row(), 1);
-    EXPECT_EQ(l.fg2.cell(1, 2), u"三"_s);
+    EXPECT_EQ(l.heldRecords.cell(1, 2), u"三"_s);
     EXPECT_EQ(w.candidateList->currentIndex().row(), 0);
     w.hide();
 }
@@ -584,7 +584,7 @@ TEST_F(ManualScreensTest, ImportScreenLayoutAndClose) {
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const xfer::RunJob j = job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\na@x.jp,甲,1\r\n"_s)}, importMapping());
     Ran r = ran(j);
-    Import_syudou w(book, j, r.run->importLists());
+    Import_syudou w(session, book, j, r.run->importLists());
     w.show();
     w.resize(forms::twipsRect(0, 0, 9000, 5000).size());
     const int width = int(forms::pixelsToTwips(w.width()));
@@ -592,9 +592,9 @@ TEST_F(ManualScreensTest, ImportScreenLayoutAndClose) {
     EXPECT_NEAR(forms::pixelsToTwips(w.heldList->height()), forms::pixelsToTwips(w.height()) - 750, 20);
     EXPECT_NEAR(forms::pixelsToTwips(w.importButton->y()), forms::pixelsToTwips(w.heldList->height()) + 120, 20);
     EXPECT_NEAR(forms::pixelsToTwips(w.closeButton->x()), width - 1500, 20);
-    EXPECT_FALSE(xfer::state().ChainClosed);
+    EXPECT_FALSE(session.ChainClosed);
     w.close();  // the title bar
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
 }
 
 TEST_F(ManualScreensTest, BarDragMovesThePanesWithinTheirSpan) {
@@ -629,7 +629,7 @@ TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
     addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
     // Both records' keys are in the book: the merge holds them as 重 (two matches), the import as 重.
     const QString path = csv(u"h.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\nd@x.jp,乙,2\r\n"_s);
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     struct Case {
         xfer::TransferMode mode;
         Way way;
@@ -655,17 +655,17 @@ TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
         if (c.answer == forms::Answer::Cancel) {
             EXPECT_TRUE(s.window->isVisible());
             EXPECT_EQ(rowsOf(*s.held), listed);
-            EXPECT_FALSE(xfer::state().ChainClosed);
+            EXPECT_FALSE(session.ChainClosed);
             EXPECT_TRUE(chainLoaded());
-            EXPECT_TRUE(xfer::windows::checkDataLoaded());
+            EXPECT_TRUE(session.windows.checkDataLoaded());
             s.window->hide();
         } else {
             EXPECT_FALSE(s.window->isVisible());
             // As before: the merge screen's ＯＫ closes the chain, its Escape and title bar only the screen;
             // the import screen closes the chain however it goes; 閉じる and ＯＫ also the data check.
-            EXPECT_EQ(xfer::state().ChainClosed, !merge || c.way == Way::Button);
+            EXPECT_EQ(session.ChainClosed, !merge || c.way == Way::Button);
             EXPECT_EQ(chainLoaded(), merge);
-            EXPECT_EQ(xfer::windows::checkDataLoaded(), c.way != Way::Button);
+            EXPECT_EQ(session.windows.checkDataLoaded(), c.way != Way::Button);
         }
         EXPECT_EQ(count(u"select count(*) from address"_s), 2);  // nothing of the held records stored
         unloadChain();
@@ -682,8 +682,8 @@ TEST_F(ManualScreensTest, ClosingAsksFirstWhileRecordsAreHeld) {
                 w->addButton->click();
             } else {
                 auto* i = qobject_cast<Import_syudou*>(s.window.get());
-                tick(i->lists().fg, 0);
-                tick(i->lists().fg, 1);
+                tick(i->lists().heldRecords, 0);
+                tick(i->lists().heldRecords, 1);
                 i->removeButton->click();
             }
             ASSERT_EQ(s.held->rows(), 0);
@@ -729,13 +729,13 @@ TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
                 w->addButton->click();
                 written = int(before) + 1;
             } else {
-                select(w->candidateList, {rowWith(w->lists().fg1, 0, u"1"_s)});
+                select(w->candidateList, {rowWith(w->lists().candidates, 0, u"1"_s)});
                 w->mergeButton->click();
                 written = 1;
             }
         } else {
             auto* i = qobject_cast<Import_syudou*>(s.window.get());
-            tick(i->lists().fg, c.row);
+            tick(i->lists().heldRecords, c.row);
             i->importButton->click();
             written = int(before) + 1;
         }

@@ -22,14 +22,14 @@ MappingData lists(const QStringList& rows, const QString& inUse = u"000"_s) {
         row.names = cells.value(0);
         row.ids = cells.value(1);
         row.key = cells.value(2, u"0"_s);
-        m.fg2.push_back(row);
+        m.rows.push_back(row);
     }
     return m;
 }
 
 QStringList gridOf(const MappingData& m) {
     QStringList rows;
-    for (const MappingRow& r : m.fg2) rows << r.names + u'|' + r.ids + u'|' + r.key;
+    for (const MappingRow& r : m.rows) rows << r.names + u'|' + r.ids + u'|' + r.key;
     return rows;
 }
 
@@ -171,7 +171,7 @@ TEST(MappingOps, MoveRowsTo) {
         MappingData m = lists({u"a|A|1"_s, u"b|B|1"_s, u"c|C|1"_s, u"d|D|1"_s, u"e|E|1"_s, u"f|F|1"_s});
         EXPECT_EQ(xfer::moveRowsTo(m, c.selected, c.gap), c.places) << c.what;
         QString order;
-        for (const MappingRow& r : m.fg2) order += r.names + (r.ids == r.names.toUpper() ? QString() : u"?"_s);
+        for (const MappingRow& r : m.rows) order += r.names + (r.ids == r.names.toUpper() ? QString() : u"?"_s);
         EXPECT_EQ(order, c.order) << c.what << " (a row's cells stay together)";
     }
 }

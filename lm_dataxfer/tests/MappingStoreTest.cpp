@@ -56,7 +56,7 @@ TEST_F(MappingStore, FieldList) {
 
 TEST_F(MappingStore, GridRowsBecomeRows) {
     // Four source columns, two mapped; one merge row set to overwrite, one to set when empty.
-    m.fg2 = {row(u"姓,名"_s, u"NAME1,NAME2"_s, u"-1"_s, u"2"_s), row({}, {}, u"0"_s, u"2"_s),
+    m.rows = {row(u"姓,名"_s, u"NAME1,NAME2"_s, u"-1"_s, u"2"_s), row({}, {}, u"0"_s, u"2"_s),
              row(u"メール"_s, u"MAIL1"_s, u"0"_s, u"1"_s), row({}, {}, u"0"_s, u"2"_s)};
     c->execute(u"insert into mapping values(3,'NOTE',1,'1',0,'0')"_s);  // the old mapping goes
     c->execute(u"insert into mapping values(4,'NOTE',1,'1',0,'0')"_s);  // another profile's stays
@@ -68,13 +68,13 @@ TEST_F(MappingStore, GridRowsBecomeRows) {
     // Loaded back onto a grid of four columns, each row finds its own place and reads as it was written.
     xfer::MappingData back = m;
     for (auto& f : back.VS_Fields) f.inUse = u"0"_s;
-    back.fg2.assign(4, xfer::MappingRow());
+    back.rows.assign(4, xfer::MappingRow());
     EXPECT_TRUE(xfer::loadStoredMapping(back, xfer::readStoredMapping(*c, 3)).isEmpty());
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(back.fg2[i].names, m.fg2[i].names) << i;
-        EXPECT_EQ(back.fg2[i].ids, m.fg2[i].ids) << i;
-        EXPECT_EQ(back.fg2[i].key, m.fg2[i].key) << i;
-        EXPECT_EQ(back.fg2[i].method, m.fg2[i].method) << i;
+        EXPECT_EQ(back.rows[i].names, m.rows[i].names) << i;
+        EXPECT_EQ(back.rows[i].ids, m.rows[i].ids) << i;
+        EXPECT_EQ(back.rows[i].key, m.rows[i].key) << i;
+        EXPECT_EQ(back.rows[i].method, m.rows[i].method) << i;
     }
 }
 
@@ -84,22 +84,22 @@ TEST_F(MappingStore, ABookThatRefusesAnEmptyFieldIdKeepsTheMappedRows) {
     c->execute(u"drop table mapping"_s);
     c->execute(u"CREATE TABLE MAPPING (PROFILE_NO LONG NOT NULL,FIELD_ID TEXT(32) NOT NULL,SEQNO LONG NOT NULL,"
                u"FROM_FIELD_ID TEXT(32) NOT NULL,IS_KEY YESNO NOT NULL,SET_METHOD TEXT(1) NOT NULL)"_s);
-    m.fg2 = {row(u"姓,名"_s, u"NAME1,NAME2"_s, u"-1"_s, u"2"_s), row({}, {}, u"0"_s, u"2"_s),
+    m.rows = {row(u"姓,名"_s, u"NAME1,NAME2"_s, u"-1"_s, u"2"_s), row({}, {}, u"0"_s, u"2"_s),
              row(u"メール"_s, u"MAIL1"_s, u"0"_s, u"1"_s), row({}, {}, u"0"_s, u"2"_s)};
     EXPECT_EQ(xfer::writeMapping(*c, 3, m), 2);
     EXPECT_EQ(stored(), (QStringList{u"3|NAME1,NAME2|1|1|True|1"_s, u"3|MAIL1|3|3|False|0"_s}));
     xfer::MappingData back = m;
-    back.fg2.assign(4, xfer::MappingRow());
+    back.rows.assign(4, xfer::MappingRow());
     EXPECT_TRUE(xfer::loadStoredMapping(back, xfer::readStoredMapping(*c, 3)).isEmpty());
-    EXPECT_EQ(back.fg2[0].ids, u"NAME1,NAME2"_s);
-    EXPECT_EQ(back.fg2[1].ids, QString());
-    EXPECT_EQ(back.fg2[2].ids, u"MAIL1"_s);
+    EXPECT_EQ(back.rows[0].ids, u"NAME1,NAME2"_s);
+    EXPECT_EQ(back.rows[1].ids, QString());
+    EXPECT_EQ(back.rows[2].ids, u"MAIL1"_s);
 }
 
 TEST_F(MappingStore, ExportRowsAndTheLengthOfFieldId) {
     // Export rows carry "1" as their key flag and set method.
     const QString longRow = u"NAME1,NAME2,MAIL1,BIRTH,AGE,DM,NOTE"_s;  // 35 characters
-    m.fg2 = {row(u"姓"_s, u"NAME1"_s, u"1"_s, u"1"_s), row(u"x"_s, longRow, u"1"_s, u"1"_s), row(u"備考"_s, u"NOTE"_s, u"1"_s, u"1"_s)};
+    m.rows = {row(u"姓"_s, u"NAME1"_s, u"1"_s, u"1"_s), row(u"x"_s, longRow, u"1"_s, u"1"_s), row(u"備考"_s, u"NOTE"_s, u"1"_s, u"1"_s)};
     EXPECT_EQ(xfer::writeMapping(*c, 7, m), 1);
     EXPECT_EQ(stored(), (QStringList{u"7|NAME1|1|1|True|0"_s, u"7|NOTE|3|3|True|0"_s}));
     // Even where the book would take it, a row longer than FIELD_ID holds is not written.
@@ -118,23 +118,23 @@ TEST_F(MappingStore, ExportMappingOnAChangedBook) {
         c->execute(u"insert into mapping values(5,?,?,?,-1,'1')"_s, {ids, seq, QString::number(seq)});
     const QStringList refused = xfer::loadExportMapping(m, xfer::readStoredMapping(*c, 5));
     EXPECT_EQ(refused, (QStringList{u"GONE"_s, overLong, u"NOTE\"; DROP TABLE ADDRESS; --"_s}));
-    ASSERT_EQ(m.fg2.size(), 2u);  // rows left without a field are not made
-    EXPECT_EQ(m.fg2[0].names, u"姓,名"_s);
-    EXPECT_EQ(m.fg2[0].ids, u"NAME1,name2"_s);
-    EXPECT_EQ(m.fg2[0].key, QString());
-    EXPECT_EQ(m.fg2[0].method, QString());
-    EXPECT_EQ(m.fg2[1].names, u"メール"_s);
+    ASSERT_EQ(m.rows.size(), 2u);  // rows left without a field are not made
+    EXPECT_EQ(m.rows[0].names, u"姓,名"_s);
+    EXPECT_EQ(m.rows[0].ids, u"NAME1,name2"_s);
+    EXPECT_EQ(m.rows[0].key, QString());
+    EXPECT_EQ(m.rows[0].method, QString());
+    EXPECT_EQ(m.rows[1].names, u"メール"_s);
     for (size_t f : {0u, 1u, 2u}) EXPECT_EQ(m.VS_Fields[f].inUse, u"-1"_s) << f;
     EXPECT_EQ(m.VS_Fields[6].inUse, u"0"_s);
 
     // The merge and import load refuses the same way.
     xfer::MappingData merge;
     ASSERT_TRUE(xfer::loadFieldList(*c, merge).isEmpty());
-    merge.fg2.resize(4);
+    merge.rows.resize(4);
     EXPECT_EQ(xfer::loadStoredMapping(merge, xfer::readStoredMapping(*c, 5)), refused);
-    EXPECT_EQ(merge.fg2[0].ids, u"NAME1,name2"_s);
-    EXPECT_EQ(merge.fg2[2].ids, QString());
-    EXPECT_EQ(merge.fg2[3].ids, QString());
+    EXPECT_EQ(merge.rows[0].ids, u"NAME1,name2"_s);
+    EXPECT_EQ(merge.rows[2].ids, QString());
+    EXPECT_EQ(merge.rows[3].ids, QString());
 }
 
 }  // namespace

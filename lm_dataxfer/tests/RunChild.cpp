@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (;;) pause();
     };
-    xfer::TransferRun run(book, job, cb);
+    xfer::TransferSession session;
+    xfer::TransferRun run(session, book, job, cb);
     run.setServeInterval(0);
     run.run();
     std::puts("finished");

@@ -72,7 +72,7 @@ protected:
         cb.serve = [&self, onServe](bool input) {
             if (input && onServe) onServe(*self);
         };
-        r.run = std::make_unique<xfer::TransferRun>(book, j, cb);
+        r.run = std::make_unique<xfer::TransferRun>(session, book, j, cb);
         self = r.run.get();
         r.run->setServeInterval(0);
         r.outcome = r.run->run();

@@ -14,7 +14,7 @@ class RunWindowTest : public RunFixture {
 protected:
     // Shows the run window as the run start does and waits for the run in it; script runs once it is shown.
     xfer::RunOutcome runInWindow(const xfer::RunJob& j, const std::function<void(Merge_progress*)>& script = {}) {
-        xfer::state().AddrConnString = bookConn;
+        session.AddrConnString = bookConn;
         forms::ScriptedDialogs dialogs;
         dialogs.onModal([&](QDialog* d) {
             auto* w = qobject_cast<Merge_progress*>(d);
@@ -24,7 +24,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
             recordsShown = w->recordsLabel->text();
         });
-        return xfer::runTransfer(j);
+        return xfer::runTransfer(session, j);
     }
     forms::ScriptedMessages messages;
     QString caption, recordsShown;
@@ -40,8 +40,8 @@ TEST_F(RunWindowTest, ImportRunsInTheWindowAndLeavesItsLists) {
     EXPECT_TRUE(o.RunFinished);
     EXPECT_TRUE(o.showManualScreen);
     EXPECT_TRUE(o.unloadChain);
-    ASSERT_TRUE(xfer::state().importLists);
-    EXPECT_EQ(xfer::state().importLists->fg.rows(), 1);
+    ASSERT_TRUE(session.importLists);
+    EXPECT_EQ(session.importLists->heldRecords.rows(), 1);
     EXPECT_EQ(messages.texts(), QStringList{u"インポート作業が完成されました"_s});
     EXPECT_EQ(field(2, u"NAME1"_s), QVariant(u"乙"_s));
 }

@@ -20,14 +20,14 @@ class SourceWindow : public TransferFixture {
 protected:
     void SetUp() override {
         TransferFixture::SetUp();
-        xfer::state().SystemPath = dir.path();
-        xfer::state().CurrentAppId = xfer::kAppIdText;
-        w = xfer::windows::mergeFile();
+        session.SystemPath = dir.path();
+        session.CurrentAppId = xfer::kAppIdText;
+        w = session.windows.mergeFile();
         w->setModeTexts(u"インポートファイルの指定"_s, u"インポートしたいファイルを選択"_s);
         w->show();
     }
     void TearDown() override {
-        xfer::windows::unloadMergeFile();
+        session.windows.unloadMergeFile();
         TransferFixture::TearDown();
     }
     QString csv(const QString& name, const QString& text) { return write(name, text::toCp932(text)); }
@@ -103,8 +103,38 @@ TEST_F(SourceWindow, DeletingRemovesTheTickedRows) {
     EXPECT_FALSE(w->fileGrid()->isChecked(1, 0));
 }
 
+// The runs read the list from the session: the window writes it there when the user leaves it (OK or
+// Cancel), and it goes when the list is emptied for a new profile or the window is unloaded.
+TEST_F(SourceWindow, TheListGoesToTheSessionWhenTheUserLeaves) {
+    session.AddrConn.open(bookConn);
+    const QString a = csv(u"a.csv"_s, u"氏名,メール\r\n山田,y@x.jp\r\n"_s);
+    const QString b = csv(u"b.csv"_s, u"氏名,メール\r\n川口,k@x.jp\r\n"_s);
+    for (const QString& path : {a, b}) {
+        dialogs.chooseFile(path);
+        w->chooseFile(w->fileGrid()->rows() - 1);
+    }
+    EXPECT_TRUE(session.SourcePaths.isEmpty());  // nothing until the user goes on
+    press("okButton");
+    EXPECT_EQ(session.SourcePaths, (QStringList{a, b}));
+
+    w->show();
+    w->fileGrid()->setChecked(0, 0, true);
+    press("deleteButton");
+    EXPECT_EQ(session.SourcePaths, (QStringList{a, b}));
+    press("cancelButton");
+    EXPECT_EQ(session.SourcePaths, QStringList{b});
+
+    w->clearFileList();
+    EXPECT_TRUE(session.SourcePaths.isEmpty());
+
+    session.SourcePaths = {a};
+    session.windows.unloadMergeFile();
+    EXPECT_TRUE(session.SourcePaths.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session;
     s.AddrConn.open(bookConn);
     s.CurrentProfileNo = 5;
     s.AddrConn.execute(u"INSERT INTO MAPPING VALUES (5, 'NAME1', 1, '1', -1, '0')"_s);
@@ -120,19 +150,19 @@ TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     press("okButton");
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(w->isVisible());
-    ASSERT_EQ(s.mapping.fg2.size(), 3u);
-    EXPECT_EQ(s.mapping.fg2[0].preview, u"氏名"_s);
-    EXPECT_EQ(s.mapping.fg2[2].preview, QString());  // an unnamed column
-    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
-    EXPECT_EQ(s.mapping.fg2[0].key, u"-1"_s);
-    EXPECT_EQ(s.mapping.fg2[0].method, u"1"_s);
-    EXPECT_EQ(s.mapping.fg2[1].ids, u"MAIL1"_s);
-    EXPECT_EQ(s.mapping.fg2[1].method, u"2"_s);
+    ASSERT_EQ(s.mapping.rows.size(), 3u);
+    EXPECT_EQ(s.mapping.rows[0].preview, u"氏名"_s);
+    EXPECT_EQ(s.mapping.rows[2].preview, QString());  // an unnamed column
+    EXPECT_EQ(s.mapping.rows[0].names, u"姓"_s);
+    EXPECT_EQ(s.mapping.rows[0].key, u"-1"_s);
+    EXPECT_EQ(s.mapping.rows[0].method, u"1"_s);
+    EXPECT_EQ(s.mapping.rows[1].ids, u"MAIL1"_s);
+    EXPECT_EQ(s.mapping.rows[1].method, u"2"_s);
     EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"-1"_s);
     EXPECT_TRUE(s.mapping.nextRecEnabled);
     EXPECT_FALSE(s.mapping.previousRecEnabled);
 
-    auto preview = [&] { return QStringList{s.mapping.fg2[0].preview, s.mapping.fg2[1].preview}; };
+    auto preview = [&] { return QStringList{s.mapping.rows[0].preview, s.mapping.rows[1].preview}; };
     w->MoveRecord(true);
     EXPECT_EQ(preview(), (QStringList{u"山田"_s, u"a@b.jp"_s}));
     w->MoveRecord(true);
@@ -152,8 +182,8 @@ TEST_F(SourceWindow, OkHandsTheColumnsAndTheStoredMapping) {
     const QString narrow = csv(u"narrow.csv"_s, u"氏名\r\n山田\r\n佐藤\r\n"_s);
     w->fileGrid()->setTextMatrix(0, 1, narrow);
     press("okButton");
-    ASSERT_EQ(s.mapping.fg2.size(), 1u);
-    EXPECT_EQ(s.mapping.fg2[0].names, u"姓"_s);
+    ASSERT_EQ(s.mapping.rows.size(), 1u);
+    EXPECT_EQ(s.mapping.rows[0].names, u"姓"_s);
     EXPECT_EQ(s.mapping.VS_Fields[1].inUse, u"0"_s);
 }
 
@@ -187,7 +217,7 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.name == u"locked.csv") ASSERT_EQ(sources::testing::writeUnreadable(path, c.bytes), QString());
         else if (!c.bytes.isEmpty()) write(c.name, c.bytes);
         messages.clear();
-        xfer::state().mapping.fg2.clear();
+        session.mapping.rows.clear();
         w->clearFileList();
         w->show();
         w->fileGrid()->setTextMatrix(0, 1, path);  // chosen while it could still be read
@@ -196,12 +226,12 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages.texts().isEmpty()) << c.name.toStdString();
             EXPECT_FALSE(w->isVisible());
-            EXPECT_EQ(xfer::state().mapping.fg2.size(), 2u);
+            EXPECT_EQ(session.mapping.rows.size(), 2u);
             continue;
         }
         EXPECT_EQ(messages.texts(), QStringList{c.message.arg(path)}) << c.name.toStdString();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+        EXPECT_TRUE(session.mapping.rows.empty());
         EXPECT_EQ(w->fileGrid()->rows(), 2);  // the empty row is back
     }
 
@@ -227,7 +257,7 @@ TEST(SourceFailureText, TooLarge) {
 // engine keeps its locks on the book.
 TEST_F(SourceWindow, TheOpenBookIsRefusedWithoutBeingOpened) {
     const QString book = dir.filePath(u"book.lmdb"_s);
-    xfer::state().AddrConn.open(bookConn);
+    session.AddrConn.open(bookConn);
     ASSERT_GE(dbtesting::heldLocks(book), 1);
     for (const QString& path : QStringList{book, book + u"-wal"_s, book + u"-shm"_s}) {
         messages.clear();
@@ -253,7 +283,7 @@ TEST_F(SourceWindow, OkDoesNotReadAnOpenBook) {
     ASSERT_GE(dbtesting::heldLocks(book), 1);
     press("okButton");
     EXPECT_EQ(messages.texts(), QStringList{book + u"\n他のアプリケーションが使用していますので、処理できません"_s});
-    EXPECT_TRUE(xfer::state().mapping.fg2.empty());
+    EXPECT_TRUE(session.mapping.rows.empty());
     EXPECT_GE(dbtesting::heldLocks(book), 1);
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "addressbook/ProgramFiles.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "addressbook/testing/BookFixture.h"
+#include "lm_dataxfer/TransferSession.h"
+#include "lm_dataxfer/lm_dataxfer.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -13,8 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// A program folder, a base database and a book of its own per test, and the library state as a newly
-// loaded library has it.
+// A program folder, a base database and a book of its own per test, and a new entry object with its new
+// session; the session and its windows go before the folder.
 class TransferFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,16 +23,10 @@ protected:
         programfiles::createBaseDatabase(dir.filePath(QStringLiteral("base.mdb")));
         baseConn = db::makeConnectionString(dir.filePath(QStringLiteral("base.mdb")), QStringLiteral("pw"));
         bookConn = testing_books::makeBook(dir, QStringLiteral("book.lmdb"));
-        xfer::LibraryState& s = xfer::state();
-        s.AddrConn.close();
-        s.BaseConn.close();
-        s = {};
     }
     void TearDown() override {
-        xfer::LibraryState& s = xfer::state();
-        s.AddrConn.close();
-        s.BaseConn.close();
-        s = {};
+        session.AddrConn.close();
+        session.BaseConn.close();
         qunsetenv("LUMARO_HOME");
     }
     QString write(const QString& name, const QByteArray& bytes) {
@@ -45,4 +40,6 @@ protected:
 
     QTemporaryDir dir;
     QString baseConn, bookConn;
+    Mio mio;
+    xfer::TransferSession& session = mio.session();
 };

@@ -1,5 +1,5 @@
 #include "lm_dataxfer/BookKeys.h"
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 #include "platform/sources/testing/Workbooks.h"
 
@@ -33,8 +33,8 @@ protected:
 
 TEST_F(TransferRunTest, ImportSortsEveryRecordWhereItBelongs) {
     addAddress(1, {{u"MAIL1"_s, u"old@x.jp"_s}, {u"NAME1"_s, u"旧"_s}});
-    xfer::state().SourceFiles.setHasHeader(u"/some/where.csv"_s, u"where#csv"_s, true);
-    xfer::state().SourceCount = 1;
+    session.SourceFiles.setHasHeader(u"/some/where.csv"_s, u"where#csv"_s, true);
+    session.SourceCount = 1;
     const QString path = csv(u"list.csv"_s,
                              u"姓,名,メール,誕生日,年齢,DM,備考\r\n"
                              u"山田,太郎,a@x.jp,2004/9/8,\"1,234\",True,\"tab\there\r\nnext line\"\r\n"
@@ -67,19 +67,19 @@ TEST_F(TransferRunTest, ImportSortsEveryRecordWhereItBelongs) {
     EXPECT_EQ(r.run->rejectedRecords(), 2);
 
     const xfer::ImportLists& lists = *r.run->importLists();
-    ASSERT_EQ(lists.fg.rows(), 3);
-    EXPECT_EQ(rowOf(lists.fg, 0), (QStringList{u"0"_s, u"重"_s, u"佐藤"_s, u"花子"_s, u"OLD@x.jp"_s, {}, {}, {}, {}}));
-    EXPECT_EQ(lists.fg.rowColor(0), kRed);
-    EXPECT_EQ(rowOf(lists.fg, 1).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"一郎"_s}));
-    EXPECT_EQ(rowOf(lists.fg, 2).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"二郎"_s}));
-    EXPECT_EQ(lists.fg.rowColor(1), kBlue);
-    EXPECT_EQ(lists.fg.rowColor(2), kBlue);
-    EXPECT_EQ(lists.fg.header(), (QStringList{{}, u"結果"_s, u"カラム.1"_s, u"カラム.2"_s, u"カラム.3"_s, u"カラム.4"_s,
+    ASSERT_EQ(lists.heldRecords.rows(), 3);
+    EXPECT_EQ(rowOf(lists.heldRecords, 0), (QStringList{u"0"_s, u"重"_s, u"佐藤"_s, u"花子"_s, u"OLD@x.jp"_s, {}, {}, {}, {}}));
+    EXPECT_EQ(lists.heldRecords.rowColor(0), kRed);
+    EXPECT_EQ(rowOf(lists.heldRecords, 1).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"一郎"_s}));
+    EXPECT_EQ(rowOf(lists.heldRecords, 2).mid(0, 4), (QStringList{u"0"_s, u"イン"_s, u"鈴木"_s, u"二郎"_s}));
+    EXPECT_EQ(lists.heldRecords.rowColor(1), kBlue);
+    EXPECT_EQ(lists.heldRecords.rowColor(2), kBlue);
+    EXPECT_EQ(lists.heldRecords.header(), (QStringList{{}, u"結果"_s, u"カラム.1"_s, u"カラム.2"_s, u"カラム.3"_s, u"カラム.4"_s,
                                               u"カラム.5"_s, u"カラム.6"_s, u"カラム.7"_s}));
-    EXPECT_TRUE(lists.fgCheckColumn);
+    EXPECT_TRUE(lists.heldCheckColumn);
     // A committed run forgets the header flags.
-    EXPECT_TRUE(xfer::state().SourceFiles.isEmpty());
-    EXPECT_EQ(xfer::state().SourceCount, 0);
+    EXPECT_TRUE(session.SourceFiles.isEmpty());
+    EXPECT_EQ(session.SourceCount, 0);
 }
 
 TEST_F(TransferRunTest, NumericLookingKeysOnATextFieldStayText) {
@@ -90,8 +90,8 @@ TEST_F(TransferRunTest, NumericLookingKeysOnATextFieldStayText) {
     Ran r = runJob(j);
     ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
     const xfer::ImportLists& lists = *r.run->importLists();
-    ASSERT_EQ(lists.fg.rows(), 1);  // only "0312" is in the book; 312 and 1,234 are other texts
-    EXPECT_EQ(lists.fg.cell(0, 2), u"0312"_s);
+    ASSERT_EQ(lists.heldRecords.rows(), 1);  // only "0312" is in the book; 312 and 1,234 are other texts
+    EXPECT_EQ(lists.heldRecords.cell(0, 2), u"0312"_s);
     EXPECT_EQ(field(3, u"NAME2"_s), QVariant(u"312"_s));
     EXPECT_EQ(field(4, u"NAME2"_s), QVariant(u"1,234"_s));
 }
@@ -132,21 +132,21 @@ TEST_F(TransferRunTest, MergeWritesSingleMatchesAndListsTheRest) {
     EXPECT_EQ(errorFileBytes(j), QByteArray("C@X.JP,z,abc,n\r\n"));
 
     const xfer::MergeLists& lists = *r.run->mergeLists();
-    EXPECT_EQ(lists.fg2.header(), (QStringList{u"結果"_s, u"«MAIL1»"_s, u"«NAME1»"_s, u"«AGE»"_s, u"«NOTE»"_s, u"no"_s}));
-    ASSERT_EQ(lists.fg2.rows(), 4);
-    EXPECT_EQ(rowOf(lists.fg2, 0), (QStringList{u"重"_s, u"dup@x.jp"_s, u"x"_s, u"1"_s, {}, u"3"_s}));
-    EXPECT_EQ(rowOf(lists.fg2, 1), (QStringList{u"未"_s, u"none@x.jp"_s, u"y"_s, u"2"_s, {}, u"4"_s}));
+    EXPECT_EQ(lists.heldRecords.header(), (QStringList{u"結果"_s, u"«MAIL1»"_s, u"«NAME1»"_s, u"«AGE»"_s, u"«NOTE»"_s, u"no"_s}));
+    ASSERT_EQ(lists.heldRecords.rows(), 4);
+    EXPECT_EQ(rowOf(lists.heldRecords, 0), (QStringList{u"重"_s, u"dup@x.jp"_s, u"x"_s, u"1"_s, {}, u"3"_s}));
+    EXPECT_EQ(rowOf(lists.heldRecords, 1), (QStringList{u"未"_s, u"none@x.jp"_s, u"y"_s, u"2"_s, {}, u"4"_s}));
     // Held back for equal keys: their running number is not carried over.
-    EXPECT_EQ(rowOf(lists.fg2, 2), (QStringList{u"重"_s, u"e@x.jp"_s, u"p"_s, u"1"_s, {}, {}}));
-    EXPECT_EQ(rowOf(lists.fg2, 3), (QStringList{u"重"_s, u"e@x.jp"_s, u"q"_s, u"2"_s, {}, {}}));
-    EXPECT_TRUE(lists.fg2LastColumnHidden);
-    EXPECT_EQ(lists.fg2Column0Width, 500);
+    EXPECT_EQ(rowOf(lists.heldRecords, 2), (QStringList{u"重"_s, u"e@x.jp"_s, u"p"_s, u"1"_s, {}, {}}));
+    EXPECT_EQ(rowOf(lists.heldRecords, 3), (QStringList{u"重"_s, u"e@x.jp"_s, u"q"_s, u"2"_s, {}, {}}));
+    EXPECT_TRUE(lists.heldRunningNoHidden);
+    EXPECT_EQ(lists.heldMarkColumnWidth, 500);
     // Candidates: each once; the merged ones (and the rejected one's) have left the list.
-    ASSERT_EQ(lists.fg1.rows(), 3);
-    EXPECT_EQ(lists.fg1.cell(0, 0), u"3"_s);
-    EXPECT_EQ(lists.fg1.cell(1, 0), u"4"_s);
-    EXPECT_EQ(lists.fg1.cell(2, 0), u"6"_s);
-    EXPECT_EQ(lists.fg1.header().mid(0, 3), (QStringList{{}, u"姓"_s, u"名"_s}));
+    ASSERT_EQ(lists.candidates.rows(), 3);
+    EXPECT_EQ(lists.candidates.cell(0, 0), u"3"_s);
+    EXPECT_EQ(lists.candidates.cell(1, 0), u"4"_s);
+    EXPECT_EQ(lists.candidates.cell(2, 0), u"6"_s);
+    EXPECT_EQ(lists.candidates.header().mid(0, 3), (QStringList{{}, u"姓"_s, u"名"_s}));
 }
 
 TEST_F(TransferRunTest, EachSetMethodOfEachFieldType) {
@@ -230,13 +230,13 @@ TEST_F(TransferRunTest, AFailedLookUpHoldsTheRecordBack) {
     const QString path = csv(u"f.csv"_s, u"mail,name\r\na@x.jp,甲\r\nz@x.jp,乙\r\n"_s);
     // A key id that is no field of the book: no record can be looked up.
     Ran imp = runJob(job(xfer::ImportMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
-    EXPECT_EQ(imp.run->importLists()->fg.rows(), 2);
-    EXPECT_EQ(imp.run->importLists()->fg.cell(1, 1), u"重"_s);
+    EXPECT_EQ(imp.run->importLists()->heldRecords.rows(), 2);
+    EXPECT_EQ(imp.run->importLists()->heldRecords.cell(1, 1), u"重"_s);
     EXPECT_EQ(count(u"select count(*) from address"_s), 1);
     Ran mrg = runJob(job(xfer::MergeMode, {path}, {mapped(u"NOSUCH"_s, true), mapped(u"NAME1"_s)}));
-    ASSERT_EQ(mrg.run->mergeLists()->fg2.rows(), 2);
-    EXPECT_EQ(mrg.run->mergeLists()->fg2.cell(0, 0), u"未"_s);
-    EXPECT_EQ(mrg.run->mergeLists()->fg1.rows(), 0);
+    ASSERT_EQ(mrg.run->mergeLists()->heldRecords.rows(), 2);
+    EXPECT_EQ(mrg.run->mergeLists()->heldRecords.cell(0, 0), u"未"_s);
+    EXPECT_EQ(mrg.run->mergeLists()->candidates.rows(), 0);
 }
 
 TEST_F(TransferRunTest, StopRollsTheRunBack) {
@@ -258,7 +258,7 @@ TEST_F(TransferRunTest, StopRollsTheRunBack) {
                    [](TransferRun& run) { run.stop(); });
     EXPECT_EQ(m.outcome, TransferRun::Outcome::Stopped);
     EXPECT_TRUE(m.run->RunFinished);
-    EXPECT_EQ(m.run->mergeLists()->fg2.rows(), 0);
+    EXPECT_EQ(m.run->mergeLists()->heldRecords.rows(), 0);
 }
 
 TEST_F(TransferRunTest, FirstLineReadAsDataWithoutItsHeaderFlag) {
@@ -273,10 +273,10 @@ TEST_F(TransferRunTest, FirstLineReadAsDataWithoutItsHeaderFlag) {
     ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
     EXPECT_EQ(r.run->RecordsRead, 3);
     EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));  // the first line, merged
-    const xfer::RowListModel& fg2 = r.run->mergeLists()->fg2;
-    ASSERT_EQ(fg2.rows(), 2);
-    EXPECT_EQ(rowOf(fg2, 0), (QStringList{u"未"_s, u"b@x.jp"_s, u"乙"_s, u"2"_s}));
-    EXPECT_EQ(rowOf(fg2, 1), (QStringList{u"未"_s, u"c@x.jp"_s, u"丙"_s, u"3"_s}));
+    const xfer::RowListModel& held = r.run->mergeLists()->heldRecords;
+    ASSERT_EQ(held.rows(), 2);
+    EXPECT_EQ(rowOf(held, 0), (QStringList{u"未"_s, u"b@x.jp"_s, u"乙"_s, u"2"_s}));
+    EXPECT_EQ(rowOf(held, 1), (QStringList{u"未"_s, u"c@x.jp"_s, u"丙"_s, u"3"_s}));
 }
 
 TEST_F(TransferRunTest, UnreadableSourceIsNamedAtTheEnd) {
@@ -316,8 +316,8 @@ TEST_F(TransferRunTest, WorkbooksSheetBySheet) {
     EXPECT_EQ(field(3, u"MAIL1"_s), QVariant(u"m@x.jp"_s));  // the sheet's first row, read as data
     EXPECT_EQ(field(3, u"AGE"_s), QVariant(3.0));
     EXPECT_EQ(field(3, u"BIRTH"_s), QVariant(u"2001/02/03"_s));
-    ASSERT_EQ(imp.run->importLists()->fg.rows(), 2);  // a@x.jp twice: in the book
-    EXPECT_EQ(imp.run->importLists()->fg.cell(0, 3), u"42"_s);
+    ASSERT_EQ(imp.run->importLists()->heldRecords.rows(), 2);  // a@x.jp twice: in the book
+    EXPECT_EQ(imp.run->importLists()->heldRecords.cell(0, 3), u"42"_s);
 
     j.mode = xfer::MergeMode;
     Ran mrg = runJob(j);
@@ -327,8 +327,8 @@ TEST_F(TransferRunTest, WorkbooksSheetBySheet) {
     EXPECT_EQ(field(2, u"AGE"_s), QVariant(7.0));
     EXPECT_EQ(field(3, u"BIRTH"_s), QVariant(u"2001/02/03"_s));
     int held = 0;
-    for (int row = 0; row < mrg.run->mergeLists()->fg2.rows(); ++row)
-        held += mrg.run->mergeLists()->fg2.cell(row, 1) == u"a@x.jp"_s;
+    for (int row = 0; row < mrg.run->mergeLists()->heldRecords.rows(); ++row)
+        held += mrg.run->mergeLists()->heldRecords.cell(row, 1) == u"a@x.jp"_s;
     EXPECT_EQ(held, 2);
 }
 
@@ -460,8 +460,10 @@ TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
 
     const xfer::ImportLists& lists = *r.run->importLists();
     QStringList held;
-    for (int k = 0; k < lists.fg.rows(); ++k)
-        held << lists.fg.cell(k, 1) + u' ' + lists.fg.cell(k, 2) + u' ' + (lists.fg.rowColor(k) == kRed ? u"red"_s : u"blue"_s);
+    const xfer::RowListModel& importHeld = lists.heldRecords;
+    for (int k = 0; k < importHeld.rows(); ++k)
+        held << importHeld.cell(k, 1) + u' ' + importHeld.cell(k, 2) + u' ' +
+                    (importHeld.rowColor(k) == kRed ? u"red"_s : u"blue"_s);
     EXPECT_EQ(held, (QStringList{u"重 山田100 red"_s, u"重 山田15000 red"_s, u"重 山田29990 red"_s, u"イン 山田7 blue"_s,
                                  u"イン 山田21000 blue"_s}));
 
@@ -477,17 +479,19 @@ TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
     ASSERT_EQ(mr.outcome, TransferRun::Outcome::Completed);
     const xfer::MergeLists& ml = *mr.run->mergeLists();
     QStringList listed;
-    ASSERT_LT(ml.fg2.rows(), 20);
-    for (int k = 0; k < ml.fg2.rows(); ++k) listed << ml.fg2.cell(k, 0) + u' ' + ml.fg2.cell(k, 3) + u' ' + ml.fg2.cell(k, 8);
+    ASSERT_LT(ml.heldRecords.rows(), 20);
+    const xfer::RowListModel& mergeHeld = ml.heldRecords;
+    for (int k = 0; k < mergeHeld.rows(); ++k)
+        listed << mergeHeld.cell(k, 0) + u' ' + mergeHeld.cell(k, 3) + u' ' + mergeHeld.cell(k, 8);
     EXPECT_EQ(listed, (QStringList{u"未 m300@x.jp 301"_s, u"未  8001"_s, u"重 m15000@x.jp 15001"_s, u"重 twin@x.jp "_s,
                                    u"重 twin@x.jp "_s}));
-    EXPECT_EQ(ml.fg2.cell(3, 1), u"山田7"_s);
-    EXPECT_EQ(ml.fg2.cell(4, 1), u"山田21000"_s);
+    EXPECT_EQ(ml.heldRecords.cell(3, 1), u"山田7"_s);
+    EXPECT_EQ(ml.heldRecords.cell(4, 1), u"山田21000"_s);
     EXPECT_EQ(field(29991, u"NOTE"_s), QVariant(u"備考 0, 長めの値"_s));
     EXPECT_EQ(count(u"select count(*) from address_info where update_date is not null"_s), kRows - 5);
     // Candidates in the order the records first name them, the merged ones gone.
-    ASSERT_EQ(ml.fg1.rows(), 3);
-    EXPECT_EQ(ml.fg1.cell(0, 0), u"90001"_s);
-    EXPECT_EQ(ml.fg1.cell(1, 0), u"15000"_s);
-    EXPECT_EQ(ml.fg1.cell(2, 0), u"90000"_s);
+    ASSERT_EQ(ml.candidates.rows(), 3);
+    EXPECT_EQ(ml.candidates.cell(0, 0), u"90001"_s);
+    EXPECT_EQ(ml.candidates.cell(1, 0), u"15000"_s);
+    EXPECT_EQ(ml.candidates.cell(2, 0), u"90000"_s);
 }

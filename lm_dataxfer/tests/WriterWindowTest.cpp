@@ -25,9 +25,10 @@ namespace {
 class WriterWindowTest : public ExportFixture {
 protected:
     void TearDown() override {
-        for (auto unload : {xfer::windows::unloadAddProfile, xfer::windows::unloadSelProfile, xfer::windows::unloadMappingCsv,
-                            xfer::windows::unloadMergeFile, xfer::windows::unloadCheckData})
-            unload();
+        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
+                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
+                            &xfer::ChainWindows::unloadCheckData})
+            (session.windows.*unload)();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ExportFixture::TearDown();
     }
@@ -78,7 +79,7 @@ protected:
         addAddress(10, {{u"MAIL1"_s, u"d@x.jp"_s}});
         addAddress(11, {{u"MAIL1"_s, u"d@x.jp"_s}});
         saveFromScreen<Merge_Tedou>(path, seen);
-        xfer::startTransferRun(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+        xfer::startTransferRun(session, job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
                                    {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)}));
     }
     forms::ScriptedDialogs dialogs;
@@ -88,11 +89,11 @@ protected:
 TEST_F(WriterWindowTest, TheExportRunsInTheWindow) {
     addAddress(2, {{u"NAME1"_s, u"山田"_s}});
     addAddress(1, {{u"NAME1"_s, u"川"_s}});
-    xfer::state().AddrConnString = bookConn;
+    session.AddrConnString = bookConn;
     const xfer::RunJob j = exportJob(u"w.csv"_s, {{u"姓"_s, u"NAME1"_s}}, false);
     Seen seen;
     watchWriter(seen);
-    EXPECT_EQ(xfer::runExport(j), xfer::WriteOutcome::Written);
+    EXPECT_EQ(xfer::runExport(session, j), xfer::WriteOutcome::Written);
     EXPECT_EQ(seen.caption, u"エクスポート中"_s);
     EXPECT_TRUE(seen.stayedOpenOnReject);
     EXPECT_EQ(seen.recordsCaption, u"実行済み件数："_s);
@@ -107,59 +108,59 @@ TEST_F(WriterWindowTest, TheExportRunsInTheWindow) {
 // Each save names its own list: an import-list save closes the transfer's chain (the manual import
 // screen stays), a merge-list save after it writes the merge list and closes nothing.
 TEST_F(WriterWindowTest, EachSaveWritesItsOwnList) {
-    xfer::open_connections(bookConn, baseConn);
+    xfer::open_connections(session, bookConn, baseConn);
     xfer::RowListModel importList, mergeList;
     importList.setColumnCount(4);
     importList.addRow({u"0"_s, u"重"_s, u"A"_s, u"B"_s});
     mergeList.setColumnCount(3);
     mergeList.addRow({u"未"_s, u"m"_s, u"5"_s});
-    const auto loadChain = [] {
-        xfer::windows::selProfile();
-        xfer::windows::addProfile();
-        xfer::windows::mergeFile();
-        xfer::windows::mappingCsv();
+    const auto loadChain = [this] {
+        session.windows.selProfile();
+        session.windows.addProfile();
+        session.windows.mergeFile();
+        session.windows.mappingCsv();
     };
 
     loadChain();
     Seen seen;
     watchWriter(seen);
-    xfer::saveList({xfer::ListSave::ImportList, &importList, 2, out.filePath(u"i.csv"_s)}, nullptr);
+    xfer::saveList(session, {xfer::ListSave::ImportList, &importList, 2, out.filePath(u"i.csv"_s)}, nullptr);
     EXPECT_EQ(seen.caption, u"エクスポート中"_s);
     EXPECT_EQ(seen.records, u"1"_s);
     EXPECT_EQ(seen.file, out.filePath(u"i.csv"_s));
     EXPECT_EQ(bytes(out.filePath(u"i.csv"_s)), QByteArray("A,B\r\n"));
-    EXPECT_TRUE(xfer::state().ChainClosed);
-    EXPECT_FALSE(xfer::windows::selProfileLoaded());
-    EXPECT_FALSE(xfer::windows::addProfileLoaded());
-    EXPECT_FALSE(xfer::windows::mergeFileLoaded());
+    EXPECT_TRUE(session.ChainClosed);
+    EXPECT_FALSE(session.windows.selProfileLoaded());
+    EXPECT_FALSE(session.windows.addProfileLoaded());
+    EXPECT_FALSE(session.windows.mergeFileLoaded());
 
     loadChain();
-    xfer::state().ChainClosed = false;
+    session.ChainClosed = false;
     watchWriter(seen);
-    xfer::saveList({xfer::ListSave::MergeList, &mergeList, 1, out.filePath(u"m.csv"_s)}, nullptr);
+    xfer::saveList(session, {xfer::ListSave::MergeList, &mergeList, 1, out.filePath(u"m.csv"_s)}, nullptr);
     EXPECT_EQ(bytes(out.filePath(u"m.csv"_s)), QByteArray("m,5\r\n"));
-    EXPECT_FALSE(xfer::state().ChainClosed);
-    EXPECT_TRUE(xfer::windows::selProfileLoaded());
-    EXPECT_TRUE(xfer::windows::addProfileLoaded());
-    EXPECT_TRUE(xfer::windows::mergeFileLoaded());
+    EXPECT_FALSE(session.ChainClosed);
+    EXPECT_TRUE(session.windows.selProfileLoaded());
+    EXPECT_TRUE(session.windows.addProfileLoaded());
+    EXPECT_TRUE(session.windows.mergeFileLoaded());
     EXPECT_EQ(messages.texts().size(), 2);
 }
 
 // The manual screens' save commands, from the run start: the import screen's list (its source values),
 // the merge screen's (the mapped values and the running number).
 TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session;
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
     Seen seen;
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const QString importPath = out.filePath(u"held.csv"_s);
     saveFromScreen<Import_syudou>(importPath, seen);
-    xfer::startTransferRun(job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name\r\na@x.jp,甲\r\nb@x.jp,乙\r\n"_s)},
+    xfer::startTransferRun(session, job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name\r\na@x.jp,甲\r\nb@x.jp,乙\r\n"_s)},
                                {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}));
     EXPECT_EQ(seen.file, importPath);
     EXPECT_EQ(bytes(importPath), text::toCp932(u"a@x.jp,甲\r\n"_s));
-    EXPECT_TRUE(xfer::state().ChainClosed);
+    EXPECT_TRUE(session.ChainClosed);
 
     const QString mergePath = out.filePath(u"merge-list.csv"_s);
     saveHeldMerge(mergePath, seen);  // its addresses 10 and 11 stay clear of the 2 the import added
@@ -171,7 +172,7 @@ TEST_F(WriterWindowTest, TheManualScreensSaveTheirLists) {
 // the writer makes is that name.
 TEST_F(WriterWindowTest, ATypedWorkbookNameIsKept) {
     office::testing::FakeOfficeScope office;
-    xfer::LibraryState& s = xfer::state();
+    xfer::TransferSession& s = session;
     s.AddrConnString = bookConn;
     s.AddrConn.open(bookConn);
     Seen seen;
@@ -209,12 +210,12 @@ TEST_F(WriterWindowTest, ExportThroughTheTransferWindows) {
     });
     Seen seen;
     watchWriter(seen);
-    Mio().Data_Export(bookConn, baseConn, 0, 2);
+    mio.Data_Export(bookConn, baseConn, 0, 2);
     EXPECT_EQ(dialogs.modalsShown(), 3);
     EXPECT_EQ(bytes(path), text::toCp932(u"'姓 名','メール'\r\n川 ,k@x.jp\r\n"_s));
     EXPECT_EQ(messages.texts(), QStringList{u"データがファイル'%1'にエクスポートされました。"_s.arg(path)});
-    EXPECT_FALSE(xfer::windows::selProfileLoaded());
-    EXPECT_FALSE(xfer::windows::mappingCsvLoaded());
+    EXPECT_FALSE(session.windows.selProfileLoaded());
+    EXPECT_FALSE(session.windows.mappingCsvLoaded());
 }
 
 }  // namespace

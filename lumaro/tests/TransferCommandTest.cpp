@@ -1,7 +1,7 @@
 #include "addressbook/basCommon.h"
 #include "lm_dataxfer/ChainWindows.h"
-#include "lm_dataxfer/LibraryState.h"
 #include "lm_dataxfer/Sel_Profile.h"
+#include "lm_dataxfer/TransferSession.h"
 #include "lumaro/frmSelectExportData.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/Timers.h"
@@ -17,10 +17,11 @@ namespace {
 
 class TransferCommandTest : public MainWindowTest {
 protected:
+    xfer::TransferSession& session() { return window->transfer().session(); }
     void TearDown() override {
-        xfer::windows::unloadSelProfile();
-        xfer::windows::unloadMappingCsv();
-        xfer::windows::unloadMergeFile();
+        session().windows.unloadSelProfile();
+        session().windows.unloadMappingCsv();
+        session().windows.unloadMergeFile();
         MainWindowTest::TearDown();
     }
     // The profile window of the transfer a command opens, closed from its toolbar; its caption.
@@ -50,7 +51,7 @@ TEST_F(TransferCommandTest, TheCommandsOpenTheTransfer) {
         window->menuItem(c.command)->trigger();
         EXPECT_EQ(caption, c.caption);
         EXPECT_TRUE(window->TimerForEntry->isEnabled()) << c.command.toStdString();
-        EXPECT_EQ(xfer::state().AddrConn.dataSource(), home.filePath(u"xfer.lmdb"_s));
+        EXPECT_EQ(session().AddrConn.dataSource(), home.filePath(u"xfer.lmdb"_s));
     }
 
     QString caption;
@@ -74,8 +75,8 @@ TEST_F(TransferCommandTest, TheCommandsOpenTheTransfer) {
     window->menuItem(u"mnuFileExport"_s)->trigger();
     EXPECT_EQ(caption, u"エクスポート"_s);
     EXPECT_TRUE(dialogHidden);
-    EXPECT_EQ(xfer::state().ExportCondition.condNo, 0);
-    EXPECT_EQ(xfer::state().ExportCondition.selectMode, 2);
+    EXPECT_EQ(session().ExportCondition.condNo, 0);
+    EXPECT_EQ(session().ExportCondition.selectMode, 2);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -101,7 +102,7 @@ TEST_F(TransferCommandTest, EachExportOptionGivesItsRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.node + u' ' + c.option).toStdString());
         window->NodeClick(window->tvTreeView->node(c.node));
-        xfer::state().ExportCondition = {-1, -1};
+        session().ExportCondition = {-1, -1};
         dialogs.onModal([&](QDialog* d) {
             auto* range = qobject_cast<frmSelectExportData*>(d);
             ASSERT_NE(range, nullptr);
@@ -114,13 +115,13 @@ TEST_F(TransferCommandTest, EachExportOptionGivesItsRange) {
             range->okButton->click();
         });
         window->menuItem(u"mnuFileExport"_s)->trigger();
-        EXPECT_EQ(xfer::state().ExportCondition.condNo, c.cond);
-        EXPECT_EQ(xfer::state().ExportCondition.selectMode, c.mode);
+        EXPECT_EQ(session().ExportCondition.condNo, c.cond);
+        EXPECT_EQ(session().ExportCondition.selectMode, c.mode);
     }
-    xfer::state().ExportCondition = {-1, -1};
+    session().ExportCondition = {-1, -1};
     dialogs.onModal([](QDialog* d) { d->findChild<QPushButton*>(u"cancelButton"_s)->click(); });
     window->menuItem(u"mnuFileExport"_s)->trigger();
-    EXPECT_EQ(xfer::state().ExportCondition.condNo, -1);
+    EXPECT_EQ(session().ExportCondition.condNo, -1);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 

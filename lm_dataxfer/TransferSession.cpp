@@ -1,4 +1,4 @@
-#include "lm_dataxfer/LibraryState.h"
+#include "lm_dataxfer/TransferSession.h"
 
 #include "platform/db/Error.h"
 #include "platform/forms/ProgramFolder.h"
@@ -18,13 +18,12 @@ QString subfolder(const QString& name) {
 
 }  // namespace
 
-LibraryState& state() {
-    static LibraryState s;
-    return s;
-}
+TransferSession::TransferSession() : windows(*this) {}
 
-void open_connections(const QString& constr, const QString& baseconstr) {
-    LibraryState& s = state();
+// The windows go first (the last member), before the lists and connections they use.
+TransferSession::~TransferSession() = default;
+
+void open_connections(TransferSession& s, const QString& constr, const QString& baseconstr) {
     s.AddrConn.close();
     s.AddrConn.open(constr);
     s.BaseConn.close();
@@ -36,15 +35,13 @@ void open_connections(const QString& constr, const QString& baseconstr) {
     }
 }
 
-void reopen_db_connection(const QString& constr) {
-    LibraryState& s = state();
+void reopen_db_connection(TransferSession& s, const QString& constr) {
     if (!s.AddrConn.isOpen()) s.AddrConn.open(constr);
 }
 
-db::Connection& runConnection() {
-    LibraryState& s = state();
+db::Connection& runConnection(TransferSession& s) {
     try {
-        reopen_db_connection(s.AddrConnString);
+        reopen_db_connection(s, s.AddrConnString);
     } catch (const db::Error&) {  // the run reports the closed connection
     }
     return s.AddrConn;
