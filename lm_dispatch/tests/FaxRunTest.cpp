@@ -1,4 +1,5 @@
 #include "lm_dispatch/tests/FaxRunFixture.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
@@ -52,6 +53,32 @@ TEST_F(FaxRunFixture, OutcomesGoIntoTheirRowsWithTheirRetryFlags) {
         EXPECT_TRUE(print::testing::pdfText(program.delivered[1]).contains(u"山田2様 ご案内"_s));
     }
 }
+
+// The run reads the job, merges every letter and records every outcome through the library's connection:
+// while it sends, the book is open no more often than when its window came up. A fresh book for each form,
+// as SQLite keeps a closed connection's descriptor while the file has others open.
+class FaxRunFormTest : public FaxRunFixture, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(FaxRunFormTest, SentOnTheLibrarysConnectionAlone) {
+    office::testing::FakeOfficeScope office;
+    const QString letter = dir.filePath(u"letter.doc"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(letter, u"{{姓}}様 Word"_s.toUtf8()));
+    content(u"{{姓}}様"_s, u"<p>{{姓}}様</p>"_s, letter);
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
+    const QString path = c.dataSource();
+    int atStart = -1;
+    QList<int> during;  // at each request, the row's letter merged
+    program.script = [&](int, const fax::Recipient&) {
+        during << db::descriptorsOn(path);
+        return ScriptedOutcome{};
+    };
+    const int job = faxJob(QString::fromUtf16(GetParam()), [&](frmExecutingFax*) { atStart = db::descriptorsOn(path); });
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    EXPECT_GT(atStart, 0);
+    EXPECT_EQ(during, QList<int>(2, atStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextHtmlWord, FaxRunFormTest, ::testing::Values(u"0", u"1", u"2"));
 
 TEST_F(FaxRunFixture, RowsWithoutNameOrNumberFailWithoutARequestAndTheWindowClosesByItself) {
     content(u"x"_s, QVariant());
