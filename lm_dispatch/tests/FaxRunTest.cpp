@@ -1,5 +1,4 @@
 #include "lm_dispatch/tests/FaxRunFixture.h"
-#include "platform/db/OpenFiles.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
@@ -61,21 +60,17 @@ class FaxRunFormTest : public FaxRunFixture, public ::testing::WithParamInterfac
 
 TEST_P(FaxRunFormTest, SentOnTheLibrarysConnectionAlone) {
     office::testing::FakeOfficeScope office;
-    const QString letter = dir.filePath(u"letter.doc"_s);
-    ASSERT_NO_FATAL_FAILURE(writeBytes(letter, u"{{姓}}様 Word"_s.toUtf8()));
-    content(u"{{姓}}様"_s, u"<p>{{姓}}様</p>"_s, letter);
+    content(u"{{姓}}様"_s, u"<p>{{姓}}様</p>"_s, letterFile(u"{{姓}}様 Word"_s));
     for (int no = 1; no <= 2; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
-    const QString path = c.dataSource();
-    int atStart = -1;
-    QList<int> during;  // at each request, the row's letter merged
+    BookOpenings opened = bookOpenings();
     program.script = [&](int, const fax::Recipient&) {
-        during << db::descriptorsOn(path);
+        opened.step();  // at each request: the row's letter is merged
         return ScriptedOutcome{};
     };
-    const int job = faxJob(QString::fromUtf16(GetParam()), [&](frmExecutingFax*) { atStart = db::descriptorsOn(path); });
+    const int job = faxJob(QString::fromUtf16(GetParam()), [&](frmExecutingFax*) { opened.start(); });
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
-    EXPECT_GT(atStart, 0);
-    EXPECT_EQ(during, QList<int>(2, atStart));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(2, opened.atStart));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextHtmlWord, FaxRunFormTest, ::testing::Values(u"0", u"1", u"2"));

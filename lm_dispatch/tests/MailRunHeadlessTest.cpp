@@ -1,6 +1,5 @@
 #include "lm_dispatch/MailRun.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
-#include "platform/db/OpenFiles.h"
 
 #include <thread>
 
@@ -48,20 +47,19 @@ TEST_F(MailRunHeadlessTest, TheRunMergesOnTheConnectionItWasGiven) {
     // connection's descriptor while the file has others open.
     c.close();
     c = db::Connection(book);
-    const QString path = c.dataSource();
-    const int before = db::descriptorsOn(path);
-    QList<int> during;
+    BookOpenings opened = bookOpenings();
+    opened.start();
     Seen seen;
     MailRun::Callbacks callbacks = recording(seen);
-    callbacks.progress = [&](int, int, const QString&) { during << db::descriptorsOn(path); };
+    callbacks.progress = [&](int, int, const QString&) { opened.step(); };
     MailRun run(c, base, job, std::move(callbacks));
     run.load();
     run.run();
     EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
     for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s);
     EXPECT_TRUE(messageWith(u"t2@example.jp"_s).contains(u"Dear Yamada2"_s));
-    EXPECT_GT(before, 0);
-    EXPECT_EQ(during, QList<int>(3, before));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(3, opened.atStart));
 }
 
 TEST_F(MailRunHeadlessTest, EachRowIsReportedAndFailuresComeAsMessages) {

@@ -4,7 +4,6 @@
 #include "lm_dispatch/lm_dispatch.h"
 #include "lm_dispatch/tests/PrintRunFixture.h"
 #include "lm_merge/lm_merge.h"
-#include "platform/db/OpenFiles.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"
@@ -214,20 +213,16 @@ class PrintRunFormTest : public PrintRunFixture, public ::testing::WithParamInte
 
 TEST_P(PrintRunFormTest, PrintsOnTheLibrarysConnectionAlone) {
     office::testing::FakeOfficeScope office;
-    const QString letter = dir.filePath(u"letter.doc"_s);
-    ASSERT_NO_FATAL_FAILURE(writeBytes(letter, u"{{姓}} 様"_s.toUtf8()));
-    content(u"{{姓}} 様"_s, u"<p>{{姓}} 様</p>"_s, letter);
-    const QString path = c.dataSource();
-    int atStart = -1;
-    QList<int> during;
+    content(u"{{姓}} 様"_s, u"<p>{{姓}} 様</p>"_s, letterFile(u"{{姓}} 様"_s));
+    BookOpenings opened = bookOpenings();
     const int job = runJob(QString::fromUtf16(GetParam()), [&](frmExecutingPrint* w) {
-        atStart = db::descriptorsOn(path);
-        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&](int) { during << db::descriptorsOn(path); });
+        opened.start();
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&](int) { opened.step(); });
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
     EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
-    EXPECT_GT(atStart, 0);
-    EXPECT_EQ(during, QList<int>(3, atStart));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(3, opened.atStart));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextHtmlWord, PrintRunFormTest, ::testing::Values(u"0", u"1", u"2"));
