@@ -60,7 +60,7 @@ double runRound(int letters, print::testing::PrivateCups& cups, int firstNo) {
     QString message;
     PrintRun::Callbacks callbacks;
     callbacks.message = [&message](const QString& text) { message = text; };
-    PrintRun run(book, job.book(), job.job(), callbacks);
+    PrintRun run(book, job.job(), callbacks);
     if (!cups.waitForIdle(kQueue)) fail(u"the queue did not empty"_s);
     QElapsedTimer clock;
     clock.start();

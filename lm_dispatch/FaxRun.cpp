@@ -73,11 +73,10 @@ struct FaxRun::Job {
     std::unique_ptr<QTemporaryDir> documents;
 };
 
-FaxRun::FaxRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
-               fax::FaxProgram& program, Callbacks callbacks)
+FaxRun::FaxRun(db::Connection& book, db::Connection& base, int sendboxNo, fax::FaxProgram& program,
+               Callbacks callbacks)
     : book_(book),
       base_(base),
-      bookConnString_(bookConnString),
       sendboxNo_(sendboxNo),
       program_(program),
       callbacks_(std::move(callbacks)),
@@ -382,7 +381,7 @@ bool FaxRun::mergeHtml(const Row& row, int runningNo, QString& merged) {
     const Job& s = *job_;
     bool failed = false;
     if (!s.contentText.isEmpty()) {
-        merged = merger_->lm_merge_Html(bookConnString_, row.addressNo, s.contentText);
+        merged = merger_->lm_merge_Html(book_, row.addressNo, s.contentText);
         failed = merger_->mergeFailed();
     }
     htmlwork::write(runningNo, merged);
@@ -395,11 +394,11 @@ bool FaxRun::mergeTextOrWord(const Row& row, QString& merged) {
     const Job& s = *job_;
     const QString form = s.useContent.trimmed();
     if (form == u"0"_s && !s.contentText.isEmpty()) {
-        merged = merger_->lm_merge_Text(bookConnString_, row.addressNo, s.contentText);
+        merged = merger_->lm_merge_Text(book_, row.addressNo, s.contentText);
         return !merger_->mergeFailed();
     }
     if (form != u"2"_s) return true;
-    merger_->lm_merge_word(bookConnString_, row.addressNo, s.contentText);
+    merger_->lm_merge_word(book_, row.addressNo, s.contentText);
     if (!merger_->mergeFailed() && merger_->lm_GetWordDoc()) return true;
     if (const auto doc = merger_->lm_GetWordDoc(); doc && doc->isOpen()) doc->close(office::Close::Discard);
     return false;

@@ -51,9 +51,10 @@ public:
         NotSent,   // the fax program could not be opened, or the run could not go on: nothing more sent
     };
 
-    // book and base stay the caller's and must outlive the run, as must the program.
-    FaxRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
-           fax::FaxProgram& program, Callbacks callbacks);
+    // book and base stay the caller's and must outlive the run, as must the program. The job, its rows,
+    // their outcomes and every merge go through book: a run opens no connection of its own.
+    FaxRun(db::Connection& book, db::Connection& base, int sendboxNo, fax::FaxProgram& program,
+           Callbacks callbacks);
     ~FaxRun();
     FaxRun(const FaxRun&) = delete;
     FaxRun& operator=(const FaxRun&) = delete;
@@ -101,7 +102,6 @@ private:
 
     db::Connection& book_;
     db::Connection& base_;
-    const QString bookConnString_;
     const int sendboxNo_;
     fax::FaxProgram& program_;
     const Callbacks callbacks_;

@@ -98,11 +98,9 @@ struct MailRun::PreparedRow {
     std::exception_ptr buildError;            // shown and recorded in its turn
 };
 
-MailRun::MailRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
-                 Callbacks callbacks)
+MailRun::MailRun(db::Connection& book, db::Connection& base, int sendboxNo, Callbacks callbacks)
     : book_(book),
       base_(base),
-      bookConnString_(bookConnString),
       sendboxNo_(sendboxNo),
       callbacks_(std::move(callbacks)),
       job_(std::make_unique<Job>()) {}
@@ -303,11 +301,11 @@ MailRun::PreparedRow MailRun::prepareRow(const LogRow& logRow, basSenderTools::M
         std::unique_ptr<ReplaceText>& merger = *merger_;
         if (!merger) merger = std::make_unique<ReplaceText>();
         if (!s.textContent.isEmpty()) {
-            m.text = merger->lm_merge_Text(bookConnString_, row.addressNo, s.textContent);
+            m.text = merger->lm_merge_Text(book_, row.addressNo, s.textContent);
             mergeFailed = merger->mergeFailed();
         }
         if (!s.htmlContent.isEmpty()) {
-            m.html = merger->lm_merge_Html(bookConnString_, row.addressNo, s.htmlContent);
+            m.html = merger->lm_merge_Html(book_, row.addressNo, s.htmlContent);
             mergeFailed = mergeFailed || merger->mergeFailed();
         }
     }

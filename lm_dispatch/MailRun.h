@@ -51,10 +51,10 @@ public:
         std::function<void(int maxMs)> serve;
     };
 
-    // book and base stay the caller's and must outlive the run; bookConnString is what the merge opens.
-    // Connections that are not open leave the job unread, and the run then fails at once.
-    MailRun(db::Connection& book, db::Connection& base, const QString& bookConnString, int sendboxNo,
-            Callbacks callbacks);
+    // book and base stay the caller's and must outlive the run; the merge reads through book too, so a run
+    // opens no connection of its own. Connections that are not open leave the job unread, and the run then
+    // fails at once.
+    MailRun(db::Connection& book, db::Connection& base, int sendboxNo, Callbacks callbacks);
     ~MailRun();
     MailRun(const MailRun&) = delete;
     MailRun& operator=(const MailRun&) = delete;
@@ -94,7 +94,6 @@ private:
 
     db::Connection& book_;
     db::Connection& base_;
-    const QString bookConnString_;
     const int sendboxNo_;
     const Callbacks callbacks_;
     std::unique_ptr<Job> job_;

@@ -58,9 +58,8 @@ struct PrintRun::Job {
     std::vector<LogRow> rows;
 };
 
-PrintRun::PrintRun(db::Connection& book, const QString& bookConnString, int sendboxNo, Callbacks callbacks)
+PrintRun::PrintRun(db::Connection& book, int sendboxNo, Callbacks callbacks)
     : book_(book),
-      bookConnString_(bookConnString),
       sendboxNo_(sendboxNo),
       callbacks_(std::move(callbacks)),
       job_(std::make_unique<Job>()) {}
@@ -179,7 +178,7 @@ bool PrintRun::printPages(const print::PageSource& pages, const LogRow& row, con
 
 PrintRun::Outcome PrintRun::printText(const LogRow& row, const QString& printer, QString& reason) {
     ReplaceText& m = merger();
-    const QString merged = m.lm_merge_Text(bookConnString_, row.addressNo, job_->content);
+    const QString merged = m.lm_merge_Text(book_, row.addressNo, job_->content);
     // A merge that failed is not printed: the page would carry raw keywords.
     if (m.mergeFailed()) return Outcome::Failed;
     print::PrintDocument page;
@@ -193,7 +192,7 @@ PrintRun::Outcome PrintRun::printText(const LogRow& row, const QString& printer,
 PrintRun::Outcome PrintRun::printHtml(const LogRow& row, int counted, const QString& printer, QString& reason) {
     ReplaceText& m = merger();
     // What the address holds goes in as text: it cannot add markup or load a file.
-    const QString merged = m.lm_merge_Html(bookConnString_, row.addressNo, job_->content);
+    const QString merged = m.lm_merge_Html(book_, row.addressNo, job_->content);
     if (m.mergeFailed()) return Outcome::Failed;
     const QString path = htmlwork::path(counted);
     if (QString problem; !htmlwork::write(counted, merged, &problem))
@@ -206,7 +205,7 @@ PrintRun::Outcome PrintRun::printHtml(const LogRow& row, int counted, const QStr
 
 PrintRun::Outcome PrintRun::printDocument(const LogRow& row, const QString& printer, QString& reason) {
     ReplaceText& m = merger();
-    m.lm_merge_word(bookConnString_, row.addressNo, job_->content);
+    m.lm_merge_word(book_, row.addressNo, job_->content);
     const std::shared_ptr<office::Document> doc = m.lm_GetWordDoc();
     // A document that did not open leaves none current: nothing else is printed in its place.
     if (m.mergeFailed() || !doc) {

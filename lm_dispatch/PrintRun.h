@@ -44,8 +44,9 @@ public:
     // Where a text or HTML row's pages go: true once the printer took them, else false with the reason.
     using PagePrinter = std::function<bool(const print::PageSource& pages, const QString& title, QString* error)>;
 
-    // book stays the caller's and must outlive the run; bookConnString is what the merge opens.
-    PrintRun(db::Connection& book, const QString& bookConnString, int sendboxNo, Callbacks callbacks);
+    // book stays the caller's and must outlive the run: the job, its content, the rows, their results and
+    // every merge are read and written through it, so a run opens no connection of its own.
+    PrintRun(db::Connection& book, int sendboxNo, Callbacks callbacks);
     ~PrintRun();
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
@@ -88,7 +89,6 @@ private:
     void tell(const QString& text);
 
     db::Connection& book_;
-    const QString bookConnString_;
     const int sendboxNo_;
     const Callbacks callbacks_;
     std::unique_ptr<Job> job_;

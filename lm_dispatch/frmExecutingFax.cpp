@@ -94,7 +94,7 @@ void frmExecutingFax::start() {
             QCoreApplication::processEvents();
     };
     run_ = std::make_unique<FaxRun>(engine::connectionOf(engine::AddrConn), engine::connectionOf(engine::BaseConn),
-                                    engine::AddrConnString, new_sendbox_no, *program_, std::move(shown));
+                                    new_sendbox_no, *program_, std::move(shown));
     run_->load();
     progressBar->setRange(0, std::max(run_->rowCount(), 1));
     progressBar->setValue(0);

@@ -65,7 +65,7 @@ void frmExecutingMail::start() {
             QCoreApplication::processEvents();
     };
     run_ = std::make_unique<MailRun>(engine::connectionOf(engine::AddrConn), engine::connectionOf(engine::BaseConn),
-                                     engine::AddrConnString, new_sendbox_no, std::move(shown));
+                                     new_sendbox_no, std::move(shown));
     run_->mergeWith(replacelib);
     run_->load();
     progressBar->setRange(0, std::max(run_->rowCount(), 1));

@@ -34,8 +34,7 @@ void frmExecutingPrint::start() {
     shown.printed = [this](int counted) { progressBar->setValue(std::min(counted, progressBar->maximum())); };
     shown.message = [this](const QString& text) { forms::msgBox(this, text); };
     shown.serve = [] { QCoreApplication::processEvents(); };
-    run_ = std::make_unique<PrintRun>(engine::connectionOf(engine::AddrConn), engine::AddrConnString, new_sendbox_no,
-                                      std::move(shown));
+    run_ = std::make_unique<PrintRun>(engine::connectionOf(engine::AddrConn), new_sendbox_no, std::move(shown));
     run_->mergeWith(merger_);
     run_->load();
     progressBar->setRange(0, std::max(run_->rowCount(), 1));

@@ -22,8 +22,9 @@ bool leftBlank(const QString& merged) {
 
 MergeEngine::MergeEngine(Mode mode) : mode_(mode) {}
 
-void MergeEngine::openBook(const QString& connectionString) {
-    if (conn_.isOpen() && connectionString == connectionString_) return;
+void MergeEngine::forget() {
+    conn_ = nullptr;
+    bookSource_.clear();
     store_.reset();
     values_.reset();
     fieldIds_.clear();
@@ -31,12 +32,32 @@ void MergeEngine::openBook(const QString& connectionString) {
     topNodes_.clear();
     childNodes_.clear();
     condSets_.clear();
-    conn_.close();
+}
+
+void MergeEngine::attach(db::Connection& c) {
+    forget();
+    conn_ = &c;
+    bookSource_ = c.dataSource();
+    store_ = std::make_unique<ReplaceStore>(c);
+    values_ = std::make_unique<AddressValues>(c);
+}
+
+void MergeEngine::openBook(const QString& connectionString) {
+    if (conn_ == &ownConn_ && ownConn_.isOpen() && connectionString == connectionString_) return;
+    forget();
+    ownConn_.close();
     connectionString_.clear();
-    conn_.open(connectionString);
+    ownConn_.open(connectionString);
     connectionString_ = connectionString;
-    store_ = std::make_unique<ReplaceStore>(conn_);
-    values_ = std::make_unique<AddressValues>(conn_);
+    attach(ownConn_);
+}
+
+// A run merges on the connection it reads and writes the job through: the book is opened once.
+void MergeEngine::useBook(db::Connection& book) {
+    if (conn_ == &book && book.dataSource() == bookSource_) return;
+    ownConn_.close();
+    connectionString_.clear();
+    attach(book);
 }
 
 bool MergeEngine::begin(const QString& connectionString, int addressNo) {
@@ -49,15 +70,30 @@ bool MergeEngine::begin(const QString& connectionString, int addressNo) {
         failed_ = true;  // the preview shows the text as it is
         return false;
     }
+    beginAddress(addressNo);
+    return true;
+}
+
+void MergeEngine::beginAddress(int addressNo) {
     // A send merges the text and then the HTML of one address in a row: the address is read once for
     // both. The preview reads it afresh every time, as the user may just have changed it.
     if (mode_ == Mode::Preview || values_->address() != addressNo) values_->setAddress(addressNo);
-    return true;
 }
 
 QString MergeEngine::mergeText(const QString& connectionString, int addressNo, const QString& text,
                                Markup markup) {
     if (!begin(connectionString, addressNo)) return text;
+    return mergeLines(text, markup);
+}
+
+QString MergeEngine::mergeText(db::Connection& book, int addressNo, const QString& text, Markup markup) {
+    failed_ = false;
+    useBook(book);
+    beginAddress(addressNo);
+    return mergeLines(text, markup);
+}
+
+QString MergeEngine::mergeLines(const QString& text, Markup markup) {
     markup_ = markup;
     QString result;
     qsizetype from = 0;
@@ -77,6 +113,14 @@ QString MergeEngine::mergeText(const QString& connectionString, int addressNo, c
 
 QString MergeEngine::replaceOnce(const QString& connectionString, int addressNo, const QString& text) {
     if (!begin(connectionString, addressNo)) return text;
+    return pass(text);
+}
+
+QString MergeEngine::replaceOnce(db::Connection& book, int addressNo, const QString& text) {
+    failed_ = false;
+    markup_ = Markup::Text;
+    useBook(book);
+    beginAddress(addressNo);
     return pass(text);
 }
 
@@ -147,7 +191,7 @@ void MergeEngine::resolveKeyword(qsizetype) {
 std::optional<QString> MergeEngine::fieldIdOf(const QString& name) {
     auto known = fieldIds_.constFind(name);
     if (known != fieldIds_.constEnd()) return *known;
-    const QVariant id = conn_.scalar(u"select FIELD_ID from FIELD where FIELD_NAME=?"_s, {name});
+    const QVariant id = conn_->scalar(u"select FIELD_ID from FIELD where FIELD_NAME=?"_s, {name});
     const std::optional<QString> found =
         id.isValid() ? std::optional<QString>(db::valueText(id)) : std::nullopt;
     fieldIds_.insert(name, found);
@@ -158,7 +202,7 @@ std::optional<int> MergeEngine::definitionOf(const QString& name) {
     auto known = definitions_.constFind(name);
     if (known != definitions_.constEnd()) return *known;
     const QVariant no =
-        conn_.scalar(u"select REPLACE_M_NO from REPLACE where KIND='C' and TITLE=?"_s, {name});
+        conn_->scalar(u"select REPLACE_M_NO from REPLACE where KIND='C' and TITLE=?"_s, {name});
     const std::optional<int> found = no.isValid() ? std::optional<int>(no.toInt()) : std::nullopt;
     definitions_.insert(name, found);
     return found;

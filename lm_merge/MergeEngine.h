@@ -15,8 +15,9 @@
 
 struct KeywordEntry;
 
-// The substitution passes behind ReplaceText and Email_preview. One engine keeps its connection, the
-// keywords' look-ups and the definitions' trees for its lifetime; the address row is read per call.
+// The substitution passes behind ReplaceText and Email_preview. One engine keeps its connection (its own,
+// opened from a connection string, or the caller's), the keywords' look-ups and the definitions' trees for
+// its lifetime; the address row is read per call.
 class MergeEngine {
   public:
     enum class Mode {
@@ -29,17 +30,27 @@ class MergeEngine {
 
     QString mergeText(const QString& connectionString, int addressNo, const QString& text, Markup markup);
     QString replaceOnce(const QString& connectionString, int addressNo, const QString& text);
+    // The same on the caller's open connection, which must outlive the engine or its next book.
+    QString mergeText(db::Connection& book, int addressNo, const QString& text, Markup markup);
+    QString replaceOnce(db::Connection& book, int addressNo, const QString& text);
     bool checkText(const QString& connectionString, const QString& text);
     bool failed() const { return failed_; }
     void setFailed(bool failed) { failed_ = failed; }
 
   private:
-    // Opens the book and forgets the address read before; false when the preview cannot open it.
+    // Opens the book; false when the preview cannot open it.
     bool begin(const QString& connectionString, int addressNo);
+    // Forgets the address read before, unless a send merges the same one again.
+    void beginAddress(int addressNo);
+    QString mergeLines(const QString& text, Markup markup);
     QString pass(const QString& text);
     void resolveKeyword(qsizetype index);
     void yieldNow();
     void openBook(const QString& connectionString);
+    void useBook(db::Connection& book);
+    // Reads through c from now on; what was read through another connection is forgotten.
+    void attach(db::Connection& c);
+    void forget();
     std::optional<QString> fieldIdOf(const QString& name);
     std::optional<int> definitionOf(const QString& name);
 
@@ -56,8 +67,10 @@ class MergeEngine {
     static constexpr qint64 kYieldEveryMs = 10;
     Mode mode_;
     QElapsedTimer sinceYield_;
-    QString connectionString_;
-    db::Connection conn_;
+    QString connectionString_;  // of ownConn_ while it is the one read through
+    db::Connection ownConn_;
+    db::Connection* conn_ = nullptr;  // ownConn_ or the caller's
+    QString bookSource_;              // the file conn_ had open when attached
     std::unique_ptr<ReplaceStore> store_;
     std::unique_ptr<AddressValues> values_;
     QHash<QString, std::optional<QString>> fieldIds_;

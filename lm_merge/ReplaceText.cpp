@@ -23,6 +23,18 @@ QString KeywordMerge::start_replace_Text(const QString& Dbconstr, int Address_no
     return engine_->replaceOnce(Dbconstr, Address_no, Text);
 }
 
+QString KeywordMerge::lm_merge_Text(db::Connection& Book, int Address_no, const QString& Text) {
+    return engine_->mergeText(Book, Address_no, Text, MergeEngine::Markup::Text);
+}
+
+QString KeywordMerge::lm_merge_Html(db::Connection& Book, int Address_no, const QString& Html) {
+    return engine_->mergeText(Book, Address_no, Html, MergeEngine::Markup::Html);
+}
+
+QString KeywordMerge::start_replace_Text(db::Connection& Book, int Address_no, const QString& Text) {
+    return engine_->replaceOnce(Book, Address_no, Text);
+}
+
 bool KeywordMerge::CheckTextReplace(const QString& Dbconstr, int, const QString& Text) {
     return engine_->checkText(Dbconstr, Text);
 }

@@ -95,6 +95,14 @@ QString ReplaceText::joinedKeys() {
 }
 
 void ReplaceText::lm_merge_word(const QString& Dbconstr, int Address_no, const QString& WordText) {
+    mergeWord(WordText, [&](const QString& keys) { start_replace_Text(Dbconstr, Address_no, keys); });
+}
+
+void ReplaceText::lm_merge_word(db::Connection& Book, int Address_no, const QString& WordText) {
+    mergeWord(WordText, [&](const QString& keys) { start_replace_Text(Book, Address_no, keys); });
+}
+
+void ReplaceText::mergeWord(const QString& WordText, const std::function<void(const QString& keys)>& replacePass) {
     setMergeFailed(false);
     lm_merge::keywordTable().clear();
     if (!openMergeDocument(WordText, true)) {
@@ -110,7 +118,7 @@ void ReplaceText::lm_merge_word(const QString& Dbconstr, int Address_no, const Q
     }
     const int count = int(lm_merge::keywordTable().size());
     if (count == 0) return;
-    start_replace_Text(Dbconstr, Address_no, joinedKeys());
+    replacePass(joinedKeys());
     const bool passFailed = mergeFailed();
     // The pass leaves one spare entry after the document's keywords.
     const QList<KeywordEntry> entries = lm_merge::keywordTable().mid(0, count);

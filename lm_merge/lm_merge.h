@@ -2,11 +2,15 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "lm_merge/lm_merge_export.h"
 
 class MergeEngine;
+namespace db {
+class Connection;
+}
 namespace office {
 class Application;
 class Document;
@@ -44,6 +48,12 @@ class LM_MERGE_EXPORT KeywordMerge {
     QString lm_merge_Html(const QString& Dbname, int Address_no, const QString& Html);
     // One pass over the whole text; on a failure the text comes back unchanged.
     QString start_replace_Text(const QString& Dbconstr, int Address_no, const QString& Text);
+    // The same three on the caller's open connection to the book (a run's, through which it reads and
+    // writes the job): the object opens none of its own. The connection must outlive the object. A
+    // connection that is not open fails the merge (mergeFailed) instead of throwing.
+    QString lm_merge_Text(db::Connection& Book, int Address_no, const QString& Text);
+    QString lm_merge_Html(db::Connection& Book, int Address_no, const QString& Html);
+    QString start_replace_Text(db::Connection& Book, int Address_no, const QString& Text);
     // Whether every keyword is a field name or a definition title; "Error......" for the first that is not.
     bool CheckTextReplace(const QString& Dbconstr, int Address_no, const QString& Text);
 
@@ -76,6 +86,8 @@ class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
     // lm_CloseWord and close_word_app close and remove its copy.
     // mergeFailed() tells whether it failed (a document not opened, a failed pass or replacement).
     void lm_merge_word(const QString& Dbconstr, int Address_no, const QString& WordText);
+    // The same on the caller's open connection to the book.
+    void lm_merge_word(db::Connection& Book, int Address_no, const QString& WordText);
     std::shared_ptr<office::Document> lm_GetWordDoc();
     // The library's word processor, started when none is held.
     std::shared_ptr<office::Application> lm_GetWordApp();
@@ -90,6 +102,8 @@ class LM_MERGE_EXPORT ReplaceText : public KeywordMerge {
     void GetActiveWord();
 
   private:
+    // The Word merge with the pass over the document's keywords done by replacePass.
+    void mergeWord(const QString& WordText, const std::function<void(const QString& keys)>& replacePass);
     // Opens a private copy of the stored document (WorkCopy.h); false (told) when there is none.
     bool openMergeDocument(const QString& stored, bool visible);
     void dropWorkCopy();

@@ -131,10 +131,12 @@ int frmSendbox::firstSelected() const {
     return selected.isEmpty() ? -1 : selected.first();
 }
 
+// The run sends from the book the list is read from, with base.mdb: it needs nothing of the main window.
 void frmSendbox::onRetry() {
+    if (!program::AddrConn || !program::BaseConn) return;
     Connect link;
-    link.SetBaseConnectionString(program::MainWindow ? program::MainWindow->base.ConnectionString : QString());
-    link.SetConnectionString(program::MainWindow ? program::MainWindow->db.ConnectionString : QString());
+    link.SetBaseConnectionString(basCommon::MakeConnectString(program::BaseConn->dataSource()));
+    link.SetConnectionString(basCommon::MakeConnectString(program::AddrConn->dataSource()));
     link.OpenDb();
     if (const int row = firstSelected(); row >= 0) {
         const int number = jobGrid->textMatrix(row, SendboxNo).toInt();

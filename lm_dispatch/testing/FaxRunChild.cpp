@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     FaxRun::Callbacks unattended;
     unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
     unattended.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
-    FaxRun run(book, base, args[1], args[2].toInt(), program, std::move(unattended));
+    FaxRun run(book, base, args[2].toInt(), program, std::move(unattended));
     run.load();
     run.setResultTimeout(args[4].toInt());
     const FaxRun::End end = run.run();

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     MailRun::Callbacks unattended;
     unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
-    MailRun run(book, base, args[1], args[3].toInt(), std::move(unattended));
+    MailRun run(book, base, args[3].toInt(), std::move(unattended));
     run.load();
     run.run();
     return 0;

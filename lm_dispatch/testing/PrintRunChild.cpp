@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     pendingresults::Apply(book);
     PrintRun::Callbacks unattended;
     unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
-    PrintRun run(book, args[1], args[2].toInt(), std::move(unattended));
+    PrintRun run(book, args[2].toInt(), std::move(unattended));
     // Nobody answers a box here (the merge's own): each is answered at once and its text goes to stderr.
     forms::ScriptedMessages boxes;
     run.load();

@@ -65,7 +65,7 @@ public:
         FaxRun::Callbacks cb;
         cb.message = [this](const QString& text) { told << text; };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
-        FaxRun run(c, base, book, job, over ? *over : program, cb);
+        FaxRun run(c, base, job, over ? *over : program, cb);
         run.load();
         run.setResultTimeout(timeoutMs);
         return run.run();

@@ -53,6 +53,28 @@ TEST_F(FaxRunFixture, OutcomesGoIntoTheirRowsWithTheirRetryFlags) {
     }
 }
 
+// The run reads the job, merges every letter and records every outcome through the library's connection:
+// while it sends, the book is open no more often than when its window came up. A fresh book for each form,
+// as SQLite keeps a closed connection's descriptor while the file has others open.
+class FaxRunFormTest : public FaxRunFixture, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(FaxRunFormTest, SentOnTheLibrarysConnectionAlone) {
+    office::testing::FakeOfficeScope office;
+    content(u"{{姓}}様"_s, u"<p>{{姓}}様</p>"_s, letterFile(u"{{姓}}様 Word"_s));
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
+    BookOpenings opened = bookOpenings();
+    program.script = [&](int, const fax::Recipient&) {
+        opened.step();  // at each request: the row's letter is merged
+        return ScriptedOutcome{};
+    };
+    const int job = faxJob(QString::fromUtf16(GetParam()), [&](frmExecutingFax*) { opened.start(); });
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(2, opened.atStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextHtmlWord, FaxRunFormTest, ::testing::Values(u"0", u"1", u"2"));
+
 TEST_F(FaxRunFixture, RowsWithoutNameOrNumberFailWithoutARequestAndTheWindowClosesByItself) {
     content(u"x"_s, QVariant());
     addAddress(1, QVariant(), QVariant(), QVariant(), false);

@@ -6,6 +6,7 @@
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/fax/FaxSettings.h"
 #include "platform/fax/testing/FakeFax.h"
 #include "platform/forms/Dialogs.h"
@@ -97,6 +98,23 @@ public:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    // The descriptors the process holds on the book, one per open connection: when a run's window came up,
+    // and at each step of the run.
+    struct BookOpenings {
+        explicit BookOpenings(const QString& book) : path(book) {}
+        QString path;
+        int atStart = -1;
+        QList<int> during;
+        void start() { atStart = db::descriptorsOn(path); }
+        void step() { during << db::descriptorsOn(path); }
+    };
+    BookOpenings bookOpenings() const { return BookOpenings(c.dataSource()); }
+    // A document for the fake word processor, its text the body, in the test's folder; its path.
+    QString letterFile(const QString& text) {
+        const QString path = dir.filePath(u"letter.doc"_s);
+        writeBytes(path, text.toUtf8());
+        return path;
     }
     int count(const QString& table) { return c.scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     int counter() { return c.scalar(u"SELECT SENDBOX FROM SEQNO WHERE SEQNO_ID = '00000000'"_s).toInt(); }

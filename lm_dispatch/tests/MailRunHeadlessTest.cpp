@@ -37,6 +37,31 @@ public:
     }
 };
 
+// The text and HTML of every row are merged through the book connection the run was given: while it
+// sends, the book is open no more often than before it started.
+TEST_F(MailRunHeadlessTest, TheRunMergesOnTheConnectionItWasGiven) {
+    content(u"Dear {{姓}}"_s, u"<p>Dear {{姓}}</p>"_s);
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"Yamada%1"_s.arg(no), u"Taro"_s, u"t%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    // Every connection to the book closed and the test's own opened again: SQLite keeps a closed
+    // connection's descriptor while the file has others open.
+    c.close();
+    c = db::Connection(book);
+    BookOpenings opened = bookOpenings();
+    opened.start();
+    Seen seen;
+    MailRun::Callbacks callbacks = recording(seen);
+    callbacks.progress = [&](int, int, const QString&) { opened.step(); };
+    MailRun run(c, base, job, std::move(callbacks));
+    run.load();
+    run.run();
+    EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s);
+    EXPECT_TRUE(messageWith(u"t2@example.jp"_s).contains(u"Dear Yamada2"_s));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(3, opened.atStart));
+}
+
 TEST_F(MailRunHeadlessTest, EachRowIsReportedAndFailuresComeAsMessages) {
     content(u"{{メール1}}"_s, QVariant());
     addAddress(1, u"山田"_s, u"太郎"_s, u"taro@example.jp"_s, false);
@@ -44,7 +69,7 @@ TEST_F(MailRunHeadlessTest, EachRowIsReportedAndFailuresComeAsMessages) {
     addAddress(3, u"拒"_s, u"否"_s, u"fail-rcpt-550@example.jp"_s, false);
     const int job = prepareJob();
     Seen seen;
-    MailRun run(c, base, book, job, recording(seen));
+    MailRun run(c, base, job, recording(seen));
     run.load();
     EXPECT_EQ(run.rowCount(), 3);
     run.run();
@@ -76,7 +101,7 @@ TEST_F(MailRunHeadlessTest, AMissingPopLoginIsAskedForThroughItsCallback) {
                 seen.asked << stored;
                 return MailRun::Login{stored.user, u"pw"_s};
             };
-        MailRun run(c, base, book, job, std::move(callbacks));
+        MailRun run(c, base, job, std::move(callbacks));
         run.load();
         run.run();
         if (answers) {
@@ -110,7 +135,7 @@ TEST_F(MailRunHeadlessTest, AStopFromAnotherThreadEndsAfterTheRowInProgress) {
     callbacks.progress = [&running](int counted, int, const QString&) {
         if (counted == 2) std::thread([running] { running->stop(); }).join();
     };
-    MailRun run(c, base, book, job, std::move(callbacks));
+    MailRun run(c, base, job, std::move(callbacks));
     running = &run;
     run.load();
     run.run();

@@ -32,7 +32,7 @@ TEST(MailRunWalTest, TheBooksWriteAheadLogStaysBoundedThroughALongRun) {
         last = counted;
     };
     watch.message = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
-    MailRun run(book, base, job.book(), job.job(), std::move(watch));
+    MailRun run(book, base, job.job(), std::move(watch));
     run.load();
     run.run();
 

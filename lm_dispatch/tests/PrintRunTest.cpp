@@ -206,6 +206,27 @@ TEST_F(PrintRunTest, WithoutAnyPrinterNothingIsPrintedAndItSaysSo) {
     cups = std::make_unique<print::testing::PrivateCups>();  // for TearDown
 }
 
+// The run reads the job, merges every page and records every row through the library's connection: while
+// it prints, the book is open no more often than when its window came up. A fresh book for each form, as
+// SQLite keeps a closed connection's descriptor while the file has others open.
+class PrintRunFormTest : public PrintRunFixture, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(PrintRunFormTest, PrintsOnTheLibrarysConnectionAlone) {
+    office::testing::FakeOfficeScope office;
+    content(u"{{姓}} 様"_s, u"<p>{{姓}} 様</p>"_s, letterFile(u"{{姓}} 様"_s));
+    BookOpenings opened = bookOpenings();
+    const int job = runJob(QString::fromUtf16(GetParam()), [&](frmExecutingPrint* w) {
+        opened.start();
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&](int) { opened.step(); });
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_GT(opened.atStart, 0);
+    EXPECT_EQ(opened.during, QList<int>(3, opened.atStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextHtmlWord, PrintRunFormTest, ::testing::Values(u"0", u"1", u"2"));
+
 // More rows than a 16-bit counter holds, run headless with the pages counted instead of printed.
 TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
     constexpr int kRows = 32770;
@@ -223,7 +244,7 @@ TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
         lastCounted = counted;
         lastTotal = total;
     };
-    PrintRun run(c, book, job, seen);
+    PrintRun run(c, job, seen);
     run.printWith([&](const print::PageSource& source, const QString& jobTitle, QString*) {
         pages += source.pageCount();
         lastTitle = jobTitle;

@@ -1,4 +1,5 @@
 #include "platform/db/Error.h"
+#include "platform/db/OpenFiles.h"
 
 #include <QTimer>
 #include "lm_merge/tests/MergeFixture.h"
@@ -83,6 +84,35 @@ TEST_F(MergeFixture, ABookThatCannotBeOpenedReachesTheSendButNotThePreview) {
     Email_preview p;
     EXPECT_EQ(p.lm_merge_Text(missing, 1, u"{{姓}}"_s), u"{{姓}}"_s);
     EXPECT_TRUE(p.mergeFailed());
+}
+
+// A run hands the merge the connection it reads and writes the job through: the merge opens none of its
+// own, follows the connection it is given to another book, and fails, without throwing, on one not open.
+TEST_F(MergeFixture, OnTheCallersConnectionTheMergeOpensNoneOfItsOwn) {
+    definition(1, u"挨拶"_s, 10);
+    result(10, 0, 1, u"S"_s, u"こんにちは"_s);
+    const QString path = c.dataSource();
+    const int before = db::descriptorsOn(path);
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(send.lm_merge_Text(c, 1, u"{{姓}} {{名}}\r\n{{挨拶}}"_s), u"山田 太郎\r\nこんにちは"_s);
+    EXPECT_EQ(send.lm_merge_Html(c, 1, u"<p>{{姓}}</p>"_s), u"<p>山田</p>"_s);
+    EXPECT_EQ(send.start_replace_Text(c, 3, u"{{姓}}{{挨拶}}"_s), u"佐藤こんにちは"_s);
+    EXPECT_FALSE(send.mergeFailed());
+    Email_preview shown;
+    EXPECT_EQ(shown.lm_merge_Text(c, 3, u"{{名}}"_s), u"花子"_s);
+    EXPECT_EQ(db::descriptorsOn(path), before);
+
+    // Another book, the same address number: nothing read from the first is used.
+    db::Connection other(testing_books::makeBook(dir, u"other.lmdb"_s));
+    other.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (1, '別')"_s);
+    EXPECT_EQ(send.lm_merge_Text(other, 1, u"{{姓}}{{挨拶}}"_s), u"別{{挨拶}}"_s);
+    EXPECT_EQ(send.lm_merge_Text(c, 1, u"{{姓}}{{挨拶}}"_s), u"山田こんにちは"_s);
+
+    db::Connection closed;
+    EXPECT_EQ(send.lm_merge_Text(closed, 1, u"{{姓}}"_s), u"{{姓}}"_s);
+    EXPECT_TRUE(send.mergeFailed());
+    EXPECT_EQ(send.lm_merge_Text(c, 1, u"{{姓}}"_s), u"山田"_s);
+    EXPECT_FALSE(send.mergeFailed());
 }
 
 TEST_F(MergeFixture, AHundredThousandCharacterContentMerges) {

@@ -1,4 +1,5 @@
 #include "lm_merge/tests/MergeFixture.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/text/Cp932.h"
 
@@ -71,6 +72,16 @@ TEST_F(WordMergeTest, KeywordsOfEveryStoryAreMergedAndTheFileStaysAsItWas) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), stories.join(u'\f'));
     EXPECT_TRUE(office_.provider().app->isVisible());
+}
+
+// On the caller's connection the Word merge opens no connection of its own either.
+TEST_F(WordMergeTest, OnTheCallersConnectionTheBookIsNotOpenedAgain) {
+    const QString path = letter({u"{{姓}} {{名}} 様"_s, u"ヘッダ {{メール}}"_s});
+    const int before = db::descriptorsOn(c.dataSource());
+    send.lm_merge_word(c, 3, path);
+    EXPECT_FALSE(send.mergeFailed());
+    EXPECT_EQ(merged(), (QStringList{u"佐藤 花子 様"_s, u"ヘッダ h@example.jp"_s}));
+    EXPECT_EQ(db::descriptorsOn(c.dataSource()), before);
 }
 
 TEST_F(WordMergeTest, DefinitionResultsOfEveryKind) {

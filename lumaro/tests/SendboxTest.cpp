@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -358,6 +359,22 @@ TEST_F(SendboxPrintRunTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsItD
     const auto jobs = cups->jobs(u"lumaro_pdf"_s);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].title, PrintRun::jobTitle(printJob, 1));
+    EXPECT_TRUE(print::testing::pdfText(jobs[0].document).contains(u"山田 様"_s));
+}
+
+// The retry runs on the book the list shows, not on what the main window holds: it prints without one.
+TEST_F(SendboxPrintRunTest, RetryPrintsWithoutTheMainWindow) {
+    frmSendbox box;
+    select(box, {rowOf(*box.jobGrid, printJob)});
+    frmMain* const main = std::exchange(program::MainWindow, nullptr);
+    const auto restore = qScopeGuard([main] { program::MainWindow = main; });
+    letPrintRunEnd(dialogs);
+    box.retryButton->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(program::AddrConn->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {printJob}).toString(), u"0"_s);
+    ASSERT_TRUE(cups->waitForIdle(u"lumaro_pdf"_s));
+    const auto jobs = cups->jobs(u"lumaro_pdf"_s);
+    ASSERT_EQ(jobs.size(), 1);
     EXPECT_TRUE(print::testing::pdfText(jobs[0].document).contains(u"山田 様"_s));
 }
 

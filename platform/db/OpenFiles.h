@@ -10,4 +10,9 @@ namespace db {
 // locking of an open database relies on them. The same file under another name (a link) counts too.
 bool isOpenHere(const QString& path);
 
+// How many descriptors this process holds on the file: one for each open connection whose database it is,
+// and those of connections closed while another still had it open (SQLite releases them with the last one).
+// Tests count a run's connections with it.
+int descriptorsOn(const QString& path);
+
 }  // namespace db

@@ -36,4 +36,25 @@ TEST(OpenFiles, TheFilesOfAnOpenConnectionAreOpenHere) {
     EXPECT_FALSE(db::isOpenHere(file.path));  // closed again
 }
 
+TEST(OpenFiles, EachOpenConnectionHoldsOneDescriptorOnTheDatabase) {
+    TempDatabase file;
+    const QString link = file.dir.filePath(u"link.lmdb"_s);
+    ASSERT_TRUE(QFile::link(file.path, link));
+    db::Connection first = file.connect();
+    first.execute(u"CREATE TABLE T (K LONG)"_s);
+    EXPECT_EQ(db::descriptorsOn(file.path), 1);
+    {
+        db::Connection second = file.connect();
+        second.scalar(u"SELECT COUNT(*) FROM T"_s);
+        EXPECT_EQ(db::descriptorsOn(file.path), 2);
+        EXPECT_EQ(db::descriptorsOn(link), 2);
+        EXPECT_EQ(db::descriptorsOn(file.path + u"-wal"_s), 2);
+    }
+    // SQLite keeps a closed connection's descriptor while another holds the file's locks; the last close
+    // releases them all.
+    first.close();
+    EXPECT_EQ(db::descriptorsOn(file.path), 0);
+    EXPECT_EQ(db::descriptorsOn(file.dir.filePath(u"missing.lmdb"_s)), 0);
+}
+
 }  // namespace
