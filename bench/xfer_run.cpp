@@ -6,6 +6,7 @@
 #include "bench/ChildRun.h"
 #include "bench/SampleAddressCsv.h"
 #include "bench/TimeLimit.h"
+#include "bench/XferSides.h"
 #include "lm_dataxfer/TransferRun.h"
 #include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
@@ -23,78 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double kImportGoal = 2.0, kMergeGoal = 3.0, kMemoryGoalMiB = 300.0;
-const QStringList& kIds = addresslist::fieldIds();
-
-xfer::RunJob makeJob(xfer::TransferMode mode, const QString& csv, db::Connection& book) {
-    xfer::RunJob job;
-    job.mode = mode;
-    job.sources = {csv};
-    job.headerFlags.setHasHeader(csv, QFileInfo(csv).completeBaseName() + u"#csv"_s, true);
-    job.errorFileName = u"20050131060553.CSV"_s;
-    job.errorFilePath = QDir(qEnvironmentVariable("LUMARO_HOME")).filePath(u"data/"_s + job.errorFileName);
-    for (db::Recordset rs = book.query(u"select field_id,field_name,field_size,attr from FIELD"_s); !rs.eof(); rs.moveNext()) {
-        const int size = rs.value(2).toInt();
-        job.fields.push_back({rs.text(u"FIELD_NAME"_s), rs.text(u"FIELD_ID"_s), QString::number(size > 0 ? size : 2000),
-                              rs.text(u"ATTR"_s), u"0"_s});
-    }
-    for (const QString& id : kIds) {
-        xfer::MappingRow r;
-        r.names = id;
-        r.ids = id;
-        r.key = mode == xfer::ImportMode ? (id == u"MAIL1"_s ? u"-1"_s : u"0"_s)
-                                         : (id == u"MAIL1"_s || id == u"TEL"_s ? u"-1"_s : u"0"_s);
-        job.mapping.push_back(r);
-    }
-    return job;
-}
-
-// The run itself, in the child process: prints the addresses (import) or the addresses updated (merge)
-// and exits 0 when the run committed.
-int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& csv) {
-    db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
-    xfer::TransferSession session;
-    xfer::TransferRun run(session, book, makeJob(mode, csv, book), {});
-    if (run.run() != xfer::TransferRun::Outcome::Completed) return 1;
-    const qint64 check = mode == xfer::ImportMode
-                             ? book.scalar(u"select count(*) from address"_s).toLongLong()
-                             : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
-    std::printf("%lld\n", check);
-    return 0;
-}
-
-// iconv, then sqlite3: the CSV into a staging table, then INSERT … SELECT (import) or an index on the
-// two keys and UPDATE … FROM (merge). The command for a child process; the script is written to work.
-QStringList sqliteCommand(xfer::TransferMode mode, const QString& bookPath, const QString& csv, const QString& work) {
-    const QString converted = QDir(work).filePath(u"converted.csv"_s);
-    QString columns, select, sets;
-    for (int i = 0; i < kIds.size(); ++i) {
-        columns += u',' + kIds[i];
-        select += u",nullif(c%1,'')"_s.arg(i);
-        sets += (i ? u","_s : QString()) + kIds[i] + u"=nullif(s.c%1,'')"_s.arg(i);
-    }
-    QString staging = u"create temp table staging(c0,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11);\n"
-                      u".import --csv --skip 1 "_s + converted + u" staging\n"_s;
-    QString script = u"begin;\n"_s + staging;
-    if (mode == xfer::ImportMode) {
-        script += u"insert into address(address_no"_s + columns + u") select rowid"_s + select + u" from staging;\n"_s +
-                  u"insert into address_info(address_no,mark,create_date) select rowid,0,'2026/12/15' from staging;\n"_s +
-                  u"update seqno set address=(select max(address_no) from address);\n"_s;
-    } else {
-        script += u"create index if not exists bench_keys on address(MAIL1,TEL);\n"_s
-                  u"update address set "_s + sets + u" from staging s where address.MAIL1=s.c7 and address.TEL=s.c6;\n"_s +
-                  u"update address_info set update_date='2026/12/15' where address_no in "
-                  u"(select a.address_no from address a join staging s on a.MAIL1=s.c7 and a.TEL=s.c6);\n"_s;
-    }
-    script += u"commit;\nselect "_s +
-              (mode == xfer::ImportMode ? u"count(*) from address;"_s
-                                        : u"count(*) from address_info where update_date is not null;"_s) + u'\n';
-    const QString scriptPath = QDir(work).filePath(mode == xfer::ImportMode ? u"import.sql"_s : u"merge.sql"_s);
-    QFile f(scriptPath);
-    if (f.open(QIODevice::WriteOnly)) f.write(script.toUtf8());
-    return {u"/bin/sh"_s, u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" > \"$2\" && sqlite3 -batch \"$3\" < \"$4\""_s, u"sh"_s,
-            csv, converted, bookPath, scriptPath};
-}
-
 bool copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to);
@@ -127,7 +56,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
         const auto mode = qstrcmp(argv[2], "import") == 0 ? xfer::ImportMode : xfer::MergeMode;
-        return runChild(mode, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+        const QString csv = QString::fromLocal8Bit(argv[4]);
+        return xferside::runChild(mode, QString::fromLocal8Bit(argv[3]), csv, QFileInfo(csv).completeBaseName() + u"#csv"_s);
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
@@ -154,7 +84,7 @@ int main(int argc, char** argv) {
     const QString fullBook = dir.filePath(u"full.lmdb"_s), target = dir.filePath(u"target.lmdb"_s);
     const QString out = dir.filePath(u"out.txt"_s), self = QCoreApplication::applicationFilePath();
     Side made;
-    runSide(made, sqliteCommand(xfer::ImportMode, fullBook, importCsv, work), emptyBook, fullBook, out);
+    runSide(made, xferside::sqliteCommand(xfer::ImportMode, fullBook, importCsv, work), emptyBook, fullBook, out);
     if (made.check != rows) {
         std::fprintf(stderr, "the book of %d addresses was not made\n", rows);
         return 1;
@@ -170,13 +100,13 @@ int main(int argc, char** argv) {
             if ((turn == 0) == oursFirst)
                 runSide(oursImport, {self, u"--child"_s, u"import"_s, target, importCsv}, emptyBook, target, out);
             else
-                runSide(sqlImport, sqliteCommand(xfer::ImportMode, target, importCsv, work), emptyBook, target, out);
+                runSide(sqlImport, xferside::sqliteCommand(xfer::ImportMode, target, importCsv, work), emptyBook, target, out);
         }
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst)
                 runSide(oursMerge, {self, u"--child"_s, u"merge"_s, target, mergeCsv}, fullBook, target, out);
             else
-                runSide(sqlMerge, sqliteCommand(xfer::MergeMode, target, mergeCsv, work), fullBook, target, out);
+                runSide(sqlMerge, xferside::sqliteCommand(xfer::MergeMode, target, mergeCsv, work), fullBook, target, out);
         }
     }
     const double importRatio = oursImport.best.seconds / sqlImport.best.seconds;

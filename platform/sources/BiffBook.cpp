@@ -78,13 +78,14 @@ public:
     }
 
 private:
-    // The record at `at`: its type and body, or nothing when it runs past the stream.
+    // The record at `at`: its type and body, or nothing when it runs past the stream. The body is no copy:
+    // it points into the stream, which outlives every record read from it.
     bool record(qsizetype at, quint16& type, QByteArray& body) const {
         if (at + 4 > w_.size()) return false;
         type = u16(w_, at);
         const quint16 length = u16(w_, at + 2);
         if (at + 4 + length > w_.size()) return false;
-        body = w_.mid(at + 4, length);
+        body = QByteArray::fromRawData(w_.constData() + at + 4, length);
         return true;
     }
 
@@ -118,7 +119,7 @@ private:
             }
             case kXf: xfFormats_.push_back(u16(r, 2)); break;
             case kBoundSheet:
-                if (r.size() >= 8 && quint8(r[5]) == 0)  // worksheets only: no chart, macro or module sheets
+                if (r.size() >= 8 && quint8(r.at(5)) == 0)  // worksheets only: no chart, macro or module sheets
                     sheetEntries_.push_back({u32(r, 0), unicodeText(r, 6, 1).text});
                 break;
             case kEof: return at + 4;
@@ -179,6 +180,10 @@ private:
                 if (r.size() >= 12) {
                     sheet.rows = std::max(sheet.rows, u32(r, 4));
                     sheet.columns = std::max<unsigned>(sheet.columns, u16(r, 10));
+                    // Room for the cells at once, but for no more than the rest of the stream can hold (a
+                    // cell record takes at least 14 bytes): the range claimed may be far larger.
+                    const qint64 claimed = qint64(std::min(sheet.rows, kMaxRows)) * std::min(sheet.columns, kMaxColumns);
+                    sheet.cells.reserve(qsizetype(std::min<qint64>(claimed, (w_.size() - p) / 14)));
                 }
                 break;
             case kNumber:
@@ -202,19 +207,19 @@ private:
                 }
                 break;
             case kBoolErr:
-                if (r.size() >= 8) put(sheet, row, column, r[7] != 0 ? QVariant() : QVariant(r[6] != 0));
+                if (r.size() >= 8) put(sheet, row, column, r.at(7) != 0 ? QVariant() : QVariant(r.at(6) != 0));
                 break;
             case kFormula:
                 if (r.size() < 14) break;
-                if (quint8(r[12]) == 0xFF && quint8(r[13]) == 0xFF) {
-                    switch (quint8(r[6])) {
+                if (quint8(r.at(12)) == 0xFF && quint8(r.at(13)) == 0xFF) {
+                    switch (quint8(r.at(6))) {
                     case 0:  // a text, in the STRING record that follows
                         stringPending = true;
                         pendingRow = row;
                         pendingColumn = column;
                         put(sheet, row, column, QVariant());
                         break;
-                    case 1: put(sheet, row, column, QVariant(r[8] != 0)); break;
+                    case 1: put(sheet, row, column, QVariant(r.at(8) != 0)); break;
                     default: put(sheet, row, column, QVariant()); break;  // an error, or an empty text
                     }
                 } else {

@@ -66,7 +66,7 @@ bool SharedStrings::ready() {
 
 bool SharedStrings::byte(quint8& out) {
     if (!ready()) return false;
-    out = quint8(parts_[part_][at_++]);
+    out = quint8(parts_[part_].at(at_++));
     return true;
 }
 
@@ -94,7 +94,7 @@ QString SharedStrings::chars(int count, bool wide) {
         if (at_ >= parts_[part_].size()) {
             if (++part_ >= parts_.size()) break;
             at_ = 0;
-            if (!parts_[part_].isEmpty()) wide = quint8(parts_[part_][at_++]) & 0x01;
+            if (!parts_[part_].isEmpty()) wide = quint8(parts_[part_].at(at_++)) & 0x01;
             continue;
         }
         const QByteArray& r = parts_[part_];

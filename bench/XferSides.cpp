@@ -1,0 +1,86 @@
+#include "bench/XferSides.h"
+
+#include "bench/SampleAddressCsv.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace xferside {
+namespace {
+
+xfer::RunJob makeJob(xfer::TransferMode mode, const QString& source, const QString& table, db::Connection& book) {
+    xfer::RunJob job;
+    job.mode = mode;
+    job.sources = {source};
+    job.headerFlags.setHasHeader(source, table, true);
+    job.errorFileName = u"20050131060553.CSV"_s;
+    job.errorFilePath = QDir(qEnvironmentVariable("LUMARO_HOME")).filePath(u"data/"_s + job.errorFileName);
+    for (db::Recordset rs = book.query(u"select field_id,field_name,field_size,attr from FIELD"_s); !rs.eof(); rs.moveNext()) {
+        const int size = rs.value(2).toInt();
+        job.fields.push_back({rs.text(u"FIELD_NAME"_s), rs.text(u"FIELD_ID"_s), QString::number(size > 0 ? size : 2000),
+                              rs.text(u"ATTR"_s), u"0"_s});
+    }
+    for (const QString& id : addresslist::fieldIds()) {
+        xfer::MappingRow r;
+        r.names = id;
+        r.ids = id;
+        r.key = mode == xfer::ImportMode ? (id == u"MAIL1"_s ? u"-1"_s : u"0"_s)
+                                         : (id == u"MAIL1"_s || id == u"TEL"_s ? u"-1"_s : u"0"_s);
+        job.mapping.push_back(r);
+    }
+    return job;
+}
+
+}  // namespace
+
+int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& source, const QString& table) {
+    db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
+    xfer::TransferSession session;
+    xfer::TransferRun run(session, book, makeJob(mode, source, table, book), {});
+    if (run.run() != xfer::TransferRun::Outcome::Completed) return 1;
+    const qint64 check = mode == xfer::ImportMode
+                             ? book.scalar(u"select count(*) from address"_s).toLongLong()
+                             : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
+    std::printf("%lld\n", check);
+    return 0;
+}
+
+QStringList sqliteCommand(xfer::TransferMode mode, const QString& bookPath, const QString& csv, const QString& work) {
+    const QStringList& ids = addresslist::fieldIds();
+    const QString converted = QDir(work).filePath(u"converted.csv"_s);
+    QString columns, select, sets;
+    for (int i = 0; i < ids.size(); ++i) {
+        columns += u',' + ids[i];
+        select += u",nullif(c%1,'')"_s.arg(i);
+        sets += (i ? u","_s : QString()) + ids[i] + u"=nullif(s.c%1,'')"_s.arg(i);
+    }
+    QString staging = u"create temp table staging(c0,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11);\n"
+                      u".import --csv --skip 1 "_s + converted + u" staging\n"_s;
+    QString script = u"begin;\n"_s + staging;
+    if (mode == xfer::ImportMode) {
+        script += u"insert into address(address_no"_s + columns + u") select rowid"_s + select + u" from staging;\n"_s +
+                  u"insert into address_info(address_no,mark,create_date) select rowid,0,'2026/12/15' from staging;\n"_s +
+                  u"update seqno set address=(select max(address_no) from address);\n"_s;
+    } else {
+        script += u"create index if not exists bench_keys on address(MAIL1,TEL);\n"_s
+                  u"update address set "_s + sets + u" from staging s where address.MAIL1=s.c7 and address.TEL=s.c6;\n"_s +
+                  u"update address_info set update_date='2026/12/15' where address_no in "
+                  u"(select a.address_no from address a join staging s on a.MAIL1=s.c7 and a.TEL=s.c6);\n"_s;
+    }
+    script += u"commit;\nselect "_s +
+              (mode == xfer::ImportMode ? u"count(*) from address;"_s
+                                        : u"count(*) from address_info where update_date is not null;"_s) + u'\n';
+    const QString scriptPath = QDir(work).filePath(mode == xfer::ImportMode ? u"import.sql"_s : u"merge.sql"_s);
+    QFile f(scriptPath);
+    if (f.open(QIODevice::WriteOnly)) f.write(script.toUtf8());
+    return {u"/bin/sh"_s, u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" > \"$2\" && sqlite3 -batch \"$3\" < \"$4\""_s, u"sh"_s,
+            csv, converted, bookPath, scriptPath};
+}
+
+}  // namespace xferside
