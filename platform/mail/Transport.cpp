@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -21,14 +20,6 @@ namespace mail {
 namespace {
 
 CURL* asCurl(void* p) { return static_cast<CURL*>(p); }
-CURLM* asMulti(void* p) { return static_cast<CURLM*>(p); }
-
-// How long a wait for the peer polls before it sleeps. A reply from a server nearby comes within a fraction
-// of a millisecond; a thread that sleeps through it is woken late (a virtual machine's idle CPU more so),
-// which costs more than the reply itself. A distant server's reply costs this much time of a CPU.
-constexpr auto kBusyWait = std::chrono::milliseconds(1);
-// The sleep after it, bounded further by libcurl's own time-outs.
-constexpr int kSleepMs = 1000;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -105,11 +96,7 @@ void Transport::start(const QString& host, int port, Tls atLeast) {
 
     initCurlOnce();
     curl_ = curl_easy_init();
-    multi_ = curl_multi_init();
-    if (!curl_ || !multi_) {
-        stop();
-        throw Error(errors::NoBufferSpace, u"The mail library could not start"_s, true);
-    }
+    if (!curl_) throw Error(errors::NoBufferSpace, u"The mail library could not start"_s, true);
     CURL* c = asCurl(curl_);
     curl_easy_setopt(c, CURLOPT_URL, url_.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, smtp ? "smtp" : "pop3");
@@ -135,10 +122,8 @@ void Transport::start(const QString& host, int port, Tls atLeast) {
 }
 
 void Transport::stop() {
-    // The multi handle keeps the connection: its cleanup says QUIT on one still open.
-    if (multi_) curl_multi_cleanup(asMulti(multi_));
-    multi_ = nullptr;
-    if (curl_) curl_easy_cleanup(asCurl(curl_));
+    if (!curl_) return;
+    curl_easy_cleanup(asCurl(curl_));  // says QUIT on a connection still open
     curl_ = nullptr;
     trace_.flush();
 }
@@ -150,7 +135,7 @@ void Transport::perform() {
     upgradeRefused_ = false;
     errorBuffer_[0] = '\0';
     if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
-    const auto code = static_cast<CURLcode>(exchange());
+    const CURLcode code = curl_easy_perform(asCurl(curl_));
     trace_.flush();
     if (upgradeRefused_)
         throw Error(errors::TlsUnavailable,
@@ -174,40 +159,6 @@ void Transport::perform() {
     if (mapped.connectionLost) cutConnection();
     throw Error::ofExchange(mapped.number, errors::describe(outcome_), mapped.connectionLost,
                             outcome_.replyRefused ? outcome_.replyText : QString());
-}
-
-// curl_easy_perform's work through the multi handle, so that the wait for the peer can poll busily before
-// it sleeps.
-int Transport::exchange() {
-    CURLM* multi = asMulti(multi_);
-    CURL* c = asCurl(curl_);
-    if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
-    using Clock = std::chrono::steady_clock;
-    auto waitingSince = Clock::now();
-    CURLcode code = CURLE_OK;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            code = CURLE_OUT_OF_MEMORY;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            while (CURLMsg* m = curl_multi_info_read(multi, &left))
-                if (m->msg == CURLMSG_DONE && m->easy_handle == c) code = m->data.result;
-            break;
-        }
-        const auto now = Clock::now();
-        const bool busy = now - waitingSince < kBusyWait;
-        int ready = 0;
-        if (curl_multi_poll(multi, nullptr, 0, busy ? 0 : kSleepMs, &ready) != CURLM_OK) {
-            code = CURLE_OUT_OF_MEMORY;
-            break;
-        }
-        if (ready > 0) waitingSince = Clock::now();
-    }
-    curl_multi_remove_handle(multi, c);
-    return code;
 }
 
 bool Transport::messageAccepted() const {

@@ -45,8 +45,7 @@ public:
     bool started() const { return curl_ != nullptr; }
     void* handle() { return curl_; }
 
-    // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails. A reply
-    // is polled for during its first moment before the thread sleeps (see exchange).
+    // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails.
     void perform();
 
     // From any thread: ends the exchange under way (or the next one) at once with Error 11103; the
@@ -68,13 +67,11 @@ public:
 
 private:
     void applyTimeout();
-    int exchange();
     void noteReply(QByteArrayView line);
     void cutConnection();
 
     Protocol protocol_;
     void* curl_ = nullptr;
-    void* multi_ = nullptr;  // holds the connection between exchanges
     Trace trace_;
     QString caFile_;
     int replyTimeoutMs_ = 10000;
