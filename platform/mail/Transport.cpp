@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,15 @@ namespace mail {
 namespace {
 
 CURL* asCurl(void* p) { return static_cast<CURL*>(p); }
+CURLM* asMulti(void* p) { return static_cast<CURLM*>(p); }
+
+// How long a wait for the peer polls before it sleeps. A reply from a server nearby comes within a fraction
+// of a millisecond; a thread that sleeps through it is woken late (a virtual machine's idle CPU more so),
+// which costs more than the reply itself. Only a server whose last reply came within it is polled for, so
+// a distant one costs no CPU.
+constexpr auto kBusyWait = std::chrono::milliseconds(1);
+// The sleep after it, bounded further by libcurl's own time-outs.
+constexpr int kSleepMs = 1000;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -84,6 +94,7 @@ void Transport::applyTimeout() {
 void Transport::start(const QString& host, int port, Tls atLeast) {
     stop();
     aborted_ = false;
+    peerNearby_ = true;
     const QByteArray urlHost = hostForUrl(host);
     if (urlHost.isEmpty())
         throw Error(errors::HostNotFound, u"Not a host name: \"%1\""_s.arg(host), true);
@@ -96,7 +107,11 @@ void Transport::start(const QString& host, int port, Tls atLeast) {
 
     initCurlOnce();
     curl_ = curl_easy_init();
-    if (!curl_) throw Error(errors::NoBufferSpace, u"The mail library could not start"_s, true);
+    multi_ = curl_multi_init();
+    if (!curl_ || !multi_) {
+        stop();
+        throw Error(errors::NoBufferSpace, u"The mail library could not start"_s, true);
+    }
     CURL* c = asCurl(curl_);
     curl_easy_setopt(c, CURLOPT_URL, url_.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, smtp ? "smtp" : "pop3");
@@ -122,8 +137,10 @@ void Transport::start(const QString& host, int port, Tls atLeast) {
 }
 
 void Transport::stop() {
-    if (!curl_) return;
-    curl_easy_cleanup(asCurl(curl_));  // says QUIT on a connection still open
+    // The multi handle keeps the connection: its cleanup says QUIT on one still open.
+    if (multi_) curl_multi_cleanup(asMulti(multi_));
+    multi_ = nullptr;
+    if (curl_) curl_easy_cleanup(asCurl(curl_));
     curl_ = nullptr;
     trace_.flush();
 }
@@ -135,7 +152,7 @@ void Transport::perform() {
     upgradeRefused_ = false;
     errorBuffer_[0] = '\0';
     if (aborted_) throw Error(errors::Aborted, u"Stopped"_s, true);
-    const CURLcode code = curl_easy_perform(asCurl(curl_));
+    const auto code = static_cast<CURLcode>(exchange());
     trace_.flush();
     if (upgradeRefused_)
         throw Error(errors::TlsUnavailable,
@@ -159,6 +176,43 @@ void Transport::perform() {
     if (mapped.connectionLost) cutConnection();
     throw Error::ofExchange(mapped.number, errors::describe(outcome_), mapped.connectionLost,
                             outcome_.replyRefused ? outcome_.replyText : QString());
+}
+
+// curl_easy_perform's work through the multi handle, so that the wait for a nearby peer can poll busily
+// before it sleeps.
+int Transport::exchange() {
+    CURLM* multi = asMulti(multi_);
+    CURL* c = asCurl(curl_);
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    using Clock = std::chrono::steady_clock;
+    auto waitingSince = Clock::now();
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == c) code = m->data.result;
+            break;
+        }
+        const bool busy = peerNearby_ && Clock::now() - waitingSince < kBusyWait;
+        int ready = 0;
+        if (curl_multi_poll(multi, nullptr, 0, busy ? 0 : kSleepMs, &ready) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (ready > 0) {
+            const auto now = Clock::now();
+            peerNearby_ = now - waitingSince < kBusyWait;
+            waitingSince = now;
+        }
+    }
+    curl_multi_remove_handle(multi, c);
+    return code;
 }
 
 bool Transport::messageAccepted() const {

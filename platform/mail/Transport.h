@@ -45,7 +45,9 @@ public:
     bool started() const { return curl_ != nullptr; }
     void* handle() { return curl_; }
 
-    // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails.
+    // Runs one exchange on the handle, reusing its open connection. Throws Error when it fails. A reply
+    // from a server that answered the last time within a moment is polled for during that moment before
+    // the thread sleeps (see exchange).
     void perform();
 
     // From any thread: ends the exchange under way (or the next one) at once with Error 11103; the
@@ -67,11 +69,14 @@ public:
 
 private:
     void applyTimeout();
+    int exchange();
     void noteReply(QByteArrayView line);
     void cutConnection();
 
     Protocol protocol_;
     void* curl_ = nullptr;
+    void* multi_ = nullptr;  // holds the connection between exchanges
+    bool peerNearby_ = true;  // the last reply came within the busy wait: poll for the next one
     Trace trace_;
     QString caFile_;
     int replyTimeoutMs_ = 10000;

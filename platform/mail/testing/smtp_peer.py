@@ -13,6 +13,7 @@ Faults are scripted by the envelope addresses, so one server serves many cases (
   recipient drop-data           the connection is closed once the message has arrived, unanswered
   recipient hang-data           the message is never answered (the server stops answering)
   recipient late-eod            the message is kept and its 250 answer begun ("250-"), ended 3 s later
+  recipient slow-rcpt           RCPT TO answered 200 ms late
 Options: --limit N (after N messages on one connection MAIL FROM gets 421 and the connection closes),
 --cert FILE --key FILE (STARTTLS offered with that certificate), --refuse-tls (STARTTLS offered and
 answered 454, as a man in the middle may do; every command received is then recorded: "command").
@@ -27,7 +28,7 @@ from aiosmtpd.smtp import SMTP
 
 import peer_common
 
-FAULT = re.compile(r'^(fail-(?:mail|rcpt|data|eod)-\d{3}|drop-data|hang-data|late-eod)@', re.IGNORECASE)
+FAULT = re.compile(r'^(fail-(?:mail|rcpt|data|eod)-\d{3}|drop-data|hang-data|late-eod|slow-rcpt)@', re.IGNORECASE)
 
 
 def fault_of(address):
@@ -52,6 +53,8 @@ class Recorder:
         fault = fault_of(address)
         if fault.startswith('fail-rcpt-'):
             return reply_for(fault[-3:])
+        if fault == 'slow-rcpt':
+            await asyncio.sleep(0.2)
         envelope.rcpt_tos.append(address)
         return '250 OK'
 

@@ -121,6 +121,19 @@ TEST_F(SmtpSessionTest, AServerThatStopsAnsweringTimesOut) {
     EXPECT_NO_THROW(session.send(plainMessage(2), u"sender@example.jp"_s, {u"to@example.jp"_s}));
 }
 
+// A reply that comes after the wait has stopped polling and sleeps (the peer answers each RCPT 200 ms late)
+// is taken as it comes, not when the sleep ends (a second later).
+TEST_F(SmtpSessionTest, ALateReplyWakesTheWaitAtOnce) {
+    MailPeer peer(MailPeer::Kind::Smtp);
+    connect(peer);
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_NO_THROW(session.send(plainMessage(n), u"sender@example.jp"_s, {u"slow-rcpt@example.jp"_s}));
+    EXPECT_LT(clock.elapsed(), 2500);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(peer.message(n), plainMessage(n)) << n;
+}
+
 // The run's stop: abort() from another thread ends a stalled message long before the reply time-out;
 // a new connection sends again.
 TEST_F(SmtpSessionTest, AbortEndsAStalledExchangeAtOnce) {
