@@ -484,25 +484,33 @@ QString TextRecords::decode(const Field& f) const {
     for (quint32 k = f.firstPart; k < f.endPart; ++k) length += parts_[k].length;
     if (length == 0) return {};
     if (encoding_ == Encoding::Cp932) {
-        // Straight into the value's string, a part at a time: a part ends before or just after a quote,
-        // so no character of text still as scanned spans two.
-        QString out(qsizetype(length), Qt::Uninitialized);
-        auto* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype written = 0;
-        for (quint32 k = f.firstPart; k < f.endPart; ++k) {
-            qint64 available = 0;
-            const char* p = window(parts_[k].start, parts_[k].length, &available);
-            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
-            if (w < 0) {
-                written = -1;
-                break;
+        // A part at a time: a part ends before or just after a quote, so no character of text still as
+        // scanned spans two. -1 when the bytes changed since the scan.
+        const auto decodeParts = [&](char16_t* o) {
+            qsizetype written = 0;
+            for (quint32 k = f.firstPart; k < f.endPart; ++k) {
+                qint64 available = 0;
+                const char* p = window(parts_[k].start, parts_[k].length, &available);
+                const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+                if (w < 0) return qsizetype(-1);
+                written += w;
             }
-            written += w;
-        }
-        if (written == length) return out;
-        if (written >= 0) {
-            out.truncate(written);
-            return out;
+            return written;
+        };
+        // A short value, most of them, is decoded on the stack and its string made at its size in one call;
+        // a long one straight into its string.
+        constexpr qint64 kShort = 512;
+        if (length <= kShort) {
+            char16_t units[kShort];
+            const qsizetype written = decodeParts(units);
+            if (written >= 0) return QString(reinterpret_cast<const QChar*>(units), written);
+        } else {
+            QString out(qsizetype(length), Qt::Uninitialized);
+            const qsizetype written = decodeParts(reinterpret_cast<char16_t*>(out.data()));
+            if (written >= 0) {
+                out.truncate(written);
+                return out;
+            }
         }
     }
     // The parts lie in the window the record was parsed from.
