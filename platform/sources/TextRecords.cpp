@@ -14,6 +14,9 @@
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +33,19 @@ bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
 bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
-// Where the value from p[i] on ends: the first comma or line break before n, or n. Eight bytes at a time,
-// the bytes equal to each such character found as the zero bytes of a word xor-ed with it (the lowest
-// one flagged is exact). Bytes beyond ASCII never end a value, so pairs need no care.
+// Where the value from p[i] on ends: the first comma or line break before n, or n. Sixteen bytes at a time
+// (SSE2, which every x86-64 has), else eight, the bytes equal to each such character found as the zero
+// bytes of a word xor-ed with it (the lowest one flagged is exact). Bytes beyond ASCII never end a value,
+// so pairs need no care.
 qint64 valueEnd(const char* p, qint64 i, qint64 n) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+        if (const int found = _mm_movemask_epi8(ends)) return i + std::countr_zero(unsigned(found));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr quint64 ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         const auto zeros = [](quint64 x) { return (x - ones) & ~x & highs; };

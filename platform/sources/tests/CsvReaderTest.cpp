@@ -63,6 +63,25 @@ TEST(CsvReader, ReadsTheRules) {
     }
 }
 
+// A value's end is looked for many bytes at a time: values of every length up to 40, each line end and
+// a comma at every place within those bytes, text after a closing quote, kanji before the end, all read
+// exactly.
+TEST(CsvReader, ValuesOfEveryLengthEndWhereTheyEnd) {
+    const QString chars = u"abcdefghijklmnopqrstuvwxyz0123456789漢ｱ\"x"_s;
+    for (const QString& end : {u"\r\n"_s, u"\n"_s, u"\r"_s}) {
+        QString text = u"a,b,c"_s + end;
+        QList<QStringList> expected{{u"a"_s, u"b"_s, u"c"_s}};
+        for (int length = 1; length <= 40; ++length) {
+            const QString value = chars.left(length);
+            const QString quoted = u"\"q,"_s + end + u"\"\""_s + u'"' + value;  // text after the closing quote
+            text += value + u',' + quoted + u',' + value.right(length % 7 + 1) + end;
+            expected << QStringList{value, u"q,"_s + end + u'"' + value, value.right(length % 7 + 1)};
+        }
+        SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == u"\n"_s ? "LF" : "CR");
+        EXPECT_EQ(rowsOf(sources::parseCsv(text, u"t#csv"_s)), expected);
+    }
+}
+
 TEST(CsvReader, RefusesAQuoteLeftOpen) {
     try {
         sources::parseCsv(u"a,b\n1,\"open\n2,3\n"_s, u"t#csv"_s);
