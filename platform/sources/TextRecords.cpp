@@ -559,12 +559,10 @@ QString TextRecords::text(qint64 record, int field) const {
 
 QVariant TextRecords::value(qint64 record, int field) const {
     QString s = text(record, field);
-    if (s.isEmpty()) return {};
-    // The variant is made where the caller keeps it (one return of one variable), holding a string that
-    // counts no reference, and the value swapped into it: no reference counted up and down, no call
-    // through the type's constructor, no detach.
-    QVariant v{QString()};
-    *static_cast<QString*>(const_cast<void*>(v.constData())) = std::move(s);
+    // The variant is made where the caller keeps it (one return of one variable) and the string moved
+    // into it: no reference counted up and down, and no copy of a variant just written.
+    QVariant v = s.isEmpty() ? QVariant() : QVariant(QMetaType::fromType<QString>());
+    if (!s.isEmpty()) *static_cast<QString*>(v.data()) = std::move(s);  // data() also marks it not Null
     return v;
 }
 
