@@ -14,6 +14,9 @@
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +33,19 @@ bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
 bool isStructural(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
-// Where the value from p[i] on ends: the first comma or line break before n, or n. Eight bytes at a time,
-// the bytes equal to each such character found as the zero bytes of a word xor-ed with it (the lowest
-// one flagged is exact). Bytes beyond ASCII never end a value, so pairs need no care.
+// Where the value from p[i] on ends: the first comma or line break before n, or n. Sixteen bytes at a time
+// (SSE2, which every x86-64 has), else eight, the bytes equal to each such character found as the zero
+// bytes of a word xor-ed with it (the lowest one flagged is exact). Bytes beyond ASCII never end a value,
+// so pairs need no care.
 qint64 valueEnd(const char* p, qint64 i, qint64 n) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+        if (const int found = _mm_movemask_epi8(ends)) return i + std::countr_zero(unsigned(found));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr quint64 ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         const auto zeros = [](quint64 x) { return (x - ones) & ~x & highs; };
@@ -484,25 +496,33 @@ QString TextRecords::decode(const Field& f) const {
     for (quint32 k = f.firstPart; k < f.endPart; ++k) length += parts_[k].length;
     if (length == 0) return {};
     if (encoding_ == Encoding::Cp932) {
-        // Straight into the value's string, a part at a time: a part ends before or just after a quote,
-        // so no character of text still as scanned spans two.
-        QString out(qsizetype(length), Qt::Uninitialized);
-        auto* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype written = 0;
-        for (quint32 k = f.firstPart; k < f.endPart; ++k) {
-            qint64 available = 0;
-            const char* p = window(parts_[k].start, parts_[k].length, &available);
-            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
-            if (w < 0) {
-                written = -1;
-                break;
+        // A part at a time: a part ends before or just after a quote, so no character of text still as
+        // scanned spans two. -1 when the bytes changed since the scan.
+        const auto decodeParts = [&](char16_t* o) {
+            qsizetype written = 0;
+            for (quint32 k = f.firstPart; k < f.endPart; ++k) {
+                qint64 available = 0;
+                const char* p = window(parts_[k].start, parts_[k].length, &available);
+                const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+                if (w < 0) return qsizetype(-1);
+                written += w;
             }
-            written += w;
-        }
-        if (written == length) return out;
-        if (written >= 0) {
-            out.truncate(written);
-            return out;
+            return written;
+        };
+        // A short value, most of them, is decoded on the stack and its string made at its size in one call;
+        // a long one straight into its string.
+        constexpr qint64 kShort = 512;
+        if (length <= kShort) {
+            char16_t units[kShort];
+            const qsizetype written = decodeParts(units);
+            if (written >= 0) return QString(reinterpret_cast<const QChar*>(units), written);
+        } else {
+            QString out(qsizetype(length), Qt::Uninitialized);
+            const qsizetype written = decodeParts(reinterpret_cast<char16_t*>(out.data()));
+            if (written >= 0) {
+                out.truncate(written);
+                return out;
+            }
         }
     }
     // The parts lie in the window the record was parsed from.

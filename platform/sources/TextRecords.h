@@ -38,7 +38,7 @@ public:
     qint64 count() const { return records_ > 0 ? records_ - 1 : 0; }
     // A value of record (0-based, after the names); Null past the record's own values. Moving on to
     // the next record reads on from the last one; any other record is found from the nearest noted one.
-    // The value is decoded when asked for, straight from the file's bytes into its string.
+    // The value is decoded from the file's bytes when asked for.
     QVariant value(qint64 record, int field) const;
 
     struct Mark {  // where a record begins (the names are record 0 here)

@@ -5,6 +5,12 @@
 #include "platform/text/Cp932Table.inc"
 
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 namespace {
@@ -74,13 +80,50 @@ qsizetype firstMissingCp932(QStringView s) {
     return -1;
 }
 
+namespace {
+
+constexpr bool asciiIsItself() {
+    for (unsigned b = 0; b < 0x80; ++b)
+        if (kCp932Single[b] != b) return false;
+    return true;
+}
+static_assert(asciiIsItself(), "the ASCII fast path widens bytes below 0x80 as they are");
+
+}  // namespace
+
 qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        char16_t c = kCp932Single[b];  // ASCII, most of a list, is itself
+    qsizetype i = 0, w = 0;
+#if defined(__SSE2__)
+    // A run of ASCII, most of a list, is widened eight bytes at a time (out has room for eight, as w <= i),
+    // as far as its first byte beyond ASCII; other characters one by one.
+    while (i + 8 <= n) {
+        if (p[i] < 0x80) {
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w),
+                             _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(v)), _mm_setzero_si128()));
+            const quint64 high = v & 0x8080808080808080u;
+            const int ascii = high ? std::countr_zero(high) / 8 : 8;
+            i += ascii;
+            w += ascii;
+            continue;
+        }
+        char16_t c = kCp932Single[p[i]];
         if (c >= Cp932DecodeTable::kLead) {  // a lead byte, or no character
+            if (c == Cp932DecodeTable::kInvalid) return -1;
+            c = kCp932Pairs[size_t(kCp932RowOf[p[i]]) << 8 | p[i + 1]];
+            if (c == Cp932DecodeTable::kInvalid) return -1;
+            ++i;
+        }
+        out[w++] = c;
+        ++i;
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char b = p[i];
+        char16_t c = kCp932Single[b];
+        if (c >= Cp932DecodeTable::kLead) {
             if (c == Cp932DecodeTable::kInvalid || i + 1 >= n) return -1;
             c = kCp932Pairs[size_t(kCp932RowOf[b]) << 8 | p[++i]];
             if (c == Cp932DecodeTable::kInvalid) return -1;

@@ -22,8 +22,9 @@ QString fromCp932(const QByteArray& bytes);
 // from ICU when the library is built, so that a large file costs about a table look-up per byte.
 std::optional<QString> decodeCp932(QByteArrayView bytes);
 
-// Decodes n bytes of CP932 into out, which has room for n units: the number of units written, or -1 at a
-// sequence that is not CP932 (as decodeCp932 refuses). For a reader that decodes straight into its own string.
+// Decodes n bytes of CP932 into out, which has room for n units: the number of units made, or -1 at a
+// sequence that is not CP932 (as decodeCp932 refuses). Units past those made, within the n, may be written
+// too (ASCII is widened several bytes at a time). For a reader that decodes into its own buffer.
 qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out);
 
 // The table decodeCp932 works from, for a reader that checks or decodes a large file piece by piece:

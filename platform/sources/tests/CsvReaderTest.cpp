@@ -63,6 +63,25 @@ TEST(CsvReader, ReadsTheRules) {
     }
 }
 
+// A value's end is looked for many bytes at a time: values of every length up to 40, each line end and
+// a comma at every place within those bytes, text after a closing quote, kanji before the end, all read
+// exactly.
+TEST(CsvReader, ValuesOfEveryLengthEndWhereTheyEnd) {
+    const QString chars = u"abcdefghijklmnopqrstuvwxyz0123456789漢ｱ\"x"_s;
+    for (const QString& end : {u"\r\n"_s, u"\n"_s, u"\r"_s}) {
+        QString text = u"a,b,c"_s + end;
+        QList<QStringList> expected{{u"a"_s, u"b"_s, u"c"_s}};
+        for (int length = 1; length <= 40; ++length) {
+            const QString value = chars.left(length);
+            const QString quoted = u"\"q,"_s + end + u"\"\""_s + u'"' + value;  // text after the closing quote
+            text += value + u',' + quoted + u',' + value.right(length % 7 + 1) + end;
+            expected << QStringList{value, u"q,"_s + end + u'"' + value, value.right(length % 7 + 1)};
+        }
+        SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == u"\n"_s ? "LF" : "CR");
+        EXPECT_EQ(rowsOf(sources::parseCsv(text, u"t#csv"_s)), expected);
+    }
+}
+
 TEST(CsvReader, RefusesAQuoteLeftOpen) {
     try {
         sources::parseCsv(u"a,b\n1,\"open\n2,3\n"_s, u"t#csv"_s);
@@ -267,6 +286,41 @@ TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
     EXPECT_EQ(t.value(r, 2).toString(), text::fromCp932("xy\x8a"));
     EXPECT_EQ(t.value(r + 1, 1).toString(), text::fromCp932("q\"\x85\x40"));
     EXPECT_EQ(t.value(r + 1, 2).toString(), u"z"_s);
+}
+
+// Short values are decoded apart from long ones: values of every length around 512 bytes, kanji and
+// half-width katakana across that length, with a doubled quote or not, read exactly; a long value changed
+// after the scan reads with replacement characters like a short one.
+TEST_F(TextFiles, ValuesOfEveryLengthAroundFiveHundredBytes) {
+    QString text = u"n,v,w\r\n"_s;
+    QList<QStringList> expected{{u"n"_s, u"v"_s, u"w"_s}};
+    for (int bytes = 500; bytes <= 520; ++bytes) {
+        for (const QString& tail : {u"漢"_s, u"ｱ"_s, u"x"_s}) {
+            const int tailBytes = tail == u"漢"_s ? 2 : 1;
+            const QString value = QString(u'a').repeated(bytes / 3) + QString(u"長"_s).repeated((bytes - bytes / 3 - tailBytes) / 2) +
+                                  QString(u'b').repeated((bytes - bytes / 3 - tailBytes) % 2) + tail;
+            const QString quoted = value.left(bytes / 2) + u"\"\""_s + value.mid(bytes / 2);
+            text += QString::number(bytes) + u',' + value + u",\""_s + quoted + u"\"\r\n"_s;
+            expected << QStringList{QString::number(bytes), value, QString(quoted).replace(u"\"\""_s, u"\""_s)};
+        }
+    }
+    EXPECT_EQ(rowsOf(sources::readTextFile(write(u"lengths.csv"_s, text::toCp932(text)))), expected);
+
+    // Past what the reader holds: it reads the record from the file again.
+    QByteArray before = "a,b\r\n";
+    while (before.size() < 2 * kMiB) before += "x,y\r\n";
+    const QByteArray value = QByteArray(600, 'q') + "\x8a\xbf", changed = QByteArray(600, 'q') + "\x85\x40";
+    before += "z," + value + "\r\n";
+    QByteArray after = before;
+    after.replace(value, changed);  // a pair no character has
+    const QString path = write(u"changed.csv"_s, before);
+    const sources::Table t = sources::readTextFile(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // the same file, written over in place
+        ASSERT_EQ(f.write(after), after.size());
+    }
+    EXPECT_EQ(t.value(t.recordCount() - 1, 1).toString(), text::fromCp932(changed));
 }
 
 // A file of several pieces is scanned in two halves at once, the second from the first line break past

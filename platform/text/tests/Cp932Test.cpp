@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -131,6 +133,34 @@ TEST(Cp932, TableAndDecoderAgreeOnEveryPair) {
         }
     }
     EXPECT_EQ(differences, 0);
+}
+
+// ASCII runs are decoded several bytes at a time: runs of every length, starting at every place around
+// kanji, half-width katakana and pairs whose second byte is ASCII ("ア" is 0x83 0x41), must read as the
+// characters one by one, nothing written past the room the bytes give; a byte that is no CP932 or
+// a lead byte cut off is refused wherever it stands.
+TEST(Cp932, DecodingAsciiRunsAtEveryPlace) {
+    const QString others[] = {u"漢"_s, u"ｱ"_s, u"ア"_s, u"ﾀﾞ"_s, u"髙"_s};
+    const QString ascii = u"0123456789abcdefghij@.-/ \"\\~"_s;
+    for (int before = 0; before <= 17; ++before) {
+        for (int after = 0; after <= 17; ++after) {
+            for (const QString& other : others) {
+                const QString s = ascii.left(before) + other + ascii.mid(3, after) + other + other + ascii.left(after % 9);
+                const QByteArray bytes = text::toCp932(s);
+                SCOPED_TRACE(bytes.toHex().toStdString());
+                std::vector<char16_t> out(size_t(bytes.size()) + 8, u'#');
+                const qsizetype w = text::decodeCp932To(bytes.constData(), bytes.size(), out.data());
+                ASSERT_EQ(w, s.size());
+                EXPECT_EQ(QStringView(out.data(), w), s);
+                for (size_t k = size_t(bytes.size()); k < out.size(); ++k) EXPECT_EQ(out[k], u'#');
+            }
+            // "\x82" before "0" is a lead byte without a trail byte, at the end one cut off.
+            for (const char* bad : {"\x80", "\xa0", "\xfd", "\x85\x40", "\x81\x7f", "\x82"}) {
+                const QByteArray bytes = text::toCp932(ascii.left(before)) + bad + text::toCp932(ascii.left(after));
+                EXPECT_FALSE(text::decodeCp932(bytes).has_value()) << bytes.toHex().constData();
+            }
+        }
+    }
 }
 
 TEST(Cp932, CharactersOutsideBecomeQuestionMarks) {
