@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QTime>
 
-#include <algorithm>
-
 namespace sources {
 namespace {
 
@@ -21,7 +19,7 @@ Table tableOf(biff::Sheet& sheet) {
     table.name = sheet.name + u'$';
     if (sheet.rows == 0 || sheet.columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
         table.fieldNames = QStringList{QStringLiteral("F1")};
-        table.sheetRows.push_back(0);
+        table.sheetRecords.push_back(0);
         return table;
     }
     for (unsigned c = 0; c < sheet.columns; ++c) {
@@ -30,12 +28,15 @@ Table tableOf(biff::Sheet& sheet) {
     }
     // The records are the rows below the first that hold a value, found from the cells held: the used
     // range a sheet claims may be far larger than what it holds.
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const quint32 row = quint32(it.key() >> 16);
-        if (row > 0 && !it.value().isNull()) table.sheetRows.push_back(row);
+    const std::vector<SheetCell>& cells = sheet.cells;
+    for (size_t k = 0; k < cells.size();) {
+        const quint32 row = cells[k].key >> 16;
+        size_t end = k;
+        bool held = false;
+        for (; end < cells.size() && cells[end].key >> 16 == row; ++end) held = held || !cells[end].value.isNull();
+        if (row > 0 && held) table.sheetRecords.push_back(quint32(k));
+        k = end;
     }
-    std::sort(table.sheetRows.begin(), table.sheetRows.end());
-    table.sheetRows.erase(std::unique(table.sheetRows.begin(), table.sheetRows.end()), table.sheetRows.end());
     table.sheetCells = std::move(sheet.cells);
     return table;
 }
