@@ -40,14 +40,14 @@ public:
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
-                bytes = chain(fat_, start);
+                bytes = chain(fat_, start, size);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
                 const std::optional<QByteArray> root = chain(fat_, rootStart);
                 const std::optional<QByteArray> mf = chain(fat_, u32(f_, 0x3C));
                 if (!root || !mf) return std::nullopt;
                 std::vector<quint32> miniFat;
                 for (qsizetype k = 0; k + 4 <= mf->size(); k += 4) miniFat.push_back(u32(*mf, k));
-                bytes = chainIn(root->left(rootSize), miniFat, start, 6);
+                bytes = chainIn(root->left(rootSize), miniFat, start, 6, size);
             }
             if (!bytes || bytes->size() < qsizetype(size)) return std::nullopt;  // the file is cut short, or loops
             return bytes->left(size);
@@ -94,14 +94,17 @@ private:
         return true;
     }
 
-    std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start) {
-        return chainIn(f_, table, start, shift_);
+    std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start, qsizetype expected = 0) {
+        return chainIn(f_, table, start, shift_, expected);
     }
 
     // The sectors of a chain, each once: a chain that comes back to a sector it passed loops, and the
     // file is damaged. A chain that runs past the data ends there (the caller checks the size it needs).
-    std::optional<QByteArray> chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift) {
+    // Room for the `expected` bytes is made at once, but for no more than the data holds.
+    std::optional<QByteArray> chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift,
+                                      qsizetype expected = 0) {
         QByteArray out;
+        out.reserve(std::min(expected, data.size()));
         const qsizetype size = qsizetype(1) << shift;
         // The container's own sectors are offset by its header; the mini stream's are not.
         const qsizetype base = shift >= 9 ? size : 0;
