@@ -279,8 +279,8 @@ private:
 
 }  // namespace
 
-Book readBook(const QByteArray& file) {
-    std::optional<QByteArray> stream = compoundStream(file, QStringLiteral("Workbook"));
+Book readBook(QByteArray file) {
+    std::optional<QByteArray> stream = compoundStream(std::move(file), QStringLiteral("Workbook"));
     if (!stream) return {Book::Problem::Damaged, {}};
     return Reader(*stream).read();
 }

@@ -36,6 +36,6 @@ struct Book {
 
 // Reads the worksheets of an Excel 97-2003 workbook from the bytes of its file. Older books (Excel 5.0/95)
 // are damaged ones here.
-Book readBook(const QByteArray& file);
+Book readBook(QByteArray file);
 
 }  // namespace sources::biff

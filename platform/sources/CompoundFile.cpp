@@ -12,11 +12,18 @@ namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kMaxSector = 0xFFFFFFFA;
 
+struct Place {
+    qsizetype at = -1;
+    qsizetype size = 0;
+};
+
 class Container {
 public:
     Container(const QByteArray& file, CompoundWork* work) : f_(file), work_(work) {}
 
-    std::optional<QByteArray> stream(const QString& wanted) {
+    // The stream named `wanted`. With `inPlace`, a stream whose sectors follow one another in the file is
+    // not copied: its place in the file is set there and the bytes returned are empty.
+    std::optional<QByteArray> stream(const QString& wanted, Place* inPlace = nullptr) {
         static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
         if (f_.size() < 512 || std::memcmp(f_.constData(), signature, 8) != 0) return std::nullopt;
         shift_ = u16(f_, 0x1E);
@@ -40,6 +47,10 @@ public:
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
+                if (inPlace && runs(start, size)) {
+                    *inPlace = {sectorOffset(start), qsizetype(size)};
+                    return QByteArray();
+                }
                 bytes = chain(fat_, start, size);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
                 const std::optional<QByteArray> root = chain(fat_, rootStart);
@@ -94,6 +105,19 @@ private:
         return true;
     }
 
+    // Whether the chain from `start` is `size` bytes in sectors that follow one another within the file and
+    // ends there: then it is what chain() would read, without a copy.
+    bool runs(quint32 start, quint32 size) const {
+        const qsizetype sectorSize = qsizetype(1) << shift_;
+        const size_t sectors = size_t((qsizetype(size) + sectorSize - 1) / sectorSize);
+        if (sectors == 0 || size_t(start) + sectors > fat_.size() || sectorOffset(start) + qsizetype(size) > f_.size())
+            return false;
+        for (size_t s = start; s + 1 < size_t(start) + sectors; ++s)
+            if (fat_[s] != s + 1) return false;
+        const quint32 next = fat_[size_t(start) + sectors - 1];
+        return next == kEndOfChain || next >= fat_.size();
+    }
+
     std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start, qsizetype expected = 0) {
         return chainIn(f_, table, start, shift_, expected);
     }
@@ -137,6 +161,15 @@ private:
 
 std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name, CompoundWork* work) {
     return Container(file, work).stream(name);
+}
+
+std::optional<QByteArray> compoundStream(QByteArray&& file, const QString& name) {
+    Place place;
+    std::optional<QByteArray> bytes = Container(file, nullptr).stream(name, &place);
+    if (!bytes || place.at < 0) return bytes;
+    file.truncate(place.at + place.size);
+    file.remove(0, place.at);  // moves where the bytes begin, without copying them
+    return std::move(file);
 }
 
 }  // namespace sources::biff

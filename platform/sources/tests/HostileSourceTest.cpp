@@ -192,6 +192,35 @@ TEST_F(HostileSources, TheBuiltBookReads) {
     EXPECT_EQ(reader.value(0), QVariant(2.0));
 }
 
+// A stream is read in its chain's order wherever its sectors lie, and one cut short is damage whether
+// its sectors follow one another or not.
+TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
+    // The first two sectors of the stream change places in the file, the chain following them.
+    auto swapped = [] {
+        Compound c{oneSheet()};
+        c.fat = [](std::vector<quint32>& t, quint32) {
+            t[3] = 2;
+            t[2] = 4;
+        };
+        QByteArray b = c.bytes();
+        const QByteArray first = b.mid(3 * 512, 512);
+        b.replace(3 * 512, 512, b.mid(4 * 512, 512));
+        b.replace(4 * 512, 512, first);
+        put32(b, 2 * 512 + 128 + 0x74, 3);
+        return b;
+    };
+    const QByteArray sound = Compound{oneSheet()}.bytes();
+    const QByteArray scattered = swapped();
+    EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(scattered, u"Workbook"_s));
+    for (const QByteArray& bytes : {sound, scattered}) {
+        const std::vector<sources::Table> tables = sources::readWorkbook(write(u"sectors.xls"_s, bytes));
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_EQ(tables[0].recordCount(), 1);
+        EXPECT_EQ(tables[0].value(0, 0), QVariant(2.0));
+        EXPECT_EQ(refusal(write(u"cut.xls"_s, bytes.left(bytes.size() - 512))), SourceError::Reason::Damaged);
+    }
+}
+
 // Chains and tables that loop or run past what the file holds are damage, found after reading no more
 // sectors than the file has, a few times over.
 TEST_F(HostileSources, LoopingContainersAreDamagedAtOnce) {
