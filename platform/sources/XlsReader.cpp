@@ -41,6 +41,20 @@ Table tableOf(biff::Sheet& sheet) {
     return table;
 }
 
+// A date as toString("yyyy/MM/dd") writes it, without the locale's machinery, which a large sheet of
+// dates would spend much of its reading in; years outside 1000-9999 are left to Qt.
+QString dateText(const QDate& date) {
+    const int year = date.year();
+    if (year < 1000 || year > 9999) return date.toString(QStringLiteral("yyyy/MM/dd"));
+    const int month = date.month(), day = date.day();
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),   char16_t(u'0' + year % 10),
+                               u'/',                              char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),       u'/',
+                               char16_t(u'0' + day / 10),         char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 }  // namespace
 
 QString valueText(const QVariant& value) {
@@ -48,10 +62,10 @@ QString valueText(const QVariant& value) {
     case QMetaType::UnknownType: return {};
     case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QDate: return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime t = value.toDateTime();
-        if (t.time() == QTime(0, 0)) return t.date().toString(QStringLiteral("yyyy/MM/dd"));
+        if (t.time() == QTime(0, 0)) return dateText(t.date());
         return t.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
     }
     case QMetaType::QTime: return value.toTime().toString(QStringLiteral("H:mm:ss"));
