@@ -12,8 +12,9 @@ namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kMaxSector = 0xFFFFFFFA;
 
-struct Place {
-    qsizetype at = -1;
+// Where a stream's bytes lie in the file: runs of sectors that follow one another, in the stream's order.
+struct Piece {
+    qsizetype at = 0;
     qsizetype size = 0;
 };
 
@@ -21,9 +22,9 @@ class Container {
 public:
     Container(const QByteArray& file, CompoundWork* work) : f_(file), work_(work) {}
 
-    // The stream named `wanted`. With `inPlace`, a stream whose sectors follow one another in the file is
-    // not copied: its place in the file is set there and the bytes returned are empty.
-    std::optional<QByteArray> stream(const QString& wanted, Place* inPlace = nullptr) {
+    // The stream named `wanted`. With `inPlace`, a stream whose sectors lie in the file in their chain's order
+    // is not copied: its pieces are set there and the bytes returned are empty.
+    std::optional<QByteArray> stream(const QString& wanted, std::vector<Piece>* inPlace = nullptr) {
         static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
         if (f_.size() < 512 || std::memcmp(f_.constData(), signature, 8) != 0) return std::nullopt;
         shift_ = u16(f_, 0x1E);
@@ -47,10 +48,7 @@ public:
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
-                if (inPlace && runs(start, size)) {
-                    *inPlace = {sectorOffset(start), qsizetype(size)};
-                    return QByteArray();
-                }
+                if (inPlace && forward(start, size, *inPlace)) return QByteArray();
                 bytes = chain(fat_, start, size);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
                 const std::optional<QByteArray> root = chain(fat_, rootStart);
@@ -105,17 +103,25 @@ private:
         return true;
     }
 
-    // Whether the chain from `start` is `size` bytes in sectors that follow one another within the file and
-    // ends there: then it is what chain() would read, without a copy.
-    bool runs(quint32 start, quint32 size) const {
+    // Whether the chain from `start` holds `size` bytes in sectors each further on in the file than the one
+    // before, and ends there: then it is what chain() would read, and `pieces` says where its runs lie.
+    bool forward(quint32 start, quint32 size, std::vector<Piece>& pieces) const {
         const qsizetype sectorSize = qsizetype(1) << shift_;
-        const size_t sectors = size_t((qsizetype(size) + sectorSize - 1) / sectorSize);
-        if (sectors == 0 || size_t(start) + sectors > fat_.size() || sectorOffset(start) + qsizetype(size) > f_.size())
-            return false;
-        for (size_t s = start; s + 1 < size_t(start) + sectors; ++s)
-            if (fat_[s] != s + 1) return false;
-        const quint32 next = fat_[size_t(start) + sectors - 1];
-        return next == kEndOfChain || next >= fat_.size();
+        qsizetype left = size;
+        pieces.clear();
+        if (left == 0) return false;
+        quint32 s = start;
+        for (quint32 previous = 0; left > 0; previous = s, s = fat_[s]) {
+            if (s >= fat_.size() || (!pieces.empty() && s <= previous)) return false;
+            const qsizetype at = sectorOffset(s), take = std::min(left, sectorSize);
+            if (at + take > f_.size()) return false;
+            if (!pieces.empty() && s == previous + 1)
+                pieces.back().size += take;
+            else
+                pieces.push_back({at, take});
+            left -= take;
+        }
+        return s == kEndOfChain || s >= fat_.size();
     }
 
     std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start, qsizetype expected = 0) {
@@ -164,11 +170,20 @@ std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& 
 }
 
 std::optional<QByteArray> compoundStream(QByteArray&& file, const QString& name) {
-    Place place;
-    std::optional<QByteArray> bytes = Container(file, nullptr).stream(name, &place);
-    if (!bytes || place.at < 0) return bytes;
-    file.truncate(place.at + place.size);
-    file.remove(0, place.at);  // moves where the bytes begin, without copying them
+    std::vector<Piece> pieces;
+    std::optional<QByteArray> bytes = Container(file, nullptr).stream(name, &pieces);
+    if (!bytes || pieces.empty()) return bytes;
+    // Each run moves back to follow the one before: never onto bytes still to be moved, as every run lies
+    // further on than where it goes.
+    char* data = file.data();
+    const qsizetype first = pieces.front().at;
+    qsizetype to = first;
+    for (const Piece& p : pieces) {
+        if (p.at != to) std::memmove(data + to, data + p.at, size_t(p.size));
+        to += p.size;
+    }
+    file.truncate(to);
+    file.remove(0, first);  // moves where the bytes begin, without copying them
     return std::move(file);
 }
 

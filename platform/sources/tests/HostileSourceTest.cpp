@@ -192,8 +192,8 @@ TEST_F(HostileSources, TheBuiltBookReads) {
     EXPECT_EQ(reader.value(0), QVariant(2.0));
 }
 
-// A stream is read in its chain's order wherever its sectors lie, and one cut short is damage whether
-// its sectors follow one another or not.
+// A stream is read in its chain's order wherever its sectors lie (in order, with a gap, or backwards), and
+// one cut short is damage either way.
 TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
     // The first two sectors of the stream change places in the file, the chain following them.
     auto swapped = [] {
@@ -209,10 +209,26 @@ TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
         put32(b, 2 * 512 + 128 + 0x74, 3);
         return b;
     };
+    // A sector of something else between the stream's first and second.
+    auto gap = [] {
+        Compound c{oneSheet()};
+        c.fat = [](std::vector<quint32>& t, quint32 firstExtra) {
+            t[2] = 4;
+            t[3] = kFree;
+            for (quint32 k = 4; k < firstExtra; ++k) t[k] = k + 1;
+            t[firstExtra] = kEnd;
+        };
+        QByteArray b = c.bytes();
+        b.insert(4 * 512, QByteArray(512, 'x'));
+        return b;
+    };
     const QByteArray sound = Compound{oneSheet()}.bytes();
-    const QByteArray scattered = swapped();
+    const QByteArray scattered = swapped(), spaced = gap();
     EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(scattered, u"Workbook"_s));
-    for (const QByteArray& bytes : {sound, scattered}) {
+    EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(spaced, u"Workbook"_s));
+    EXPECT_EQ(sources::biff::compoundStream(QByteArray(spaced), u"Workbook"_s),
+              sources::biff::compoundStream(sound, u"Workbook"_s));
+    for (const QByteArray& bytes : {sound, scattered, spaced}) {
         const std::vector<sources::Table> tables = sources::readWorkbook(write(u"sectors.xls"_s, bytes));
         ASSERT_EQ(tables.size(), 1u);
         ASSERT_EQ(tables[0].recordCount(), 1);
