@@ -48,7 +48,10 @@ public:
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
-                if (inPlace && forward(start, size, *inPlace)) return QByteArray();
+                if (inPlace) {
+                    if (forward(start, size, *inPlace)) return QByteArray();
+                    inPlace->clear();
+                }
                 bytes = chain(fat_, start, size);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
                 const std::optional<QByteArray> root = chain(fat_, rootStart);

@@ -196,8 +196,11 @@ TEST_F(HostileSources, TheBuiltBookReads) {
 // one cut short is damage either way.
 TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
     // The first two sectors of the stream change places in the file, the chain following them.
-    auto swapped = [] {
-        Compound c{oneSheet()};
+    QByteArray cells = number(0, 0, 1);  // records over several sectors
+    for (quint16 row = 1; row <= 100; ++row) cells += number(row, 0, row);
+    const QByteArray sheet = workbookStream(cells);
+    auto swapped = [&] {
+        Compound c{sheet};
         c.fat = [](std::vector<quint32>& t, quint32) {
             t[3] = 2;
             t[2] = 4;
@@ -210,8 +213,8 @@ TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
         return b;
     };
     // A sector of something else between the stream's first and second.
-    auto gap = [] {
-        Compound c{oneSheet()};
+    auto gap = [&] {
+        Compound c{sheet};
         c.fat = [](std::vector<quint32>& t, quint32 firstExtra) {
             t[2] = 4;
             t[3] = kFree;
@@ -222,17 +225,19 @@ TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
         b.insert(4 * 512, QByteArray(512, 'x'));
         return b;
     };
-    const QByteArray sound = Compound{oneSheet()}.bytes();
+    const QByteArray sound = Compound{sheet}.bytes();
     const QByteArray scattered = swapped(), spaced = gap();
     EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(scattered, u"Workbook"_s));
     EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(spaced, u"Workbook"_s));
-    EXPECT_EQ(sources::biff::compoundStream(QByteArray(spaced), u"Workbook"_s),
-              sources::biff::compoundStream(sound, u"Workbook"_s));
+    for (const QByteArray& bytes : {scattered, spaced})  // as the reader takes them: the file's bytes moved in
+        EXPECT_EQ(sources::biff::compoundStream(QByteArray(bytes), u"Workbook"_s),
+                  sources::biff::compoundStream(sound, u"Workbook"_s));
     for (const QByteArray& bytes : {sound, scattered, spaced}) {
         const std::vector<sources::Table> tables = sources::readWorkbook(write(u"sectors.xls"_s, bytes));
         ASSERT_EQ(tables.size(), 1u);
-        ASSERT_EQ(tables[0].recordCount(), 1);
-        EXPECT_EQ(tables[0].value(0, 0), QVariant(2.0));
+        ASSERT_EQ(tables[0].recordCount(), 100);
+        EXPECT_EQ(tables[0].value(0, 0), QVariant(1.0));
+        EXPECT_EQ(tables[0].value(99, 0), QVariant(100.0));
         EXPECT_EQ(refusal(write(u"cut.xls"_s, bytes.left(bytes.size() - 512))), SourceError::Reason::Damaged);
     }
 }
