@@ -5,6 +5,7 @@
 #include "platform/sources/LittleEndian.h"
 #include "platform/sources/NumberFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -143,10 +144,35 @@ private:
     void number(Sheet& sheet, quint16 row, quint16 column, quint16 xf, double value) {
         put(sheet, row, column, dateValue(value, kindOfXf(xf), from1904_));
     }
-    static void put(Sheet& sheet, quint16 row, quint16 column, const QVariant& value) {
-        sheet.cells.insert(Sheet::key(row, column), value);
+    // Cells come row by row in column order from every writer known; a record for the cell just put (a
+    // formula's STRING) replaces it there. Any other order is sorted once the sheet is read.
+    void put(Sheet& sheet, quint16 row, quint16 column, QVariant value) {
+        const quint32 key = Sheet::key(row, column);
+        std::vector<SheetCell>& cells = sheet.cells;
+        if (!cells.empty() && cells.back().key == key) {
+            cells.back().value = std::move(value);
+        } else {
+            if (!cells.empty() && cells.back().key > key) cellsInOrder_ = false;
+            cells.push_back({key, quint32(cells.size()), std::move(value)});
+        }
         sheet.rows = std::max<unsigned>(sheet.rows, row + 1u);
         sheet.columns = std::max<unsigned>(sheet.columns, column + 1u);
+    }
+    // The cells by key, the last record of each cell kept, and without Nulls: those read as cells not held.
+    void settle(Sheet& sheet) const {
+        std::vector<SheetCell>& cells = sheet.cells;
+        if (!cellsInOrder_)
+            std::sort(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
+                return a.key != b.key ? a.key < b.key : a.order < b.order;
+            });
+        size_t kept = 0;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (k + 1 < cells.size() && cells[k + 1].key == cells[k].key) continue;  // a later record replaced it
+            if (!cells[k].value.isValid()) continue;
+            if (kept != k) cells[kept] = std::move(cells[k]);
+            ++kept;
+        }
+        cells.erase(cells.begin() + qsizetype(kept), cells.end());
     }
     static QVariant textValue(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -157,6 +183,7 @@ private:
         QByteArray r;
         if (!record(at, type, r) || type != kBof) return false;
         int depth = 0;
+        cellsInOrder_ = true;
         bool stringPending = false;
         quint16 pendingRow = 0, pendingColumn = 0;
         for (qsizetype p = at; record(p, type, r); p += 4 + r.size()) {
@@ -169,7 +196,10 @@ private:
                 continue;
             }
             if (type == kEof) {
-                if (--depth == 0) return true;
+                if (--depth == 0) {
+                    settle(sheet);
+                    return true;
+                }
                 continue;
             }
             if (depth != 1) continue;
@@ -183,7 +213,7 @@ private:
                     // Room for the cells at once, but for no more than the rest of the stream can hold (a
                     // cell record takes at least 14 bytes): the range claimed may be far larger.
                     const qint64 claimed = qint64(std::min(sheet.rows, kMaxRows)) * std::min(sheet.columns, kMaxColumns);
-                    sheet.cells.reserve(qsizetype(std::min<qint64>(claimed, (w_.size() - p) / 14)));
+                    sheet.cells.reserve(size_t(std::min<qint64>(claimed, (w_.size() - p) / 14)));
                 }
                 break;
             case kNumber:
@@ -238,6 +268,7 @@ private:
 
     const QByteArray& w_;
     std::vector<bool> walked_;  // the records read so far, by where they start
+    bool cellsInOrder_ = true;  // the sheet's cells so far came in key order
     bool from1904_ = false;
     std::vector<QString> strings_;
     QHash<int, QString> formats_;
@@ -248,8 +279,8 @@ private:
 
 }  // namespace
 
-Book readBook(const QByteArray& file) {
-    std::optional<QByteArray> stream = compoundStream(file, QStringLiteral("Workbook"));
+Book readBook(QByteArray file) {
+    std::optional<QByteArray> stream = compoundStream(std::move(file), QStringLiteral("Workbook"));
     if (!stream) return {Book::Problem::Damaged, {}};
     return Reader(*stream).read();
 }

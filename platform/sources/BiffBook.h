@@ -3,24 +3,29 @@
 #include "platform/sources/SourceTable.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace sources::biff {
 
 // One worksheet as its cells hold it: double, QDate, QDateTime, QTime, bool or QString; Null (an
-// invalid QVariant) for an error cell or an empty text. A cell not held is empty.
+// invalid QVariant) for an error cell or an empty text. A cell not held, or held as Null, is empty.
 struct Sheet {
     QString name;
     unsigned rows = 0;     // the used range, from the first row and column on
     unsigned columns = 0;
-    QHash<quint64, QVariant> cells;
+    std::vector<SheetCell> cells;  // those not Null, by key ascending, one for each key
 
-    static quint64 key(unsigned row, unsigned column) { return Table::cellKey(row, column); }
-    QVariant value(unsigned row, unsigned column) const { return cells.value(key(row, column)); }
+    static quint32 key(unsigned row, unsigned column) { return Table::cellKey(row, column); }
+    QVariant value(unsigned row, unsigned column) const {
+        const quint32 k = key(row, column);
+        const auto it = std::lower_bound(cells.begin(), cells.end(), k,
+                                         [](const SheetCell& c, quint32 v) { return c.key < v; });
+        return it != cells.end() && it->key == k ? it->value : QVariant();
+    }
 };
 
 struct Book {
@@ -31,6 +36,6 @@ struct Book {
 
 // Reads the worksheets of an Excel 97-2003 workbook from the bytes of its file. Older books (Excel 5.0/95)
 // are damaged ones here.
-Book readBook(const QByteArray& file);
+Book readBook(QByteArray file);
 
 }  // namespace sources::biff

@@ -12,11 +12,19 @@ namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kMaxSector = 0xFFFFFFFA;
 
+// Where a stream's bytes lie in the file: runs of sectors that follow one another, in the stream's order.
+struct Piece {
+    qsizetype at = 0;
+    qsizetype size = 0;
+};
+
 class Container {
 public:
     Container(const QByteArray& file, CompoundWork* work) : f_(file), work_(work) {}
 
-    std::optional<QByteArray> stream(const QString& wanted) {
+    // The stream named `wanted`. With `inPlace`, a stream whose sectors lie in the file in their chain's order
+    // is not copied: its pieces are set there and the bytes returned are empty.
+    std::optional<QByteArray> stream(const QString& wanted, std::vector<Piece>* inPlace = nullptr) {
         static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
         if (f_.size() < 512 || std::memcmp(f_.constData(), signature, 8) != 0) return std::nullopt;
         shift_ = u16(f_, 0x1E);
@@ -40,14 +48,18 @@ public:
             const quint32 start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             std::optional<QByteArray> bytes;
             if (size >= u32(f_, 0x38)) {
-                bytes = chain(fat_, start);
+                if (inPlace) {
+                    if (forward(start, size, *inPlace)) return QByteArray();
+                    inPlace->clear();
+                }
+                bytes = chain(fat_, start, size);
             } else {  // a small stream lives in the mini stream, in 64-byte sectors
                 const std::optional<QByteArray> root = chain(fat_, rootStart);
                 const std::optional<QByteArray> mf = chain(fat_, u32(f_, 0x3C));
                 if (!root || !mf) return std::nullopt;
                 std::vector<quint32> miniFat;
                 for (qsizetype k = 0; k + 4 <= mf->size(); k += 4) miniFat.push_back(u32(*mf, k));
-                bytes = chainIn(root->left(rootSize), miniFat, start, 6);
+                bytes = chainIn(root->left(rootSize), miniFat, start, 6, size);
             }
             if (!bytes || bytes->size() < qsizetype(size)) return std::nullopt;  // the file is cut short, or loops
             return bytes->left(size);
@@ -94,14 +106,38 @@ private:
         return true;
     }
 
-    std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start) {
-        return chainIn(f_, table, start, shift_);
+    // Whether the chain from `start` holds `size` bytes in sectors each further on in the file than the one
+    // before, and ends there: then it is what chain() would read, and `pieces` says where its runs lie.
+    bool forward(quint32 start, quint32 size, std::vector<Piece>& pieces) const {
+        const qsizetype sectorSize = qsizetype(1) << shift_;
+        qsizetype left = size;
+        pieces.clear();
+        if (left == 0) return false;
+        quint32 s = start;
+        for (quint32 previous = 0; left > 0; previous = s, s = fat_[s]) {
+            if (s >= fat_.size() || (!pieces.empty() && s <= previous)) return false;
+            const qsizetype at = sectorOffset(s), take = std::min(left, sectorSize);
+            if (at + take > f_.size()) return false;
+            if (!pieces.empty() && s == previous + 1)
+                pieces.back().size += take;
+            else
+                pieces.push_back({at, take});
+            left -= take;
+        }
+        return s == kEndOfChain || s >= fat_.size();
+    }
+
+    std::optional<QByteArray> chain(const std::vector<quint32>& table, quint32 start, qsizetype expected = 0) {
+        return chainIn(f_, table, start, shift_, expected);
     }
 
     // The sectors of a chain, each once: a chain that comes back to a sector it passed loops, and the
     // file is damaged. A chain that runs past the data ends there (the caller checks the size it needs).
-    std::optional<QByteArray> chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift) {
+    // Room for the `expected` bytes is made at once, but for no more than the data holds.
+    std::optional<QByteArray> chainIn(const QByteArray& data, const std::vector<quint32>& table, quint32 start, int shift,
+                                      qsizetype expected = 0) {
         QByteArray out;
+        out.reserve(std::min(expected, data.size()));
         const qsizetype size = qsizetype(1) << shift;
         // The container's own sectors are offset by its header; the mini stream's are not.
         const qsizetype base = shift >= 9 ? size : 0;
@@ -134,6 +170,24 @@ private:
 
 std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name, CompoundWork* work) {
     return Container(file, work).stream(name);
+}
+
+std::optional<QByteArray> compoundStream(QByteArray&& file, const QString& name) {
+    std::vector<Piece> pieces;
+    std::optional<QByteArray> bytes = Container(file, nullptr).stream(name, &pieces);
+    if (!bytes || pieces.empty()) return bytes;
+    // Each run moves back to follow the one before: never onto bytes still to be moved, as every run lies
+    // further on than where it goes.
+    char* data = file.data();
+    const qsizetype first = pieces.front().at;
+    qsizetype to = first;
+    for (const Piece& p : pieces) {
+        if (p.at != to) std::memmove(data + to, data + p.at, size_t(p.size));
+        to += p.size;
+    }
+    file.truncate(to);
+    file.remove(0, first);  // moves where the bytes begin, without copying them
+    return std::move(file);
 }
 
 }  // namespace sources::biff

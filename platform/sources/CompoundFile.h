@@ -17,5 +17,8 @@ struct CompoundWork {
 // without regard to case. Nothing when the bytes are no compound file, the stream is missing, the
 // file ends before the stream does, or a table or chain is longer than the file could hold (a loop).
 std::optional<QByteArray> compoundStream(const QByteArray& file, const QString& name, CompoundWork* work = nullptr);
+// The same from a file no longer needed: a stream whose sectors lie in the file in their chain's order (as
+// writers leave them) is made of the file's own bytes, moved together, not copied.
+std::optional<QByteArray> compoundStream(QByteArray&& file, const QString& name);
 
 }  // namespace sources::biff

@@ -2,16 +2,24 @@
 
 #include "platform/sources/TextRecords.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace sources {
+
+// A cell a worksheet holds: its place as Table::cellKey(row, column), and the order it came in the sheet's
+// records (a later record for the same cell replaces an earlier one).
+struct SheetCell {
+    quint32 key = 0;
+    quint32 order = 0;
+    QVariant value;
+};
 
 // One table of a source: a text file, or one worksheet of a workbook. The first row of the file or
 // sheet gives the field names; the records follow in file order, each with one value per field. A
@@ -19,20 +27,31 @@ namespace sources {
 // are Null without costing anything. A workbook's values are kept as they are; a text file's are read
 // from the file record by record (TextRecords), so that a large file costs little memory.
 struct Table {
-    static quint64 cellKey(quint32 row, quint32 column) { return (quint64(row) << 16) | column; }
+    static quint32 cellKey(quint32 row, quint32 column) { return (row << 16) | column; }
 
     QString name;             // "list#csv" for list.csv, "Sheet1$" for a worksheet
     QStringList fieldNames;   // never empty
-    // Workbooks: the cells the sheet holds by cellKey(row, column), and the sheet row of each record.
-    QHash<quint64, QVariant> sheetCells;
-    std::vector<quint32> sheetRows;
+    // Workbooks: the cells the sheet holds that are not Null, in row and column order, and where each
+    // record's row begins among them (past the end for a record holding nothing). A record's cells are
+    // found by index, not looked up one by one: a full row holds field f at its start + f.
+    std::vector<SheetCell> sheetCells;
+    std::vector<quint32> sheetRecords;
     std::shared_ptr<const TextRecords> text;  // text files
 
     qsizetype fieldCount() const { return fieldNames.size(); }
-    qsizetype recordCount() const { return text ? qsizetype(text->count()) : qsizetype(sheetRows.size()); }
+    qsizetype recordCount() const { return text ? qsizetype(text->count()) : qsizetype(sheetRecords.size()); }
     QVariant value(qsizetype record, qsizetype field) const {
         if (text) return text->value(record, int(field));
-        return sheetCells.value(cellKey(sheetRows[size_t(record)], quint32(field)));
+        const size_t first = sheetRecords[size_t(record)];
+        if (first >= sheetCells.size()) return {};
+        const quint32 key = (sheetCells[first].key & 0xFFFF0000u) | quint32(field);
+        // The row's cells have distinct columns in order, so the field's cell is no further than first + field.
+        const size_t last = std::min(first + size_t(field), sheetCells.size() - 1);
+        if (sheetCells[last].key == key) return sheetCells[last].value;
+        const auto end = sheetCells.begin() + qsizetype(last) + 1;
+        const auto it = std::lower_bound(sheetCells.begin() + qsizetype(first), end, key,
+                                         [](const SheetCell& c, quint32 k) { return c.key < k; });
+        return it != end && it->key == key ? it->value : QVariant();
     }
 };
 

@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QTime>
 
-#include <algorithm>
-
 namespace sources {
 namespace {
 
@@ -21,7 +19,7 @@ Table tableOf(biff::Sheet& sheet) {
     table.name = sheet.name + u'$';
     if (sheet.rows == 0 || sheet.columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
         table.fieldNames = QStringList{QStringLiteral("F1")};
-        table.sheetRows.push_back(0);
+        table.sheetRecords.push_back(0);
         return table;
     }
     for (unsigned c = 0; c < sheet.columns; ++c) {
@@ -30,14 +28,31 @@ Table tableOf(biff::Sheet& sheet) {
     }
     // The records are the rows below the first that hold a value, found from the cells held: the used
     // range a sheet claims may be far larger than what it holds.
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const quint32 row = quint32(it.key() >> 16);
-        if (row > 0 && !it.value().isNull()) table.sheetRows.push_back(row);
+    const std::vector<SheetCell>& cells = sheet.cells;
+    for (size_t k = 0; k < cells.size();) {
+        const quint32 row = cells[k].key >> 16;
+        size_t end = k;
+        bool held = false;
+        for (; end < cells.size() && cells[end].key >> 16 == row; ++end) held = held || !cells[end].value.isNull();
+        if (row > 0 && held) table.sheetRecords.push_back(quint32(k));
+        k = end;
     }
-    std::sort(table.sheetRows.begin(), table.sheetRows.end());
-    table.sheetRows.erase(std::unique(table.sheetRows.begin(), table.sheetRows.end()), table.sheetRows.end());
     table.sheetCells = std::move(sheet.cells);
     return table;
+}
+
+// A date as toString("yyyy/MM/dd") writes it, without the locale's machinery, which a large sheet of
+// dates would spend much of its reading in; years outside 1000-9999 are left to Qt.
+QString dateText(const QDate& date) {
+    const int year = date.year();
+    if (year < 1000 || year > 9999) return date.toString(QStringLiteral("yyyy/MM/dd"));
+    const int month = date.month(), day = date.day();
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),   char16_t(u'0' + year % 10),
+                               u'/',                              char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),       u'/',
+                               char16_t(u'0' + day / 10),         char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 }  // namespace
@@ -47,10 +62,10 @@ QString valueText(const QVariant& value) {
     case QMetaType::UnknownType: return {};
     case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QDate: return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime t = value.toDateTime();
-        if (t.time() == QTime(0, 0)) return t.date().toString(QStringLiteral("yyyy/MM/dd"));
+        if (t.time() == QTime(0, 0)) return dateText(t.date());
         return t.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
     }
     case QMetaType::QTime: return value.toTime().toString(QStringLiteral("H:mm:ss"));

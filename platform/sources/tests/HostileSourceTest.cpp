@@ -60,6 +60,35 @@ QByteArray dimensions(quint32 rows, quint16 columns) {
     return record(0x0200, b);
 }
 
+QByteArray cellHead(quint16 row, quint16 column, qsizetype size) {
+    QByteArray b(size, '\0');
+    put16(b, 0, row);
+    put16(b, 2, column);
+    return b;
+}
+
+QByteArray label(quint16 row, quint16 column, const QByteArray& latin1) {
+    QByteArray b = cellHead(row, column, 9) + latin1;
+    put16(b, 6, quint16(latin1.size()));
+    return record(0x0204, b);
+}
+
+QByteArray errorCell(quint16 row, quint16 column) {
+    QByteArray b = cellHead(row, column, 8);
+    b[7] = 1;
+    return record(0x0205, b);
+}
+
+// A formula whose text result follows in a STRING record.
+QByteArray textFormula(quint16 row, quint16 column, const QByteArray& latin1) {
+    QByteArray f = cellHead(row, column, 22);
+    f[12] = char(0xFF);
+    f[13] = char(0xFF);
+    QByteArray s(3, '\0');
+    put16(s, 0, quint16(latin1.size()));
+    return record(0x0006, f) + record(0x0207, s + latin1);
+}
+
 // A Workbook stream: `entries` sheet entries all naming the one sheet, whose records follow.
 QByteArray workbookStream(const QByteArray& sheetRecords, int entries = 1) {
     QByteArray globals = bof(0x0005);
@@ -163,6 +192,56 @@ TEST_F(HostileSources, TheBuiltBookReads) {
     EXPECT_EQ(reader.value(0), QVariant(2.0));
 }
 
+// A stream is read in its chain's order wherever its sectors lie (in order, with a gap, or backwards), and
+// one cut short is damage either way.
+TEST_F(HostileSources, StreamsReadInTheirChainsOrder) {
+    // The first two sectors of the stream change places in the file, the chain following them.
+    QByteArray cells = number(0, 0, 1);  // records over several sectors
+    for (quint16 row = 1; row <= 100; ++row) cells += number(row, 0, row);
+    const QByteArray sheet = workbookStream(cells);
+    auto swapped = [&] {
+        Compound c{sheet};
+        c.fat = [](std::vector<quint32>& t, quint32) {
+            t[3] = 2;
+            t[2] = 4;
+        };
+        QByteArray b = c.bytes();
+        const QByteArray first = b.mid(3 * 512, 512);
+        b.replace(3 * 512, 512, b.mid(4 * 512, 512));
+        b.replace(4 * 512, 512, first);
+        put32(b, 2 * 512 + 128 + 0x74, 3);
+        return b;
+    };
+    // A sector of something else between the stream's first and second.
+    auto gap = [&] {
+        Compound c{sheet};
+        c.fat = [](std::vector<quint32>& t, quint32 firstExtra) {
+            t[2] = 4;
+            t[3] = kFree;
+            for (quint32 k = 4; k < firstExtra; ++k) t[k] = k + 1;
+            t[firstExtra] = kEnd;
+        };
+        QByteArray b = c.bytes();
+        b.insert(4 * 512, QByteArray(512, 'x'));
+        return b;
+    };
+    const QByteArray sound = Compound{sheet}.bytes();
+    const QByteArray scattered = swapped(), spaced = gap();
+    EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(scattered, u"Workbook"_s));
+    EXPECT_EQ(sources::biff::compoundStream(sound, u"Workbook"_s), sources::biff::compoundStream(spaced, u"Workbook"_s));
+    for (const QByteArray& bytes : {scattered, spaced})  // as the reader takes them: the file's bytes moved in
+        EXPECT_EQ(sources::biff::compoundStream(QByteArray(bytes), u"Workbook"_s),
+                  sources::biff::compoundStream(sound, u"Workbook"_s));
+    for (const QByteArray& bytes : {sound, scattered, spaced}) {
+        const std::vector<sources::Table> tables = sources::readWorkbook(write(u"sectors.xls"_s, bytes));
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_EQ(tables[0].recordCount(), 100);
+        EXPECT_EQ(tables[0].value(0, 0), QVariant(1.0));
+        EXPECT_EQ(tables[0].value(99, 0), QVariant(100.0));
+        EXPECT_EQ(refusal(write(u"cut.xls"_s, bytes.left(bytes.size() - 512))), SourceError::Reason::Damaged);
+    }
+}
+
 // Chains and tables that loop or run past what the file holds are damage, found after reading no more
 // sectors than the file has, a few times over.
 TEST_F(HostileSources, LoopingContainersAreDamagedAtOnce) {
@@ -216,9 +295,51 @@ TEST_F(HostileSources, SheetsCostWhatTheyHold) {
     const sources::Table& t = tables[0];
     EXPECT_EQ(t.fieldCount(), 256);
     ASSERT_EQ(t.recordCount(), 1);
-    EXPECT_LE(t.sheetCells.size(), 2);
+    EXPECT_LE(t.sheetCells.size(), 2u);
     EXPECT_EQ(t.value(0, 255), QVariant(2.0));
     EXPECT_TRUE(t.value(0, 0).isNull());
+}
+
+// Cells are placed by their row and column whatever order their records come in: rows out of order, a
+// row's columns backwards, a cell written twice (the later record holds), an error cell (Null) over a
+// number, a row of nothing but an error (no record), a row with no cells between others, and a cell
+// beyond the range the sheet declares. The same cells in order read the same.
+TEST_F(HostileSources, CellsReadByTheirPlaceInAnyOrder) {
+    const QByteArray header = label(0, 0, "A") + label(0, 1, "B") + label(0, 2, "C");
+    struct Case {
+        const char* what;
+        QByteArray records;
+    };
+    const Case cases[] = {
+        {"in order", dimensions(5, 3) + header + number(1, 1, 1) + label(3, 0, "x") + number(3, 2, 3.5) +
+                         number(4, 0, 2) + errorCell(4, 1) + errorCell(5, 0) + textFormula(6, 1, "s") +
+                         number(7, 4, 9)},
+        {"shuffled", dimensions(5, 3) + number(4, 0, 1) + number(4, 1, 5) + textFormula(6, 1, "s") +
+                         number(3, 2, 3.5) + label(3, 0, "x") + header + number(7, 4, 9) + errorCell(5, 0) +
+                         number(1, 1, 1) + number(4, 0, 2) + errorCell(4, 1)},
+    };
+    const QVariant n;
+    const std::vector<std::vector<QVariant>> rows = {
+        {n, 1.0, n, n, n},
+        {u"x"_s, n, 3.5, n, n},
+        {2.0, n, n, n, n},
+        {n, u"s"_s, n, n, n},
+        {n, n, n, n, 9.0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<sources::Table> tables =
+            sources::readWorkbook(write(u"order.xls"_s, Compound{workbookStream(c.records)}.bytes()));
+        ASSERT_EQ(tables.size(), 1u) << c.what;
+        const sources::Table& t = tables[0];
+        EXPECT_EQ(t.fieldNames, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"F4"_s, u"F5"_s})) << c.what;
+        ASSERT_EQ(t.recordCount(), qsizetype(rows.size())) << c.what;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t f = 0; f < rows[r].size(); ++f) {
+                const QVariant v = t.value(qsizetype(r), qsizetype(f));
+                EXPECT_EQ(v.typeId(), rows[r][f].typeId()) << c.what << " record " << r << " field " << f;
+                EXPECT_EQ(v, rows[r][f]) << c.what << " record " << r << " field " << f;
+            }
+    }
 }
 
 // A header of 20,000 names over lines of one value each: a line stores the values it has, and the

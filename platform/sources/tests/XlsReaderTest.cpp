@@ -211,3 +211,26 @@ TEST_F(Workbooks, DamagedBytesNeverCrashTheReader) {
 }
 
 }  // namespace
+
+// Values as a preview shows them; dates are written by hand for the usual years and by Qt otherwise.
+TEST(ValueText, ShowsEachTypeAsAListDoes) {
+    const struct {
+        QVariant value;
+        QString text;
+    } cases[] = {
+        {QVariant(), u""_s},
+        {QVariant(12.5), u"12.5"_s},
+        {QVariant(1234567890123.0), u"1234567890123"_s},
+        {QVariant(true), u"True"_s},
+        {QDate(2005, 1, 31), u"2005/01/31"_s},
+        {QDate(1900, 12, 1), u"1900/12/01"_s},
+        {QDate(9999, 9, 9), u"9999/09/09"_s},
+        {QDate(999, 3, 4), u"0999/03/04"_s},
+        {QDate(), u""_s},
+        {QDateTime(QDate(2024, 10, 2), QTime(0, 0)), u"2024/10/02"_s},
+        {QDateTime(QDate(2024, 10, 2), QTime(6, 5, 53)), u"2024/10/02 6:05:53"_s},
+        {QTime(18, 0, 1), u"18:00:01"_s},
+        {u"札幌"_s, u"札幌"_s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sources::valueText(c.value), c.text) << c.text.toStdString();
+}
