@@ -186,6 +186,8 @@ int Transport::exchange() {
     if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     using Clock = std::chrono::steady_clock;
     auto waitingSince = Clock::now();
+    // Polled only while every wait of the last exchange was quick; a slow one ends the polling at once.
+    bool poll = peerNearby_, quick = true;
     CURLcode code = CURLE_OK;
     for (;;) {
         int running = 0;
@@ -199,19 +201,18 @@ int Transport::exchange() {
                 if (m->msg == CURLMSG_DONE && m->easy_handle == c) code = m->data.result;
             break;
         }
-        const bool busy = peerNearby_ && Clock::now() - waitingSince < kBusyWait;
+        const bool busy = poll && Clock::now() - waitingSince < kBusyWait;
         int ready = 0;
         if (curl_multi_poll(multi, nullptr, 0, busy ? 0 : kSleepMs, &ready) != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
-        if (ready > 0) {
-            const auto now = Clock::now();
-            peerNearby_ = now - waitingSince < kBusyWait;
-            waitingSince = now;
-        }
+        const auto now = Clock::now();
+        if (now - waitingSince >= kBusyWait) poll = quick = false;  // a slow wait: sleep through the rest
+        if (ready > 0) waitingSince = now;
     }
     curl_multi_remove_handle(multi, c);
+    peerNearby_ = quick;
     return code;
 }
 

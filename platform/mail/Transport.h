@@ -76,7 +76,7 @@ private:
     Protocol protocol_;
     void* curl_ = nullptr;
     void* multi_ = nullptr;  // holds the connection between exchanges
-    bool peerNearby_ = true;  // the last reply came within the busy wait: poll for the next one
+    bool peerNearby_ = true;  // every wait of the last exchange ended within the busy wait: poll in the next
     Trace trace_;
     QString caFile_;
     int replyTimeoutMs_ = 10000;
