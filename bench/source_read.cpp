@@ -52,12 +52,14 @@ int readChild(const QString& path) {
     sources::SourceReader r;
     r.open(path);
     qint64 rows = 0, values = 0, chars = 0;
+    // As a transfer run reads a record: each value's text into that field's string.
+    std::vector<QString> cells(size_t(r.fieldCount()));
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         ++rows;
         for (int f = 0; f < r.fieldCount(); ++f) {
-            const QVariant v = r.value(f);
+            r.readText(f, cells[size_t(f)]);
             ++values;
-            chars += v.isNull() ? 0 : v.toString().size();
+            chars += cells[size_t(f)].size();
         }
     }
     std::printf("%lld %lld %lld\n", rows, values, chars);

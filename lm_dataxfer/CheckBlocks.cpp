@@ -52,7 +52,7 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
             data.cells.clear();
             bool any = false;
             for (int j = 0; j < fields; ++j) {
-                data.cells << sources::valueText(reader.value(j));
+                reader.readText(j, data.cells.emplace_back());
                 any = any || !data.cells.last().isEmpty();
             }
             if (any) rows.push_back(data);

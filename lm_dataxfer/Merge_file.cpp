@@ -281,7 +281,7 @@ void Merge_file::showColumnNames() {
 void Merge_file::showRecordValues() {
     xfer::MappingData& m = session_.mapping;
     for (int i = 0; i < int(m.rows.size()) && i < source_.fieldCount(); ++i)
-        m.rows[size_t(i)].preview = sources::valueText(source_.value(i));
+        source_.readText(i, m.rows[size_t(i)].preview);
 }
 
 void Merge_file::MoveRecord(bool forward) {

@@ -203,8 +203,12 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         } else {
             serve(false);
         }
-        for (int f = 0; f < fields; ++f)
-            cells[size_t(f)] = firstRow ? source_column_name(reader, f + 1) : sources::valueText(reader.value(f));
+        for (int f = 0; f < fields; ++f) {
+            if (firstRow)
+                cells[size_t(f)] = source_column_name(reader, f + 1);
+            else
+                reader.readText(f, cells[size_t(f)]);  // into the field's string: little is allocated
+        }
         if (merge_)
             firstPass ? classifyForMerge(cells) : writeForMerge(cells);
         else

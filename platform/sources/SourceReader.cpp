@@ -73,6 +73,13 @@ QVariant SourceReader::value(int field) const {
     return table()->value(position_, field);
 }
 
+void SourceReader::readText(int field, QString& into) const {
+    if (bof() || eof() || field < 0 || field >= fieldCount())
+        into = QString();
+    else
+        table()->readText(position_, field, into);
+}
+
 qint64 SourceReader::recordCount() const { return table() ? table()->recordCount() : 0; }
 
 void SourceReader::moveFirst() { position_ = recordCount() > 0 ? 0 : -1; }

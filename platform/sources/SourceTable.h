@@ -53,6 +53,8 @@ struct Table {
                                          [](const SheetCell& c, quint32 k) { return c.key < k; });
         return it != end && it->key == key ? it->value : QVariant();
     }
+    // The value as valueText shows it, written into `into` (a text file's straight from its bytes).
+    void readText(qsizetype record, qsizetype field, QString& into) const;
 };
 
 // A source that cannot be read. The message names the file; the reason says what is wrong with it, for
@@ -85,5 +87,12 @@ private:
 // significant digits), dates "yyyy/MM/dd" (with " H:mm:ss" when there is a time), Booleans
 // "True"/"False", Null "".
 QString valueText(const QVariant& value);
+
+inline void Table::readText(qsizetype record, qsizetype field, QString& into) const {
+    if (text)
+        text->readText(record, int(field), into);
+    else
+        into = valueText(value(record, field));
+}
 
 }  // namespace sources

@@ -372,7 +372,7 @@ void TextRecords::scan(int fd) {
     }
     if (records_ == 0) return;
     parse(marks_[0].offset, true);
-    for (const Field& f : fields_) names_ << decode(f);
+    for (const Field& f : fields_) decode(f, names_.emplace_back());
 }
 
 inline const char* TextRecords::window(qint64 offset, qint64 want, qint64* available) const {
@@ -491,38 +491,30 @@ qint64 TextRecords::parse(qint64 offset, bool keep) const {
     }
 }
 
-QString TextRecords::decode(const Field& f) const {
+void TextRecords::decode(const Field& f, QString& out) const {
     qint64 length = 0;
     for (quint32 k = f.firstPart; k < f.endPart; ++k) length += parts_[k].length;
-    if (length == 0) return {};
+    if (length == 0) {
+        out = QString();  // Null, as before
+        return;
+    }
     if (encoding_ == Encoding::Cp932) {
-        // A part at a time: a part ends before or just after a quote, so no character of text still as
-        // scanned spans two. -1 when the bytes changed since the scan.
-        const auto decodeParts = [&](char16_t* o) {
-            qsizetype written = 0;
-            for (quint32 k = f.firstPart; k < f.endPart; ++k) {
-                qint64 available = 0;
-                const char* p = window(parts_[k].start, parts_[k].length, &available);
-                const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
-                if (w < 0) return qsizetype(-1);
-                written += w;
-            }
-            return written;
-        };
-        // A short value, most of them, is decoded on the stack and its string made at its size in one call;
-        // a long one straight into its string.
-        constexpr qint64 kShort = 512;
-        if (length <= kShort) {
-            char16_t units[kShort];
-            const qsizetype written = decodeParts(units);
-            if (written >= 0) return QString(reinterpret_cast<const QChar*>(units), written);
-        } else {
-            QString out(qsizetype(length), Qt::Uninitialized);
-            const qsizetype written = decodeParts(reinterpret_cast<char16_t*>(out.data()));
-            if (written >= 0) {
-                out.truncate(written);
-                return out;
-            }
+        // Straight into the caller's string: its room is reused when it has enough and is its own (the
+        // same column of the next record, mostly), so most values cost no allocation. A part at a time: a
+        // part ends before or just after a quote, so no character of text still as scanned spans two.
+        if (!out.isDetached() || out.capacity() < length) out = QString(qsizetype(length), Qt::Uninitialized);
+        else out.resize(qsizetype(length));
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        qsizetype written = 0;
+        for (quint32 k = f.firstPart; k < f.endPart && written >= 0; ++k) {
+            qint64 available = 0;
+            const char* p = window(parts_[k].start, parts_[k].length, &available);
+            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+            written = w < 0 ? -1 : written + w;  // -1: the bytes changed since the scan
+        }
+        if (written >= 0) {
+            out.resize(written);
+            return;
         }
     }
     // The parts lie in the window the record was parsed from.
@@ -532,12 +524,14 @@ QString TextRecords::decode(const Field& f) const {
         const char* p = window(parts_[k].start, parts_[k].length, &available);
         joined.append(p, qsizetype(std::min(available, parts_[k].length)));
     }
-    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(joined);
-    return text::fromCp932(joined);  // changed since the scan: replacement characters
+    out = encoding_ == Encoding::Utf8 ? QString::fromUtf8(joined) : text::fromCp932(joined);  // changed: replacements
 }
 
-QString TextRecords::text(qint64 record, int field) const {
-    if (record < 0 || record >= count() || field < 0 || field >= names_.size()) return {};
+void TextRecords::readText(qint64 record, int field, QString& into) const {
+    if (record < 0 || record >= count() || field < 0 || field >= names_.size()) {
+        into = QString();
+        return;
+    }
     if (record != current_) {
         qint64 offset = 0;
         if (current_ >= 0 && record == current_ + 1) {
@@ -553,12 +547,16 @@ QString TextRecords::text(qint64 record, int field) const {
         next_ = parse(offset, true);
         current_ = record;
     }
-    if (size_t(field) >= fields_.size()) return {};  // a short line
-    return decode(fields_[size_t(field)]);
+    if (size_t(field) >= fields_.size()) {  // a short line
+        into = QString();
+        return;
+    }
+    decode(fields_[size_t(field)], into);
 }
 
 QVariant TextRecords::value(qint64 record, int field) const {
-    QString s = text(record, field);
+    QString s;
+    readText(record, field, s);
     // The variant is made where the caller keeps it (one return of one variable) and the string moved
     // into it: no reference counted up and down, and no copy of a variant just written.
     QVariant v = s.isEmpty() ? QVariant() : QVariant(QMetaType::fromType<QString>());

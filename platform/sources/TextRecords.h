@@ -40,6 +40,8 @@ public:
     // the next record reads on from the last one; any other record is found from the nearest noted one.
     // The value is decoded from the file's bytes when asked for.
     QVariant value(qint64 record, int field) const;
+    // The same value as text ("" Null) written into `into`, whose room is reused when it has enough.
+    void readText(qint64 record, int field, QString& into) const;
 
     struct Mark {  // where a record begins (the names are record 0 here)
         qint64 record = 0;
@@ -64,8 +66,7 @@ private:
     // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
     // only passes over it; returns where the next may begin.
     qint64 parse(qint64 offset, bool keep) const;
-    QString decode(const Field& f) const;
-    QString text(qint64 record, int field) const;  // empty for Null
+    void decode(const Field& f, QString& out) const;  // Null for an empty value
 
     const Encoding encoding_;
     const QString path_;  // empty: fromText

@@ -11,14 +11,20 @@ using sources::SourceError;
 
 namespace {
 
-// A table as rows of texts, Null written as "<null>", for comparing whole tables at once.
+// A table as rows of texts, Null written as "<null>", for comparing whole tables at once. Each value is
+// also read as text into one string kept per field, as a transfer run reads it, which must give the same.
 QList<QStringList> rowsOf(const sources::Table& t) {
     QList<QStringList> rows{t.fieldNames};
+    std::vector<QString> kept(size_t(t.fieldCount()));
     for (qsizetype r = 0; r < t.recordCount(); ++r) {
         QStringList row;
         for (qsizetype f = 0; f < t.fieldCount(); ++f) {
             const QVariant& v = t.value(r, f);
             row << (v.isNull() ? u"<null>"_s : v.toString());
+            QString& text = kept[size_t(f)];
+            t.readText(r, f, text);
+            EXPECT_EQ(text, sources::valueText(v)) << "record " << r << ", field " << f;
+            EXPECT_EQ(text.isNull(), v.isNull()) << "record " << r << ", field " << f;
         }
         rows << row;
     }
@@ -286,9 +292,12 @@ TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
     EXPECT_EQ(t.value(r, 2).toString(), text::fromCp932("xy\x8a"));
     EXPECT_EQ(t.value(r + 1, 1).toString(), text::fromCp932("q\"\x85\x40"));
     EXPECT_EQ(t.value(r + 1, 2).toString(), u"z"_s);
+    QString kept = u"a string with room to spare"_s;
+    t.readText(r, 1, kept);
+    EXPECT_EQ(kept, unassigned);
 }
 
-// Short values are decoded apart from long ones: values of every length around 512 bytes, kanji and
+// Values of every length around 512 bytes (a string's room grows and is reused across it), kanji and
 // half-width katakana across that length, with a doubled quote or not, read exactly; a long value changed
 // after the scan reads with replacement characters like a short one.
 TEST_F(TextFiles, ValuesOfEveryLengthAroundFiveHundredBytes) {

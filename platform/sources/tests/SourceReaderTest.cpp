@@ -1,6 +1,7 @@
 #include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/ReadPermission.h"
+#include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,53 @@ TEST(SourceReader, CursorMovesLikeARecordset) {
     EXPECT_THROW(r.open(dir.filePath(u"list.dat"_s)), sources::SourceError);
     EXPECT_FALSE(r.isOpen());
     EXPECT_EQ(r.fieldCount(), 0);
+}
+
+// A run keeps one string per field and reads each record's text into it. A string another holder shares
+// is replaced, never written through; a long value's room serves a shorter one; Null, a short line's
+// missing value and a place off the records read as a null string, whatever the string held.
+TEST(SourceReader, TextReadIntoKeptStrings) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.csv"_s);
+    const QString longValue = QString(u"髙橋"_s).repeated(300) + u"①ｱ"_s;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::toCp932(u"a,b\r\n"_s + longValue + u",\"x \"\"y\"\"\"\r\n短,\r\n\"\",z\r\nq\r\n"_s));
+    f.close();
+
+    sources::SourceReader r;
+    r.open(path);
+    QString a, b;
+    r.readText(0, a);
+    r.readText(1, b);
+    EXPECT_EQ(a, longValue);
+    EXPECT_EQ(b, u"x \"y\""_s);
+    const QString held = a;  // shared, as a record held back keeps its cells
+    r.moveNext();
+    r.readText(0, a);
+    r.readText(1, b);
+    EXPECT_EQ(held, longValue);
+    EXPECT_EQ(a, u"短"_s);
+    EXPECT_TRUE(b.isNull());
+    r.moveNext();
+    r.readText(0, a);  // "" is Null
+    r.readText(1, b);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(b, u"z"_s);
+    r.moveNext();
+    r.readText(1, b);  // a short line
+    EXPECT_TRUE(b.isNull());
+    r.readText(0, a);
+    EXPECT_EQ(a, u"q"_s);
+    for (const int field : {-1, 2}) {
+        r.readText(field, a);
+        EXPECT_TRUE(a.isNull()) << field;
+    }
+    r.moveNext();
+    a = u"kept"_s;
+    r.readText(0, a);  // past the last record
+    EXPECT_TRUE(r.eof());
+    EXPECT_TRUE(a.isNull());
 }
 
 TEST(SourceReader, EmptyTableIsAtBothEnds) {

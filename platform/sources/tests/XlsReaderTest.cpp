@@ -131,6 +131,18 @@ TEST_F(Workbooks, ReaderWalksTheSheets) {
     EXPECT_EQ(r.value(1), QVariant(u"a"_s));
     EXPECT_FALSE(r.setRecordSource(u"Sheet3"_s));
     EXPECT_EQ(r.recordSource(), u"Sheet3$"_s);
+
+    // Every cell read as text is the text its value shows, into strings kept from record to record.
+    for (const QString& table : r.tableNames()) {
+        ASSERT_TRUE(r.setRecordSource(table));
+        std::vector<QString> kept(size_t(r.fieldCount()));
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            for (int f = 0; f < r.fieldCount(); ++f) {
+                r.readText(f, kept[size_t(f)]);
+                EXPECT_EQ(kept[size_t(f)], sources::valueText(r.value(f))) << table.toStdString() << " " << r.position() << " " << f;
+            }
+        }
+    }
 }
 
 TEST_F(Workbooks, RefusesDamagedAndEncryptedBooks) {
