@@ -38,7 +38,8 @@ public:
     QString fieldName(int field) const;
     QVariant value(int field) const;  // of the current record; Null before the first or after the last
     // The same value as text, as valueText shows it ("" for Null), written into `into`: its room is reused
-    // when it has enough, so a caller walking the records with one string per field allocates little.
+    // when it is its own and fits the value without being much larger, so a caller walking the records
+    // with one string per field allocates little.
     void readText(int field, QString& into) const;
     qint64 recordCount() const;       // exact at any time
 

@@ -499,22 +499,47 @@ void TextRecords::decode(const Field& f, QString& out) const {
         return;
     }
     if (encoding_ == Encoding::Cp932) {
-        // Straight into the caller's string: its room is reused when it has enough and is its own (the
-        // same column of the next record, mostly), so most values cost no allocation. A part at a time: a
-        // part ends before or just after a quote, so no character of text still as scanned spans two.
-        if (!out.isDetached() || out.capacity() < length) out = QString(qsizetype(length), Qt::Uninitialized);
-        else out.resize(qsizetype(length));
-        char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype written = 0;
-        for (quint32 k = f.firstPart; k < f.endPart && written >= 0; ++k) {
-            qint64 available = 0;
-            const char* p = window(parts_[k].start, parts_[k].length, &available);
-            const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
-            written = w < 0 ? -1 : written + w;  // -1: the bytes changed since the scan
-        }
-        if (written >= 0) {
-            out.resize(written);
-            return;
+        // A part at a time: a part ends before or just after a quote, so no character of text still as
+        // scanned spans two. -1 when the bytes changed since the scan.
+        const auto decodeParts = [&](char16_t* o) {
+            qsizetype written = 0;
+            for (quint32 k = f.firstPart; k < f.endPart; ++k) {
+                qint64 available = 0;
+                const char* p = window(parts_[k].start, parts_[k].length, &available);
+                const qsizetype w = text::decodeCp932To(p, qsizetype(std::min(available, parts_[k].length)), o + written);
+                if (w < 0) return qsizetype(-1);
+                written += w;
+            }
+            return written;
+        };
+        // The caller's string is written over when it is its own and its room fits the value: the same
+        // field of the next record, mostly, so most values cost no allocation. Not when its room is more
+        // than twice the value's, since a copy kept of it (a record held back) keeps all that room; a new
+        // string is made at the value's size then.
+        const auto fits = [&out](qsizetype units) {
+            return out.isDetached() && out.capacity() >= units && out.capacity() <= 2 * units + 16;
+        };
+        constexpr qint64 kShort = 512;  // bytes: a short value, most of them, is decoded on the stack first
+        if (length <= kShort) {
+            char16_t units[kShort];
+            const qsizetype written = decodeParts(units);
+            if (written >= 0) {
+                if (fits(written)) {
+                    out.resize(written);
+                    std::copy_n(units, written, reinterpret_cast<char16_t*>(out.data()));
+                } else {
+                    out = QString(reinterpret_cast<const QChar*>(units), written);
+                }
+                return;
+            }
+        } else {
+            if (!fits(qsizetype(length))) out = QString(qsizetype(length), Qt::Uninitialized);
+            else out.resize(qsizetype(length));
+            const qsizetype written = decodeParts(reinterpret_cast<char16_t*>(out.data()));
+            if (written >= 0) {
+                out.truncate(written);
+                return;
+            }
         }
     }
     // The parts lie in the window the record was parsed from.

@@ -40,7 +40,7 @@ public:
     // the next record reads on from the last one; any other record is found from the nearest noted one.
     // The value is decoded from the file's bytes when asked for.
     QVariant value(qint64 record, int field) const;
-    // The same value as text ("" Null) written into `into`, whose room is reused when it has enough.
+    // The same value as text ("" Null) written into `into`, whose room is reused when it fits (decode).
     void readText(qint64 record, int field, QString& into) const;
 
     struct Mark {  // where a record begins (the names are record 0 here)

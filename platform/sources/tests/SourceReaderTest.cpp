@@ -119,6 +119,46 @@ TEST(SourceReader, TextReadIntoKeptStrings) {
     EXPECT_TRUE(a.isNull());
 }
 
+// A kept string's room serves the next value when it fits, but never holds more than about twice what its
+// value needs: a copy of it held by a list would keep all of it.
+TEST(SourceReader, KeptStringsHoldLittleMoreThanTheirValue) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.txt"_s);
+    const QString kanji = QString(u"漢"_s).repeated(400);  // 800 bytes: decoded straight into its string
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::toCp932(u"a\r\n山田太郎\r\n佐藤花子\r\n"_s + kanji + u"\r\n"_s + kanji + u"\r\nx\r\n"_s));
+    f.close();
+
+    sources::SourceReader r;
+    r.open(path);
+    QString kept;
+    r.readText(0, kept);
+    const QChar* room = kept.constData();
+    r.moveNext();
+    r.readText(0, kept);
+    EXPECT_EQ(kept, u"佐藤花子"_s);
+    EXPECT_EQ(kept.constData(), room);  // the same room, written over
+    r.moveNext();
+    r.readText(0, kept);
+    room = kept.constData();
+    r.moveNext();
+    r.readText(0, kept);
+    EXPECT_EQ(kept, kanji);
+    EXPECT_EQ(kept.constData(), room);
+    r.moveNext();
+    r.readText(0, kept);
+    EXPECT_EQ(kept, u"x"_s);
+    EXPECT_LE(kept.capacity(), 2 * kept.size() + 16);
+
+    QString roomy;
+    roomy.reserve(4000);
+    r.moveFirst();
+    r.readText(0, roomy);
+    EXPECT_EQ(roomy, u"山田太郎"_s);
+    EXPECT_LE(roomy.capacity(), 2 * roomy.size() + 16);
+}
+
 TEST(SourceReader, EmptyTableIsAtBothEnds) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"names.txt"_s);
