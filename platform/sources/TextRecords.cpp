@@ -538,6 +538,7 @@ void TextRecords::decode(const Field& f, QString& out) const {
             const qsizetype written = decodeParts(reinterpret_cast<char16_t*>(out.data()));
             if (written >= 0) {
                 out.truncate(written);
+                if (out.capacity() > 2 * written + 16) out.squeeze();  // kanji: half the bytes' room was used
                 return;
             }
         }

@@ -124,10 +124,10 @@ TEST(SourceReader, TextReadIntoKeptStrings) {
 TEST(SourceReader, KeptStringsHoldLittleMoreThanTheirValue) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"list.txt"_s);
-    const QString kanji = QString(u"漢"_s).repeated(400);  // 800 bytes: decoded straight into its string
+    const QString kanji = QString(u"漢"_s).repeated(600);  // 1,200 bytes: decoded straight into its string
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text::toCp932(u"a\r\n山田太郎\r\n佐藤花子\r\n"_s + kanji + u"\r\n"_s + kanji + u"\r\nx\r\n"_s));
+    f.write(text::toCp932(u"a\r\n山田太郎\r\n佐藤花子\r\n"_s + kanji + u"\r\n"_s + kanji + u"\r\nx\r\n"_s + QString(2390, u'a') + u"\r\n"_s + kanji + u"\r\n"_s));
     f.close();
 
     sources::SourceReader r;
@@ -146,9 +146,16 @@ TEST(SourceReader, KeptStringsHoldLittleMoreThanTheirValue) {
     r.readText(0, kept);
     EXPECT_EQ(kept, kanji);
     EXPECT_EQ(kept.constData(), room);
+    EXPECT_LE(kept.capacity(), 2 * kept.size() + 16);
     r.moveNext();
     r.readText(0, kept);
     EXPECT_EQ(kept, u"x"_s);
+    EXPECT_LE(kept.capacity(), 2 * kept.size() + 16);
+    r.moveNext();
+    r.readText(0, kept);
+    r.moveNext();
+    r.readText(0, kept);  // into the room of 2,390 units, of which it uses 600
+    EXPECT_EQ(kept, kanji);
     EXPECT_LE(kept.capacity(), 2 * kept.size() + 16);
 
     QString roomy;
