@@ -94,11 +94,11 @@ static_assert(asciiIsItself(), "the ASCII fast path widens bytes below 0x80 as t
 qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     qsizetype i = 0, w = 0;
+    while (i < n) {
 #if defined(__SSE2__)
-    // A run of ASCII, most of a list, is widened eight bytes at a time (out has room for eight, as w <= i),
-    // as far as its first byte beyond ASCII; other characters one by one.
-    while (i + 8 <= n) {
-        if (p[i] < 0x80) {
+        // A run of ASCII, most of a list, is widened eight bytes at a time (out has room for eight, as
+        // w <= i), as far as its first byte beyond ASCII; other characters one by one.
+        if (p[i] < 0x80 && i + 8 <= n) {
             quint64 v;
             std::memcpy(&v, p + i, 8);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w),
@@ -109,26 +109,16 @@ qsizetype decodeCp932To(const char* bytes, qsizetype n, char16_t* out) {
             w += ascii;
             continue;
         }
+#endif
         char16_t c = kCp932Single[p[i]];
         if (c >= Cp932DecodeTable::kLead) {  // a lead byte, or no character
-            if (c == Cp932DecodeTable::kInvalid) return -1;
+            if (c == Cp932DecodeTable::kInvalid || i + 1 >= n) return -1;
             c = kCp932Pairs[size_t(kCp932RowOf[p[i]]) << 8 | p[i + 1]];
             if (c == Cp932DecodeTable::kInvalid) return -1;
             ++i;
         }
         out[w++] = c;
         ++i;
-    }
-#endif
-    for (; i < n; ++i) {
-        const unsigned char b = p[i];
-        char16_t c = kCp932Single[b];
-        if (c >= Cp932DecodeTable::kLead) {
-            if (c == Cp932DecodeTable::kInvalid || i + 1 >= n) return -1;
-            c = kCp932Pairs[size_t(kCp932RowOf[b]) << 8 | p[++i]];
-            if (c == Cp932DecodeTable::kInvalid) return -1;
-        }
-        out[w++] = c;
     }
     return w;
 }
