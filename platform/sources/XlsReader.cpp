@@ -2,6 +2,7 @@
 
 #include "platform/sources/BiffBook.h"
 #include "platform/sources/SourceFile.h"
+#include "platform/text/DateText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,33 +27,22 @@ Table tableOf(biff::Sheet& sheet) {
         const QString name = valueText(sheet.value(0, c));
         table.fieldNames.append(name.isEmpty() ? u'F' + QString::number(c + 1) : name);
     }
-    // The records are the rows below the first that hold a value, found from the cells held: the used
-    // range a sheet claims may be far larger than what it holds.
+    // The records are the rows below the first that hold a value, found from the cells held (none Null):
+    // the used range a sheet claims may be far larger than what it holds.
     const std::vector<SheetCell>& cells = sheet.cells;
-    for (size_t k = 0; k < cells.size();) {
+    for (size_t k = 0; k < cells.size(); ++k) {
         const quint32 row = cells[k].key >> 16;
-        size_t end = k;
-        bool held = false;
-        for (; end < cells.size() && cells[end].key >> 16 == row; ++end) held = held || !cells[end].value.isNull();
-        if (row > 0 && held) table.sheetRecords.push_back(quint32(k));
-        k = end;
+        if (row > 0 && (k == 0 || cells[k - 1].key >> 16 != row)) table.sheetRecords.push_back(quint32(k));
     }
     table.sheetCells = std::move(sheet.cells);
     return table;
 }
 
 // A date as toString("yyyy/MM/dd") writes it, without the locale's machinery, which a large sheet of
-// dates would spend much of its reading in; years outside 1000-9999 are left to Qt.
+// dates would spend much of its reading in; years text::dateText does not write are left to Qt.
 QString dateText(const QDate& date) {
-    const int year = date.year();
-    if (year < 1000 || year > 9999) return date.toString(QStringLiteral("yyyy/MM/dd"));
-    const int month = date.month(), day = date.day();
-    const char16_t text[10] = {char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10),
-                               char16_t(u'0' + year / 10 % 10),   char16_t(u'0' + year % 10),
-                               u'/',                              char16_t(u'0' + month / 10),
-                               char16_t(u'0' + month % 10),       u'/',
-                               char16_t(u'0' + day / 10),         char16_t(u'0' + day % 10)};
-    return QString(reinterpret_cast<const QChar*>(text), 10);
+    QString out = text::dateText(date);
+    return out.isEmpty() && date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : out;
 }
 
 }  // namespace

@@ -238,6 +238,7 @@ TEST(ValueText, ShowsEachTypeAsAListDoes) {
         {QDate(1900, 12, 1), u"1900/12/01"_s},
         {QDate(9999, 9, 9), u"9999/09/09"_s},
         {QDate(999, 3, 4), u"0999/03/04"_s},
+        {QDate(12000, 3, 4), u"12000/03/04"_s},  // beyond what the system's date text writes: Qt's own
         {QDate(), u""_s},
         {QDateTime(QDate(2024, 10, 2), QTime(0, 0)), u"2024/10/02"_s},
         {QDateTime(QDate(2024, 10, 2), QTime(6, 5, 53)), u"2024/10/02 6:05:53"_s},
