@@ -3,6 +3,7 @@
 #include "addressbook/NewAddressWriter.h"
 #include "addressbook/basSqlField.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DateValue.h"
 #include "platform/db/Error.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Number.h"
@@ -104,8 +105,7 @@ std::optional<TypedDate> typedDate(QStringView text) {
 }
 
 QString storedText(const TypedDate& d) {
-    if (d.time == QTime(0, 0)) return text::dateText(d.date);
-    return text::dateTimeText(QDateTime(d.date, d.time, Qt::UTC));  // only formatted: no zone needed
+    return db::storedDate(QDateTime(d.date, d.time, Qt::UTC));  // only formatted: no zone needed
 }
 
 QVariant dateOf(const QString& text) {

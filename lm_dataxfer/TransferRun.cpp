@@ -422,26 +422,19 @@ bool TransferRun::single_import() {
 
 // The writer reads each mapping row's source column; the error line is made only for a record that needs one.
 void TransferRun::execute_merge(int addressNo, const std::vector<QString>& cells) {
-    writeValues(cells);
-    settle(writer_->mergeAddress(addressNo, values_), [&] { return mappedValues(cells); });
+    settle(writer_->mergeAddress(addressNo, cells), [&] { return mappedValues(cells); });
     merged_.push_back(addressNo);
     afterWrite();
 }
 
 void TransferRun::execute_insert(const std::vector<QString>& cells) {
-    writeValues(cells);
-    settle(writer_->insertAddress(int(AddressCounter), values_), [&] {
+    settle(writer_->insertAddress(int(AddressCounter), cells), [&] {
         QStringList errorValues;
         for (const QString& c : cells) errorValues << c;
         while (errorValues.size() < gridColumns_ - 2) errorValues << QString();
         return errorValues;
     });
     afterWrite();
-}
-
-void TransferRun::writeValues(const std::vector<QString>& cells) {
-    values_.resize(job_.mapping.size());
-    for (size_t i = 0; i < values_.size(); ++i) values_[i] = valueAt(cells, int(i));
 }
 
 void TransferRun::afterWrite() {

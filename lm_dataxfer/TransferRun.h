@@ -113,7 +113,6 @@ private:
     bool single_import();
     void execute_merge(int addressNo, const std::vector<QString>& cells);
     void execute_insert(const std::vector<QString>& cells);
-    void writeValues(const std::vector<QString>& cells);
     void settle(AddressWriter::Result result, const std::function<QStringList()>& errorValues);
     void afterWrite();
     void loadKeys();
@@ -157,7 +156,6 @@ private:
     QSet<int> candidateSeen_;
     std::vector<int> merged_;          // addresses the run merged into
     mutable std::vector<QVariant> keyValues_;  // the record being looked up, kept for its capacity
-    std::vector<QString> values_;              // the record being written, by mapping row
     int gridColumns_ = 0;
     qint64 runningNo_ = 0;
     qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks

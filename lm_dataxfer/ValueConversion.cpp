@@ -45,12 +45,6 @@ std::optional<double> numberValue(const QString& text) {
     return text::parseNumber(t);
 }
 
-std::optional<QDateTime> dateValue(const QString& text) {
-    const std::optional<addressstore::TypedDate> d = addressstore::typedDate(text);
-    if (!d) return std::nullopt;
-    return QDateTime(d->date, d->time);
-}
-
 std::optional<bool> booleanValue(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) return true;

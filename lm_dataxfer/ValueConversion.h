@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,8 +33,7 @@ std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& ids
 // The tests of the field types, on a piece of text:
 // N: every "," removed, then a plain number (sign, digits, one point, exponent; blanks around it).
 std::optional<double> numberValue(const QString& text);
-// D: a date, or a date and time: 2004/09/08, 2004/9/8 or 2004-09-08, a time may follow.
-std::optional<QDateTime> dateValue(const QString& text);
+// D: a date, or a date and time (addressstore::typedDate).
 // B: True or False (any case), or a number (0 is False, any other True).
 std::optional<bool> booleanValue(const QString& text);
 
