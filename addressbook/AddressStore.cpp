@@ -20,29 +20,26 @@ namespace {
 // The empty date mask of the entry grid's date cells writes nothing.
 const QString kEmptyDateMask = u"    /  /  "_s;
 
-struct Assignment {
-    QString column;
-    QVariant value;
-};
+using Assignment = NewAddressWriter::Value;
 
-QList<Assignment> assignments(db::Connection& c, const QList<FieldValue>& values) {
+std::vector<Assignment> assignments(db::Connection& c, const QList<FieldValue>& values) {
     // Field ids become column names: only the book's own fields pass.
     const QSet<QString> known = basSqlField::FieldIdSet(c);
-    QList<Assignment> out;
+    std::vector<Assignment> out;
     for (const FieldValue& f : values) {
         if (!basSqlField::IsBookField(known, f.fieldId))
             throw db::Error(u"項目がありません: "_s + f.fieldId);
         if (f.text == kEmptyDateMask && f.attr != u"B"_s) continue;
         const QString trimmed = f.text.trimmed();
         if (f.attr == u"T"_s || f.attr == u"M"_s) {
-            out << Assignment{f.fieldId, f.text};
+            out.push_back({f.fieldId, f.text});
         } else if (f.attr == u"D"_s || f.attr == u"N"_s) {
             if (trimmed.isEmpty()) continue;
             const QVariant v = f.attr == u"D"_s ? dateOf(trimmed) : numberOf(trimmed);
             if (!v.isValid()) throw db::Error(u"値を変換できません: "_s + f.text);
-            out << Assignment{f.fieldId, v};
+            out.push_back({f.fieldId, v});
         } else if (f.attr == u"B"_s) {
-            out << Assignment{f.fieldId, f.checked};
+            out.push_back({f.fieldId, f.checked});
         }
     }
     return out;
@@ -121,18 +118,16 @@ QVariant numberOf(const QString& text) {
 
 void add(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
     db::Transaction t(c);
-    std::vector<NewAddressWriter::Value> row;
-    for (const Assignment& a : assignments(c, values)) row.push_back({a.column, a.value});
-    NewAddressWriter(c).add(addressNo, row);
+    NewAddressWriter(c).add(addressNo, assignments(c, values));
     t.commit();
 }
 
 void update(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
     db::Transaction t(c);
-    const QList<Assignment> set = assignments(c, values);
+    const std::vector<Assignment> set = assignments(c, values);
     if (c.scalar(u"SELECT COUNT(*) FROM ADDRESS WHERE ADDRESS_NO = ?"_s, {addressNo}).toInt() != 1)
         throw db::Error(u"アドレスがありません: "_s + QString::number(addressNo));
-    if (!set.isEmpty()) {
+    if (!set.empty()) {
         QStringList columns;
         db::Params params;
         for (const Assignment& a : set) {

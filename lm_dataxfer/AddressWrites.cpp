@@ -5,6 +5,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/Recordset.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -15,10 +18,11 @@ AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& m
                              const std::vector<FieldRow>& fields)
     : c_(c), newAddresses_(c) {
     const QSet<QString> bookIds = basSqlField::FieldIdSet(c);
+    QHash<QString, FieldType> types;  // by upper-cased id, only fields of the book
     for (const FieldRow& f : fields) {
-        if (!basSqlField::IsBookField(bookIds, f.id) || types_.contains(f.id.toUpper())) continue;
+        if (!basSqlField::IsBookField(bookIds, f.id) || types.contains(f.id.toUpper())) continue;
         const int size = f.size.trimmed().toInt();
-        types_.insert(f.id.toUpper(), {f.attr, size > 0 ? size : 2000});
+        types.insert(f.id.toUpper(), {f.attr, size > 0 ? size : 2000});
     }
     for (const MappingRow& row : mapping) {
         RowPlan plan;
@@ -27,8 +31,8 @@ AddressWriter::AddressWriter(db::Connection& c, const std::vector<MappingRow>& m
         plan.method = row.method.trimmed().toInt();
         plan.ids = row.ids.isEmpty() ? QStringList() : row.ids.split(u',');
         for (const QString& id : plan.ids) {
-            const auto type = types_.constFind(id.toUpper());
-            plan.types.push_back(type == types_.cend() ? std::nullopt : std::optional<FieldType>(*type));
+            const auto type = types.constFind(id.toUpper());
+            plan.types.push_back(type == types.cend() ? std::nullopt : std::optional<FieldType>(*type));
             plan.columns.push_back(u'"' + id + u'"');
         }
         rows_.push_back(std::move(plan));

@@ -4,9 +4,7 @@
 #include "lm_dataxfer/MappingData.h"
 #include "lm_dataxfer/ValueConversion.h"
 
-#include <QHash>
 #include <QVariant>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,7 +88,6 @@ private:
 
     db::Connection& c_;
     std::vector<RowPlan> rows_;
-    QHash<QString, FieldType> types_;  // by upper-cased id, only fields of the book
     addressstore::NewAddressWriter newAddresses_;
     addressstore::Today today_;
     std::vector<Assignment> set_;  // the record being written, kept for its capacity

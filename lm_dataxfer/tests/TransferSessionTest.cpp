@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibraryState : public TransferFixture {
+class TransferSessionTest : public TransferFixture {
 protected:
     void setSystemPath(const QVariant& path) {
         db::Connection base(baseConn);
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(LibraryState, StartFolderFromSystemPath) {
+TEST_F(TransferSessionTest, StartFolderFromSystemPath) {
     xfer::TransferSession& s = session;
     setSystemPath(u"/srv/lists"_s);
     xfer::open_connections(session, bookConn, baseConn);
@@ -45,7 +45,7 @@ TEST_F(LibraryState, StartFolderFromSystemPath) {
     }
 }
 
-TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
+TEST_F(TransferSessionTest, EachTransferWorksOnItsOwnBook) {
     const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
     forms::ScriptedDialogs dialogs;  // each transfer's profile window closes at once
     forms::ScriptedMessages messages;
@@ -74,7 +74,7 @@ TEST_F(LibraryState, EachTransferWorksOnItsOwnBook) {
 }
 
 // The entry that takes SQL text takes only "" (every address); other text never reaches a statement.
-TEST_F(LibraryState, ExportBySqlTextTakesOnlyEveryAddress) {
+TEST_F(TransferSessionTest, ExportBySqlTextTakesOnlyEveryAddress) {
     forms::ScriptedDialogs dialogs;  // the profile window closes at once
     forms::ScriptedMessages messages;
     session.ExportCondition = {7, 2};
@@ -97,7 +97,7 @@ TEST_F(LibraryState, ExportBySqlTextTakesOnlyEveryAddress) {
     session.windows.unloadMappingCsv();
 }
 
-TEST_F(LibraryState, ModeNumbers) {
+TEST_F(TransferSessionTest, ModeNumbers) {
     xfer::open_connections(session, bookConn, baseConn);
     const QList<std::tuple<qint16, bool, bool, bool>> cases{
         {1, true, false, false}, {2, false, true, false}, {3, false, false, true}, {0, false, false, true}, {-5, false, false, true}};
@@ -119,7 +119,7 @@ TEST_F(LibraryState, ModeNumbers) {
 // Each entry object has a session of its own, and its windows go with it: also those unloaded whose
 // deletion still waits for the event loop (the source window, whose going takes the data check along
 // once the chain was closed, reads the session as it goes).
-TEST_F(LibraryState, ASessionTakesItsWindowsWithIt) {
+TEST_F(TransferSessionTest, ASessionTakesItsWindowsWithIt) {
     QPointer<QWidget> list, check, profiles;
     {
         Mio other;
@@ -140,7 +140,7 @@ TEST_F(LibraryState, ASessionTakesItsWindowsWithIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {
+TEST_F(TransferSessionTest, RunnerGoesOnPastARefusedStatement) {
     db::Connection c(bookConn);
     xfer::StatementRunner run(c);
     c.beginTrans();
@@ -156,7 +156,7 @@ TEST_F(LibraryState, RunnerGoesOnPastARefusedStatement) {
     EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM PROFILE"_s).toInt(), 2);
 }
 
-TEST_F(LibraryState, RunnerSeesATransactionTheEngineEnded) {
+TEST_F(TransferSessionTest, RunnerSeesATransactionTheEngineEnded) {
     db::Connection c(bookConn);
     xfer::StatementRunner run(c);
     c.beginTrans();
