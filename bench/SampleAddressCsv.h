@@ -1,6 +1,6 @@
 #pragma once
 
-// The address list of the transfer benchmarks: a book of twelve fields (ten text, a date, a number, a
+// The address list of the transfer benchmarks: a book of twelve fields (nine text, a date, a number, a
 // memo) and CP932 CSV lists of it.
 #include "addressbook/TableBuilder.h"
 

@@ -1,12 +1,14 @@
 #include "bench/XferSides.h"
 
 #include "bench/SampleAddressCsv.h"
+#include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,77 @@ QStringList sqliteCommand(xfer::TransferMode mode, const QString& bookPath, cons
     if (f.open(QIODevice::WriteOnly)) f.write(script.toUtf8());
     return {u"/bin/sh"_s, u"-c"_s, u"iconv -f CP932 -t UTF-8 \"$1\" > \"$2\" && sqlite3 -batch \"$3\" < \"$4\""_s, u"sh"_s,
             csv, converted, bookPath, scriptPath};
+}
+
+QString prepareFolder(QTemporaryDir& dir) {
+    if (qEnvironmentVariableIsSet("LUMARO_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
+    qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toUtf8());
+    QDir().mkpath(dir.filePath(u"home/data"_s));
+    testing_books::makeBook(dir, u"empty.lmdb"_s, addresslist::fields());
+    return dir.filePath(u"empty.lmdb"_s);
+}
+
+void turn(const char* name, Side& side, const QStringList& command, const QString& fromBook, const QString& target,
+          const QString& out) {
+    QFile::remove(target);
+    if (!QFile::copy(fromBook, target)) {
+        std::printf("  %-8s cannot copy the book  FAILED\n", name);
+        return;
+    }
+    const childrun::Timed t = childrun::runProcess(command, out);
+    const QList<QByteArray> words = childrun::words(out);
+    if (t.ok) {
+        side.rounds.add(t);
+        side.check = words.value(words.size() - 1).toLongLong();
+    }
+    std::printf("  %-8s %7.2f s  %7.1f MiB%s\n", name, t.seconds, t.peakMiB, t.ok ? "" : "  FAILED");
+    std::fflush(stdout);
+}
+
+int compare(const Commands& c, int rounds, const QString& target, const QString& out, qint64 imported, qint64 merged) {
+    Side runImport, sqliteImport, runMerge, sqliteMerge;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d\n", round + 1);
+        const bool runFirst = round % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == runFirst)
+                turn("run", runImport, c.runImport, c.emptyBook, target, out);
+            else
+                turn("sqlite3", sqliteImport, c.sqliteImport, c.emptyBook, target, out);
+        }
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == runFirst)
+                turn("run", runMerge, c.runMerge, c.fullBook, target, out);
+            else
+                turn("sqlite3", sqliteMerge, c.sqliteMerge, c.fullBook, target, out);
+        }
+    }
+    if (!runImport.rounds.best.ok || !sqliteImport.rounds.best.ok || !runMerge.rounds.best.ok || !sqliteMerge.rounds.best.ok) {
+        std::fprintf(stderr, "a side failed in every round\n");
+        return 1;
+    }
+    const double importRatio = runImport.rounds.best.seconds / sqliteImport.rounds.best.seconds;
+    const double mergeRatio = runMerge.rounds.best.seconds / sqliteMerge.rounds.best.seconds;
+    const double peak = std::max(runImport.rounds.peakMiB, runMerge.rounds.peakMiB);
+    std::printf("import: run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
+                runImport.rounds.best.seconds, runImport.rounds.peakMiB, sqliteImport.rounds.best.seconds,
+                sqliteImport.rounds.peakMiB, importRatio, kImportGoal);
+    std::printf("merge:  run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
+                runMerge.rounds.best.seconds, runMerge.rounds.peakMiB, sqliteMerge.rounds.best.seconds,
+                sqliteMerge.rounds.peakMiB, mergeRatio, kMergeGoal);
+    std::printf("peak memory of the run's process: %.1f MiB (goal < %.0f)\n", peak, kMemoryGoalMiB);
+    if (runImport.check != imported || sqliteImport.check != imported || runMerge.check != merged ||
+        sqliteMerge.check != merged) {
+        std::fprintf(stderr, "results differ: import %lld / %lld, merge %lld / %lld (expected %lld, %lld)\n",
+                     runImport.check, sqliteImport.check, runMerge.check, sqliteMerge.check, imported, merged);
+        return 1;
+    }
+    const bool met = importRatio <= kImportGoal && mergeRatio <= kMergeGoal && peak < kMemoryGoalMiB;
+    std::printf("%s\n", met ? "goals met" : "GOALS NOT MET");
+    return met ? 0 : 2;
 }
 
 }  // namespace xferside

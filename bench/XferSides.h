@@ -2,12 +2,17 @@
 
 // The two sides of the transfer benchmarks: the automatic import or merge run on a book (in the child
 // process), and the sqlite3 program doing the plain equivalent from a CSV list.
+#include "bench/ChildRun.h"
 #include "lm_dataxfer/TransferRun.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace xferside {
+
+// Import within 2x and merge within 3x of sqlite3; the run's process under 300 MiB at any size.
+constexpr double kImportGoal = 2.0, kMergeGoal = 3.0, kMemoryGoalMiB = 300.0;
 
 // The run of a list of the benchmark book's twelve columns (SampleAddressCsv.h), its first row the column
 // names: an import keyed on MAIL1, a merge keyed on MAIL1 and TEL. `table` names the source's table as the
@@ -19,5 +24,33 @@ int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& so
 // the two keys and UPDATE … FROM (merge), printing the same count as runChild. The command for a child
 // process; its script is written into work.
 QStringList sqliteCommand(xfer::TransferMode mode, const QString& bookPath, const QString& csv, const QString& work);
+
+// The benchmark's folder (kept, and named, when LUMARO_BENCH_KEEP is set, for a profiler): the program's
+// home in it (LUMARO_HOME, with its data folder) and an empty book of the twelve fields, whose path it returns.
+QString prepareFolder(QTemporaryDir& dir);
+
+// One side's turns: the rounds' timings and the count it printed last.
+struct Side {
+    childrun::Rounds rounds;
+    qint64 check = -1;
+};
+
+// One turn: a fresh copy of fromBook at target, then the command; what it printed last is its count.
+void turn(const char* name, Side& side, const QStringList& command, const QString& fromBook, const QString& target,
+          const QString& out);
+
+// The commands of a comparison: the run's and sqlite3's import (into emptyBook's copy) and merge (into
+// fullBook's copy).
+struct Commands {
+    QStringList runImport, sqliteImport, runMerge, sqliteMerge;
+    QString emptyBook, fullBook;
+};
+
+// The rounds (taking turns, alternating which side goes first; the best of each counts), then the report:
+// the times, peaks and ratios against the goals. Returns the benchmark's exit code: 1 when a side failed in
+// every round or a count is not the one expected (imported addresses, merged ones), 2 when a goal is
+// missed, else 0.
+int compare(const Commands& commands, int rounds, const QString& target, const QString& out, qint64 imported,
+            qint64 merged);
 
 }  // namespace xferside

@@ -9,15 +9,12 @@
 #include "bench/SofficeBaseline.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
-#include "addressbook/testing/BookFixture.h"
 #include "lm_dataxfer/TableOutput.h"
-#include "lm_dataxfer/TransferRun.h"
 #include "platform/sources/SourceReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kImportGoal = 2.0, kMergeGoal = 3.0, kMemoryGoalMiB = 300.0;
 constexpr int kSheetRows = int(xfer::kWorkbookMaxRows) - 1;  // below the header
 
 // LibreOffice's CSV filter: comma, double quote, CP932 (60), from line 1; dates (column 9) as Y/M/D, the
@@ -47,29 +43,6 @@ QString sheetOf(const QString& workbook, qint64* records) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(workbook), e.what());
         return {};
     }
-}
-
-struct Side {
-    childrun::Rounds rounds;
-    qint64 check = -1;
-};
-
-// One turn: a fresh copy of the book, then the command; what it printed last is its count.
-void turn(const char* name, Side& side, const QStringList& command, const QString& fromBook, const QString& target,
-          const QString& out) {
-    QFile::remove(target);
-    if (!QFile::copy(fromBook, target)) {
-        std::printf("  %-8s cannot copy the book  FAILED\n", name);
-        return;
-    }
-    const childrun::Timed t = childrun::runProcess(command, out);
-    const QList<QByteArray> words = childrun::words(out);
-    if (t.ok) {
-        side.rounds.add(t);
-        side.check = words.value(words.size() - 1).toLongLong();
-    }
-    std::printf("  %-8s %7.2f s  %7.1f MiB%s\n", name, t.seconds, t.peakMiB, t.ok ? "" : "  FAILED");
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -99,14 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    if (qEnvironmentVariableIsSet("LUMARO_BENCH_KEEP")) {  // the books and workbooks stay, for a profiler
-        dir.setAutoRemove(false);
-        std::printf("files in %s\n", qPrintable(dir.path()));
-    }
-    qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toUtf8());
-    QDir().mkpath(dir.filePath(u"home/data"_s));
-    testing_books::makeBook(dir, u"empty.lmdb"_s, addresslist::fields());
-    const QString emptyBook = dir.filePath(u"empty.lmdb"_s), work = dir.path();
+    const QString emptyBook = xferside::prepareFolder(dir), work = dir.path();
     const QString bookCsv = dir.filePath(u"book.csv"_s);
     const QString importCsv = dir.filePath(u"import.csv"_s), mergeCsv = dir.filePath(u"merge.csv"_s);
     if (!addresslist::writeCsv(bookCsv, 0, bookRows, 0) || !addresslist::writeCsv(importCsv, 0, kSheetRows, 0) ||
@@ -116,8 +82,8 @@ int main(int argc, char** argv) {
     }
     const QString fullBook = dir.filePath(u"full.lmdb"_s), target = dir.filePath(u"target.lmdb"_s);
     const QString out = dir.filePath(u"out.txt"_s), self = QCoreApplication::applicationFilePath();
-    Side made;
-    turn("book", made, xferside::sqliteCommand(xfer::ImportMode, fullBook, bookCsv, work), emptyBook, fullBook, out);
+    xferside::Side made;
+    xferside::turn("book", made, xferside::sqliteCommand(xfer::ImportMode, fullBook, bookCsv, work), emptyBook, fullBook, out);
     QFile::remove(bookCsv);
     if (made.check != bookRows) {
         std::fprintf(stderr, "the book of %d addresses was not made\n", bookRows);
@@ -139,44 +105,11 @@ int main(int argc, char** argv) {
                 "into a book of %d, %d rows matching; %d rounds\n",
                 kSheetRows, converted.seconds, bookRows, matching, rounds);
 
-    Side oursImport, sqlImport, oursMerge, sqlMerge;
-    for (int round = 0; round < rounds; ++round) {
-        std::printf("round %d\n", round + 1);
-        const bool oursFirst = round % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) == oursFirst)
-                turn("run", oursImport, {self, u"--child"_s, u"import"_s, target, importXls, importSheet}, emptyBook, target, out);
-            else
-                turn("sqlite3", sqlImport, xferside::sqliteCommand(xfer::ImportMode, target, importCsv, work), emptyBook, target, out);
-        }
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) == oursFirst)
-                turn("run", oursMerge, {self, u"--child"_s, u"merge"_s, target, mergeXls, mergeSheet}, fullBook, target, out);
-            else
-                turn("sqlite3", sqlMerge, xferside::sqliteCommand(xfer::MergeMode, target, mergeCsv, work), fullBook, target, out);
-        }
-    }
-    if (!oursImport.rounds.best.ok || !sqlImport.rounds.best.ok || !oursMerge.rounds.best.ok || !sqlMerge.rounds.best.ok) {
-        std::fprintf(stderr, "a side failed in every round\n");
-        return 1;
-    }
-    const double importRatio = oursImport.rounds.best.seconds / sqlImport.rounds.best.seconds;
-    const double mergeRatio = oursMerge.rounds.best.seconds / sqlMerge.rounds.best.seconds;
-    const double peak = std::max(oursImport.rounds.peakMiB, oursMerge.rounds.peakMiB);
-    std::printf("import: run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
-                oursImport.rounds.best.seconds, oursImport.rounds.peakMiB, sqlImport.rounds.best.seconds,
-                sqlImport.rounds.peakMiB, importRatio, kImportGoal);
-    std::printf("merge:  run %.2f s (%.1f MiB), sqlite3 %.2f s (%.1f MiB), ratio %.2f (goal <= %.0f)\n",
-                oursMerge.rounds.best.seconds, oursMerge.rounds.peakMiB, sqlMerge.rounds.best.seconds,
-                sqlMerge.rounds.peakMiB, mergeRatio, kMergeGoal);
-    std::printf("peak memory of the run's process: %.1f MiB (goal < %.0f)\n", peak, kMemoryGoalMiB);
-    if (oursImport.check != kSheetRows || sqlImport.check != kSheetRows || oursMerge.check != matching ||
-        sqlMerge.check != matching) {
-        std::fprintf(stderr, "results differ: import %lld / %lld, merge %lld / %lld (expected %d, %d)\n", oursImport.check,
-                     sqlImport.check, oursMerge.check, sqlMerge.check, kSheetRows, matching);
-        return 1;
-    }
-    const bool met = importRatio <= kImportGoal && mergeRatio <= kMergeGoal && peak < kMemoryGoalMiB;
-    std::printf("%s\n", met ? "goals met" : "GOALS NOT MET");
-    return met ? 0 : 2;
+    const xferside::Commands commands{{self, u"--child"_s, u"import"_s, target, importXls, importSheet},
+                                      xferside::sqliteCommand(xfer::ImportMode, target, importCsv, work),
+                                      {self, u"--child"_s, u"merge"_s, target, mergeXls, mergeSheet},
+                                      xferside::sqliteCommand(xfer::MergeMode, target, mergeCsv, work),
+                                      emptyBook,
+                                      fullBook};
+    return xferside::compare(commands, rounds, target, out, kSheetRows, matching);
 }
