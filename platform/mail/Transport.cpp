@@ -187,7 +187,7 @@ int Transport::exchange() {
     using Clock = std::chrono::steady_clock;
     auto waitingSince = Clock::now();
     // Polled only while every wait of the last exchange was quick; a slow one ends the polling at once.
-    bool poll = peerNearby_, quick = true;
+    bool quick = true;
     CURLcode code = CURLE_OK;
     for (;;) {
         int running = 0;
@@ -201,14 +201,14 @@ int Transport::exchange() {
                 if (m->msg == CURLMSG_DONE && m->easy_handle == c) code = m->data.result;
             break;
         }
-        const bool busy = poll && Clock::now() - waitingSince < kBusyWait;
+        const bool busy = peerNearby_ && quick && Clock::now() - waitingSince < kBusyWait;
         int ready = 0;
         if (curl_multi_poll(multi, nullptr, 0, busy ? 0 : kSleepMs, &ready) != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
         const auto now = Clock::now();
-        if (now - waitingSince >= kBusyWait) poll = quick = false;  // a slow wait: sleep through the rest
+        if (now - waitingSince >= kBusyWait) quick = false;  // a slow wait: sleep through the rest
         if (ready > 0) waitingSince = now;
     }
     curl_multi_remove_handle(multi, c);

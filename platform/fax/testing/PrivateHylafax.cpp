@@ -181,7 +181,7 @@ QString PrivateHylafax::jobParameter(int job, const QString& name) {
             client.command(u"JOB %1"_s.arg(job));
             return client.command(u"JPARM "_s + name).text;
         } catch (const Error& e) {
-            if (attempt == 20 || !QString::fromStdString(e.what()).contains(u"deleted by another party"_s)) throw;
+            if (attempt == 20 || !e.reason().contains(u"deleted by another party"_s)) throw;
             QThread::msleep(100);
         }
     }
