@@ -143,6 +143,7 @@ BoundConditionPart MakeBoundConditionPart(db::Connection& c, int selectNo) {
 BoundConditionPart MakeBoundTargetPart(db::Connection& c, int selectNo, int markMode, MarkColumn mark) {
     BoundConditionPart part;
     if (selectNo != 0) part = MakeBoundConditionPart(c, selectNo);
+    part.testsAddress = part.opened;
     QString test;
     if (mark == MarkColumn::JoinedInfo)
         test = markMode == 1 ? u"I.MARK = FALSE"_s : markMode == 2 ? u"I.MARK = TRUE"_s : QString();

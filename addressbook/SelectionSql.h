@@ -36,6 +36,7 @@ struct BoundConditionPart {
     QString text;       // "WHERE  ( NAME LIKE ? ) " or ""
     QVariantList params;  // the values of the '?', in order
     bool opened = false;
+    bool testsAddress = false;  // a condition set's own part is in it (a mark test reads ADDRESS_INFO alone)
 };
 // The same part with every value bound, for a statement run where it is built. Here a date or number
 // bound whose method is not "1" or "2", a text row of no known method and a row of no known type test

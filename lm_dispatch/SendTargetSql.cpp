@@ -12,10 +12,9 @@ TargetSql MakeSendTargetSql(db::Connection& c, int cond_no, int select_mode, boo
         basCommon::MakeBoundTargetPart(c, cond_no, select_mode, basCommon::MarkColumn::JoinedInfo);
     // Counting a selection that reads no address needs no join: ADDRESS_NO is ADDRESS's key, so the
     // left join gives each ADDRESS_INFO row exactly once.
-    const bool readsAddress = cond_no != 0 && basCommon::MakeBoundConditionPart(c, cond_no).opened;
     // A.* rather than *: both tables have ADDRESS_NO, and a row without an address must read as Null.
     out.sql = u"SELECT "_s + (count ? u"COUNT(*) as REC_COUNT "_s : u"A.* "_s) + u"FROM ADDRESS_INFO I "_s +
-              (count && !readsAddress ? QString() : u"LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s);
+              (count && !part.testsAddress ? QString() : u"LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO "_s);
     out.sql += part.text;
     out.params = part.params;
     return out;
