@@ -74,6 +74,13 @@ bool MergeEngine::begin(const QString& connectionString, int addressNo) {
     return true;
 }
 
+void MergeEngine::begin(db::Connection& book, int addressNo) {
+    failed_ = false;
+    markup_ = Markup::Text;
+    useBook(book);
+    beginAddress(addressNo);
+}
+
 void MergeEngine::beginAddress(int addressNo) {
     // A send merges the text and then the HTML of one address in a row: the address is read once for
     // both. The preview reads it afresh every time, as the user may just have changed it.
@@ -87,9 +94,7 @@ QString MergeEngine::mergeText(const QString& connectionString, int addressNo, c
 }
 
 QString MergeEngine::mergeText(db::Connection& book, int addressNo, const QString& text, Markup markup) {
-    failed_ = false;
-    useBook(book);
-    beginAddress(addressNo);
+    begin(book, addressNo);
     return mergeLines(text, markup);
 }
 
@@ -117,10 +122,7 @@ QString MergeEngine::replaceOnce(const QString& connectionString, int addressNo,
 }
 
 QString MergeEngine::replaceOnce(db::Connection& book, int addressNo, const QString& text) {
-    failed_ = false;
-    markup_ = Markup::Text;
-    useBook(book);
-    beginAddress(addressNo);
+    begin(book, addressNo);
     return pass(text);
 }
 

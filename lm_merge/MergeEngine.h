@@ -40,6 +40,8 @@ class MergeEngine {
   private:
     // Opens the book; false when the preview cannot open it.
     bool begin(const QString& connectionString, int addressNo);
+    // The same on the caller's open connection.
+    void begin(db::Connection& book, int addressNo);
     // Forgets the address read before, unless a send merges the same one again.
     void beginAddress(int addressNo);
     QString mergeLines(const QString& text, Markup markup);

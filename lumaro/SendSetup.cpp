@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace sendsetup {
 
-forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree) {
-    auto* keys = new forms::KeyPreview(dialog, [contentTree, accountTree](QKeyEvent* key, QWidget* focus) {
+void loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree) {
+    new forms::KeyPreview(dialog, [contentTree, accountTree](QKeyEvent* key, QWidget* focus) {
         return focus && (focus == contentTree || focus == accountTree) && forms::isClipboardKey(key);
     });
     const frmMain* main = program::MainWindow;
@@ -40,7 +40,6 @@ forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree:
                                u"contents"_s);
     contentTree->selectNode(contentTree->node(u"0"_s));
     if (accountTree) accountTree->selectNode(accountTree->node(u"0"_s));
-    return keys;
 }
 
 void addFieldChoices(db::Connection& conn, QComboBox* combo, const QStringList& ids, QString (&fieldIds)[4]) {
@@ -125,11 +124,10 @@ QString targetSql(int selectMode) {
     return basCommon::MakeTargetSql(*program::AddrConn, program::MainWindow->SelectedCond, selectMode, 0);
 }
 
-void runWithEngine(const std::function<void()>& job) {
-    const frmMain* main = program::MainWindow;
+void runWithEngine(const QString& baseConnection, const QString& bookConnection, const std::function<void()>& job) {
     Connect k;
-    k.SetBaseConnectionString(main->base.ConnectionString);
-    k.SetConnectionString(main->db.ConnectionString);
+    k.SetBaseConnectionString(baseConnection);
+    k.SetConnectionString(bookConnection);
     k.OpenDb();
     job();
     k.CloseDb();

@@ -14,9 +14,6 @@ class QWidget;
 namespace db {
 class Connection;
 }
-namespace forms {
-class KeyPreview;
-}
 namespace tree {
 class TreeView;
 }
@@ -28,8 +25,8 @@ namespace sendsetup {
 inline const QString kNothingChosen = QStringLiteral("必要な情報が選択されていません");
 
 // The content and account trees of the main window's book and base.mdb, each at its root; Ctrl+C, Ctrl+V
-// and Ctrl+X never reach them. accountTree may be none. Returns the dialog's key filter.
-forms::KeyPreview* loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree);
+// and Ctrl+X never reach them (a key filter, the dialog's child). accountTree may be none.
+void loadTrees(QDialog* dialog, tree::TreeView* contentTree, tree::TreeView* accountTree);
 // Adds the name of each of the fields ids that the book has to combo, its id to fieldIds at the item's
 // index. The list is not cleared first.
 void addFieldChoices(db::Connection& conn, QComboBox* combo, const QStringList& ids, QString (&fieldIds)[4]);
@@ -55,7 +52,7 @@ void enableFormOptions(db::Connection& conn, int contentNo, QRadioButton* text, 
 QString chosenForm(const QRadioButton* text, const QRadioButton* html, const QRadioButton* word);
 // The addresses of the main window's selection in that mark mode (an index of fillSelectModes).
 QString targetSql(int selectMode);
-// Runs job while the sending engine holds its connections to the main window's book and base.mdb.
-void runWithEngine(const std::function<void()>& job);
+// Runs job while the sending engine holds its connections to base.mdb and the book (connection strings).
+void runWithEngine(const QString& baseConnection, const QString& bookConnection, const std::function<void()>& job);
 
 }  // namespace sendsetup

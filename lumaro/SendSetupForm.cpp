@@ -112,7 +112,7 @@ void SendSetupForm::build(const Parts& parts) {
             forms::runReported(this, [this] { sendsetup::showAccount(accountList, *program::BaseConn, accountNo()); });
         });
 
-    sendsetup::loadTrees(this, contentTree, accountTree);  // the key filter is the window's child
+    sendsetup::loadTrees(this, contentTree, accountTree);
     sendsetup::fillSelectModes(selectModeCombo);
     if (parts.destinations) parts.destinations(destination_);
     destination_->setCurrentIndex(-1);
@@ -157,7 +157,8 @@ void SendSetupForm::onOk() {
         return;
     }
     if (!readyToRun()) return;
-    sendsetup::runWithEngine([this] { runJob(); });
+    const frmMain* main = program::MainWindow;
+    sendsetup::runWithEngine(main->base.ConnectionString, main->db.ConnectionString, [this] { runJob(); });
     accept();
 }
 

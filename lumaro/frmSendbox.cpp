@@ -8,6 +8,7 @@
 #include "lm_contentedit/MailPreview.h"
 #include "lumaro/GridRows.h"
 #include "lumaro/ProgramState.h"
+#include "lumaro/SendSetup.h"
 #include "lumaro/MailPreviewLink.h"
 #include "lumaro/frmMain.h"
 #include "lumaro/frmSendlog.h"
@@ -134,21 +135,19 @@ int frmSendbox::firstSelected() const {
 // The run sends from the book the list is read from, with base.mdb: it needs nothing of the main window.
 void frmSendbox::onRetry() {
     if (!program::AddrConn || !program::BaseConn) return;
-    Connect link;
-    link.SetBaseConnectionString(basCommon::MakeConnectString(program::BaseConn->dataSource()));
-    link.SetConnectionString(basCommon::MakeConnectString(program::AddrConn->dataSource()));
-    link.OpenDb();
-    if (const int row = firstSelected(); row >= 0) {
-        const int number = jobGrid->textMatrix(row, SendboxNo).toInt();
-        const QString kind = jobGrid->textMatrix(row, Type);  // the code behind the shown text
-        if (kind == u"M"_s)
-            Mail().retry(number);
-        else if (kind == u"F"_s)
-            Fax().retry(number);
-        else if (kind == u"P"_s)
-            Print().retry(number);
-    }
-    link.CloseDb();
+    sendsetup::runWithEngine(basCommon::MakeConnectString(program::BaseConn->dataSource()),
+                             basCommon::MakeConnectString(program::AddrConn->dataSource()), [this] {
+                                 const int row = firstSelected();
+                                 if (row < 0) return;
+                                 const int number = jobGrid->textMatrix(row, SendboxNo).toInt();
+                                 const QString kind = jobGrid->textMatrix(row, Type);  // the code behind the shown text
+                                 if (kind == u"M"_s)
+                                     Mail().retry(number);
+                                 else if (kind == u"F"_s)
+                                     Fax().retry(number);
+                                 else if (kind == u"P"_s)
+                                     Print().retry(number);
+                             });
     // The run has recounted the job: the list shows it as it now stands.
     forms::runReported(this, [this] { LoadSendbox(); });
 }
