@@ -347,9 +347,14 @@ protected:
     std::unique_ptr<print::testing::PrivateCups> cups;
 };
 
-TEST_F(SendboxPrintRunTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsItDone) {
+// The retry runs on the book the list shows, not on what the main window holds: it prints without one too.
+class SendboxPrintRetryTest : public SendboxPrintRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SendboxPrintRetryTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsItDone) {
     frmSendbox box;
     select(box, {rowOf(*box.jobGrid, printJob)});
+    frmMain* const main = GetParam() ? program::MainWindow : std::exchange(program::MainWindow, nullptr);
+    const auto restore = qScopeGuard([main] { program::MainWindow = main; });
     letPrintRunEnd(dialogs);
     box.retryButton->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
@@ -362,21 +367,8 @@ TEST_F(SendboxPrintRunTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsItD
     EXPECT_TRUE(print::testing::pdfText(jobs[0].document).contains(u"山田 様"_s));
 }
 
-// The retry runs on the book the list shows, not on what the main window holds: it prints without one.
-TEST_F(SendboxPrintRunTest, RetryPrintsWithoutTheMainWindow) {
-    frmSendbox box;
-    select(box, {rowOf(*box.jobGrid, printJob)});
-    frmMain* const main = std::exchange(program::MainWindow, nullptr);
-    const auto restore = qScopeGuard([main] { program::MainWindow = main; });
-    letPrintRunEnd(dialogs);
-    box.retryButton->click();
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
-    EXPECT_EQ(program::AddrConn->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ?"_s, {printJob}).toString(), u"0"_s);
-    ASSERT_TRUE(cups->waitForIdle(u"lumaro_pdf"_s));
-    const auto jobs = cups->jobs(u"lumaro_pdf"_s);
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_TRUE(print::testing::pdfText(jobs[0].document).contains(u"山田 様"_s));
-}
+INSTANTIATE_TEST_SUITE_P(MainWindow, SendboxPrintRetryTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Open" : "Gone"; });
 
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {
     frmSendbox box;
