@@ -75,14 +75,8 @@ bool AddressWriter::assignments(const std::vector<QString>& valueOfColumn, Write
                 out.push_back({row.columns[id], std::move(v.value), row.method, piece, v.cut});
             return true;
         };
-        if (row.ids.size() == 1) {  // the whole value, unless blank: fieldPieces' answer, without its lists
-            if (!isBlankText(value) && !add(0, {row.ids[0], value})) return false;
-            continue;
-        }
-        for (const FieldPiece& piece : fieldPieces(value, row.ids)) {
-            const auto id = std::find(row.ids.begin(), row.ids.end(), piece.fieldId) - row.ids.begin();
-            if (!add(size_t(id), piece)) return false;
-        }
+        if (!eachFieldPiece(value, row.ids, [&](qsizetype id, const QString& text) { return add(size_t(id), {row.ids[id], text}); }))
+            return false;
     }
     return true;
 }

@@ -20,22 +20,10 @@ std::vector<FieldPiece> fieldPieces(const QString& value, const QString& ids) {
 
 std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& list) {
     std::vector<FieldPiece> out;
-    if (list.isEmpty()) return out;
-    auto keep = [&out](const QString& id, const QString& piece) {
-        if (!isBlankText(piece)) out.push_back({id, piece});
-    };
-    QString rest = value;
-    for (qsizetype i = 0; i + 1 < list.size(); ++i) {
-        const qsizetype blank = rest.indexOf(u' ');
-        if (rest == u" "_s || blank < 0) {
-            keep(list[i], rest);
-            rest = u" "_s;
-        } else {
-            keep(list[i], rest.left(blank));
-            rest = rest.mid(blank + 1);
-        }
-    }
-    keep(list.last(), rest);
+    eachFieldPiece(value, list, [&](qsizetype i, const QString& text) {
+        out.push_back({list[i], text});
+        return true;
+    });
     return out;
 }
 

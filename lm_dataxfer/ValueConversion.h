@@ -29,6 +29,26 @@ bool isBlankText(const QString& text);
 std::vector<FieldPiece> fieldPieces(const QString& value, const QString& ids);
 // The same with the ids already split.
 std::vector<FieldPiece> fieldPieces(const QString& value, const QStringList& ids);
+// The same pieces handed to piece(index of the field's id in ids, text) in order, without lists, until it
+// returns false; false then.
+template <class Piece>
+bool eachFieldPiece(const QString& value, const QStringList& ids, Piece piece) {
+    if (ids.isEmpty()) return true;
+    QString rest = value;
+    for (qsizetype i = 0; i + 1 < ids.size(); ++i) {
+        const qsizetype blank = rest.indexOf(u' ');
+        QString text;
+        if (rest == QStringView(u" ") || blank < 0) {
+            text = rest;
+            rest = QStringLiteral(" ");
+        } else {
+            text = rest.left(blank);
+            rest = rest.mid(blank + 1);
+        }
+        if (!isBlankText(text) && !piece(i, text)) return false;
+    }
+    return isBlankText(rest) || piece(ids.size() - 1, rest);
+}
 
 // The tests of the field types, on a piece of text:
 // N: every "," removed, then a plain number (sign, digits, one point, exponent; blanks around it).
