@@ -1,4 +1,5 @@
 #include "addressbook/AddressStore.h"
+#include "addressbook/NewAddressWriter.h"
 #include "addressbook/testing/BookFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -73,6 +74,26 @@ TEST_F(AddressStoreTest, AFailedSaveWritesNothing) {
     }
     EXPECT_THROW(addressstore::add(c, 1, entry(u"dup"_s, QString(), QString(), false)), db::Error);  // taken
     EXPECT_EQ(row(1), u"False|既存||a'b@example.jp|<null>|1|False|"_s);
+}
+
+// One writer kept for many addresses (an import's): each address with its own columns.
+TEST_F(AddressStoreTest, AWriterKeptForManyAddressesWritesEachWithItsOwnColumns) {
+    addressstore::NewAddressWriter writer(c);
+    writer.add(1, {{u"NAME1"_s, u"甲"_s}, {u"AGE"_s, 1.0}});
+    writer.add(2, {{u"NAME1"_s, u"乙"_s}});
+    writer.add(3, {{u"NAME1"_s, u"丙"_s}, {u"AGE"_s, 3.0}});
+    writer.add(4, {});
+    EXPECT_EQ(c.scalar(u"select group_concat(address_no||':'||coalesce(name1,'-')||':'||coalesce(age,'-'),' ') "
+                       u"from (select * from address order by address_no)"_s)
+                  .toString(),
+              u"1:甲:1.0 2:乙:- 3:丙:3.0 4:-:-"_s);
+    EXPECT_EQ(c.scalar(u"select count(*) from address_info where mark=0 and create_date is not null"_s).toInt(), 4);
+    // A refused ADDRESS_INFO row takes its ADDRESS row back out; a refused ADDRESS row writes nothing.
+    c.execute(u"insert into address_info(address_no,mark,create_date) values(5,0,'2020/01/01')"_s);
+    EXPECT_THROW(writer.add(5, {{u"NAME1"_s, u"丁"_s}}), db::Error);
+    EXPECT_EQ(c.scalar(u"select count(*) from address where address_no=5"_s).toInt(), 0);
+    EXPECT_THROW(writer.add(6, {{u"NAME1"_s, QString(21, u'長')}}), db::Error);
+    EXPECT_EQ(c.scalar(u"select count(*) from address_info where address_no=6"_s).toInt(), 0);
 }
 
 TEST_F(AddressStoreTest, RemoveDeletesBothRows) {

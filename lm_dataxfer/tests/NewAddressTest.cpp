@@ -1,5 +1,4 @@
 #include "addressbook/AddressStore.h"
-#include "addressbook/NewAddressWriter.h"
 #include "lm_dataxfer/AddressWrites.h"
 #include "lm_dataxfer/tests/RunFixture.h"
 #include "platform/db/Error.h"
@@ -75,23 +74,4 @@ TEST_F(NewAddressTest, EntryAndImportWriteTheSameRows) {
 }
 
 // A writer kept for many addresses (an import) writes each with its own columns.
-TEST_F(NewAddressTest, AWriterKeptForManyAddressesWritesEachWithItsOwnColumns) {
-    addressstore::NewAddressWriter writer(book);
-    writer.add(1, {{u"NAME1"_s, u"甲"_s}, {u"AGE"_s, 1.0}});
-    writer.add(2, {{u"NAME1"_s, u"乙"_s}});
-    writer.add(3, {{u"NAME1"_s, u"丙"_s}, {u"AGE"_s, 3.0}});
-    writer.add(4, {});
-    EXPECT_EQ(book.scalar(u"select group_concat(address_no||':'||coalesce(name1,'-')||':'||coalesce(age,'-'),' ') "
-                          u"from (select * from address order by address_no)"_s)
-                  .toString(),
-              u"1:甲:1.0 2:乙:- 3:丙:3.0 4:-:-"_s);
-    EXPECT_EQ(count(u"select count(*) from address_info where mark=0 and create_date is not null"_s), 4);
-    // A refused ADDRESS_INFO row takes its ADDRESS row back out; a refused ADDRESS row writes nothing.
-    book.execute(u"insert into address_info(address_no,mark,create_date) values(5,0,'2020/01/01')"_s);
-    EXPECT_THROW(writer.add(5, {{u"NAME1"_s, u"丁"_s}}), db::Error);
-    EXPECT_EQ(count(u"select count(*) from address where address_no=5"_s), 0);
-    EXPECT_THROW(writer.add(6, {{u"NAME1"_s, QString(21, u'長')}}), db::Error);
-    EXPECT_EQ(count(u"select count(*) from address_info where address_no=6"_s), 0);
-}
-
 }  // namespace
