@@ -113,6 +113,15 @@ void turn(const char* name, Side& side, const QStringList& command, const QStrin
     std::fflush(stdout);
 }
 
+bool makeFullBook(const QString& csv, int rows, const QString& emptyBook, const QString& fullBook, const QString& work,
+                  const QString& out) {
+    Side made;
+    turn("book", made, sqliteCommand(xfer::ImportMode, fullBook, csv, work), emptyBook, fullBook, out);
+    if (made.check == rows) return true;
+    std::fprintf(stderr, "the book of %d addresses was not made\n", rows);
+    return false;
+}
+
 int compare(const Commands& c, int rounds, const QString& target, const QString& out, qint64 imported, qint64 merged) {
     Side runImport, sqliteImport, runMerge, sqliteMerge;
     for (int round = 0; round < rounds; ++round) {

@@ -39,6 +39,11 @@ struct Side {
 void turn(const char* name, Side& side, const QStringList& command, const QString& fromBook, const QString& target,
           const QString& out);
 
+// The book of `rows` addresses at fullBook, made by sqlite3 importing csv into a copy of emptyBook (the run's
+// import gives the same numbers and values); false, said on stderr, when it was not made.
+bool makeFullBook(const QString& csv, int rows, const QString& emptyBook, const QString& fullBook, const QString& work,
+                  const QString& out);
+
 // The commands of a comparison: the run's and sqlite3's import (into emptyBook's copy) and merge (into
 // fullBook's copy).
 struct Commands {

@@ -38,15 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the lists\n");
         return 1;
     }
-    // The book of N addresses, made by sqlite3 (the run's import gives the same numbers and values).
     const QString fullBook = dir.filePath(u"full.lmdb"_s), target = dir.filePath(u"target.lmdb"_s);
     const QString out = dir.filePath(u"out.txt"_s), self = QCoreApplication::applicationFilePath();
-    xferside::Side made;
-    xferside::turn("book", made, xferside::sqliteCommand(xfer::ImportMode, fullBook, importCsv, work), emptyBook, fullBook, out);
-    if (made.check != rows) {
-        std::fprintf(stderr, "the book of %d addresses was not made\n", rows);
-        return 1;
-    }
+    if (!xferside::makeFullBook(importCsv, rows, emptyBook, fullBook, work, out)) return 1;
     std::printf("%d rows x 12 fields, merge keyed on MAIL1 and TEL into a book of %d, half matching; %d rounds\n",
                 rows, rows, rounds);
 

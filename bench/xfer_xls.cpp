@@ -82,13 +82,9 @@ int main(int argc, char** argv) {
     }
     const QString fullBook = dir.filePath(u"full.lmdb"_s), target = dir.filePath(u"target.lmdb"_s);
     const QString out = dir.filePath(u"out.txt"_s), self = QCoreApplication::applicationFilePath();
-    xferside::Side made;
-    xferside::turn("book", made, xferside::sqliteCommand(xfer::ImportMode, fullBook, bookCsv, work), emptyBook, fullBook, out);
+    const bool made = xferside::makeFullBook(bookCsv, bookRows, emptyBook, fullBook, work, out);
     QFile::remove(bookCsv);
-    if (made.check != bookRows) {
-        std::fprintf(stderr, "the book of %d addresses was not made\n", bookRows);
-        return 1;
-    }
+    if (!made) return 1;
     const QString xlsDir = dir.filePath(u"xls"_s);
     const benchsoffice::Run converted = benchsoffice::convert({importCsv, mergeCsv}, u"xls"_s, dir.filePath(u"lo"_s),
                                                               xlsDir, {kCsvFilter});
