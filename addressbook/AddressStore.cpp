@@ -127,17 +127,20 @@ void update(db::Connection& c, int addressNo, const QList<FieldValue>& values) {
     const std::vector<Assignment> set = assignments(c, values);
     if (c.scalar(u"SELECT COUNT(*) FROM ADDRESS WHERE ADDRESS_NO = ?"_s, {addressNo}).toInt() != 1)
         throw db::Error(u"アドレスがありません: "_s + QString::number(addressNo));
-    if (!set.empty()) {
-        QStringList columns;
-        db::Params params;
-        for (const Assignment& a : set) {
-            columns << a.column + u" = ?"_s;
-            params << a.value;
-        }
-        params << addressNo;
-        c.execute(u"UPDATE ADDRESS SET "_s + columns.join(u", "_s) + u" WHERE ADDRESS_NO = ?"_s, params);
-    }
+    writeColumns(c, addressNo, set);
     t.commit();
+}
+
+void writeColumns(db::Connection& c, int addressNo, const std::vector<NewAddressWriter::Value>& values) {
+    if (values.empty()) return;
+    QStringList columns;
+    db::Params params;
+    for (const NewAddressWriter::Value& v : values) {
+        columns << v.column + u" = ?"_s;
+        params << v.value;
+    }
+    params << addressNo;
+    c.execute(u"UPDATE ADDRESS SET "_s + columns.join(u", "_s) + u" WHERE ADDRESS_NO = ?"_s, params);
 }
 
 void remove(db::Connection& c, int addressNo) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "addressbook/NewAddressWriter.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QTime>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -28,6 +31,9 @@ struct FieldValue {
 void add(db::Connection& c, int addressNo, const QList<FieldValue>& values);
 // Writes the values into an existing address (found by its number). Same failure rule.
 void update(db::Connection& c, int addressNo, const QList<FieldValue>& values);
+// The columns' values into the address's ADDRESS row, in one statement inside the caller's transaction
+// (a column named twice takes the later value); nothing for no values.
+void writeColumns(db::Connection& c, int addressNo, const std::vector<NewAddressWriter::Value>& values);
 // Deletes an address's ADDRESS_INFO and ADDRESS rows.
 void remove(db::Connection& c, int addressNo);
 // The same inside a transaction the caller holds, without one of its own: for many addresses at once.

@@ -1,5 +1,6 @@
 #include "lm_dataxfer/AddressWrites.h"
 
+#include "addressbook/AddressStore.h"
 #include "addressbook/basSqlField.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -184,10 +185,9 @@ AddressWriter::Result AddressWriter::overwriteAddress(int addressNo, const std::
     std::vector<Assignment> set;
     if (!assignments(valueOfColumn, WriteKind::Merge, Rule::ManualMerge, set)) return Result::Rejected;
     if (set.empty()) return Result::Nothing;
-    const bool ok = runWithin([&] {
-        for (const Assignment& a : set)
-            c_.execute(u"update address set "_s + a.column + u"=? where address_no=?"_s, {a.value, addressNo});
-    });
+    std::vector<addressstore::NewAddressWriter::Value> values;
+    for (const Assignment& a : set) values.push_back({a.column, a.value});
+    const bool ok = runWithin([&] { addressstore::writeColumns(c_, addressNo, values); });
     if (!ok) return Result::Refused;
     lastCuts_ = cutsIn(set);
     if (written)
