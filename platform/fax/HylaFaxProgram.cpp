@@ -55,6 +55,10 @@ int HylaFaxProgram::request(const Recipient& r) {
     const int number = jobId.match(made.text).captured(1).toInt(&ok);
     if (!ok || number <= 0) throw Error(Error::Kind::Refused, made.text);
     created_ = number;
+    // hfaxd notes when it wrote the new job by its clock; where the file's own stamp is later (fine stamps
+    // on a new kernel, a coarse clock), it reads the job back from the file before every command and loses
+    // each parameter set since. Resetting the job takes the file's stamp.
+    submit_.command(u"JREST"_s);
     auto q = [](const QString& value) { return HylaFaxClient::quoted(value); };
     // A new job starts from the parameters of the session's last one: every parameter is set each time.
     const QString address = QString(sender_.address1 + u' ' + sender_.address2).trimmed();

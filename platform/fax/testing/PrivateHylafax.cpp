@@ -66,12 +66,12 @@ QString PrivateHylafax::passwordUser() { return u"lumaro-secure"_s; }
 
 QString PrivateHylafax::password() { return u"ひみつ pass\"word\\"_s; }
 
-PrivateHylafax::PrivateHylafax(bool withModem, int dialMs) {
+PrivateHylafax::PrivateHylafax(bool withModem, int dialMs, Clock clock) {
     if (const QString missing = missingPart(); !missing.isEmpty()) {
         startError_ = missing;
         return;
     }
-    start(withModem, dialMs);
+    start(withModem, dialMs, clock);
 }
 
 PrivateHylafax::~PrivateHylafax() {
@@ -91,7 +91,7 @@ bool PrivateHylafax::fail(const QString& why) {
     return false;
 }
 
-bool PrivateHylafax::start(bool withModem, int dialMs) {
+bool PrivateHylafax::start(bool withModem, int dialMs, Clock clock) {
     if (!dir_.isValid()) return fail(u"no temporary folder"_s);
     // The daemons run as uucp and must reach the spool.
     ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
@@ -113,6 +113,11 @@ bool PrivateHylafax::start(bool withModem, int dialMs) {
     if (!faxq_.waitForStarted(kStartMs)) return fail(u"faxq did not start"_s);
     // -l before -i, or hfaxd listens on every address.
     hfaxd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (clock == Clock::BehindFiles) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LM_FAX_LAGGING_CLOCK));
+        hfaxd_.setProcessEnvironment(environment);
+    }
     hfaxd_.start(kHfaxd, {u"-d"_s, u"-q"_s, spool_, u"-l"_s, u"127.0.0.1"_s, u"-i"_s, QString::number(port_)});
     if (!hfaxd_.waitForStarted(kStartMs) || !waitForPort()) return fail(u"hfaxd did not answer on its port"_s);
     return !withModem || startModem(dialMs);

@@ -16,8 +16,11 @@ namespace fax::testing {
 // Debian packages hylafax-server and hylafax-client. Everything stops when the object goes.
 class PrivateHylafax {
 public:
+    // What hfaxd takes for the time: the system's, or a second behind the stamps its files get.
+    enum class Clock { System, BehindFiles };
+
     // The modem takes dialMs to answer a dial.
-    explicit PrivateHylafax(bool withModem, int dialMs = 200);
+    explicit PrivateHylafax(bool withModem, int dialMs = 200, Clock clock = Clock::System);
     PrivateHylafax(const PrivateHylafax&) = delete;
     PrivateHylafax& operator=(const PrivateHylafax&) = delete;
     ~PrivateHylafax();
@@ -43,7 +46,7 @@ public:
     bool killJob(int job);
 
 private:
-    bool start(bool withModem, int dialMs);
+    bool start(bool withModem, int dialMs, Clock clock);
     bool startModem(int dialMs);
     bool waitForPort();
     QString dialRecord() const;

@@ -240,3 +240,27 @@ TEST_F(HylaFaxServer, AJobOfAnEarlierSessionIsAskedAfterByItsNumberAndRecipient)
     QTest::qWait(300);
     EXPECT_NE(server->jobParameter(queued, u"STATE"_s), u"FAILED"_s);
 }
+
+// hfaxd notes when it wrote a new job by its clock, and reads the job back from its file whenever the file's
+// stamp is later: with its clock a second behind the stamps (fine stamps on a new kernel), every parameter
+// set on the job was lost again before the next command, and the server refused to submit it.
+TEST(HylaFaxClock, AServerWhoseClockIsBehindItsFilesKeepsEachJobsParameters) {
+    using fax::testing::PrivateHylafax;
+    if (const QString missing = PrivateHylafax::missingPart(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    PrivateHylafax server(false, 200, PrivateHylafax::Clock::BehindFiles);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = writeDocument(dir);
+
+    fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+    program.open();
+    const std::pair<QString, QString> recipients[] = {{u"03-0000-0001"_s, u"山田"_s}, {u"03-0000-0002"_s, u"鈴木"_s}};
+    for (const auto& [number, name] : recipients) {
+        const int job = program.request(to(number, name));
+        ASSERT_NO_THROW(program.deliver(job, pdf)) << number.toStdString();
+        EXPECT_EQ(server.jobParameter(job, u"DIALSTRING"_s), number);
+        EXPECT_EQ(server.jobParameter(job, u"TOUSER"_s), name + u"様"_s);
+        EXPECT_EQ(server.jobParameter(job, u"MAXDIALS"_s), u"1"_s);
+    }
+    program.close();
+}
