@@ -217,14 +217,49 @@ bool PrivateCups::waitForIdle(const QString& queue) {
     return false;
 }
 
+// cupsd answers a job list with at most 500 jobs however many it keeps: the list is asked for in pages,
+// each from the job after the last one seen.
 QList<PrivateCups::Job> PrivateCups::jobs(const QString& queue) const {
-    cups_job_t* list = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    // What cupsGetJobs2 asks for: asked for only the id, name and state, cupsd left the name out of older
+    // finished jobs.
+    static const char* const wanted[] = {"job-id", "job-priority", "job-k-octets", "job-state", "time-at-completed",
+                                         "time-at-creation", "time-at-processing", "job-printer-uri",
+                                         "document-format", "job-name", "job-originating-user-name"};
+    const QByteArray uri = "ipp://localhost/printers/" + queue.toUtf8();
     QList<Job> out;
-    for (int i = 0; i < count; ++i)
-        out.append({list[i].id, QString::fromUtf8(list[i].title), list[i].state == IPP_JSTATE_COMPLETED,
-                    dir_.filePath(u"spool/d%1-001"_s.arg(list[i].id, 5, 10, QChar(u'0')))});
-    cupsFreeJobs(count, list);
+    for (int after = 0;;) {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", after + 1);
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted),
+                      nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        const int before = after;
+        Job job;
+        // Each job's attributes end at a separator (a null name) or at the end of the response.
+        auto keep = [&] {
+            if (job.id > after) {
+                job.document = dir_.filePath(u"spool/d%1-001"_s.arg(job.id, 5, 10, QChar(u'0')));
+                out.append(job);
+                after = job.id;
+            }
+            job = Job{};
+        };
+        for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            const char* name = ippGetName(a);
+            if (!name) {
+                keep();
+            } else if (ippGetGroupTag(a) == IPP_TAG_JOB) {
+                if (!std::strcmp(name, "job-id")) job.id = ippGetInteger(a, 0);
+                else if (!std::strcmp(name, "job-name")) job.title = QString::fromUtf8(ippGetString(a, 0, nullptr));
+                else if (!std::strcmp(name, "job-state")) job.completed = ippGetInteger(a, 0) == IPP_JSTATE_COMPLETED;
+            }
+        }
+        keep();
+        ippDelete(response);
+        if (after == before) break;
+    }
     std::sort(out.begin(), out.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
     return out;
 }
