@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -41,20 +42,28 @@ struct CrashWords {
 // kill of the job. newJob(round) gives the job of a round (a pointer, its addresses
 // apart from the earlier rounds'); delivered(job, afterKill, problems) waits for the deliveries to settle
 // (afterKill is nullopt after the retry) and gives how often a row (address number) was delivered.
-// A run may end before its kill (a fast machine): then a new job, up to a bound.
+// A run may end before its kill (a fast machine): then a new job, up to a bound, and later moments are
+// drawn from within the time that run took, so a machine quicker than the window was made for still kills
+// runs while they work.
 template <class NewJob, class Delivered>
 CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, const CrashWords& words,
                         NewJob newJob, Delivered delivered) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(earliestMs, latestMs);
+    int earliest = earliestMs, latest = latestMs;
     CrashReport report;
     for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
         const auto run = newJob(round);
         int roundKills = 0;
         bool ended = false;
         while (!ended && report.kills < kills) {
-            ended = run->runChild(moment(random));
-            if (ended) break;
+            QElapsedTimer took;
+            took.start();
+            ended = run->runChild(std::uniform_int_distribution<int>(earliest, latest)(random));
+            if (ended) {
+                latest = std::clamp(static_cast<int>(took.elapsed()), 1, latest);
+                earliest = std::min(earliest, latest / 2);
+                break;
+            }
             ++roundKills;
             ++report.kills;
             const auto count = delivered(*run, std::optional<int>(report.kills), report.problems);
