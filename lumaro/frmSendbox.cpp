@@ -136,20 +136,22 @@ int frmSendbox::firstSelected() const {
 void frmSendbox::onRetry() {
     if (!program::AddrConn || !program::BaseConn) return;
     sendsetup::runWithEngine(basCommon::MakeConnectString(program::BaseConn->dataSource()),
-                             basCommon::MakeConnectString(program::AddrConn->dataSource()), [this] {
-                                 const int row = firstSelected();
-                                 if (row < 0) return;
-                                 const int number = jobGrid->textMatrix(row, SendboxNo).toInt();
-                                 const QString kind = jobGrid->textMatrix(row, Type);  // the code behind the shown text
-                                 if (kind == u"M"_s)
-                                     Mail().retry(number);
-                                 else if (kind == u"F"_s)
-                                     Fax().retry(number);
-                                 else if (kind == u"P"_s)
-                                     Print().retry(number);
-                             });
+                             basCommon::MakeConnectString(program::AddrConn->dataSource()), [this] { retrySelectedJob(); });
     // The run has recounted the job: the list shows it as it now stands.
     forms::runReported(this, [this] { LoadSendbox(); });
+}
+
+void frmSendbox::retrySelectedJob() {
+    const int row = firstSelected();
+    if (row < 0) return;
+    const int number = jobGrid->textMatrix(row, SendboxNo).toInt();
+    const QString kind = jobGrid->textMatrix(row, Type);  // the code behind the shown text
+    if (kind == u"M"_s)
+        Mail().retry(number);
+    else if (kind == u"F"_s)
+        Fax().retry(number);
+    else if (kind == u"P"_s)
+        Print().retry(number);
 }
 
 void frmSendbox::onDelete() {

@@ -36,6 +36,8 @@ private:
     int firstSelected() const;
     void onPreview();
     void onRetry();
+    // Sends the failed rows of the first selected job again, by its kind; inside the engine's connections.
+    void retrySelectedJob();
     void onDelete();
     void onLog();
 
