@@ -117,7 +117,9 @@ int sentRows(const MailRunJob& job) {
     return sent;
 }
 
-// The CPUs this process may use: the last one for the sink, up to two before it for the senders.
+// The CPUs this process may use: the last one for the sink, the two before it for the senders. Given only
+// two, every sender has both (beside the sink): the run's session thread would otherwise share one CPU with
+// the run while the one-threaded baselines lose nothing.
 bool pinnedSets(cpu_set_t* senders, cpu_set_t* sink, QString* shown) {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
@@ -129,7 +131,8 @@ bool pinnedSets(cpu_set_t* senders, cpu_set_t* sink, QString* shown) {
     CPU_ZERO(sink);
     CPU_SET(cpus.back(), sink);
     const size_t first = cpus.size() >= 3 ? cpus.size() - 3 : 0;
-    for (size_t i = first; i + 1 < cpus.size(); ++i) {
+    const size_t end = cpus.size() >= 3 ? cpus.size() - 1 : cpus.size();
+    for (size_t i = first; i < end; ++i) {
         CPU_SET(cpus[i], senders);
         *shown += (shown->isEmpty() ? QString() : QStringLiteral(",")) + QString::number(cpus[i]);
     }
