@@ -2,7 +2,9 @@
 
 #include "lm_contentedit/EditorStore.h"
 #include "lm_contentedit/content.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/Twips.h"
@@ -65,9 +67,17 @@ void importfile::addFile(const QString& path) {
     fileGrid->setTextMatrix(fileGrid->rows() - 1, kFileColumn, path);
 }
 
+// A file the process holds (the open book, its -wal, base.mdb) cannot be attached: every run would refuse
+// to read it, since closing it again would drop the engine's locks.
+bool importfile::refusedAsInUse(const QString& path) {
+    if (!db::isOpenHere(path)) return false;
+    forms::msgBox(this, u"使用中のファイルは添付できません。\n"_s + path, forms::Buttons::Ok, forms::Icon::Exclamation);
+    return true;
+}
+
 void importfile::onAdd() {
     const QString path = forms::getOpenFileName(this, {QString(), QString(), u"All files(*.*)|*.*"_s, QString()});
-    if (!path.isEmpty()) addFile(path);
+    if (!path.isEmpty() && !refusedAsInUse(path)) addFile(path);
 }
 
 void importfile::onRemove() {
@@ -78,8 +88,15 @@ void importfile::onRemove() {
 void importfile::onOk() {
     if (!fileGrid->finishEdit()) return;
     QList<contentstore::ListedFile> list;
-    for (int r = 0; r < fileGrid->rows(); ++r)
-        list.append({fileGrid->textMatrix(r, kFileColumn), fileGrid->isChecked(r, kMarkColumn)});
+    for (int r = 0; r < fileGrid->rows(); ++r) {
+        const contentstore::ListedFile file{fileGrid->textMatrix(r, kFileColumn), fileGrid->isChecked(r, kMarkColumn)};
+        // A path typed over is checked as a chosen one is; the list stays for the user to mend.
+        if (!file.marked && refusedAsInUse(file.path)) {
+            fileGrid->selectRow(r);
+            return;
+        }
+        list.append(file);
+    }
     try {
         contentstore::storeAttachments(library_.conn, library_.f_content_no, f_attach_no, list);
     } catch (const std::exception& e) {

@@ -30,6 +30,7 @@ public:
 
 private:
     void addFile(const QString& path);
+    bool refusedAsInUse(const QString& path);
     void onAdd();
     void onRemove();
     void onOk();

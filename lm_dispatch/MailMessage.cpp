@@ -61,13 +61,23 @@ QByteArray mediaType(const QString& path) {
     return mimes.mimeTypeForFile(path).name().toLatin1();
 }
 
-// A file as a MIME part: read first, so that a file readFile refuses is not looked into for its type either.
-Entity fileEntityOf(const QString& path, const QByteArray& parameters, bool inlined) {
-    const QByteArray bytes = readFile(path);
+Entity fileEntityOf(const QString& path, const QByteArray& bytes, const QByteArray& parameters, bool inlined) {
     return mail::mime::fileEntity(QFileInfo(path).fileName(), bytes, mediaType(path), parameters, inlined);
 }
 
+// A file as a MIME part: read first, so that a file readFile refuses is not looked into for its type either.
+Entity fileEntityOf(const QString& path, const QByteArray& parameters, bool inlined) {
+    const QByteArray bytes = readFile(path);
+    return fileEntityOf(path, bytes, parameters, inlined);
+}
+
 }  // namespace
+
+QList<AttachedFile> ReadAttachments(const QStringList& paths) {
+    QList<AttachedFile> files;
+    for (const QString& path : paths) files.append({path, readFile(path)});
+    return files;
+}
 
 Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDateTime& now) {
     const OneMail m = withoutNul(row);
@@ -107,7 +117,7 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDa
     return finish(m, headers, root, now);
 }
 
-Built BuildTextMail(const OneMail& row, const QStringList& attachments, const QDateTime& now) {
+Built BuildTextMail(const OneMail& row, const QList<AttachedFile>& attachments, const QDateTime& now) {
     const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
     const QString body = m.textSig.isEmpty() ? QString(m.text + kCrLf) : QString(m.text + kCrLf + kCrLf + m.textSig);
@@ -115,8 +125,8 @@ Built BuildTextMail(const OneMail& row, const QStringList& attachments, const QD
     if (m.attachNo <= 0) return finish(m, headers, text, now);
 
     Entity root{"multipart/mixed", {}, {}, {text}};
-    for (const QString& path : attachments)
-        root.parts << fileEntityOf(path, "charset=\"Shift_Jis\"", false);
+    for (const AttachedFile& file : attachments)
+        root.parts << fileEntityOf(file.path, file.bytes, "charset=\"Shift_Jis\"", false);
     return finish(m, headers, root, now);
 }
 

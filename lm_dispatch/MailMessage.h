@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,16 @@ struct Built {
     QString recipient;
 };
 
+// An attachment as read when the run starts: every message of the run carries these bytes.
+struct AttachedFile {
+    QString path;
+    QByteArray bytes;
+};
+
+// Reads the files, in order. Throws mail::Error 11102 naming the first that cannot be read (missing,
+// unreadable, or a file the process holds: the open book).
+LM_DISPATCH_EXPORT QList<AttachedFile> ReadAttachments(const QStringList& paths);
+
 // At most this many local images in one HTML message; one more fails it.
 inline constexpr int kMaxImages = 100;
 
@@ -46,9 +57,9 @@ inline constexpr int kMaxImages = 100;
 // image, 11102 for an image that cannot be read.
 LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings,
                                        const QDateTime& now = QDateTime::currentDateTime());
-// The text mail: text/plain, or multipart/mixed of the text and the files given (attachment paths in order).
-// Throws as BuildHtmlMail; 11102 for a file that cannot be read.
-LM_DISPATCH_EXPORT Built BuildTextMail(const OneMail& mail, const QStringList& attachments,
+// The text mail: text/plain, or multipart/mixed of the text and the files given (in order) when the mail
+// has an attachment group. Throws as BuildHtmlMail.
+LM_DISPATCH_EXPORT Built BuildTextMail(const OneMail& mail, const QList<AttachedFile>& attachments,
                                        const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace mailmessage

@@ -87,6 +87,8 @@ struct MailRun::Job {
     bool usePop = false;
     QString stamp;
     QString secretError;  // why the stored POP password could not be read
+    // The attachment files, read once when the run starts, so that every row carries the same bytes.
+    std::optional<basSenderTools::MailLinks::Attachments> attachments;
 };
 
 // One log row, merged and built, waiting for its turn.
@@ -171,6 +173,20 @@ void MailRun::load() {
     s.usePop = !s.popHost.isEmpty();
 }
 
+// Only a text mail carries its content's attachments. A file that cannot be read would fail every row
+// with a message each: it fails the run once, before anything is sent, and the rows wait for a retry.
+bool MailRun::readAttachments() {
+    Job& s = *job_;
+    if (s.attachNo <= 0 || !s.htmlContent.isEmpty() || s.rows.empty()) return true;
+    try {
+        s.attachments = basSenderTools::ReadAttachmentGroup(book_, s.attachNo);
+        return true;
+    } catch (const std::exception&) {
+        tell(u"添付ファイルを読み込めないため、送信しませんでした。\n"_s + basSenderTools::CurrentFailure().text);
+        return false;
+    }
+}
+
 bool MailRun::popLogin(QString& failure) {
     Job& s = *job_;
     failure = kNoServer;
@@ -233,6 +249,10 @@ void MailRun::run() {
         mail::checkSenderAddress(s.mailAddress);
     } catch (const mail::Error& e) {
         tell(e.description());
+        finish(true);
+        return;
+    }
+    if (!readAttachments()) {
         finish(true);
         return;
     }
@@ -344,6 +364,7 @@ void MailRun::sendRows(mail::SmtpSession& smtp) {
     const auto restoreBusyTimeout = qScopeGuard([this] { book_.setBusyTimeout(kBusyTimeoutMs); });
     basSenderTools::MailLinks links{book_, base_, smtp};
     links.mayReconnect = true;
+    links.attachments = job_->attachments;
     // Gone before links: its destructor waits for a message still travelling.
     Courier courier;
     if (logRows.empty()) return;

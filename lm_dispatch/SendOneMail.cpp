@@ -37,10 +37,16 @@ QStringList AttachmentFiles(db::Connection& addrConn, int attachNo) {
     return files;
 }
 
+MailLinks::Attachments ReadAttachmentGroup(db::Connection& addrConn, int attachNo) {
+    return {attachNo, mailmessage::ReadAttachments(AttachmentFiles(addrConn, attachNo))};
+}
+
 mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message) {
     if (!message.html.isEmpty()) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
-    return mailmessage::BuildTextMail(
-        message, message.attachNo > 0 ? AttachmentFiles(links.addrConn, message.attachNo) : QStringList());
+    if (message.attachNo <= 0) return mailmessage::BuildTextMail(message, {});
+    if (!links.attachments || links.attachments->attachNo != message.attachNo)
+        links.attachments = ReadAttachmentGroup(links.addrConn, message.attachNo);
+    return mailmessage::BuildTextMail(message, links.attachments->files);
 }
 
 void TransmitOneMail(MailLinks& links, const mailmessage::Built& built) {

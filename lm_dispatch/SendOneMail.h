@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -23,10 +25,18 @@ struct MailLinks {
     // A dropped connection is connected again once and the message sent again; after a reconnect that
     // failed, no more tries.
     bool mayReconnect = false;
+    // The files of an attachment group, read once: by the run before its first row (ReadAttachmentGroup),
+    // else by the first text mail of the group.
+    struct Attachments {
+        int attachNo = 0;
+        QList<mailmessage::AttachedFile> files;
+    };
+    std::optional<Attachments> attachments = std::nullopt;
 };
 
 // Sending one log row's message, in steps, so that a run builds the next message while this one travels.
-// The message as it will be sent (reads the attachments and SETENV). Throws mail::Error.
+// The message as it will be sent (reads SETENV, and the attachments unless links holds them). Throws
+// mail::Error.
 LM_DISPATCH_EXPORT mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message);
 // Hands it to the server, connecting again once when the connection dropped. Touches links.smtp and
 // links.mayReconnect only. Throws mail::Error.
@@ -44,5 +54,7 @@ LM_DISPATCH_EXPORT QString FailureText(const mail::Error& e);
 
 // The files of an attachment group, in order (AddAttachments).
 LM_DISPATCH_EXPORT QStringList AttachmentFiles(db::Connection& addrConn, int attachNo);
+// Those files read. Throws mail::Error naming the first file that cannot be read.
+LM_DISPATCH_EXPORT MailLinks::Attachments ReadAttachmentGroup(db::Connection& addrConn, int attachNo);
 
 }  // namespace basSenderTools

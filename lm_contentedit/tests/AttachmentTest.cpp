@@ -1,8 +1,10 @@
 #include "lm_contentedit/importfile.h"
 #include "lm_contentedit/tests/ContentEditorFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -151,6 +153,42 @@ TEST_F(AttachmentTest, TheListsCancelWritesNothing) {
         list->cancelButton->click();
     });
     EXPECT_EQ(seen(7), u" group="_s);
+}
+
+// A file the process holds cannot go out with a mail: the list refuses it where it is chosen or typed, and
+// never opens it, so the engine keeps its locks on the book.
+TEST_F(AttachmentTest, TheOpenBookIsRefusedWhereItIsChosen) {
+    const QString bookFile = dir.filePath(u"c.lmdb"_s);
+    const QString link = dir.filePath(u"link-to-book"_s);
+    ASSERT_TRUE(QFile::link(bookFile, link));
+    const QString other = writeFile(dir.filePath(u"in/案内.pdf"_s), "PDF");
+    addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
+    openEditor(u"2"_s);
+    attachments([&](importfile* list) {
+        for (const QString& held : QStringList{bookFile, bookFile + u"-shm"_s, link}) {
+            SCOPED_TRACE(held.toStdString());
+            messages.clear();
+            add(list, dialogs, held);
+            EXPECT_EQ(messages.texts(), QStringList{u"使用中のファイルは添付できません。\n"_s + held});
+            EXPECT_EQ(list->fileGrid->rows(), 0);
+        }
+        add(list, dialogs, other);
+        add(list, dialogs, other);
+        EXPECT_EQ(listed(list), (QStringList{u"案内.pdf"_s, u"案内.pdf"_s}));
+
+        // Typed over: OK refuses it and stays; marked for removal, it no longer counts.
+        messages.clear();
+        list->fileGrid->setTextMatrix(1, 3, bookFile);
+        list->okButton->click();
+        EXPECT_EQ(messages.texts(), QStringList{u"使用中のファイルは添付できません。\n"_s + bookFile});
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(seen(7), u" group="_s);
+        list->fileGrid->setChecked(1, 2, true);
+        list->okButton->click();
+    });
+    EXPECT_EQ(seen(7), u"1/1:案内.pdf group=1"_s);
+    EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
+    EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
 }
 
 }  // namespace

@@ -144,3 +144,25 @@ TEST_F(MailRunHeadlessTest, AStopFromAnotherThreadEndsAfterTheRowInProgress) {
     for (int no = 1; no <= 5; ++no) EXPECT_EQ(status(job, no), no <= 2 ? u"0/0"_s : u"9/"_s) << no;
     EXPECT_EQ(errCount(job), 99);
 }
+
+// The attachments are read once, when the run starts: a file removed while the run goes changes no message
+// and fails no row.
+TEST_F(MailRunHeadlessTest, AttachmentsAreReadOnceWhenTheRunStarts) {
+    const QString file = dir.filePath(u"案内.pdf"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, "ATTACHED-BYTES"));
+    c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, 1, ?)"_s, {file});
+    content(u"本文"_s, QVariant(), 3);
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, u"a%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    Seen seen;
+    MailRun::Callbacks callbacks = recording(seen);
+    callbacks.progress = [&](int counted, int, const QString&) {
+        if (counted == 1) QFile::remove(file);
+    };
+    MailRun run(c, base, job, std::move(callbacks));
+    run.load();
+    run.run();
+    EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+    EXPECT_TRUE(messageWith(u"a3@example.jp"_s).contains(QString::fromLatin1(QByteArray("ATTACHED-BYTES").toBase64())));
+}

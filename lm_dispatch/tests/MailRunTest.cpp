@@ -1,5 +1,6 @@
 #include "lm_dispatch/PopLoginPolicy.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
+#include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/Settings.h"
 #include "platform/secrets/FileCipher.h"
 
@@ -81,6 +82,53 @@ TEST_F(MailRunTest, HtmlAndAttachmentJobsGoOutInTheirForms) {
             EXPECT_TRUE(msg.contains(QString::fromLatin1(QByteArray("ATTACHED-BYTES").toBase64())));
         }
     }
+}
+
+// An attachment that cannot be read fails the run once, before the first address, naming the file; every
+// row stays unsent, and a retry once the file is back sends them all.
+TEST_F(MailRunTest, AnAttachmentThatCannotBeReadFailsTheRunOnceBeforeAnyAddress) {
+    const QString good = dir.filePath(u"案内.pdf"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(good, "FIRST-FILE"));
+    const QString locked = dir.filePath(u"locked.pdf"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(locked, "LOCKED"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool permissionsHold = !QFile(locked).open(QIODevice::ReadOnly);  // not so for root
+    const QString bookFile = dir.filePath(u"job.lmdb"_s);
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"the open book", bookFile},
+        {"a file deleted since", dir.filePath(u"消えた.pdf"_s)},
+        {"a folder", dir.path()},
+        {"a file that may not be read", locked},
+    };
+    for (int no = 1; no <= 7; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    content(u"本文"_s, QVariant(), 3);
+    for (const auto& k : cases) {
+        if (k.path == locked && !permissionsHold) continue;
+        SCOPED_TRACE(k.what);
+        messages.clear();
+        const qsizetype eventsBefore = smtp.events().size();
+        const qsizetype sentBefore = received().size();
+        c.execute(u"DELETE FROM ATTACH"_s);
+        c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, 1, ?), (3, 2, ?)"_s, {good, k.path});
+        const int job = runJob();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().at(0).contains(k.path)) << messages.texts().at(0).toStdString();
+        for (int no = 1; no <= 7; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
+        EXPECT_EQ(smtp.events().size(), eventsBefore);  // not even connected
+
+        c.execute(u"UPDATE ATTACH SET FILENAME = ? WHERE SEQNO = 2"_s, {good});
+        letRunEnd();
+        EXPECT_TRUE(Mail().retry(job));
+        EXPECT_EQ(messages.texts().size(), 1);
+        for (int no = 1; no <= 7; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+        const qsizetype sent = received().size();
+        ASSERT_EQ(sent, sentBefore + 7);
+        EXPECT_EQ(QString::fromLatin1(smtp.message(int(sent))).count(QString::fromLatin1(QByteArray("FIRST-FILE").toBase64())), 2);
+    }
+    EXPECT_GE(dbtesting::heldLocks(bookFile), 1);  // the book was never opened beside the engine
 }
 
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {
