@@ -81,6 +81,10 @@ QString bounds(ValueWriter& w, const db::Recordset& row, const QString& field, c
 QString textTest(ValueWriter& w, const db::Recordset& row, const QString& field) {
     const QString method = GetFieldText(row, u"S_METHOD"_s);
     const QString value = GetFieldText(row, u"S_VAL"_s);
+    // SQL text cannot carry a NUL; the bound form refuses it too, so that the list and a send's targets
+    // never differ.
+    if (value.contains(QChar(u'\0')) && (method == u"1"_s || method == u"2"_s || method == u"3"_s))
+        throw db::Error(u"条件の比較値に NUL 文字があります: "_s + field);
     if (method == u"1"_s) return field + u" LIKE "_s + w.text(u"%"_s, value, u"%"_s);
     if (method == u"2"_s) return field + u" LIKE "_s + w.text({}, value, u"%"_s);
     if (method == u"3"_s) return field + u" = "_s + w.text({}, value, {});

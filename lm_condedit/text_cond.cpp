@@ -2,6 +2,7 @@
 
 #include "lm_condedit/CondRows.h"
 #include "lm_condedit/cond.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "windowparts/CondGridColumns.h"
 #include "windowparts/ConditionChecks.h"
@@ -16,6 +17,11 @@ constexpr int kSno = 2;
 using condgrid::kMethod;
 using condgrid::kValue;
 
+// The compared text goes into the selection's SQL text, which can hold no NUL character.
+const QString kNulRefused = u"比較値に NUL 文字は使えません"_s;
+
+bool holdsNul(const QString& text) { return text.contains(QChar(u'\0')); }
+
 }  // namespace
 
 text_cond::text_cond(cond& owner) : cond_editor(owner, u"text_cond"_s) {
@@ -25,6 +31,10 @@ text_cond::text_cond(cond& owner) : cond_editor(owner, u"text_cond"_s) {
         {u"#Rec"_s, u"select_no"_s, u"sno"_s, u"field_id"_s, u"use_type"_s, u"比較値"_s, u"比較方法"_s});
     conditionGrid->validateEdit = [this](int row, int col, const QString& text, bool* cancel) {
         conditionchecks::check_text_cell(this, row, col, text, cancel);
+        if (col == kValue && cancel && !*cancel && holdsNul(text)) {
+            forms::msgBox(this, kNulRefused);
+            *cancel = true;
+        }
     };
     connect(okButton, &QPushButton::clicked, this, &text_cond::onOk);
 }
@@ -53,6 +63,11 @@ void text_cond::onOk() {
         if (isBlank(r)) continue;
         // Every row is checked before anything is deleted, so that a refused row loses nothing.
         if (!condgrid::checkTextRow(this, conditionGrid, r)) return;
+        if (holdsNul(cell(r, kValue))) {
+            conditionGrid->selectRow(r);
+            forms::msgBox(this, kNulRefused);
+            return;
+        }
         complete << condrows::TextRow{sno, cell(r, kValue), cell(r, kMethod)};
     }
     const bool stored = store([&] {

@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -228,6 +229,35 @@ TEST_F(SelectionSqlTest, RefusesRowsThatWouldChangeTheQuery) {
     // Field ids are found whatever their case, and written as stored.
     addRow(14, 1, u"name"_s, u"S"_s, {u"3"_s, u"山本"_s});
     EXPECT_EQ(selected(basCommon::MakeTargetSql(book, 14, 0, 0)), QSet<int>{2});
+}
+
+// SQL text cannot carry a NUL: a value stored with one is refused by the text and the bound form alike, so
+// the list and a send never select differently. Where the method gives the value no use, it is not read.
+TEST_F(SelectionSqlTest, AValueHoldingNulIsRefusedByBothForms) {
+    const QString value = u"山\0田"_s;
+    const QString expected = u"条件の比較値に NUL 文字があります: NAME"_s;
+    db::Connection conn(book);
+    for (const QString& method : {u"1"_s, u"2"_s, u"3"_s}) {
+        SCOPED_TRACE(method.toStdString());
+        c.execute(u"DELETE FROM SELECT_COND"_s);
+        addRow(15, 1, u"NAME"_s, u"S"_s, {method, value});
+        const std::function<void()> forms[] = {
+            [&] { basCommon::MakeListSql(book, 15, 0, false); },
+            [&] { basCommon::MakeTargetSql(conn, 15, 0, 1); },
+            [&] { basCommon::MakeBoundTargetPart(conn, 15, 0, basCommon::MarkColumn::JoinedInfo); },
+        };
+        for (const auto& make : forms) {
+            try {
+                make();
+                ADD_FAILURE() << "not refused";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), expected);
+            }
+        }
+    }
+    c.execute(u"DELETE FROM SELECT_COND"_s);
+    addRow(15, 1, u"NAME"_s, u"S"_s, {u"9"_s, value});
+    EXPECT_NO_THROW(basCommon::MakeBoundTargetPart(conn, 15, 0, basCommon::MarkColumn::JoinedInfo));
 }
 
 TEST(SelectionSql, NoBookOpenFails) {

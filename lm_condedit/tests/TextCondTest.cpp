@@ -114,6 +114,11 @@ TEST_F(TextCondTest, TheCellsTakeTextsUpToAHundredCharactersAndMethodsFromTheLis
         EXPECT_EQ(g->textMatrix(0, 5), QString());
         type(QString(100, u'字'));
         EXPECT_EQ(g->textMatrix(0, 5), QString(100, u'字'));
+        // A NUL (pasted) cannot stand in the selection's SQL text.
+        messages.clear();
+        type(u"山\0田"_s);
+        EXPECT_EQ(messages.texts(), QStringList{u"比較値に NUL 文字は使えません"_s});
+        EXPECT_EQ(g->textMatrix(0, 5), QString(100, u'字'));
 
         doubleClick(e, 0, 6);
         auto* box = qobject_cast<QComboBox*>(g->editWindow());
@@ -184,6 +189,7 @@ TEST_F(TextCondTest, ARefusedOkLosesNothingAndStaysOpen) {
     } cases[] = {
         {"a statement fails", u"bad"_s, u"異常な状態が発生しました"_s},
         {"a text too long", QString(101, u'字'), u"条件名が文字列長すぎます"_s},
+        {"a NUL in the text", u"山\0田"_s, u"比較値に NUL 文字は使えません"_s},
     };
     addText(7, 1, u"NAME1"_s, u"a"_s, u"1"_s);
     addText(7, 2, u"NAME1"_s, u"b"_s, u"1"_s);
