@@ -4,6 +4,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QFile>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,33 @@ std::optional<CardKind> CardRules::kind(const QString& section, QString* refusal
     if (k.row < 1) return refuse(u"Row"_s, u" は 1 以上にしてください。"_s);
     if (k.orientation != 0 && k.orientation != 1) return refuse(u"Orientation"_s, u" は 0 (縦) か 1 (横) にしてください。"_s);
     if (!print::paperForCode(k.papersize)) return refuse(u"Papersize"_s, u" の用紙コードがありません: "_s + QString::number(k.papersize));
+
+    // Every card of a page lies on the paper, turned as the kind says.
+    const QSizeF page = print::pageSizeTwips({k.papersize, print::Orientation(k.orientation)});
+    const struct {
+        QString cardKey, marginKey, alternationKey, countKey;
+        long long card, margin, alternation, count;
+        long long page;  // whole twips
+        QString side;
+    } axes[] = {
+        {u"CardWidth"_s, u"MarginLeft"_s, u"AlternationWidth"_s, u"Column"_s, k.cardWidth, k.marginLeft,
+         k.alternationWidth, k.column, qFloor(page.width()), u"幅"_s},
+        {u"CardHeigh"_s, u"MarginTop"_s, u"AlternationHeigh"_s, u"Row"_s, k.cardHeigh, k.marginTop,
+         k.alternationHeigh, k.row, qFloor(page.height()), u"高さ"_s},
+    };
+    for (const auto& a : axes) {
+        const QString pageText = u"用紙の%1 %2 twips"_s.arg(a.side).arg(a.page);
+        if (a.card < 1 || a.card > a.page)
+            return refuse(a.cardKey, u" は 1 以上、%1 以下にしてください: "_s.arg(pageText) + QString::number(a.card));
+        if (a.margin < 0) return refuse(a.marginKey, u" は 0 以上にしてください: "_s + QString::number(a.margin));
+        // The distance from one card to the next.
+        const long long pitch = a.card - a.alternation;
+        if (pitch < 1 || pitch > a.page)
+            return refuse(a.alternationKey, u" を引いた間隔 (%1) は 1 以上、%2 以下にしてください。"_s.arg(pitch).arg(pageText));
+        const long long end = a.margin + pitch * (a.count - 1) + a.card;
+        if (end > a.page)
+            return refuse(a.countKey, u" の %1 枚が用紙に収まりません: 端が %2 twips、%3。"_s.arg(a.count).arg(end).arg(pageText));
+    }
     if (refusal) refusal->clear();
     return k;
 }

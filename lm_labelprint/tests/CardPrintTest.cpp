@@ -207,25 +207,52 @@ TEST_F(CardPrintTest, LabelTextsKeepInsideThePrintableArea) {
 
 TEST_F(CardPrintTest, AKindWithAWrongValueIsRefusedAndTheLayoutStays) {
     addAddresses(3);
+    const struct {
+        const char* kind;
+        const char* key;
+        const char* value;
+    } broken[] = {
+        {"Broken columns", "Column", "0"},
+        {"Broken width", "CardWidth", "0"},
+        {"Broken margin", "MarginTop", "-100"},
+        {"Broken rows", "Row", "9"},  // nine rows of 2000 run off A4
+        {"Broken pitch", "AlternationHeigh", "2000"},
+    };
     {
         QFile rules(programfiles::cardRulePath());
         ASSERT_TRUE(rules.open(QIODevice::Append));
-        rules.write("\r\n[Broken]\r\nCardHeigh=2000\r\nCardWidth=4500\r\nColumn=0\r\nRow=7\r\nOrientation=0\r\n"
-                    "Papersize=9\r\nMarginLeft=1440\r\nMarginTop=1440\r\nAlternationHeigh=0\r\nAlternationWidth=0\r\n");
+        const std::pair<const char*, const char*> usable[] = {
+            {"CardHeigh", "2000"}, {"CardWidth", "4500"},  {"Column", "2"},           {"Row", "7"},
+            {"Orientation", "0"},  {"Papersize", "9"},     {"MarginLeft", "1440"},    {"MarginTop", "1440"},
+            {"AlternationHeigh", "0"}, {"AlternationWidth", "0"}};
+        for (const auto& b : broken) {
+            QByteArray section = QByteArray("\r\n[") + b.kind + "]\r\n";
+            for (const auto& [key, value] : usable)
+                section += QByteArray(key) + '=' + (qstrcmp(key, b.key) == 0 ? b.value : value) + "\r\n";
+            rules.write(section);
+        }
     }
-    int pagesBefore = -1, pagesAfter = -1;
-    long long perPage = 0;
-    inCardWindow([&](CardPrintForm* w) {
-        pagesBefore = w->document().pageCount();
-        chooseKind(w, u"Broken"_s);
-        pagesAfter = w->document().pageCount();
-        perPage = w->cardKind().cardsPerPage();
-    });
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(u"Broken"_s) && messages.texts()[0].contains(u"Column"_s))
-        << messages.texts()[0].toStdString();
-    EXPECT_EQ(pagesAfter, pagesBefore);
-    EXPECT_EQ(perPage, 14);
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.kind);
+        messages.clear();
+        int pagesBefore = -1, pagesAfter = -1;
+        long long perPage = 0;
+        int width = 0;
+        inCardWindow([&](CardPrintForm* w) {
+            pagesBefore = w->document().pageCount();
+            chooseKind(w, QString::fromLatin1(b.kind));
+            pagesAfter = w->document().pageCount();
+            perPage = w->cardKind().cardsPerPage();
+            width = w->cardKind().cardWidth;
+        });
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].contains(QString::fromLatin1(b.kind)) &&
+                    messages.texts()[0].contains(QString::fromLatin1(b.key)))
+            << messages.texts()[0].toStdString();
+        EXPECT_EQ(pagesAfter, pagesBefore);
+        EXPECT_EQ(perPage, 14);
+        EXPECT_EQ(width, 4500);
+    }
 }
 
 TEST_F(CardPrintTest, AFirstUseAsksForTheFieldsBeforeTheCards) {

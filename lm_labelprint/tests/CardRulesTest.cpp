@@ -76,7 +76,7 @@ TEST(CardRules, ListsEverySectionHoweverLongTheList) {
 TEST(CardRules, AKindGivesItsTenNumbers) {
     const CardRules rules = parsed(section(u"A4 12面"_s,
                                            u"CardHeigh=2398\nCardWidth=4898\nColumn=2\nRow=6\nOrientation=1\n"
-                                           u"Papersize=13\nMarginLeft=1054\nMarginTop=1219\nAlternationHeigh=-57\n"
+                                           u"Papersize=8\nMarginLeft=1054\nMarginTop=1219\nAlternationHeigh=-57\n"
                                            u"AlternationWidth=+28\n"_s));
     QString refusal = u"old"_s;
     const std::optional<CardKind> k = rules.kind(u"a4 12面"_s, &refusal);
@@ -85,37 +85,77 @@ TEST(CardRules, AKindGivesItsTenNumbers) {
     EXPECT_EQ(k->name, u"a4 12面"_s);
     EXPECT_EQ((std::array{k->cardHeigh, k->cardWidth, k->column, k->row, k->orientation, k->papersize,
                           k->marginLeft, k->marginTop, k->alternationHeigh, k->alternationWidth}),
-              (std::array{2398, 4898, 2, 6, 1, 13, 1054, 1219, -57, 28}));
+              (std::array{2398, 4898, 2, 6, 1, 8, 1054, 1219, -57, 28}));
     EXPECT_EQ(k->cardsPerPage(), 12);
+}
+
+// The ten keys of kTenKeys (two columns of seven 4500 x 2000 cards on A4 portrait at 1440) with some
+// values changed; a key changed to a null text is left out.
+QString tenKeysWith(const QList<std::pair<QString, QString>>& changes) {
+    QString body;
+    for (const QString& line : kTenKeys.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        QString written = line;
+        for (const auto& [key, value] : changes)
+            if (line.startsWith(key + u'=')) written = value.isNull() ? QString() : key + u'=' + value;
+        if (!written.isEmpty()) body += written + u"\r\n"_s;
+    }
+    return body;
 }
 
 TEST(CardRules, AKindThatCannotBeLaidOutIsRefusedNamingKindAndKey) {
     struct Case {
-        QString key, value;  // value "" with missing: the key is left out
-        bool missing;
+        QString key, value;  // a null value: the key is left out
+        QString named;       // the key the refusal names, when not the one changed
     };
     QList<Case> cases;
     for (const QString& key : CardRules::keys()) {
-        cases << Case{key, {}, true} << Case{key, u"abc"_s, false} << Case{key, u""_s, false}
-              << Case{key, u"12.5"_s, false} << Case{key, u"99999999999"_s, false};
+        cases << Case{key, QString(), {}} << Case{key, u"abc"_s, {}} << Case{key, u""_s, {}}
+              << Case{key, u"12.5"_s, {}} << Case{key, u"99999999999"_s, {}};
     }
-    cases << Case{u"Column"_s, u"0"_s, false} << Case{u"Row"_s, u"0"_s, false} << Case{u"Row"_s, u"-2"_s, false}
-          << Case{u"Orientation"_s, u"2"_s, false} << Case{u"Papersize"_s, u"99"_s, false};
+    // A4 portrait is 11905 x 16837 twips.
+    cases << Case{u"Column"_s, u"0"_s, {}} << Case{u"Row"_s, u"0"_s, {}} << Case{u"Row"_s, u"-2"_s, {}}
+          << Case{u"Orientation"_s, u"2"_s, {}} << Case{u"Papersize"_s, u"99"_s, {}}
+          << Case{u"CardHeigh"_s, u"0"_s, {}} << Case{u"CardHeigh"_s, u"-2000"_s, {}}
+          << Case{u"CardHeigh"_s, u"17000"_s, {}} << Case{u"CardWidth"_s, u"0"_s, {}}
+          << Case{u"CardWidth"_s, u"12000"_s, {}} << Case{u"CardWidth"_s, u"2147483647"_s, {}}
+          << Case{u"MarginLeft"_s, u"-1"_s, {}} << Case{u"MarginTop"_s, u"-1440"_s, {}}
+          << Case{u"AlternationWidth"_s, u"4500"_s, {}}   // every card of a row in one place
+          << Case{u"AlternationWidth"_s, u"5000"_s, {}}   // the row running backwards
+          << Case{u"AlternationHeigh"_s, u"-20000"_s, {}}  // a pitch beyond the paper
+          << Case{u"AlternationWidth"_s, u"-2147483648"_s, {}}
+          << Case{u"MarginLeft"_s, u"3000"_s, u"Column"_s}  // the second column over the right edge
+          << Case{u"MarginTop"_s, u"3000"_s, u"Row"_s} << Case{u"Column"_s, u"3"_s, {}} << Case{u"Row"_s, u"8"_s, {}}
+          << Case{u"AlternationHeigh"_s, u"-1000"_s, u"Row"_s}  // gaps push the last row off
+          << Case{u"Orientation"_s, u"1"_s, u"Row"_s};          // seven rows do not fit landscape
     for (const Case& c : cases) {
-        QString body;
-        for (const QString& line : kTenKeys.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
-            if (!line.startsWith(c.key + u'=')) body += line + u"\r\n"_s;
-            else if (!c.missing) body += c.key + u'=' + c.value + u"\r\n"_s;
-        }
-        const CardRules rules = parsed(section(u"長形3号"_s, body));
+        const CardRules rules = parsed(section(u"長形3号"_s, tenKeysWith({{c.key, c.value}})));
         QString refusal;
         EXPECT_FALSE(rules.kind(u"長形3号"_s, &refusal).has_value()) << c.key.toStdString() << "=" << c.value.toStdString();
         EXPECT_TRUE(refusal.contains(u"「長形3号」"_s)) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(c.key)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.named.isEmpty() ? c.key : c.named)) << refusal.toStdString();
     }
     QString refusal;
     EXPECT_FALSE(parsed(kTenKeys).kind(u"ない"_s, &refusal).has_value());  // keys before any section
     EXPECT_TRUE(refusal.contains(u"「ない」"_s) && refusal.contains(u"CardHeigh"_s)) << refusal.toStdString();
+}
+
+// Cards may overlap, stand apart or fill the paper to its edge.
+TEST(CardRules, KindsAtTheEdgesOfTheirPaperAreTaken) {
+    const struct {
+        const char* what;
+        QList<std::pair<QString, QString>> changes;
+    } cases[] = {
+        {"overlapping columns", {{u"AlternationWidth"_s, u"1000"_s}}},
+        {"a gap between columns", {{u"AlternationWidth"_s, u"-200"_s}}},
+        {"one card the paper's width at its edge", {{u"Column"_s, u"1"_s}, {u"MarginLeft"_s, u"0"_s}, {u"CardWidth"_s, u"11905"_s}}},
+        {"seven rows to the bottom edge", {{u"MarginTop"_s, u"2837"_s}}},
+        {"three columns landscape", {{u"Orientation"_s, u"1"_s}, {u"Column"_s, u"3"_s}, {u"Row"_s, u"4"_s}}},
+    };
+    for (const auto& c : cases) {
+        QString refusal;
+        EXPECT_TRUE(parsed(section(u"k"_s, tenKeysWith(c.changes))).kind(u"k"_s, &refusal).has_value())
+            << c.what << ": " << refusal.toStdString();
+    }
 }
 
 TEST(CardRules, AMissingFileHasNoKinds) {
