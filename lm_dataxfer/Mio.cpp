@@ -10,9 +10,20 @@
 
 namespace {
 
+// The session's connections last one transfer. Once it returns the caller may close or replace the book,
+// and a connection left on it would keep the book's last writes in its -wal, out of the book's own file.
+struct ConnectionsClosedAtEnd {
+    xfer::TransferSession& s;
+    ~ConnectionsClosedAtEnd() {
+        s.AddrConn.close();
+        s.BaseConn.close();
+    }
+};
+
 // One transfer. Past storing the strings a failing step is logged and the transfer goes on, working on
 // whatever the connections then are.
 void transfer(xfer::TransferSession& s, xfer::TransferMode mode, const QString& ConStr, const QString& BasConStr) {
+    const ConnectionsClosedAtEnd closeAtEnd{s};
     s.AddrConnString = ConStr;
     s.BaseConnString = BasConStr;
     try {

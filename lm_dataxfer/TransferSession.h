@@ -24,8 +24,9 @@ struct ExportSelection {
 };
 
 // What every window and run of the transfer shares: one session per entry object (`Mio`), which keeps
-// its values from one transfer to the next for as long as its owner keeps it. The windows of the chain
-// belong to the session too; they and the runs are handed it when they are made.
+// its values from one transfer to the next for as long as its owner keeps it; its connections are open
+// during a transfer only. The windows of the chain belong to the session too; they and the runs are handed
+// it when they are made.
 struct TransferSession {
     TransferSession();
     ~TransferSession();

@@ -13,8 +13,9 @@ struct TransferSession;
 // Address data transfer: import, merge and export of address lists. Each member is one transfer: it
 // opens the session's connections to the two databases and leads the user through the transfer's
 // windows, returning when they have all closed. Nothing is returned; the caller refreshes its views.
-// The object owns the transfers' session: what one transfer leaves (connections, start folder, profile,
-// hidden windows) is there for the next as long as the caller keeps the object.
+// The object owns the transfers' session: what one transfer leaves (start folder, profile, hidden windows)
+// is there for the next as long as the caller keeps the object. The connections are closed as each member
+// returns, so the caller may close the book then.
 class LM_DATAXFER_EXPORT Mio {
 public:
     Mio();

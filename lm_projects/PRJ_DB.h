@@ -12,7 +12,7 @@ namespace projects {
 struct LibraryState {
     QString AddrConnString;  // the book
     QString BaseConnString;  // base.mdb
-    db::Connection AddrConn;  // the library's connection to the book, opened by the navigator
+    db::Connection AddrConn;  // the library's connection to the book, open while the navigator is
     int NewPrjNo = 0;         // the project the project dialog made last
 
     // Which tree the item chooser shows: exactly one is set before it opens.

@@ -85,6 +85,10 @@ Prj_Nav::~Prj_Nav() {
     // The library's splitter must not be left pointing at this window's controls.
     SplitterState& s = librarySplitter();
     if (s.form == this) s = SplitterState{};
+    // Nothing of the library stays on the book once the navigator is gone: the caller may close the book,
+    // and a connection left on it would keep the book's last writes in its -wal, out of its own file.
+    if (EngineConnect) EngineConnect->CloseDb();
+    PRJ_DB().AddrConn.close();
 }
 
 Prj_Nav* Prj_Nav::current() { return openWindow(); }

@@ -7,6 +7,7 @@
 #include "lm_dataxfer/lm_dataxfer.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/Error.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -45,17 +46,31 @@ TEST_F(TransferSessionTest, StartFolderFromSystemPath) {
     }
 }
 
-TEST_F(TransferSessionTest, EachTransferWorksOnItsOwnBook) {
+// Each transfer works on the book it is given and lets it go as it returns (its caller may close the book
+// then), keeping its values and windows for the next.
+TEST_F(TransferSessionTest, EachTransferWorksOnItsOwnBookAndLetsItGo) {
     const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
     forms::ScriptedDialogs dialogs;  // each transfer's profile window closes at once
     forms::ScriptedMessages messages;
+    QString during;  // the book the transfer worked on while its profile window showed
+    const auto lookAtTheBook = [&] { dialogs.onModal([&](QDialog*) { during = session.AddrConn.dataSource(); }); };
+    const auto letGo = [&](const char* when) {
+        EXPECT_FALSE(session.AddrConn.isOpen()) << when;
+        EXPECT_FALSE(session.BaseConn.isOpen()) << when;
+        for (const QString& name : {u"book.lmdb"_s, u"other.lmdb"_s, u"base.mdb"_s})
+            EXPECT_EQ(db::descriptorsOn(dir.filePath(name)), 0) << when << ' ' << name.toStdString();
+    };
+    lookAtTheBook();
     mio.Data_Merge(bookConn, baseConn);
     EXPECT_TRUE(session.IsMerge);
-    EXPECT_EQ(session.AddrConn.dataSource(), dir.filePath(u"book.lmdb"_s));
+    EXPECT_EQ(during, dir.filePath(u"book.lmdb"_s));
+    letGo("merge");
+    lookAtTheBook();
     mio.Data_Import(other, baseConn);
     EXPECT_TRUE(session.IsImport);
     EXPECT_FALSE(session.IsMerge);
-    EXPECT_EQ(session.AddrConn.dataSource(), dir.filePath(u"other.lmdb"_s));
+    EXPECT_EQ(during, dir.filePath(u"other.lmdb"_s));
+    letGo("import");
     EXPECT_EQ(session.windows.mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
 
     EXPECT_TRUE(messages.texts().isEmpty());

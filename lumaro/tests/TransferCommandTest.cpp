@@ -24,12 +24,14 @@ protected:
         session().windows.unloadMergeFile();
         MainWindowTest::TearDown();
     }
-    // The profile window of the transfer a command opens, closed from its toolbar; its caption.
-    void closeProfileWindow(QString* caption) {
-        dialogs.onModal([caption](QDialog* d) {
+    // The profile window of the transfer a command opens, closed from its toolbar; its caption and the
+    // book the transfer works on.
+    void closeProfileWindow(QString* caption, QString* book) {
+        dialogs.onModal([this, caption, book](QDialog* d) {
             auto* profiles = qobject_cast<Sel_Profile*>(d);
             ASSERT_NE(profiles, nullptr);
             *caption = profiles->windowTitle();
+            *book = session().AddrConn.dataSource();
             profiles->toolbarClick(u"close"_s);
         });
     }
@@ -46,12 +48,12 @@ TEST_F(TransferCommandTest, TheCommandsOpenTheTransfer) {
         QString command, caption;
     } cases[] = {{u"mnuFileImport"_s, u"インポート"_s}, {u"mnuToolDbMerge"_s, u"マージ"_s}};
     for (const auto& c : cases) {
-        QString caption;
-        closeProfileWindow(&caption);
+        QString caption, book;
+        closeProfileWindow(&caption, &book);
         window->menuItem(c.command)->trigger();
         EXPECT_EQ(caption, c.caption);
         EXPECT_TRUE(window->TimerForEntry->isEnabled()) << c.command.toStdString();
-        EXPECT_EQ(session().AddrConn.dataSource(), home.filePath(u"xfer.lmdb"_s));
+        EXPECT_EQ(book, home.filePath(u"xfer.lmdb"_s));
     }
 
     QString caption;
