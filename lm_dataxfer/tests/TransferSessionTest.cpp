@@ -52,8 +52,13 @@ TEST_F(TransferSessionTest, EachTransferWorksOnItsOwnBookAndLetsItGo) {
     const QString other = testing_books::makeBook(dir, u"other.lmdb"_s);
     forms::ScriptedDialogs dialogs;  // each transfer's profile window closes at once
     forms::ScriptedMessages messages;
-    QString during;  // the book the transfer worked on while its profile window showed
-    const auto lookAtTheBook = [&] { dialogs.onModal([&](QDialog*) { during = session.AddrConn.dataSource(); }); };
+    QString during, sourceTitle;  // the book and the source window's caption while the profile window showed
+    const auto lookAtTheBook = [&] {
+        dialogs.onModal([&](QDialog*) {
+            during = session.AddrConn.dataSource();
+            sourceTitle = session.windows.mergeFile()->windowTitle();
+        });
+    };
     const auto letGo = [&](const char* when) {
         EXPECT_FALSE(session.AddrConn.isOpen()) << when;
         EXPECT_FALSE(session.BaseConn.isOpen()) << when;
@@ -70,8 +75,8 @@ TEST_F(TransferSessionTest, EachTransferWorksOnItsOwnBookAndLetsItGo) {
     EXPECT_TRUE(session.IsImport);
     EXPECT_FALSE(session.IsMerge);
     EXPECT_EQ(during, dir.filePath(u"other.lmdb"_s));
+    EXPECT_EQ(sourceTitle, u"インポートファイルの指定"_s);
     letGo("import");
-    EXPECT_EQ(session.windows.mergeFile()->windowTitle(), u"インポートファイルの指定"_s);
 
     EXPECT_TRUE(messages.texts().isEmpty());
     // A book that cannot be opened: the transfer goes on (it reports nothing to its caller); the
