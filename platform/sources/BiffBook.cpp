@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace sources::biff {
@@ -57,7 +58,7 @@ double rkValue(quint32 rk) {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& stream) : w_(stream), walked_(size_t(stream.size())) {}
+    explicit Reader(const QByteArray& stream) : w_(stream) {}
 
     Book read() {
         Book book;
@@ -96,11 +97,9 @@ private:
         QByteArray r;
         if (!record(0, type, r) || type != kBof || u16(r, 2) != 0x0005) return std::nullopt;
         if (u16(r, 0) != 0x0600) return std::nullopt;  // Excel 97-2003 only
-        walked_[0] = true;
         SharedStrings shared;
         bool inShared = false;
         for (qsizetype at = 4 + r.size(); record(at, type, r); at += 4 + r.size()) {
-            walked_[size_t(at)] = true;
             if (type == kSst || (inShared && type == kContinue)) {
                 shared.add(r);
                 inShared = true;
@@ -123,7 +122,9 @@ private:
                 if (r.size() >= 8 && quint8(r.at(5)) == 0)  // worksheets only: no chart, macro or module sheets
                     sheetEntries_.push_back({u32(r, 0), unicodeText(r, 6, 1).text});
                 break;
-            case kEof: return at + 4;
+            case kEof:
+                walked_.emplace(0, at + 4);
+                return at + 4;
             default: break;
             }
         }
@@ -149,6 +150,7 @@ private:
     void put(Sheet& sheet, quint16 row, quint16 column, QVariant value) {
         const quint32 key = Sheet::key(row, column);
         std::vector<SheetCell>& cells = sheet.cells;
+        if (cells.empty() && room_ > 0) cells.reserve(room_);
         if (!cells.empty() && cells.back().key == key) {
             cells.back().value = std::move(value);
         } else {
@@ -173,8 +175,17 @@ private:
             ++kept;
         }
         cells.erase(cells.begin() + qsizetype(kept), cells.end());
+        if (cells.capacity() > 2 * cells.size() + 64) cells.shrink_to_fit();  // the range claimed was larger
     }
     static QVariant textValue(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+    // Where the bytes no part of the book has walked end from `at` on: the next part's start or the end of
+    // the stream; `at` itself when a part holds it.
+    qsizetype freeUntil(qsizetype at) const {
+        const auto next = walked_.upper_bound(at);
+        if (next != walked_.begin() && std::prev(next)->second > at) return at;
+        return next == walked_.end() ? w_.size() : next->first;
+    }
 
     // The cells of the worksheet whose BOF is at `at`, up to its EOF. Charts inside the sheet have BOF
     // and EOF of their own, and no cells of the sheet.
@@ -182,21 +193,24 @@ private:
         quint16 type = 0;
         QByteArray r;
         if (!record(at, type, r) || type != kBof) return false;
+        // Each byte belongs to one part of the book: sheets that share bytes (two entries for one sheet, a
+        // sheet inside another or inside one of its records) would cost a walk each, so they are damage.
+        // A sheet's records follow one another, so it may run up to the next bytes walked.
+        const qsizetype free = freeUntil(at);
         int depth = 0;
         cellsInOrder_ = true;
+        room_ = 0;
         bool stringPending = false;
         quint16 pendingRow = 0, pendingColumn = 0;
         for (qsizetype p = at; record(p, type, r); p += 4 + r.size()) {
-            // Each record belongs to one part of the book: sheets that share records (two entries for
-            // one sheet, a sheet inside another) would cost a walk each, so they are damage.
-            if (walked_[size_t(p)]) return false;
-            walked_[size_t(p)] = true;
+            if (p + 4 + r.size() > free) return false;
             if (type == kBof) {
                 ++depth;
                 continue;
             }
             if (type == kEof) {
                 if (--depth == 0) {
+                    walked_.emplace(at, p + 4 + r.size());
                     settle(sheet);
                     return true;
                 }
@@ -210,10 +224,10 @@ private:
                 if (r.size() >= 12) {
                     sheet.rows = std::max(sheet.rows, u32(r, 4));
                     sheet.columns = std::max<unsigned>(sheet.columns, u16(r, 10));
-                    // Room for the cells at once, but for no more than the rest of the stream can hold (a
-                    // cell record takes at least 14 bytes): the range claimed may be far larger.
+                    // Room for the cells at once, once there is a first, but for no more than the rest of the
+                    // stream can hold (a cell record takes at least 14 bytes): the range claimed may be far larger.
                     const qint64 claimed = qint64(std::min(sheet.rows, kMaxRows)) * std::min(sheet.columns, kMaxColumns);
-                    sheet.cells.reserve(size_t(std::min<qint64>(claimed, (w_.size() - p) / 14)));
+                    room_ = size_t(std::min<qint64>(claimed, (w_.size() - p) / 14));
                 }
                 break;
             case kNumber:
@@ -267,8 +281,9 @@ private:
     }
 
     const QByteArray& w_;
-    std::vector<bool> walked_;  // the records read so far, by where they start
+    std::map<qsizetype, qsizetype> walked_;  // the parts of the stream walked so far: start, end (none overlap)
     bool cellsInOrder_ = true;  // the sheet's cells so far came in key order
+    size_t room_ = 0;           // cells to make room for at the sheet's first
     bool from1904_ = false;
     std::vector<QString> strings_;
     QHash<int, QString> formats_;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <algorithm>
 #include <vector>
 
 namespace sources::biff {
@@ -15,17 +14,11 @@ namespace sources::biff {
 // invalid QVariant) for an error cell or an empty text. A cell not held, or held as Null, is empty.
 struct Sheet {
     QString name;
-    unsigned rows = 0;     // the used range, from the first row and column on
-    unsigned columns = 0;
+    unsigned rows = 0;     // the range claimed (DIMENSIONS) or held, whichever is larger: past a sheet's size
+    unsigned columns = 0;  // the book is damaged
     std::vector<SheetCell> cells;  // those not Null, by key ascending, one for each key
 
     static quint32 key(unsigned row, unsigned column) { return Table::cellKey(row, column); }
-    QVariant value(unsigned row, unsigned column) const {
-        const quint32 k = key(row, column);
-        const auto it = std::lower_bound(cells.begin(), cells.end(), k,
-                                         [](const SheetCell& c, quint32 v) { return c.key < v; });
-        return it != cells.end() && it->key == k ? it->value : QVariant();
-    }
 };
 
 struct Book {

@@ -11,11 +11,6 @@ namespace {
 Table tableOf(std::shared_ptr<TextRecords> records, const QString& tableName) {
     Table table;
     table.name = tableName;
-    QStringList names = records->names();
-    for (qsizetype k = 0; k < names.size(); ++k)
-        if (names[k].isEmpty()) names[k] = u'F' + QString::number(k + 1);
-    if (names.isEmpty()) names << QStringLiteral("F1");
-    table.fieldNames = names;
     table.text = std::move(records);
     return table;
 }

@@ -3,6 +3,7 @@
 #include "platform/sources/CsvReader.h"
 #include "platform/sources/XlsReader.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -65,19 +66,26 @@ const Table* SourceReader::table() const { return current_ < 0 ? nullptr : &tabl
 int SourceReader::fieldCount() const { return table() ? int(table()->fieldCount()) : 0; }
 
 QString SourceReader::fieldName(int field) const {
-    return table() && field >= 0 && field < fieldCount() ? table()->fieldNames[field] : QString();
+    return table() && field >= 0 && field < fieldCount() ? table()->fieldName(field) : QString();
 }
 
 QVariant SourceReader::value(int field) const {
+    ++valuesRead_;
     if (bof() || eof() || field < 0 || field >= fieldCount()) return {};
     return table()->value(position_, field);
 }
 
 void SourceReader::readText(int field, QString& into) const {
+    ++valuesRead_;
     if (bof() || eof() || field < 0 || field >= fieldCount())
         into = QString();
     else
         table()->readText(position_, field, into);
+}
+
+int SourceReader::heldFieldCount() const {
+    if (bof() || eof()) return 0;
+    return int(std::min<qsizetype>(table()->heldFields(position_), fieldCount()));
 }
 
 qint64 SourceReader::recordCount() const { return table() ? table()->recordCount() : 0; }

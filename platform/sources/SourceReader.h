@@ -41,6 +41,11 @@ public:
     // when it is its own and fits the value without being much larger, so a caller walking the records
     // with one string per field allocates little.
     void readText(int field, QString& into) const;
+    // How many of the current record's first fields may hold a value (a text line's values, a sheet's row
+    // up to its last cell): those after them are Null, and a caller need not read them. 0 off the records.
+    int heldFieldCount() const;
+    // The values read so far through value and readText.
+    qint64 valuesRead() const { return valuesRead_; }
     qint64 recordCount() const;       // exact at any time
 
     // The cursor: on the first record after open or setRecordSource (bof() and eof() both true when
@@ -61,6 +66,7 @@ private:
     std::vector<Table> tables_;
     int current_ = -1;
     qint64 position_ = -1;
+    mutable qint64 valuesRead_ = 0;
 };
 
 }  // namespace sources

@@ -30,15 +30,20 @@ struct Table {
     static quint32 cellKey(quint32 row, quint32 column) { return (row << 16) | column; }
 
     QString name;             // "list#csv" for list.csv, "Sheet1$" for a worksheet
-    QStringList fieldNames;   // never empty
-    // Workbooks: the cells the sheet holds that are not Null, in row and column order, and where each
-    // record's row begins among them (past the end for a record holding nothing). A record's cells are
-    // found by index, not looked up one by one: a full row holds field f at its start + f.
+    // Workbooks: the cells the sheet holds that are not Null, in row and column order (the first row's,
+    // the field names, first), and where each record's row begins among them (past the end for a record
+    // holding nothing). A record's cells are found by index, not looked up one by one: a full row holds
+    // field f at its start + f. The fields are the columns up to the last that holds a cell.
     std::vector<SheetCell> sheetCells;
     std::vector<quint32> sheetRecords;
-    std::shared_ptr<const TextRecords> text;  // text files
+    qsizetype sheetFields = 1;
+    std::shared_ptr<const TextRecords> text;  // text files; its first line names the fields
 
-    qsizetype fieldCount() const { return fieldNames.size(); }
+    // Never 0. A field's name is made when asked for, so fields without a name cost nothing.
+    qsizetype fieldCount() const { return text ? std::max<qsizetype>(text->names().size(), 1) : sheetFields; }
+    // The name as written (a number as its text), or F<position> for a column without one.
+    QString fieldName(qsizetype field) const;
+    QStringList fieldNames() const;  // every field's
     qsizetype recordCount() const { return text ? qsizetype(text->count()) : qsizetype(sheetRecords.size()); }
     QVariant value(qsizetype record, qsizetype field) const {
         if (text) return text->value(record, int(field));
@@ -55,6 +60,14 @@ struct Table {
     }
     // The value as valueText shows it, written into `into` (a text file's straight from its bytes).
     void readText(qsizetype record, qsizetype field, QString& into) const;
+    // How many of the record's first fields may hold a value: its line's values, or its row up to its
+    // last cell. The fields after them are Null.
+    qsizetype heldFields(qsizetype record) const {
+        if (text) return text->heldFields(record);
+        const size_t first = sheetRecords[size_t(record)];
+        const size_t end = size_t(record) + 1 < sheetRecords.size() ? sheetRecords[size_t(record) + 1] : sheetCells.size();
+        return first < end ? qsizetype(sheetCells[end - 1].key & 0xFFFFu) + 1 : 0;
+    }
 };
 
 // A source that cannot be read. The message names the file; the reason says what is wrong with it, for

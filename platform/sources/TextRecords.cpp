@@ -28,6 +28,9 @@ namespace {
 constexpr qint64 kChunk = qint64(256) << 10;
 constexpr qint64 kMarkEvery = 64;
 constexpr qint64 kScanApart = qint64(4) << 20;  // a file this large is scanned in two halves at once
+// The longest value a text may hold: far more than any field of the book takes (a memo holds 2,000
+// characters), so a longer one is damage, refused before it is read into memory.
+constexpr qint64 kLongestValue = qint64(1) << 20;
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
@@ -127,7 +130,8 @@ public:
         }
     }
 
-    // False at a byte that is no CP932. Runs of bytes that end nothing are passed over in a tight loop.
+    // False at a byte that is no CP932, or once a value is longer than any may be (longValueAt()). Runs of bytes
+    // that end nothing are passed over in a tight loop.
     bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<TextRecords::Mark>& marks) {
         qint64 i = 0;
         if (lead_ && n > 0) {
@@ -140,17 +144,25 @@ public:
         const unsigned char* const classes = classes_.data();
         const text::Cp932DecodeTable* const table = table_;
         State state = state_;
-        qint64 pairs = pairs_, records = records_;
+        qint64 pairs = pairs_, records = records_, valueStart = valueStart_;
         const auto done = [&](bool result) {
             state_ = state;
             pairs_ = pairs;
             records_ = records;
+            valueStart_ = valueStart;
             return result;
         };
         const auto begin = [&](qint64 at) {
             if (records % kMarkEvery == 0) marks.push_back({records, at});
             ++records;
             state = FieldStart;
+            valueStart = at;
+        };
+        // At a value's end (a comma or a line break at i), and at the end of the piece for one still open.
+        const auto tooLongAt = [&](qint64 at) {
+            if (at - valueStart <= kLongestValue) return false;
+            longValueAt_ = valueStart;
+            return true;
         };
         while (i < n) {
             const unsigned char b = p[i];
@@ -181,6 +193,7 @@ public:
                     begin(base + i);
                     [[fallthrough]];
                 case FieldStart:
+                    if (b == ',') valueStart = base + i + 1;
                     if (b == '"') {
                         state = Quoted;
                         quoteAt_ = base + i;
@@ -190,22 +203,31 @@ public:
                     }
                     break;
                 case Unquoted:
-                    if (b == ',') state = FieldStart;
-                    else if (isLineEnd(char(b))) state = LineStart;
+                case QuoteSeen:
+                    if (state == QuoteSeen && b == '"') {
+                        state = Quoted;
+                        break;
+                    }
+                    if (b != ',' && !isLineEnd(char(b))) break;
+                    if (tooLongAt(base + i)) return done(false);
+                    if (b == ',') {
+                        state = FieldStart;
+                        valueStart = base + i + 1;
+                    } else {
+                        state = LineStart;
+                    }
                     break;
                 case Quoted:
                     if (b == '"') state = QuoteSeen;
                     break;
-                case QuoteSeen:
-                    if (b == '"') state = Quoted;
-                    else if (b == ',') state = FieldStart;
-                    else if (isLineEnd(char(b))) state = LineStart;
-                    break;
             }
             ++i;
         }
+        if (state != LineStart && state != FieldStart && tooLongAt(base + n)) return done(false);
         return done(true);
     }
+    // Where the value begins that is longer than any may be; -1 for none.
+    qint64 longValueAt() const { return longValueAt_; }
     bool endsInsideAPair() const { return lead_ != 0; }
     bool atLineStart() const { return state_ == LineStart; }
     // Takes in the scan of the text that follows, begun at a line's start while this one ended at one.
@@ -216,6 +238,7 @@ public:
             quoteChar_ = next.quoteChar_ - pairs_;
         }
         state_ = next.state_;
+        valueStart_ = next.valueStart_;
         lead_ = next.lead_;
         pairs_ += next.pairs_;
         records_ += next.records_;
@@ -234,6 +257,7 @@ private:
     State state_ = LineStart;
     unsigned char lead_ = 0;
     qint64 pairs_ = 0, records_ = 0, quoteAt_ = 0, quoteChar_ = 0;
+    qint64 valueStart_ = 0, longValueAt_ = -1;
 };
 
 }  // namespace
@@ -273,8 +297,8 @@ namespace {
 }
 
 // Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
-// stopped. Throws SourceError for bytes that are no CP932 or a failed read.
-// The pieces are read into chunk (made to size).
+// stopped, early at a value longer than any may be (the scanner's longValueAt). Throws SourceError for
+// bytes that are no CP932 or a failed read. The pieces are read into chunk (made to size).
 qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
                   std::vector<TextRecords::Mark>& marks) {
     chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))));
@@ -285,10 +309,42 @@ qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& sc
         if (got == 0) break;
         const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
         utf8.feed(p, got);
-        if (!scanner.feed(p, got, at, marks)) notCp932();
+        if (!scanner.feed(p, got, at, marks)) {
+            if (scanner.longValueAt() < 0) notCp932();
+            return at + got;
+        }
         at += got;
     }
     return at;
+}
+
+// The line breaks among n bytes, CR LF as one (afterCr carries a CR over to the next piece).
+qint64 lineBreaks(const char* p, qint64 n, bool& afterCr) {
+    qint64 lines = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        if (p[i] == '\r' || (p[i] == '\n' && !afterCr)) ++lines;
+        afterCr = p[i] == '\r';
+    }
+    return lines;
+}
+
+[[noreturn]] void longValue(qint64 line) {
+    throw SourceError(SourceError::Reason::Damaged,
+                      QStringLiteral("%1 行目の値が長すぎます (1 MiB を超えています)").arg(line));
+}
+
+// Refuses the file for the value at offset, naming its line: the file is read again up to it, a piece at a time.
+[[noreturn]] void longValueInFile(int fd, qint64 offset) {
+    QByteArray chunk(qsizetype(kChunk), Qt::Uninitialized);
+    qint64 lines = 1;
+    bool afterCr = false;
+    for (qint64 at = 0; at < offset;) {
+        const qint64 got = readAt(fd, chunk.data(), std::min<qint64>(kChunk, offset - at), at);
+        if (got == 0) break;
+        lines += lineBreaks(chunk.constData(), got, afterCr);
+        at += got;
+    }
+    longValue(lines);
 }
 
 // Where a large file's second half begins for a scan of its own: after the first line break past the
@@ -306,7 +362,11 @@ qint64 secondHalf(int fd, qint64 size) {
 
 void TextRecords::scanMemory() {
     Scanner scanner(false);
-    scanner.feed(reinterpret_cast<const unsigned char*>(memory_.constData()), size_, 0, marks_);
+    if (!scanner.feed(reinterpret_cast<const unsigned char*>(memory_.constData()), size_, 0, marks_) &&
+        scanner.longValueAt() >= 0) {
+        bool afterCr = false;
+        longValue(1 + lineBreaks(memory_.constData(), scanner.longValueAt(), afterCr));
+    }
     if (scanner.quoteLeftOpen()) {
         const qint64 character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
         throw SourceError(SourceError::Reason::Damaged,
@@ -351,8 +411,12 @@ void TextRecords::scan(int fd) {
                 throw;
             }
             second.join();
+            if (scanner.longValueAt() >= 0) longValueInFile(fd, scanner.longValueAt());
             if (nextError) std::rethrow_exception(nextError);
             if (scanner.atLineStart()) {
+                // The second half's long value counts only now: from a quoted value's middle, it was scanned
+                // as the wrong text.
+                if (nextScanner.longValueAt() >= 0) longValueInFile(fd, nextScanner.longValueAt());
                 scanner.append(nextScanner, marks_, nextMarks);
                 utf8.append(nextUtf8);
                 size_ = end;
@@ -362,6 +426,7 @@ void TextRecords::scan(int fd) {
         } else {
             size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_);  // what there was to read
         }
+        if (scanner.longValueAt() >= 0) longValueInFile(fd, scanner.longValueAt());
         if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
         if (scanner.quoteLeftOpen())
             throw SourceError(SourceError::Reason::Damaged,
@@ -553,11 +618,26 @@ void TextRecords::decode(const Field& f, QString& out) const {
     out = encoding_ == Encoding::Utf8 ? QString::fromUtf8(joined) : text::fromCp932(joined);  // changed: replacements
 }
 
+int TextRecords::heldFields(qint64 record) const {
+    if (record < 0 || record >= count()) return 0;
+    reach(record);
+    return int(std::min<qsizetype>(qsizetype(fields_.size()), names_.size()));
+}
+
 void TextRecords::readText(qint64 record, int field, QString& into) const {
     if (record < 0 || record >= count() || field < 0 || field >= names_.size()) {
         into = QString();
         return;
     }
+    reach(record);
+    if (size_t(field) >= fields_.size()) {  // a short line
+        into = QString();
+        return;
+    }
+    decode(fields_[size_t(field)], into);
+}
+
+void TextRecords::reach(qint64 record) const {
     if (record != current_) {
         qint64 offset = 0;
         if (current_ >= 0 && record == current_ + 1) {
@@ -573,11 +653,6 @@ void TextRecords::readText(qint64 record, int field, QString& into) const {
         next_ = parse(offset, true);
         current_ = record;
     }
-    if (size_t(field) >= fields_.size()) {  // a short line
-        into = QString();
-        return;
-    }
-    decode(fields_[size_t(field)], into);
 }
 
 QVariant TextRecords::value(qint64 record, int field) const {

@@ -11,8 +11,8 @@
 namespace sources {
 
 // The records of a comma-separated text (rules in README.md), read from the file a piece at a time.
-// Opening scans the text once (a large file in two halves at once): it checks the encoding and the quotes,
-// counts the records and notes where every 64th begins. A record's values are decoded when asked for, from
+// Opening scans the text once (a large file in two halves at once): it checks the encoding, the quotes and
+// that no value is longer than 1 MiB, counts the records and notes where every 64th begins. A record's values are decoded when asked for, from
 // a buffer of 256 KiB that moves along the file. A file of any length thus costs about that buffer and
 // 16 bytes per 64 records.
 // The file is open only while a piece of it is read: a file this process holds open counts as in use
@@ -25,7 +25,7 @@ public:
 
     // Scans the file at path, open at fd (taken over: closed once scanned); later pieces are read by
     // opening the path again, as long as it is the same file. Throws SourceError (NotCp932, Damaged,
-    // Unreadable) whose message is only the reason: the caller names the file.
+    // Unreadable) whose message is only the reason (and the line of a value too long): the caller names the file.
     static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path);
     // The same rules on text in memory (UTF-8).
     static std::shared_ptr<TextRecords> fromText(const QString& text);
@@ -42,6 +42,8 @@ public:
     QVariant value(qint64 record, int field) const;
     // The same value as text ("" Null) written into `into`, whose room is reused when it fits (decode).
     void readText(qint64 record, int field, QString& into) const;
+    // How many of the record's first fields its line holds (at most one per name): the rest are Null.
+    int heldFields(qint64 record) const;
 
     struct Mark {  // where a record begins (the names are record 0 here)
         qint64 record = 0;
@@ -66,6 +68,7 @@ private:
     // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
     // only passes over it; returns where the next may begin.
     qint64 parse(qint64 offset, bool keep) const;
+    void reach(qint64 record) const;  // parses the record into fields_ unless it is there
     void decode(const Field& f, QString& out) const;  // Null for an empty value
 
     const Encoding encoding_;

@@ -15,25 +15,25 @@ namespace {
     throw SourceError(reason, path + u": " + what);
 }
 
+// The fields and records are found from the cells held (none Null): the used range a sheet claims may be
+// far larger than what it holds, and a sheet that holds nothing (however wide it claims to be) reads as
+// one unnamed column holding one Null.
 Table tableOf(biff::Sheet& sheet) {
     Table table;
     table.name = sheet.name + u'$';
-    if (sheet.rows == 0 || sheet.columns == 0) {  // an empty sheet reads as one unnamed column holding one Null
-        table.fieldNames = QStringList{QStringLiteral("F1")};
+    const std::vector<SheetCell>& cells = sheet.cells;
+    if (cells.empty()) {
         table.sheetRecords.push_back(0);
         return table;
     }
-    for (unsigned c = 0; c < sheet.columns; ++c) {
-        const QString name = valueText(sheet.value(0, c));
-        table.fieldNames.append(name.isEmpty() ? u'F' + QString::number(c + 1) : name);
-    }
-    // The records are the rows below the first that hold a value, found from the cells held (none Null):
-    // the used range a sheet claims may be far larger than what it holds.
-    const std::vector<SheetCell>& cells = sheet.cells;
+    // The records are the rows below the first that hold a value.
+    quint32 lastColumn = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
         const quint32 row = cells[k].key >> 16;
+        lastColumn = std::max(lastColumn, cells[k].key & 0xFFFFu);
         if (row > 0 && (k == 0 || cells[k - 1].key >> 16 != row)) table.sheetRecords.push_back(quint32(k));
     }
+    table.sheetFields = qsizetype(lastColumn) + 1;
     table.sheetCells = std::move(sheet.cells);
     return table;
 }

@@ -14,7 +14,7 @@ namespace {
 // A table as rows of texts, Null written as "<null>", for comparing whole tables at once. Each value is
 // also read as text into one string kept per field, as a transfer run reads it, which must give the same.
 QList<QStringList> rowsOf(const sources::Table& t) {
-    QList<QStringList> rows{t.fieldNames};
+    QList<QStringList> rows{t.fieldNames()};
     std::vector<QString> kept(size_t(t.fieldCount()));
     for (qsizetype r = 0; r < t.recordCount(); ++r) {
         QStringList row;
@@ -163,7 +163,7 @@ TEST(CsvReader, TableNames) {
 TEST_F(TextFiles, LargeFilesReadPieceByPiece) {
     QString text = u"番号,氏名,備考\r\n"_s;
     QList<QStringList> expected{{u"番号"_s, u"氏名"_s, u"備考"_s}};
-    const QString huge = QString(u"長"_s).repeated(700000);  // 1.4 MB of CP932: longer than a piece
+    const QString huge = QString(u"長"_s).repeated(300000);  // 600 KB of CP932: longer than a piece
     for (int i = 0; i < 40000; ++i) {
         const QString name = u"山田%1"_s.arg(i) + (i % 3 ? u"ｱ"_s : u"髙"_s);
         QString note;
@@ -196,7 +196,7 @@ TEST_F(TextFiles, PairsAndQuotesAcrossThePiecesOfTheScan) {
     const sources::Table ok = sources::readTextFile(write(u"pair.csv"_s, bytes + "z,w\r\n"));
     EXPECT_EQ(ok.value(ok.recordCount() - 1, 0).toString(), u"z"_s);
     EXPECT_EQ(refusal(write(u"open.csv"_s, bytes + "z,\"w\r\n" + QByteArray(3 * kPiece, 'q'))), SourceError::Reason::Damaged);
-    EXPECT_EQ(refusal(write(u"late.csv"_s, bytes + QByteArray(2 * kPiece, 'q') + "\x81")), SourceError::Reason::NotCp932);
+    EXPECT_EQ(refusal(write(u"late.csv"_s, bytes + QByteArray("q,").repeated(kPiece) + "\x81")), SourceError::Reason::NotCp932);
 }
 
 TEST_F(TextFiles, AFileThatShrinksAfterOpeningEndsThere) {

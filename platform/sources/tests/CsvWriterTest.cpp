@@ -60,7 +60,7 @@ TEST(CsvWriter, TheReaderReadsItBack) {
         text += u"\r\n"_s;
     }
     const sources::Table t = sources::parseCsv(text, u"t#csv"_s);
-    EXPECT_EQ(t.fieldNames, records[0]);
+    EXPECT_EQ(t.fieldNames(), records[0]);
     ASSERT_EQ(t.recordCount(), records.size() - 1);
     for (qsizetype r = 1; r < records.size(); ++r) {
         for (qsizetype f = 0; f < 3; ++f) {

@@ -99,6 +99,44 @@ QByteArray workbookStream(const QByteArray& sheetRecords, int entries = 1) {
     return globals + bof(0x0010) + sheetRecords + record(0x000A, {});
 }
 
+// A compound file's header: its FAT in the sectors `fatSectors` lists (at most 109), the directory at
+// sector `directoryAt`.
+QByteArray compoundHeader(const std::vector<quint32>& fatSectors, quint32 directoryAt, quint32 difatStart) {
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(header, 0x18, 0x003E);
+    put16(header, 0x1A, 3);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, quint32(fatSectors.size()));
+    put32(header, 0x30, directoryAt);
+    put32(header, 0x38, 4096);
+    put32(header, 0x3C, kEnd);
+    put32(header, 0x44, difatStart);
+    for (size_t k = 0; k < 109; ++k) put32(header, 0x4C + 4 * qsizetype(k), k < fatSectors.size() ? fatSectors[k] : kFree);
+    return header;
+}
+
+// A directory sector of the root and one stream, "Workbook", of `size` bytes from sector `start`.
+QByteArray workbookDirectory(quint32 start, quint32 size) {
+    QByteArray directory(512, '\0');
+    auto entry = [&](int at, const QString& name, quint8 type, quint32 first, quint32 length) {
+        const qsizetype e = at * 128;
+        directory.replace(e, name.size() * 2, QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
+        put16(directory, e + 0x40, quint16((name.size() + 1) * 2));
+        directory[e + 0x42] = char(type);
+        put32(directory, e + 0x44, kFree);
+        put32(directory, e + 0x48, kFree);
+        put32(directory, e + 0x4C, at == 0 ? 1 : kFree);
+        put32(directory, e + 0x74, first);
+        put32(directory, e + 0x78, length);
+    };
+    entry(0, u"Root Entry"_s, 5, kEnd, 0);
+    entry(1, u"Workbook"_s, 2, start, size);
+    return directory;
+}
+
 // A compound file of 512-byte sectors: sector 0 the FAT, sector 1 the directory, then the stream (kept
 // out of the mini stream) and any sectors `extra` holds. `fat` may change the FAT before it is written.
 struct Compound {
@@ -116,21 +154,6 @@ struct Compound {
         s.append(qsizetype(streamSectors) * 512 - s.size(), '\0');
         const quint32 firstExtra = 2 + streamSectors;
 
-        QByteArray header(512, '\0');
-        header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-        put16(header, 0x18, 0x003E);
-        put16(header, 0x1A, 3);
-        put16(header, 0x1C, 0xFFFE);
-        put16(header, 0x1E, 9);
-        put16(header, 0x20, 6);
-        put32(header, 0x2C, 1);
-        put32(header, 0x30, 1);
-        put32(header, 0x38, 4096);
-        put32(header, 0x3C, kEnd);
-        put32(header, 0x44, difatStart);
-        put32(header, 0x4C, 0);
-        for (int k = 1; k < 109; ++k) put32(header, 0x4C + 4 * k, kFree);
-
         std::vector<quint32> table(128, kFree);
         table[0] = kFatSector;
         table[1] = kEnd;
@@ -138,26 +161,98 @@ struct Compound {
         if (fat) fat(table, firstExtra);
         QByteArray fatSector(512, '\0');
         for (int k = 0; k < 128; ++k) put32(fatSector, 4 * k, table[size_t(k)]);
-
-        QByteArray directory(512, '\0');
-        auto entry = [&](int at, const QString& name, quint8 type, quint32 start, quint32 size) {
-            const qsizetype e = at * 128;
-            directory.replace(e, name.size() * 2, QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
-            put16(directory, e + 0x40, quint16((name.size() + 1) * 2));
-            directory[e + 0x42] = char(type);
-            put32(directory, e + 0x44, kFree);
-            put32(directory, e + 0x48, kFree);
-            put32(directory, e + 0x4C, at == 0 ? 1 : kFree);
-            put32(directory, e + 0x74, start);
-            put32(directory, e + 0x78, size);
-        };
-        entry(0, u"Root Entry"_s, 5, kEnd, 0);
-        entry(1, u"Workbook"_s, 2, 2, quint32(s.size()));
-        return header + fatSector + directory + s + extra;
+        return compoundHeader({0}, 1, difatStart) + fatSector + workbookDirectory(2, quint32(s.size())) + s + extra;
     }
 };
 
 QByteArray oneSheet() { return workbookStream(number(0, 0, 1) + number(1, 0, 2)); }
+
+// A Workbook stream of sheets, each given by its records (BOF and EOF added), with an entry for each;
+// `entryAt` may point an entry elsewhere than at its sheet's BOF.
+QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint32(int, quint32)>& entryAt = {}) {
+    QByteArray globals = bof(0x0005);
+    const qsizetype entriesAt = globals.size();
+    for (qsizetype k = 0; k < sheets.size(); ++k) globals += record(0x0085, QByteArray("\0\0\0\0\0\0\x01\0S", 9));
+    globals += record(0x000A, {});
+    QByteArray stream = globals;
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        const auto at = quint32(stream.size());
+        put32(stream, entriesAt + k * 13 + 4, entryAt ? entryAt(int(k), at) : at);
+        stream += bof(0x0010) + sheets[k] + record(0x000A, {});
+    }
+    return stream;
+}
+
+// A compound file around a stream of any size up to 7 MB: FAT sectors first (as many as it takes), then
+// the directory, then the stream.
+QByteArray largeCompound(QByteArray stream) {
+    stream.append((512 - stream.size() % 512) % 512, '\0');
+    const quint32 streamSectors = quint32(stream.size() / 512);
+    quint32 fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + streamSectors) ++fatSectors;
+    std::vector<quint32> fatAt(fatSectors);
+    for (quint32 k = 0; k < fatSectors; ++k) fatAt[k] = k;
+    QByteArray fat(qsizetype(fatSectors) * 512, '\0');
+    for (quint32 k = 0; k < fatSectors * 128; ++k) {
+        quint32 next = kFree;
+        if (k < fatSectors) next = kFatSector;
+        else if (k == fatSectors) next = kEnd;
+        else if (k <= fatSectors + streamSectors) next = k == fatSectors + streamSectors ? kEnd : k + 1;
+        put32(fat, 4 * k, next);
+    }
+    return compoundHeader(fatAt, fatSectors, kEnd) + fat + workbookDirectory(fatSectors + 1, quint32(stream.size())) + stream;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Opens the source in a fresh process (this program started again: a forked one would hold this one's
+// freed memory, which the source could take up unseen) whose address space is cut to what it uses at the
+// start and `allowance` bytes more: 0 read, 1 no limit to be had, 2 refused as too large (the message
+// naming the file), 3 another refusal, 4 another exception.
+int openWithin(const QString& path, qint64 allowance) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        qputenv("LM_OPEN_WITHIN_PATH", path.toUtf8());
+        qputenv("LM_OPEN_WITHIN_BYTES", QByteArray::number(allowance));
+        execl("/proc/self/exe", "lm_sources_tests", static_cast<char*>(nullptr));
+        _exit(5);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The started program's side of openWithin, before any test runs.
+const bool kOpenWithin = [] {
+    const QString path = qEnvironmentVariable("LM_OPEN_WITHIN_PATH");
+    if (path.isEmpty()) return false;
+    int outcome = 1;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    QFile status(u"/proc/self/statm"_s);
+    status.open(QIODevice::ReadOnly);
+    const qint64 pages = status.readAll().split(' ').value(0).toLongLong();
+    limit.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + qEnvironmentVariable("LM_OPEN_WITHIN_BYTES").toLongLong());
+    if (setrlimit(RLIMIT_AS, &limit) == 0) {
+        try {
+            sources::SourceReader reader;
+            reader.open(path);
+            outcome = 0;
+        } catch (const SourceError& e) {
+            outcome = e.reason() == SourceError::Reason::TooLarge && e.message().contains(path) ? 2 : 3;
+        } catch (...) {
+            outcome = 4;
+        }
+    }
+    _exit(outcome);
+}();
 
 class HostileSources : public ::testing::Test {
 protected:
@@ -300,6 +395,73 @@ TEST_F(HostileSources, SheetsCostWhatTheyHold) {
     EXPECT_TRUE(t.value(0, 0).isNull());
 }
 
+// A sheet is read from bytes no other part of the book holds: one whose BOF lies inside a record of
+// another sheet (a text, the numbers of a MULRK) or of the workbook's own records would read those bytes
+// again as cells, many sheets over one record costing each a walk of it. Refused at once.
+TEST_F(HostileSources, SheetsInsideOtherRecordsAreDamaged) {
+    const QByteArray inner = bof(0x0010) + number(0, 0, 1) + number(1, 0, 2) + record(0x000A, {});
+    QByteArray mulRk = cellHead(0, 0, 4) + inner;
+    mulRk.append((6 - inner.size() % 6) % 6, '\0');
+    mulRk += QByteArray(2, '\x01');
+    struct Case {
+        const char* what;
+        QList<QByteArray> sheets;
+        qsizetype innerAt;  // where the second sheet's BOF lies in the first sheet's records, after its BOF
+    };
+    const Case cases[] = {
+        {"a text", {label(0, 0, inner), {}}, 4 + 9},
+        {"a MULRK", {record(0x00BD, mulRk), {}}, 4 + 4},
+    };
+    for (const Case& c : cases) {
+        quint32 first = 0, target = 0;
+        const QByteArray stream = bookStream(c.sheets, [&](int sheet, quint32 at) {
+            if (sheet == 0) return first = at;
+            return target = first + 20 + quint32(c.innerAt);  // past the first sheet's BOF
+        });
+        ASSERT_EQ(stream.mid(target, inner.size()), inner) << c.what;
+        EXPECT_EQ(refusal(write(u"inside.xls"_s, Compound{stream}.bytes())), SourceError::Reason::Damaged) << c.what;
+    }
+    // A sheet inside the workbook's own records: a sheet entry whose name is the bytes of a BOF and an EOF,
+    // and which names itself.
+    QByteArray entry(8, '\0');
+    entry[6] = 8;
+    entry += QByteArray("\x09\x08\0\0\x0A\0\0\0", 8);
+    QByteArray globals = bof(0x0005);
+    put32(entry, 0, quint32(globals.size() + 4 + 8));
+    globals += record(0x0085, entry) + record(0x000A, {});
+    EXPECT_EQ(refusal(write(u"globals.xls"_s, Compound{globals}.bytes())), SourceError::Reason::Damaged);
+    // Sheets side by side read as ever.
+    const std::vector<sources::Table> tables =
+        sources::readWorkbook(write(u"two.xls"_s, Compound{bookStream({number(0, 0, 1) + number(1, 0, 2), inner})}.bytes()));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].value(0, 0), QVariant(2.0));
+}
+
+// 20,000 sheets that hold nothing but claim the largest range (1 MB): each reads as an empty sheet, one
+// unnamed field holding one Null, and the whole within 64 MiB and 20 times the file's size. A sheet's fields
+// are the columns up to the last that holds a cell, whatever it claims.
+TEST_F(HostileSources, ManySheetsOfNothingCostWhatTheyHold) {
+    QList<QByteArray> sheets(20000, dimensions(65536, 256));
+    sheets[7] = dimensions(65536, 256) + label(0, 0, "a") + number(1, 2, 5);
+    const QByteArray bytes = largeCompound(bookStream(sheets));
+    const QString path = write(u"sheets.xls"_s, bytes);
+    const std::vector<sources::Table> tables = sources::readWorkbook(path);
+    ASSERT_EQ(tables.size(), 20000u);
+    for (size_t k = 0; k < tables.size(); ++k) {
+        if (k == 7) continue;
+        ASSERT_EQ(tables[k].fieldCount(), 1) << k;
+        ASSERT_EQ(tables[k].recordCount(), 1) << k;
+        ASSERT_TRUE(tables[k].value(0, 0).isNull()) << k;
+    }
+    EXPECT_EQ(tables[7].fieldNames(), (QStringList{u"a"_s, u"F2"_s, u"F3"_s}));
+    ASSERT_EQ(tables[7].recordCount(), 1);
+    EXPECT_EQ(tables[7].value(0, 2), QVariant(5.0));
+#ifndef LM_ADDRESS_SANITIZER
+    EXPECT_EQ(openWithin(path, (qint64(64) << 20) + 20 * bytes.size()), 0)
+        << "2 too large, 1 no limit, 3 another refusal, 4 another exception";
+#endif
+}
+
 // Cells are placed by their row and column whatever order their records come in: rows out of order, a
 // row's columns backwards, a cell written twice (the later record holds), an error cell (Null) over a
 // number, a row of nothing but an error (no record), a row with no cells between others, and a cell
@@ -331,7 +493,7 @@ TEST_F(HostileSources, CellsReadByTheirPlaceInAnyOrder) {
             sources::readWorkbook(write(u"order.xls"_s, Compound{workbookStream(c.records)}.bytes()));
         ASSERT_EQ(tables.size(), 1u) << c.what;
         const sources::Table& t = tables[0];
-        EXPECT_EQ(t.fieldNames, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"F4"_s, u"F5"_s})) << c.what;
+        EXPECT_EQ(t.fieldNames(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"F4"_s, u"F5"_s})) << c.what;
         ASSERT_EQ(t.recordCount(), qsizetype(rows.size())) << c.what;
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t f = 0; f < rows[r].size(); ++f) {
@@ -366,13 +528,62 @@ TEST_F(HostileSources, ShortLinesCostNothingToStore) {
     EXPECT_TRUE(reader.value(width - 1).isNull());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LM_ADDRESS_SANITIZER 1
-#endif
-#endif
+// A value longer than any field holds (more than 1 MiB) is damage, refused once the scan passes the bound,
+// naming the file and the line the value begins on: a file of one endless record costs about the scan's
+// piece, not three times its size. Up to the bound a value reads whole; a quoted value over the middle of a
+// large file (scanned in two halves) is no long value for the half that began inside it.
+TEST_F(HostileSources, AValueLongerThanAnyFieldIsRefusedNamingItsLine) {
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    QByteArray lines;  // 5 MiB of short lines: the file is scanned in two halves, the long value in the second
+    while (lines.size() < 5 * kMiB) lines += "x,y\r\n";
+    const int lineCount = int(lines.size() / 5);
+    QByteArray quotedOverTheMiddle = "a,b\r\n";  // 3 MiB of lines, half a MiB quoted, 3 MiB of lines
+    while (quotedOverTheMiddle.size() < 3 * kMiB) quotedOverTheMiddle += "x,y\r\n";
+    quotedOverTheMiddle += "\"";
+    while (quotedOverTheMiddle.size() < 3 * kMiB + kMiB / 2) quotedOverTheMiddle += "q\r\n";
+    quotedOverTheMiddle += "\"\r\n" + lines.left(3 * kMiB);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int line;  // 0: read
+    };
+    const Case cases[] = {
+        {"after a blank line", "a,b\r\n1,2\r\n\r\nx," + QByteArray(2 * kMiB, 'a') + "\r\n3,4\r\n", 4},
+        {"quoted over many lines", "a\n1\n\"" + QByteArray("q\n").repeated(600000) + "\"\n", 3},
+        {"lines ended by CR", "a\r1\r" + QByteArray(kMiB + 1, 'z'), 3},
+        {"in the second half", "a,b\r\n" + lines + "v,\"" + QByteArray(2 * kMiB, 'w') + "\"\r\n", lineCount + 2},
+        {"as long as a value may be", "a,b\r\n1," + QByteArray(kMiB, 'm') + "\r\n", 0},
+        {"a quoted value over the middle", quotedOverTheMiddle, 0},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(u"long.csv"_s, c.bytes);
+        sources::SourceReader reader;
+        try {
+            reader.open(path);
+            EXPECT_EQ(c.line, 0) << c.what << ": read";
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.reason(), SourceError::Reason::Damaged) << c.what;
+            EXPECT_TRUE(e.message().startsWith(path)) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u" %1 行目"_s.arg(c.line))) << c.what << ": " << e.message().toStdString();
+            EXPECT_NE(c.line, 0) << c.what;
+        }
+    }
+    sources::SourceReader whole;
+    whole.open(write(u"whole.csv"_s, cases[4].bytes));
+    EXPECT_EQ(whole.value(1).toString().size(), kMiB);
+
+    // 256 MiB of NUL bytes in one record (a file with a hole, nothing on disk).
+    const QString sparse = write(u"sparse.csv"_s, {});
+    ASSERT_TRUE(QFile::resize(sparse, qint64(256) << 20));
+    EXPECT_EQ(refusal(sparse), SourceError::Reason::Damaged);
+    // In memory the same.
+    try {
+        sources::parseCsv(u"a\n\n"_s + QString(kMiB + 1, u'n'), u"t#csv"_s);
+        ADD_FAILURE() << "read";
+    } catch (const SourceError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"3 行目"_s)) << e.message().toStdString();
+    }
+}
 
 // A source larger than the memory the process may have is refused as too large: in a child whose address
 // space is cut to a little more than it uses, a text file whose header names eight million fields (an 8 MB
@@ -383,34 +594,7 @@ TEST_F(HostileSources, RunningOutOfMemoryIsARefusal) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     const QString path = write(u"large.csv"_s, QByteArray(8 << 20, ',') + "\n1\n");
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int outcome = 1;
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        QFile status(u"/proc/self/statm"_s);
-        status.open(QIODevice::ReadOnly);
-        const qint64 pages = status.readAll().split(' ').value(0).toLongLong();
-        limit.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (80 << 20));
-        if (setrlimit(RLIMIT_AS, &limit) == 0) {
-            try {
-                sources::SourceReader reader;
-                reader.open(path);
-                outcome = 2;  // read whole: the limit did not bite
-            } catch (const SourceError& e) {
-                outcome = e.reason() == SourceError::Reason::TooLarge && e.message().contains(path) ? 0 : 3;
-            } catch (...) {
-                outcome = 4;
-            }
-        }
-        _exit(outcome);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 no limit, 2 read whole, 3 another refusal, 4 another exception";
+    EXPECT_EQ(openWithin(path, 80 << 20), 2) << "0 read whole, 1 no limit, 3 another refusal, 4 another exception";
 #endif
 }
 

@@ -75,7 +75,7 @@ TEST_F(Workbooks, SheetsInOrderWithTheirTypes) {
     EXPECT_EQ(t[3].name, u"見出しだけ$"_s);
 
     const sources::Table& s = t[0];
-    EXPECT_EQ(s.fieldNames, (QStringList{u"郵便番号"_s, u"日付"_s, u"日時"_s, u"数"_s, u"可否"_s, u"式"_s,
+    EXPECT_EQ(s.fieldNames(), (QStringList{u"郵便番号"_s, u"日付"_s, u"日時"_s, u"数"_s, u"可否"_s, u"式"_s,
                                          u"式文字"_s, u"式誤り"_s, u"F9"_s, u"式可否"_s}));
     ASSERT_EQ(s.recordCount(), 2);  // the wholly empty row is skipped
     EXPECT_EQ(s.value(0, 0), QVariant(u"0600001"_s));
@@ -94,13 +94,13 @@ TEST_F(Workbooks, SheetsInOrderWithTheirTypes) {
     EXPECT_TRUE(s.value(1, 9).isNull());
 
     // An empty sheet: one unnamed column holding one Null.
-    EXPECT_EQ(t[1].fieldNames, QStringList{u"F1"_s});
+    EXPECT_EQ(t[1].fieldNames(), QStringList{u"F1"_s});
     ASSERT_EQ(t[1].recordCount(), 1);
     EXPECT_TRUE(t[1].value(0, 0).isNull());
 
     EXPECT_EQ(t[2].value(0, 0), QVariant(1.0));
     // A heading that is a number is named by its text; a sheet of headings has no records.
-    EXPECT_EQ(t[3].fieldNames, (QStringList{u"x"_s, u"2005"_s}));
+    EXPECT_EQ(t[3].fieldNames(), (QStringList{u"x"_s, u"2005"_s}));
     EXPECT_EQ(t[3].recordCount(), 0);
 }
 
