@@ -20,6 +20,7 @@ const QColor kHeldRed(255, 0, 0);
 const QColor kHeldTogether(0, 125, 255);
 constexpr int kHeldMarkColumnTwips = 500;
 
+// A record's cell; a field past the cells its line holds is Null.
 QString valueAt(const std::vector<QString>& cells, int column) {
     return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : QString();
 }
@@ -30,6 +31,12 @@ TransferRun::TransferRun(TransferSession& session, db::Connection& book, RunJob 
     : session_(session), book_(book), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
 
 TransferRun::~TransferRun() = default;
+
+qint64 TransferRun::valuesRead() const {
+    qint64 values = 0;
+    for (const auto& r : readers_) values += r->valuesRead();
+    return values;
+}
 
 TransferRun::Outcome TransferRun::run() {
     ErrorReported = false;
@@ -188,9 +195,12 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         }
         if (hasHeader && reader.recordCount() == 0) return true;
     }
+    tableFields_ = fields;
     bool firstRow = !hasHeader;
     reader.moveFirst();
-    std::vector<QString> cells(static_cast<size_t>(fields));
+    // A record's cells up to the last field its line or row holds: the fields after it are Null, so a wide
+    // header over short lines costs each line only its own values.
+    std::vector<QString> cells;
     while (firstRow || !reader.eof()) {
         if (firstPass) {
             ++RecordsRead;
@@ -203,7 +213,9 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         } else {
             serve(false);
         }
-        for (int f = 0; f < fields; ++f) {
+        const int held = firstRow ? fields : reader.heldFieldCount();
+        cells.resize(size_t(held));
+        for (int f = 0; f < held; ++f) {
             if (firstRow)
                 cells[size_t(f)] = source_column_name(reader, f + 1);
             else
@@ -300,6 +312,7 @@ void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     }
     QStringList row{u"0"_s, u"重"_s};
     for (const QString& c : cells) row << c;
+    while (row.size() < tableFields_ + 2) row << QString();
     import_->heldRecords.addRow(row);
 }
 

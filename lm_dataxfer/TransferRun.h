@@ -85,6 +85,8 @@ public:
     const QStringList& unreadableSources() const { return unreadable_; }
     // Values stored cut to their field's size; 0 when the run was rolled back.
     qint64 cutValues() const { return cuts_; }
+    // The source values the run has read (each pass counts).
+    qint64 valuesRead() const;
 
 private:
     Outcome Start_Merge();
@@ -157,6 +159,7 @@ private:
     std::vector<int> merged_;          // addresses the run merged into
     mutable std::vector<QVariant> keyValues_;  // the record being looked up, kept for its capacity
     int gridColumns_ = 0;
+    int tableFields_ = 0;  // of the table being read
     qint64 runningNo_ = 0;
     qint64 replacedLines_ = 0;  // error lines written with "?" for characters CP932 lacks
     Progress progress_;

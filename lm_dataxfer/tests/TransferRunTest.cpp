@@ -495,3 +495,36 @@ TEST_F(TransferRunTest, ManyRecordsWithAFewHeldBack) {
     EXPECT_EQ(ml.candidates.cell(1, 0), u"15000"_s);
     EXPECT_EQ(ml.candidates.cell(2, 0), u"90000"_s);
 }
+
+// A header of 5,000 names over lines of one value: each line costs the run only the values it holds, in
+// both passes, while a line that holds more (up to the last column, mapped) is read whole and a record held
+// back keeps a cell for every column.
+TEST_F(TransferRunTest, AWideHeaderOverShortLinesReadsOnlyTheLinesValues) {
+    constexpr int kWidth = 5000, kLines = 5000;
+    addAddress(1, {{u"MAIL1"_s, u"held@x.jp"_s}});
+    QString text = QString(kWidth - 1, u',') + u"\r\n"_s;
+    for (int i = 0; i < kLines; ++i) text += u"m%1@x.jp\r\n"_s.arg(i);
+    text += u"held@x.jp,,甲\r\n"_s;
+    text += u"full@x.jp"_s + QString(kWidth - 1, u',') + u"末\r\n"_s;
+    const QString path = csv(u"wide.csv"_s, text);
+    std::vector<xfer::MappingRow> mapping(kWidth, mapped(QString()));
+    mapping[0] = mapped(u"MAIL1"_s, true);
+    mapping[kWidth - 1] = mapped(u"NOTE"_s);
+    Ran r = runJob(job(xfer::ImportMode, {path}, mapping));
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+
+    EXPECT_EQ(count(u"select count(*) from address"_s), kLines + 2);
+    EXPECT_EQ(field(2, u"MAIL1"_s), QVariant(u"m0@x.jp"_s));
+    EXPECT_EQ(field(kLines + 2, u"MAIL1"_s), QVariant(u"full@x.jp"_s));
+    EXPECT_EQ(field(kLines + 2, u"NOTE"_s), QVariant(u"末"_s));
+    const xfer::RowListModel& held = r.run->importLists()->heldRecords;
+    ASSERT_EQ(held.rows(), 1);
+    QStringList expected(kWidth + 2);
+    expected[0] = u"0"_s;
+    expected[1] = u"重"_s;
+    expected[2] = u"held@x.jp"_s;
+    expected[4] = u"甲"_s;
+    EXPECT_EQ(held.row(0), expected);
+    // Before, every field of every line was read in each pass: 50 million reads.
+    EXPECT_LE(r.run->valuesRead(), 2 * (kLines + 3 + kWidth));
+}
