@@ -29,7 +29,8 @@ constexpr qint64 kChunk = qint64(256) << 10;
 constexpr qint64 kMarkEvery = 64;
 constexpr qint64 kScanApart = qint64(4) << 20;  // a file this large is scanned in two halves at once
 // The longest value a text may hold: far more than any field of the book takes (a memo holds 2,000
-// characters), so a longer one is damage, refused before it is read into memory.
+// characters), so a longer one is damage, refused before it is read into memory. Looked for at the end of
+// each piece of the scan: a value still open this far past its start.
 constexpr qint64 kLongestValue = qint64(1) << 20;
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -156,18 +157,12 @@ public:
             if (records % kMarkEvery == 0) marks.push_back({records, at});
             ++records;
             state = FieldStart;
-            valueStart = at;
-        };
-        // At a value's end (a comma or a line break at i), and at the end of the piece for one still open.
-        const auto tooLongAt = [&](qint64 at) {
-            if (at - valueStart <= kLongestValue) return false;
-            longValueAt_ = valueStart;
-            return true;
         };
         while (i < n) {
             const unsigned char b = p[i];
             if (classes[b] != kEnds) {
                 if (state == LineStart) begin(base + i);
+                if (state == FieldStart) valueStart = base + i;
                 if (state == FieldStart || state == QuoteSeen) state = Unquoted;
                 while (i < n) {
                     const unsigned char k = classes[p[i]];
@@ -193,9 +188,9 @@ public:
                     begin(base + i);
                     [[fallthrough]];
                 case FieldStart:
-                    if (b == ',') valueStart = base + i + 1;
                     if (b == '"') {
                         state = Quoted;
+                        valueStart = base + i;
                         quoteAt_ = base + i;
                         quoteChar_ = base + i - pairs;
                     } else if (isLineEnd(char(b))) {
@@ -203,27 +198,26 @@ public:
                     }
                     break;
                 case Unquoted:
-                case QuoteSeen:
-                    if (state == QuoteSeen && b == '"') {
-                        state = Quoted;
-                        break;
-                    }
-                    if (b != ',' && !isLineEnd(char(b))) break;
-                    if (tooLongAt(base + i)) return done(false);
-                    if (b == ',') {
-                        state = FieldStart;
-                        valueStart = base + i + 1;
-                    } else {
-                        state = LineStart;
-                    }
+                    if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
                     break;
                 case Quoted:
                     if (b == '"') state = QuoteSeen;
                     break;
+                case QuoteSeen:
+                    if (b == '"') state = Quoted;
+                    else if (b == ',') state = FieldStart;
+                    else if (isLineEnd(char(b))) state = LineStart;
+                    break;
             }
             ++i;
         }
-        if (state != LineStart && state != FieldStart && tooLongAt(base + n)) return done(false);
+        // A value still open this long past its start is too long: looked at once a piece, so that values
+        // cost nothing more to scan. Any value longer than the bound and a piece is found, none up to the bound.
+        if (state != LineStart && state != FieldStart && base + n - valueStart > kLongestValue) {
+            longValueAt_ = valueStart;
+            return done(false);
+        }
         return done(true);
     }
     // Where the value begins that is longer than any may be; -1 for none.
@@ -362,10 +356,12 @@ qint64 secondHalf(int fd, qint64 size) {
 
 void TextRecords::scanMemory() {
     Scanner scanner(false);
-    if (!scanner.feed(reinterpret_cast<const unsigned char*>(memory_.constData()), size_, 0, marks_) &&
-        scanner.longValueAt() >= 0) {
-        bool afterCr = false;
-        longValue(1 + lineBreaks(memory_.constData(), scanner.longValueAt(), afterCr));
+    for (qint64 at = 0; at < size_; at += kChunk) {  // in pieces, as a file, for the same look at long values
+        const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData()) + at;
+        if (!scanner.feed(p, std::min(kChunk, size_ - at), at, marks_)) {
+            bool afterCr = false;
+            longValue(1 + lineBreaks(memory_.constData(), scanner.longValueAt(), afterCr));
+        }
     }
     if (scanner.quoteLeftOpen()) {
         const qint64 character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();

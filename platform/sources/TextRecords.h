@@ -12,8 +12,8 @@ namespace sources {
 
 // The records of a comma-separated text (rules in README.md), read from the file a piece at a time.
 // Opening scans the text once (a large file in two halves at once): it checks the encoding, the quotes and
-// that no value is longer than 1 MiB, counts the records and notes where every 64th begins. A record's values are decoded when asked for, from
-// a buffer of 256 KiB that moves along the file. A file of any length thus costs about that buffer and
+// that no value runs on past 1 MiB, counts the records and notes where every 64th begins. A record's values
+// are decoded when asked for, from a buffer of 256 KiB that moves along the file. A file of any length thus costs about that buffer and
 // 16 bytes per 64 records.
 // The file is open only while a piece of it is read: a file this process holds open counts as in use
 // for the transfer windows, so a reader must not keep one open (and its close would drop the locks of

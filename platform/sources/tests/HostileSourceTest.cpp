@@ -528,8 +528,9 @@ TEST_F(HostileSources, ShortLinesCostNothingToStore) {
     EXPECT_TRUE(reader.value(width - 1).isNull());
 }
 
-// A value longer than any field holds (more than 1 MiB) is damage, refused once the scan passes the bound,
-// naming the file and the line the value begins on: a file of one endless record costs about the scan's
+// A value longer than any field holds is damage (one still open 1 MiB past its start at the end of a piece
+// of the scan: any longer than 1.25 MiB, none of 1 MiB or less), refused naming the file and the line the
+// value begins on: a file of one endless record costs about the scan's
 // piece, not three times its size. Up to the bound a value reads whole; a quoted value over the middle of a
 // large file (scanned in two halves) is no long value for the half that began inside it.
 TEST_F(HostileSources, AValueLongerThanAnyFieldIsRefusedNamingItsLine) {
@@ -549,7 +550,7 @@ TEST_F(HostileSources, AValueLongerThanAnyFieldIsRefusedNamingItsLine) {
     };
     const Case cases[] = {
         {"after a blank line", "a,b\r\n1,2\r\n\r\nx," + QByteArray(2 * kMiB, 'a') + "\r\n3,4\r\n", 4},
-        {"quoted over many lines", "a\n1\n\"" + QByteArray("q\n").repeated(600000) + "\"\n", 3},
+        {"quoted over many lines", "a\n1\n\"" + QByteArray("q\n").repeated(700000) + "\"\n", 3},
         {"lines ended by CR", "a\r1\r" + QByteArray(kMiB + 1, 'z'), 3},
         {"in the second half", "a,b\r\n" + lines + "v,\"" + QByteArray(2 * kMiB, 'w') + "\"\r\n", lineCount + 2},
         {"as long as a value may be", "a,b\r\n1," + QByteArray(kMiB, 'm') + "\r\n", 0},
