@@ -46,16 +46,6 @@ QMargins guessedFrame(const QWidget* window, const QWidget* owner) {
     return frameMargins(owner);
 }
 
-// Qt sizes a window by its controls alone: one narrower than its title needs is widened, so that the
-// title bar shows the whole caption (also a window of a fixed designed size).
-void widenForTitle(QWidget* window) {
-    const int needed = titleBarWidth(*window);
-    if (window->width() >= needed) return;
-    window->setMaximumWidth(std::max(window->maximumWidth(), needed));
-    window->setMinimumWidth(std::max(window->minimumWidth(), needed));
-    window->resize(needed, window->height());
-}
-
 }  // namespace
 
 QMargins frameMargins(const QWidget* window) {
@@ -83,7 +73,7 @@ void placeWindow(QWidget* window, QWidget* owner) {
     window->setProperty(kPlaced, true);
     window->ensurePolished();
     if (first && !window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-    if (first) widenForTitle(window);
+    if (first) widenToTitle(window);
 
     const QMargins margins = guessedFrame(window, owner);
     QRect frame(window->pos(), window->size().grownBy(margins));  // pos() is the frame's for a window

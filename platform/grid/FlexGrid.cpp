@@ -107,6 +107,26 @@ struct FlexGrid::Impl {
         }
     }
 
+    GridHeader* captions() const { return static_cast<GridHeader*>(header()); }
+
+    // A width a window gives never cuts its column's caption: the text wins. 0 still puts the column away,
+    // and a grid without a header has no caption to show.
+    int showingCaption(int l, int pixels) const {
+        if (pixels <= 0 || header()->isHidden()) return pixels;
+        return std::max(pixels, captions()->captionWidth(l));
+    }
+
+    // Once captions change, every column shown narrower than its caption widens to it.
+    void fitCaptions() {
+        const Quiet guard(quiet);
+        for (int l = 0; l < header()->count(); ++l) {
+            if (header()->isSectionHidden(l)) continue;
+            const int size = header()->sectionSize(l);
+            const int wanted = showingCaption(l, size);
+            if (wanted != size) header()->resizeSection(l, wanted);
+        }
+    }
+
     // As a new model shows its columns: in created order, none hidden, default widths.
     void defaultLayout() {
         const Quiet guard(quiet);
@@ -115,6 +135,7 @@ struct FlexGrid::Impl {
             header()->setSectionHidden(l, false);
             header()->resizeSection(l, header()->defaultSectionSize());
         }
+        fitCaptions();
     }
 
     void show(GridModel* m) {
@@ -281,6 +302,7 @@ void FlexGrid::setHeaders(const QStringList& captions) {
         }
     }
     d->model->captionsChanged();
+    d->fitCaptions();
 }
 
 // --- Cells
@@ -302,7 +324,9 @@ void FlexGrid::setHeaderText(int col, const QString& text) {
     c->caption = text;
     c->hasCaption = true;
     d->model->captionsChanged();
+    d->fitCaptions();
 }
+
 
 void FlexGrid::setCheckColumn(int col, bool on) {
     Column* c = d->column(col);
@@ -422,7 +446,8 @@ int FlexGrid::colWidth(int col) const {
 void FlexGrid::setColWidth(int col, int twips) {
     const int l = d->logical(col);
     if (l < 0) return;
-    const int pixels = twips < 0 ? horizontalHeader()->defaultSectionSize() : forms::twipsToPixels(twips);
+    const int pixels =
+        d->showingCaption(l, twips < 0 ? horizontalHeader()->defaultSectionSize() : forms::twipsToPixels(twips));
     const Quiet guard(d->quiet);
     horizontalHeader()->resizeSection(l, pixels);
     if (l < d->columns->size() && pixels > 0) (*d->columns)[l].lastWidth = pixels;  // no signal while hidden
@@ -437,7 +462,7 @@ int FlexGrid::fittingColWidth(int col, int sampleRows, int maxTwips) const {
     if (l < 0) return 0;
     // The margins a cell's text keeps on either side, as the item delegate draws it.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-    int pixels = horizontalHeader()->sectionSizeHint(l);
+    int pixels = std::max(horizontalHeader()->sectionSizeHint(l), d->captions()->captionWidth(l));
     if (l < d->columns->size() && d->columns->at(l).check) {
         pixels = std::max(pixels, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 2 * margin);
     } else {

@@ -14,6 +14,8 @@ public:
 
     // The caption as drawn in the section's present width.
     QString shownCaption(int logicalIndex) const;
+    // The least section width that draws the caption whole (0 for none).
+    int captionWidth(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
@@ -105,6 +106,10 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setHeaderHidden(true);
     setVerticalScrollMode(ScrollPerItem);  // the top row is always a whole node
+    // A label is never cut with "…": the column is as wide as the widest label shown, and the view
+    // scrolls sideways where the pane is narrower.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     setItemDelegate(new LabelDelegate(this, [this](const QModelIndex& index, const QString& newText) {
         bool cancel = false;

@@ -121,6 +121,7 @@ TEST_F(Columns, FittingWidthsShowCaptionsAndTexts) {
 }
 
 TEST_F(Columns, WidthsInTwipsRoundTripAtWholePixels) {
+    g.setHeaderText(2, QString());  // no caption to widen the narrow widths
     for (const int pixels : {0, 1, 37, 96, 150, 400}) {
         const int twips = static_cast<int>(std::lround(forms::pixelsToTwips(pixels)));
         SCOPED_TRACE(twips);

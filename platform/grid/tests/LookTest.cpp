@@ -63,24 +63,40 @@ TEST(Look, BoundRowsAreOneLineToo) {
     }
 }
 
-// A caption wider than its column is cut with "…" to fit; one that fits is shown whole.
-TEST(Look, HeaderCaptionsAreCutToTheirColumn) {
-    FlexGrid g;
-    g.setFont(QFont(u"VL Gothic"_s, 10));
-    g.setCols(2);
-    g.setHeaders({u"メールアドレス1"_s, u"誕生日"_s});
-    g.setColWidth(0, 900);
-    g.setColWidth(1, 2000);
-    showGrid(g);
-    const auto* header = dynamic_cast<const grid::GridHeader*>(g.horizontalHeader());
-    ASSERT_NE(header, nullptr);
-    const QString cut = header->shownCaption(0);
-    EXPECT_TRUE(cut.endsWith(u'…')) << cut.toStdString();
-    EXPECT_TRUE(u"メールアドレス1"_s.startsWith(cut.chopped(1))) << cut.toStdString();
-    EXPECT_LE(header->fontMetrics().horizontalAdvance(cut), g.columnWidth(0));
-    EXPECT_EQ(header->shownCaption(1), u"誕生日"_s);
-    g.setColWidth(0, 4000);
-    EXPECT_EQ(header->shownCaption(0), u"メールアドレス1"_s);
+// A width the window gives never cuts a caption: the text wins, for captions set before and after the
+// width, at any font; 0 still puts the column away. Only the user's own narrowing cuts a caption, with "…".
+TEST(Look, CaptionsWinOverGivenWidthsAndOnlyTheUserCutsThem) {
+    const QString wide = u"メールアドレス1"_s;
+    for (const int pointSize : {9, 16}) {
+        SCOPED_TRACE(pointSize);
+        FlexGrid g;
+        g.setFont(QFont(u"VL Gothic"_s, 10));
+        g.horizontalHeader()->setFont(QFont(u"VL Gothic"_s, pointSize));
+        g.setCols(4);
+        g.setHeaders({wide, u"誕生日"_s, u"M"_s, QString()});
+        g.setColWidth(0, 900);   // narrower than its caption
+        g.setColWidth(1, 2000);  // wider: kept
+        g.setColWidth(2, 15);
+        g.setColWidth(3, 15);    // no caption: as given
+        showGrid(g);
+        const auto* header = dynamic_cast<const grid::GridHeader*>(g.horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(header->shownCaption(c), g.headerText(c)) << c;
+        EXPECT_NEAR(g.colWidth(1), 2000, 15);
+        EXPECT_EQ(g.horizontalHeader()->sectionSize(3), 1);
+        g.setColWidth(2, 0);
+        EXPECT_EQ(g.horizontalHeader()->sectionSize(2), 0);
+
+        g.setColWidth(1, 300);
+        g.setHeaderText(1, u"誕生日と年齢"_s);  // a longer caption later widens its column
+        EXPECT_EQ(header->shownCaption(1), u"誕生日と年齢"_s);
+
+        g.horizontalHeader()->resizeSection(0, 40);  // as the user drags it
+        const QString cut = header->shownCaption(0);
+        EXPECT_TRUE(cut.endsWith(u'…')) << cut.toStdString();
+        EXPECT_TRUE(wide.startsWith(cut.chopped(1))) << cut.toStdString();
+        EXPECT_LE(g.horizontalHeader()->fontMetrics().horizontalAdvance(cut), g.columnWidth(0));
+    }
 }
 
 }  // namespace

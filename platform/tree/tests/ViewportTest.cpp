@@ -1,5 +1,6 @@
 #include "platform/tree/tests/SmallTree.h"
 
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
@@ -34,6 +35,20 @@ TEST_F(OnScreen, HitTestFindsTheNodeUnderEachRow) {
     const QRect last = view.visualItemRect(n(u"s"_s));
     EXPECT_EQ(view.hitTest(QPoint(last.center().x(), last.bottom() + 1)), nullptr);  // below the last row
     EXPECT_EQ(view.hitTest(QPoint(10, view.viewport()->height() - 2)), nullptr);
+}
+
+// A label longer than the pane is shown whole, the view scrolling sideways to it, never cut with "…".
+TEST_F(OnScreen, ALongLabelIsShownWholeAndScrolledTo) {
+    const QString label = u"新春のご案内[テキスト]とても長い名前のコンテンツ"_s;
+    tree::Node* node = view.addNode(n(u"b"_s), u"long"_s, label, u"leaf"_s);
+    ASSERT_NE(node, nullptr);
+    // The column takes its width once the view has laid its rows out.
+    QTest::qWaitFor([&] { return view.horizontalScrollBar()->maximum() > 0; }, 2000);
+    const QFontMetrics metrics(view.font());
+    ASSERT_GT(metrics.horizontalAdvance(label), view.viewport()->width());  // the case: wider than the pane
+    EXPECT_GE(view.columnWidth(0), view.visualItemRect(node).left() + metrics.horizontalAdvance(label) +
+                                       view.horizontalScrollBar()->value());
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(OnScreen, DropHighlightMovesWithoutTouchingTheSelection) {
