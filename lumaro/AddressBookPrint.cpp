@@ -1,5 +1,6 @@
 #include "lumaro/AddressBookPrint.h"
 
+#include "addressbook/YesNoText.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/PrintDocument.h"
 
@@ -19,7 +20,7 @@ QString format(const QString& marks, const QList<double>& widths) {
 
 // A yes/no field shows a tick box in the list and has no text: printed as the words the program uses for it.
 QString printedText(const grid::FlexGrid& list, int row, int column) {
-    if (list.isCheckColumn(column)) return list.isChecked(row, column) ? u"はい"_s : u"いいえ"_s;
+    if (list.isCheckColumn(column)) return YesNoText(list.isChecked(row, column));
     return list.textMatrix(row, column);
 }
 

@@ -19,7 +19,8 @@ public:
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     int columnCount() const override { return static_cast<int>(columns_.size()); }
     QString columnName(int column) const override { return columns_.value(column); }
-    QVariant value(int row, int column) const override { return rows_.value(row).value(column); }
+    // A yes/no value comes as はい or いいえ.
+    QVariant value(int row, int column) const override;
     bool setValue(int, int, const QVariant&) override { return false; }  // the preview only reads
     void refresh() override {}
 

@@ -42,6 +42,18 @@ TEST_F(PreviewWindowTest, ColumnsAreTitledByFieldName) {
     EXPECT_EQ(w->previewTabs->currentIndex(), 0);
 }
 
+// A yes/no field reads as the book's print words it; an empty one stays empty.
+TEST_F(PreviewWindowTest, AYesNoFieldShowsInWords) {
+    content(1, u"x"_s, QVariant());
+    c.execute(u"UPDATE ADDRESS SET DM = TRUE WHERE ADDRESS_NO = 1"_s);
+    c.execute(u"UPDATE ADDRESS SET DM = FALSE WHERE ADDRESS_NO = 40000"_s);
+    auto w = load(u"SELECT ADDRESS_NO, DM FROM ADDRESS ORDER BY ADDRESS_NO"_s, 1);
+    ASSERT_EQ(w->addressGrid->rows(), 3);
+    EXPECT_EQ(w->addressGrid->textMatrix(0, 1), u"はい"_s);
+    EXPECT_EQ(w->addressGrid->textMatrix(1, 1), QString());
+    EXPECT_EQ(w->addressGrid->textMatrix(2, 1), u"いいえ"_s);
+}
+
 TEST_F(PreviewWindowTest, AnUnknownColumnStopsTheTitlesWithOneMessage) {
     content(1, u"x"_s, QVariant());
     // A header holding a quote only fails its look-up: it is bound, never part of the statement.
