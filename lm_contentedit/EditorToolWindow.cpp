@@ -3,6 +3,7 @@
 #include "lm_contentedit/BesideEditor.h"
 #include "lm_contentedit/Palettes.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/TitleWidth.h"
 #include "platform/forms/ToolBarKeys.h"
 #include "platform/forms/Twips.h"
 
@@ -35,6 +36,7 @@ EditorToolWindow::EditorToolWindow(const QString& objectName)
     layout->addWidget(toolBar);
     // The designed size, or what the two captions need where the font is larger.
     setFixedSize(sizeHint().expandedTo(QSize(forms::twipsToPixels(1320), forms::twipsToPixels(630))));
+    forms::widenToTitle(this);
 }
 
 void EditorToolWindow::showBeside(QWindow* editor) {

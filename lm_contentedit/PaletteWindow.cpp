@@ -6,8 +6,6 @@
 
 #include <QCloseEvent>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, int widthTwips, int heightTwips)
@@ -19,8 +17,8 @@ PaletteWindow::PaletteWindow(const QString& objectName, const QString& caption, 
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(caption);
     setFont(QFont(u"VL Gothic"_s, 9));
-    // Wide enough for the title bar to show the whole caption.
-    setFixedSize(std::max(forms::twipsToPixels(widthTwips), forms::titleBarWidth(*this)), forms::twipsToPixels(heightTwips));
+    setFixedSize(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
+    forms::widenToTitle(this);
 }
 
 void PaletteWindow::showAtRightEdge(QWindow* editor, int top, bool belowOwnHeight) {

@@ -116,6 +116,7 @@ TEST_F(PageEditorTest, TheToolWindowsStandAboveTheEditor) {
     for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
                              static_cast<QWidget*>(tool)}) {
         expectKeptAbove(w, editor);
+        EXPECT_GE(w->width(), forms::titleBarWidth(*w)) << w->objectName().toStdString();  // the whole title
         EXPECT_EQ(w->frameGeometry().right(), screen.right());
         if (x11) {
             EXPECT_EQ(transientFor(w), editorWindow) << w->objectName().toStdString();
