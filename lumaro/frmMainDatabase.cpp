@@ -14,6 +14,7 @@
 #include "platform/forms/ProgramFolder.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include "platform/grid/FlexGrid.h"
 
@@ -99,6 +100,11 @@ const QString& frmMain::databaseFilter() {
 
 void frmMain::OpenDatabase(const QString& path) {
     db.ConnectionString = basCommon::MakeConnectString(path);
+    // A name that leads nowhere (a mistyped command line, a moved book) is told as missing, not as foreign.
+    if (!QFileInfo::exists(path)) {
+        forms::msgBox(this, u"このファイル"_s + path + u"見つかりませんでした"_s);
+        return;
+    }
     if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
         forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
         return;

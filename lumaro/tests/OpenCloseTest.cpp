@@ -84,11 +84,20 @@ TEST_F(OpenCloseTest, WhatIsNoBookIsRefused) {
         c.execute(u"CREATE TABLE INFO (DB_CODE TEXT(16))"_s);
         c.execute(u"INSERT INTO INFO VALUES ('OTHER')"_s);
     }
-    for (const QString& path : {home.filePath(u"missing.lmdb"_s), text.fileName(), notOurs}) {
+    const QString missing = home.filePath(u"missing.lmdb"_s);
+    const struct {
+        QString path;
+        QString told;
+    } cases[] = {
+        {missing, u"このファイル"_s + missing + u"見つかりませんでした"_s},
+        {text.fileName(), u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s},
+        {notOurs, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s},
+    };
+    for (const auto& [path, told] : cases) {
         messages.clear();
         dialogs.chooseFile(path);
         window->menuItem(u"mnuFileOpenDatabase"_s)->trigger();
-        EXPECT_EQ(messages.texts(), QStringList{u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s}) << path.toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{told}) << path.toStdString();
         EXPECT_FALSE(bookOpen());  // the first book was closed before the test
         EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
     }
@@ -234,9 +243,10 @@ protected:
     QString loadCommandLine() override { return home.filePath(u"\"quoted name.lmdb\""_s); }
 };
 
-TEST_F(BadCommandLineTest, AFileThatIsNoBookLeavesTheEmptyState) {
+TEST_F(BadCommandLineTest, AMissingBookIsToldAsMissingAndLeavesTheEmptyState) {
     EXPECT_FALSE(bookOpen());
-    EXPECT_EQ(messages.texts(), QStringList{u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s});
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"このファイル"_s + home.filePath(u"\"quoted name.lmdb\""_s) + u"見つかりませんでした"_s});
     EXPECT_EQ(window->windowTitle(), u"Lumaro"_s);
 }
 
