@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,6 +125,11 @@ void Check_data::fillGrid() {
         if (row.kind == CheckRow::Kind::Heading) {
             g.setTextMatrix(r, kMarkerColumn, row.marker);
             g.setTextMatrix(r, kMarkColumn, row.title);
+            // Every block's heading stands out as a bar of its own, chosen or not.
+            for (int c = kMarkColumn; c < g.cols(); ++c) {
+                g.setCellBackColor(r, c, palette().color(QPalette::Button));
+                g.setCellBold(r, c, true);
+            }
             continue;
         }
         if (row.kind == CheckRow::Kind::Names) {

@@ -30,6 +30,9 @@ frmDispField::frmDispField(QWidget* parent) : QDialog(parent) {
     fieldGrid = forms::named(new grid::FlexGrid(this), u"fieldGrid"_s);
     fieldGrid->setMultiRowSelection(true);
     fieldGrid->horizontalHeader()->hide();
+    // Two columns show, the tick and the name: the name takes the room the hidden ones leave, so no empty
+    // column stands beside it.
+    fieldGrid->horizontalHeader()->setStretchLastSection(true);
     upButton = forms::named(new QPushButton(u"上へ(&U)"_s, this), u"upButton"_s);
     downButton = forms::named(new QPushButton(u"下へ(&D)"_s, this), u"downButton"_s);
     const forms::OkCancelRow buttons = forms::makeOkCancelRow(this);
@@ -67,6 +70,8 @@ void frmDispField::LoadFieldGrid() {
     }
     fieldGrid->setColHidden(kId, true);
     fieldGrid->setColHidden(kSeq, true);
+    fieldGrid->setCheckColumn(kTick, true);  // every row's tick: the column is as wide as a tick box
+    fieldGrid->setColWidth(kTick, fieldGrid->fittingColWidth(kTick));
     fieldGrid->setColEditable(kName, false);
     fieldGrid->setColEditable(kTick, false);
 }

@@ -13,6 +13,7 @@
 #include "platform/forms/TextLimit.h"
 #include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/testing/CutCaptions.h"
 #include "platform/grid/testing/DragRows.h"
 #include "platform/text/Cp932.h"
 
@@ -129,13 +130,8 @@ protected:
 TEST_F(Chain, MappingCaptionsShowWhole) {
     xfer::open_connections(session, bookConn, baseConn);
     grid::FlexGrid* g = session.windows.mappingCsv()->mappingGrid();
-    const auto fits = [g](const char* when) {
-        for (int col = 0; col < g->cols(); ++col) {
-            if (g->colHidden(col)) continue;
-            const int logical = g->horizontalHeader()->logicalIndex(col);
-            EXPECT_GE(g->columnWidth(logical), g->horizontalHeader()->sectionSizeHint(logical))
-                << when << ": " << g->headerText(col).toStdString();
-        }
+    const auto fits = [&](const char* when) {
+        EXPECT_EQ(grid::testing::cutCaptions(*session.windows.mappingCsv()), QStringList()) << when;
     };
     fits("opened");
     g->afterUserResize(0);

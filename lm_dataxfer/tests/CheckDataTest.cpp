@@ -4,6 +4,7 @@
 #include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/testing/CutCaptions.h"
 #include "platform/sources/testing/Workbooks.h"
 #include "platform/text/Cp932.h"
 
@@ -71,12 +72,22 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
         const grid::FlexGrid* g = w->checkGrid();
         EXPECT_EQ(g->cols(), 2 + 3);
         EXPECT_EQ(g->headerText(1), u"マーク"_s);
+        EXPECT_EQ(grid::testing::cutCaptions(*w), QStringList());  // マーク in its 600 twips
         EXPECT_EQ(g->headerText(4), u"カラム.3"_s);
         EXPECT_EQ(g->textMatrix(0, 0), u"-"_s);
         EXPECT_EQ(g->textMatrix(0, 1), a);
         EXPECT_EQ(g->textMatrix(1, 2), u"氏名"_s);
         EXPECT_EQ(g->textMatrix(2, 3), u"001"_s);
         EXPECT_EQ(g->textMatrix(6, 0), u"0"_s);  // names only: no records
+        // Each heading is a bold bar in the button face, the first as the later ones, none of them chosen.
+        for (int heading : {0, 6, 8}) {
+            for (int c = 1; c < g->cols(); ++c) {
+                EXPECT_EQ(g->cellBackColor(heading, c), w->palette().color(QPalette::Button)) << heading << ':' << c;
+                EXPECT_TRUE(g->cellBold(heading, c)) << heading << ':' << c;
+            }
+        }
+        EXPECT_FALSE(g->cellBold(1, 2));
+        EXPECT_FALSE(g->cellBackColor(1, 2).isValid());
         EXPECT_EQ(g->cellForeColor(2, 2), QColor(255, 0, 0));
         EXPECT_EQ(g->cellForeColor(7, 2), QColor(0, 125, 255));
         EXPECT_EQ(g->cellForeColor(10, 2), QColor(255, 0, 0));  // the third block: the failed source took no number

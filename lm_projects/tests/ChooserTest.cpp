@@ -3,7 +3,11 @@
 #include "lm_projects/JobItemChooser.h"
 #include "lm_projects/Cont_Sel.h"
 
+#include "platform/grid/testing/CutCaptions.h"
+
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +58,10 @@ protected:
         tree::Node* n = b.itemTree->node(key);
         ASSERT_NE(n, nullptr) << key.toStdString();
         b.itemTree->scrollToItem(n);
-        QTest::mouseClick(b.itemTree->viewport(), Qt::LeftButton, Qt::NoModifier, b.itemTree->visualItemRect(n).center());
+        // On the label's start: a long label's row reaches past the pane.
+        const QRect row = b.itemTree->visualItemRect(n);
+        QTest::mouseClick(b.itemTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() + std::min(row.width() / 2, 40), row.center().y()));
     }
     static QString treeShape(tree::TreeView* t, tree::Node* n = nullptr) {
         QStringList parts;
@@ -124,6 +131,16 @@ TEST_F(ChooserTest, AContentIsStoredWithItsPartsAndALongNameIsCutBeforeThem) {
         EXPECT_EQ(c.scalar(u"SELECT NAIYOU_NO FROM PRJ_DETAIL WHERE PRJ_NO=? AND SYORI_NO=3"_s, {project}).toInt(), 5);
         chooseFor(nav, 2, [&](AccountBrowse& b) {
             clickItem(b, u"3"_s);
+            // The long name shows whole in the tree, which scrolls sideways to it.
+            const QFontMetrics metrics(b.itemTree->font());
+            const tree::Node* longest = b.itemTree->node(u"3"_s);
+            const auto labelEnd = [&] {
+                return b.itemTree->visualItemRect(longest).left() + b.itemTree->horizontalScrollBar()->value() +
+                       metrics.horizontalAdvance(tree::TreeView::text(longest));
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return b.itemTree->columnWidth(0) >= labelEnd(); }, 2000));
+            EXPECT_GE(b.itemTree->columnWidth(0), labelEnd());
+            EXPECT_GT(b.itemTree->horizontalScrollBar()->maximum(), 0);
             // A double-click on the node is OK.
             Q_EMIT b.itemTree->itemDoubleClicked(b.itemTree->node(u"3"_s), 0);
             EXPECT_FALSE(b.isVisible());
@@ -144,6 +161,7 @@ TEST_F(ChooserTest, TheRootMeansAllAddressesAndAFolderWithoutAConditionSetIsRefu
             EXPECT_EQ(b.detailGrid->cols(), 5);
             EXPECT_EQ(b.detailGrid->headerText(4), u"比較値"_s);
             clickItem(b, u"2"_s);
+            EXPECT_EQ(grid::testing::cutCaptions(b), QStringList());  // フィールド名, 使用タイプ… whole
             clickItem(b, u"1"_s);  // a plain folder clicked last
             b.okButton->click();
             EXPECT_EQ(messages.texts(), QStringList{u"抽出条件を選択してください。"_s});

@@ -6,6 +6,7 @@
 #include "platform/forms/Timers.h"
 #include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/testing/CutCaptions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -113,6 +114,17 @@ TEST_F(ListTest, ColumnsOpenWideEnoughForTheirCaptionsAndValues) {
             EXPECT_GE(shown(key), body.horizontalAdvance(grid->textMatrix(row, grid->colIndex(key)))) << key.toStdString();
     EXPECT_GE(shown(u"MARK"_s), grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid));
     EXPECT_LE(shown(u"MARK"_s), std::max(head.horizontalAdvance(grid->headerText(grid->colIndex(u"MARK"_s))), 24) + 24);
+}
+
+// A stored width narrower than its caption, or the tick column's own fit, never cuts a caption.
+TEST_F(ListTest, NoCaptionIsCutByItsWidth) {
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"UPDATE FIELD SET COLSIZE = 60 WHERE FIELD_ID = 'NOTE'"_s);
+    }
+    window->OpenDatabase(path);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid::testing::cutCaptions(*window), QStringList());
 }
 
 TEST_F(ListTest, HeaderClicksSortAscendingThenDescending) {
@@ -295,6 +307,11 @@ TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
         auto* fg = d->findChild<grid::FlexGrid*>(u"fieldGrid"_s);
         EXPECT_EQ(d->windowTitle(), u"表示項目選択"_s);
         ASSERT_EQ(fg->rows(), 7);
+        // Only the tick and the name show: a narrow tick column, the name to the grid's right edge.
+        d->show();
+        QCoreApplication::processEvents();
+        EXPECT_LT(fg->columnWidth(0), fg->viewport()->width() / 3);
+        EXPECT_GE(fg->columnViewportPosition(2) + fg->columnWidth(2), fg->viewport()->width());
         EXPECT_FALSE(fg->isChecked(2, 0));  // MAIL1 is hidden
         fg->setChecked(0, 0, false);        // hide NAME1
         fg->selectRow(3);                   // BIRTH to the top
