@@ -8,8 +8,10 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -106,16 +108,30 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setHeaderHidden(true);
     setVerticalScrollMode(ScrollPerItem);  // the top row is always a whole node
-    // A label is never cut with "…": the column is as wide as the widest label shown, and the view
-    // scrolls sideways where the pane is narrower.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     setItemDelegate(new LabelDelegate(this, [this](const QModelIndex& index, const QString& newText) {
         bool cancel = false;
         Q_EMIT labelEdited(itemFromIndex(index), newText, &cancel);
         return !cancel;
     }, &labelLimit_));
+
+    // A label is never cut with "…": the column fills the pane (a click beside a label still chooses its
+    // node) and is never narrower than the widest label shown; where the pane is narrower the view scrolls
+    // sideways. Measured once the view has laid out what changed.
+    auto* fit = new QTimer(this);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    connect(fit, &QTimer::timeout, this, [this] { header()->setMinimumSectionSize(std::max(0, sizeHintForColumn(0))); });
+    auto fitLabels = [fit] { fit->start(); };
+    QAbstractItemModel* nodes = model();
+    connect(nodes, &QAbstractItemModel::rowsInserted, this, fitLabels);
+    connect(nodes, &QAbstractItemModel::rowsRemoved, this, fitLabels);
+    connect(nodes, &QAbstractItemModel::dataChanged, this, fitLabels);
+    connect(nodes, &QAbstractItemModel::layoutChanged, this, fitLabels);
+    connect(nodes, &QAbstractItemModel::modelReset, this, fitLabels);
+    connect(this, &QTreeWidget::itemExpanded, this, fitLabels);
+    connect(this, &QTreeWidget::itemCollapsed, this, fitLabels);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, fitLabels);
 
     auto refresh = [this](Node* n) { showImage(n, images_); };
     connect(this, &QTreeWidget::itemExpanded, this, refresh);

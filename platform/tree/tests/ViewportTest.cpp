@@ -43,7 +43,7 @@ TEST_F(OnScreen, ALongLabelIsShownWholeAndScrolledTo) {
     tree::Node* node = view.addNode(n(u"b"_s), u"long"_s, label, u"leaf"_s);
     ASSERT_NE(node, nullptr);
     // The column takes its width once the view has laid its rows out.
-    QTest::qWaitFor([&] { return view.horizontalScrollBar()->maximum() > 0; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.horizontalScrollBar()->maximum() > 0; }, 2000));
     const QFontMetrics metrics(view.font());
     ASSERT_GT(metrics.horizontalAdvance(label), view.viewport()->width());  // the case: wider than the pane
     EXPECT_GE(view.columnWidth(0), view.visualItemRect(node).left() + metrics.horizontalAdvance(label) +
