@@ -81,9 +81,9 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
         EXPECT_EQ(g->textMatrix(6, 0), u"0"_s);  // names only: no records
         // Each heading is a bold bar in the button face, the first as the later ones, none of them chosen.
         for (int heading : {0, 6, 8}) {
-            for (int c = 1; c < g->cols(); ++c) {
-                EXPECT_EQ(g->cellBackColor(heading, c), w->palette().color(QPalette::Button)) << heading << ':' << c;
-                EXPECT_TRUE(g->cellBold(heading, c)) << heading << ':' << c;
+            for (int col = 1; col < g->cols(); ++col) {
+                EXPECT_EQ(g->cellBackColor(heading, col), w->palette().color(QPalette::Button)) << heading << ':' << col;
+                EXPECT_TRUE(g->cellBold(heading, col)) << heading << ':' << col;
             }
         }
         EXPECT_FALSE(g->cellBold(1, 2));
