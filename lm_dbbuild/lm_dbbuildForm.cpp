@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +37,14 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     auto* b = forms::named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);  // Enter belongs to the grid's editor, never to OK
     return b;
+}
+
+// The captions name their keys without an access-key mark: Alt and the key press the button all the same.
+void pressWithAlt(QPushButton* b, Qt::Key key) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), b->window());
+    QObject::connect(shortcut, &QShortcut::activated, b, [b] {
+        if (b->isEnabled()) b->click();
+    });
 }
 
 }  // namespace
@@ -72,6 +81,8 @@ lm_dbbuildForm::lm_dbbuildForm()
     editTemplatesButton = button(this, u"editTemplatesButton"_s, u"設定"_s);
     okButton = button(this, u"okButton"_s, u"OK(O)"_s);
     cancelButton = button(this, u"cancelButton"_s, u"キャンセル(C)"_s);
+    pressWithAlt(okButton, Qt::Key_O);
+    pressWithAlt(cancelButton, Qt::Key_C);
     layOut();
 
     builder_.showMessage = [this](const QString& text) { message(text, forms::Icon::Exclamation); };

@@ -254,6 +254,34 @@ TEST_F(WizardTest, ClosingWithoutOk) {
     EXPECT_EQ(bytes(existing), before);
 }
 
+TEST_F(WizardTest, AltOAndAltCPressOkAndCancelFromAnOpenEdit) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool built;
+    } cases[] = {{"Alt+O", Qt::Key_O, true}, {"Alt+C", Qt::Key_C, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(newBook);
+        run(newBook, [&] {
+            addFieldButton->click();
+            edit(0, 1, u"TEL"_s);
+            edit(0, 2, u"電話"_s);
+            QWidget* editor = openEditor(0, 4);
+            ASSERT_NE(editor, nullptr);
+            qobject_cast<QLineEdit*>(editor)->setText(u"12"_s);
+            QTest::keyClick(editor, c.key, Qt::AltModifier);  // the edit still open ends first
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.result(), c.built ? QDialog::Accepted : QDialog::Rejected);
+        });
+        EXPECT_EQ(QFile::exists(newBook), c.built);
+        if (c.built) {
+            EXPECT_EQ(fields(bookConn(newBook)), u"TEL:電話:T:12:1:1"_s);
+        }
+    }
+}
+
 TEST_F(WizardTest, AFileThatCannotBeLoadedIsLeftAsItWas) {
     const QString text = dir.filePath(u"note.lmdb"_s);
     QFile f(text);
