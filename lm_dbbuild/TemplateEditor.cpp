@@ -275,17 +275,25 @@ bool AccountBrowse::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AccountBrowse::onDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-    if (tree::TreeView::text(target) == tree::TreeView::text(dragged)) return;  // dropped on itself
+    // The commands act on the dragged node, as the tree shows it chosen, whatever became of the drop.
+    const QString draggedKey = tree::TreeView::key(dragged);
+    const auto chooseDragged = [this, &draggedKey] {
+        QTreeWidgetItem* n = templateTree->node(draggedKey);
+        templateTree->selectNode(n);
+        onNodeClicked(n);
+    };
+    if (tree::TreeView::text(target) == tree::TreeView::text(dragged)) return chooseDragged();  // on itself
     bool refused = keyNo(tree::TreeView::key(target)) != 0 && tree::isOwnSubtree(dragged, target, kRoot);
-    if (!refused && keyNo(tree::TreeView::key(dragged)) == 0) return;
+    if (!refused && keyNo(draggedKey) == 0) return chooseDragged();
     try {
         if (!refused) {
-            const int from = keyNo(tree::TreeView::key(dragged));
+            const int from = keyNo(draggedKey);
             const int to = keyNo(tree::TreeView::key(target));
             refused = !(isItem(target) ? templatestore::moveBefore(TemplateConn, from, to)
                                        : templatestore::moveInto(TemplateConn, from, to));
         }
         if (refused) {
+            chooseDragged();
             forms::msgBox(this, u"この場所への移動はできません"_s);
             return;
         }
@@ -293,4 +301,5 @@ void AccountBrowse::onDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     } catch (const std::exception&) {
         showDatabaseError();
     }
+    chooseDragged();
 }

@@ -64,9 +64,9 @@ void click(const AccountBrowse& b, const QString& key) {
     QTest::mouseClick(treeOf(b)->viewport(), Qt::LeftButton, Qt::NoModifier, at(b, key));
 }
 
-// Presses on one node, drags with the left button over another and lets go there.
-void dragDrop(const AccountBrowse& b, const QString& from, const QString& to) {
-    click(b, from);
+// Presses on one node, drags with the left button over another and lets go there (the press alone: no
+// click on the dragged node before).
+void dragOnly(const AccountBrowse& b, const QString& from, const QString& to) {
     QWidget* view = treeOf(b)->viewport();
     const QPoint start = at(b, from);
     const QPoint end = at(b, to);
@@ -77,6 +77,11 @@ void dragDrop(const AccountBrowse& b, const QString& from, const QString& to) {
         QCoreApplication::sendEvent(view, &move);
     }
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+void dragDrop(const AccountBrowse& b, const QString& from, const QString& to) {
+    click(b, from);
+    dragOnly(b, from, to);
 }
 
 // The children of a node as "key" (items "key*"), in the tree's order.
@@ -488,6 +493,32 @@ TEST_F(TemplateEditorTest, DropsRenumberAndRebuildTheTree) {
     EXPECT_EQ(row(10), u"2|NAME1|姓|T|20|2|1|1"_s);
     EXPECT_EQ(value(u"SELECT P_FIELD_NO FROM TEMP_FIELD WHERE FIELD_NO=1"_s).toInt(), 3);
     EXPECT_EQ(value(u"SELECT P_FIELD_NO FROM TEMP_FIELD WHERE FIELD_NO=5"_s).toInt(), 0);  // the refused move
+}
+
+TEST_F(TemplateEditorTest, TheDraggedNodeIsTheChosenOneAfterTheDrop) {
+    edit([&](AccountBrowse& b) {
+        const QString inTwo = children(b, u"2"_s);
+        const struct {
+            const char* name;
+            QString dragged, target;
+        } cases[] = {{"moved", u"1"_s, u"3"_s}, {"refused", u"5"_s, u"14"_s}, {"on itself", u"2"_s, u"2"_s}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            click(b, u"0"_s);  // the root chosen before
+            dragOnly(b, c.dragged, c.target);
+            ASSERT_NE(treeOf(b)->selectedNode(), nullptr);
+            EXPECT_EQ(tree::TreeView::key(treeOf(b)->selectedNode()), c.dragged);
+            EXPECT_TRUE(tool(b, u"retitleFolderButton"_s)->isEnabled());  // a folder's commands
+            messages.clear();
+        }
+        then<FolderAdd>([](FolderAdd& f) {
+            FolderInputs(f).name->setText(u"下位"_s);
+            FolderInputs(f).ok->click();
+        });
+        tool(b, u"addFolderButton"_s)->trigger();  // lands in the folder last dragged
+        EXPECT_EQ(children(b, u"2"_s), (inTwo.isEmpty() ? QString() : inTwo + u' ') + u"17"_s);
+        EXPECT_EQ(children(b, u"0"_s), u"2 5 15* 16*"_s);
+    });
 }
 
 TEST_F(TemplateEditorTest, AnEmptyTemplateTableShowsTheRootOnly) {
