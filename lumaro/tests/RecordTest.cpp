@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -195,6 +196,21 @@ TEST_F(RecordTest, TheValueBeingTypedIsStoredByTheOkShortcut) {
         messages.clear();
         EXPECT_EQ(stored(no), c.stored);
     }
+}
+
+TEST_F(RecordTest, CtrlVPastesIntoACellNotBeingEdited) {
+    QGuiApplication::clipboard()->setText(u"花子"_s);
+    entry([](grid::FlexGrid* fg) {
+        fg->setFocus();
+        fg->setCurrentIndex(fg->model()->index(0, 1));
+        ASSERT_EQ(fg->editWindow(), nullptr);
+        QTest::keyClick(fg, Qt::Key_V, Qt::ControlModifier);
+        auto* editor = qobject_cast<QLineEdit*>(fg->editWindow());
+        ASSERT_NE(editor, nullptr);  // open as after F2, for more typing or Enter
+        EXPECT_EQ(editor->text(), u"花子"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+    });
+    EXPECT_EQ(stored(1), u"False|花子|False|<null>|<null>|"_s);
 }
 
 TEST_F(RecordTest, AddingAndUpdating) {

@@ -8,10 +8,12 @@
 #include "platform/grid/SourceModel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -552,6 +554,20 @@ void FlexGrid::selectRange(int row1, int /*col1*/, int row2, int /*col2*/) {
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(current);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    // Pasting into a cell not being edited opens its editor as F2 does and pastes there.
+    if (event->matches(QKeySequence::Paste) && state() != EditingState && currentIndex().isValid() &&
+        edit(currentIndex(), EditKeyPressed, event)) {
+        if (QWidget* editor = editWindow()) {
+            QKeyEvent paste(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, &paste);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 // --- Row dragging
