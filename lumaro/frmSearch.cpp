@@ -3,11 +3,13 @@
 #include "lumaro/AddressList.h"
 
 #include "platform/forms/Named.h"
+#include "platform/forms/ScreenFit.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -58,6 +60,34 @@ bool frmSearch::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void frmSearch::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();  // as 中止
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// The window opens over the list: moved above or below the row just found, so the user sees it.
+void frmSearch::keepClearOfCurrentRow() {
+    const QRect cell = list_->visualRect(list_->currentIndex());
+    if (!isVisible() || !cell.isValid()) return;
+    const QWidget* view = list_->viewport();
+    const QRect band(view->mapToGlobal(QPoint(0, cell.top())), QSize(view->width(), cell.height()));
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(band)) return;
+    const QRect screen = forms::availableScreenArea(frame);
+    QRect below = frame, above = frame;
+    below.moveTop(band.bottom() + 1);
+    above.moveBottom(band.top() - 1);
+    const int roomBelow = screen.bottom() - band.bottom(), roomAbove = band.top() - screen.top();
+    const QRect to = screen.isEmpty() || screen.contains(below) ? below
+                     : screen.contains(above)                   ? above
+                     : roomBelow >= roomAbove                   ? below
+                                                                : above;
+    move(to.topLeft());
+}
+
 void frmSearch::findNext() {
     const QString text = keywordEdit->text();
     if (text != LastKeyword || NextRow == -1 || fromTopCheck->isChecked()) {
@@ -75,6 +105,7 @@ void frmSearch::findNext() {
     const auto found = [&](int row) {
         list_->selectRange(row, 0, row, cols - 1);
         NextRow = row + 2;
+        keepClearOfCurrentRow();
     };
     if (const auto* addresses = dynamic_cast<const AddressList*>(list_->dataSource())) {
         // The book names the rows that may hold the text: only those are read, not every page before them.

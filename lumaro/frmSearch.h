@@ -28,9 +28,11 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     explicit frmSearch(grid::FlexGrid* list);
+    void keepClearOfCurrentRow();
     grid::FlexGrid* list_;
     QString LastKeyword;
     qint64 NextRow = 0;  // in grid rows counted from 1; -1 after a search that found nothing

@@ -9,11 +9,13 @@
 #include "platform/grid/testing/CutCaptions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -300,6 +302,30 @@ TEST_F(ListTest, SearchFindsTheNextRow) {
     EXPECT_EQ(&frmSearch::instance(grid), &search);  // one window
     search.stopButton->click();
     QCoreApplication::processEvents();
+}
+
+TEST_F(ListTest, SearchStaysClearOfTheRowItFindsAndEscapeClosesIt) {
+    window->menuItem(u"mnuEditSearch"_s)->trigger();
+    QPointer<frmSearch> search = &frmSearch::instance(grid);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search.data()));
+    const auto rowOnScreen = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        return QRect(grid->viewport()->mapToGlobal(QPoint(0, cell.top())), QSize(grid->viewport()->width(), cell.height()));
+    };
+    // Over the row the search finds first.
+    search->move(rowOnScreen(2).left() + 10, rowOnScreen(2).top() - search->frameGeometry().height() / 2);
+    ASSERT_TRUE(search->frameGeometry().intersects(rowOnScreen(2)));
+    search->keywordEdit->setText(u"検索語"_s);
+    search->findNextButton->click();
+    ASSERT_EQ(grid->selectedRows(), QList<int>{2});
+    EXPECT_FALSE(search->frameGeometry().intersects(rowOnScreen(2)));
+
+    QTest::keyClick(search->keywordEdit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+        return w->objectName() == u"frmSearch"_s && w->isVisible();
+    }));
 }
 
 TEST_F(ListTest, ColumnChoiceIsStoredAndApplied) {
