@@ -78,8 +78,9 @@ frmSendbox::frmSendbox(QWidget* parent) : QDialog(parent) {
     jobGrid->dblClick = [this](int, int) { onLog(); };
 
     LoadSendbox();
-    retryButton->setEnabled(false);
-    deleteButton->setEnabled(false);
+    // The first job is chosen, so that 送信結果の表示 and プレビュー act at once.
+    if (jobGrid->rows() > 0) jobGrid->selectRow(0);
+    updateButtons();
 }
 
 frmSendbox::~frmSendbox() = default;

@@ -143,8 +143,6 @@ TEST_F(SendboxTest, ListsEveryJobWithItsTextsAndColours) {
     }
     EXPECT_EQ(g.textMatrix(rowOf(g, faxJob), 4), u"F"_s);  // the code stays behind the text
     EXPECT_EQ(g.textMatrix(rowOf(g, faxJob), 3), u"2"_s);
-    EXPECT_FALSE(box.retryButton->isEnabled());
-    EXPECT_FALSE(box.deleteButton->isEnabled());
     select(box, {0, 2});
     EXPECT_TRUE(box.retryButton->isEnabled());
     EXPECT_TRUE(box.deleteButton->isEnabled());
@@ -431,6 +429,17 @@ TEST_F(SendboxTest, TheLogCommandOpensTheFirstSelectedJobAndThePreviewStatementI
     box.logButton->click();
     const int first = std::min(rowOf(*box.jobGrid, faxJob), rowOf(*box.jobGrid, mailJob));
     EXPECT_EQ(shownJob, box.jobGrid->textMatrix(first, 0));
+}
+
+TEST_F(SendboxTest, ItOpensWithTheFirstJobChosenForTheLog) {
+    frmSendbox box;
+    EXPECT_EQ(box.jobGrid->selectedRows(), QList<int>{0});
+    EXPECT_TRUE(box.retryButton->isEnabled());
+    EXPECT_TRUE(box.deleteButton->isEnabled());
+    bool shown = false;
+    dialogs.onModal([&shown](QDialog* d) { shown = d->windowTitle() == u"送信結果の表示"_s; });
+    box.logButton->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(SendboxTest, TheMainWindowCommandOpensTheSendBox) {
