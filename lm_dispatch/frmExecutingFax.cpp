@@ -4,6 +4,7 @@
 #include "lm_dispatch/EngineState.h"
 #include "lm_dispatch/FaxRun.h"
 #include "platform/db/Connection.h"
+#include "platform/document/WordRoutines.h"
 #include "platform/fax/FaxProgram.h"
 #include "platform/fax/FaxSettings.h"
 #include "platform/forms/EnterKeys.h"
@@ -106,7 +107,10 @@ void frmExecutingFax::start() {
 
 void frmExecutingFax::run() {
     running_ = true;
-    const FaxRun::End end = run_->run();
+    const FaxRun::End end = [this] {
+        const WordBeside besideThis({this});  // the merged letters never hide this window and its 中止
+        return run_->run();
+    }();
     running_ = false;
     if (end == FaxRun::End::Stopped || end == FaxRun::End::NotSent) {
         done(end == FaxRun::End::Stopped ? QDialog::Rejected : QDialog::Accepted);

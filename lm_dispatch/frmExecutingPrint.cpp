@@ -4,6 +4,7 @@
 #include "lm_dispatch/PrintRun.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
+#include "platform/document/WordRoutines.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
@@ -44,6 +45,9 @@ void frmExecutingPrint::start() {
 }
 
 void frmExecutingPrint::run() {
-    run_->run();
+    {
+        const WordBeside besideThis({this});  // the merged letters never hide this window and its 中止
+        run_->run();
+    }
     done(QDialog::Accepted);
 }

@@ -84,9 +84,16 @@ TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWo
     ASSERT_NO_FATAL_FAILURE(writeBytes(letter, u"{{姓}} {{名}} 様"_s.toUtf8()));
     content(QVariant(), QVariant(), letter);
     QList<int> bar;
+    QList<bool> clear;  // at each row, whether the letters stood beside the run window, none over it
     const int job = runJob(u"2"_s, [&](frmExecutingPrint* w) {
-        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&](int v) { bar << v; });
+        QObject::connect(w->progressBar, &QProgressBar::valueChanged, w, [&, w](int v) {
+            bar << v;
+            const QRect area = office.provider().windowArea;
+            clear << (!area.isEmpty() && !area.intersects(w->frameGeometry()));
+        });
     });
+    EXPECT_EQ(clear, (QList<bool>{true, true, true}));
+    EXPECT_TRUE(office.provider().windowArea.isEmpty());  // the word processor's own way again
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
     EXPECT_EQ(bar, (QList<int>{1, 2, 3}));
     EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));

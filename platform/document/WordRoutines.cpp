@@ -1,11 +1,9 @@
 #include "platform/document/WordRoutines.h"
 
 #include "platform/document/Office.h"
+#include "platform/forms/AreaBeside.h"
 #include "platform/forms/MessageBox.h"
-#include "platform/forms/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -95,19 +93,8 @@ void WordRoutines::CloseWordDocument() {
 }
 
 void placeWordBeside(const QList<const QWidget*>& windows) {
-    QRect inside;
-    const QScreen* screen = windows.isEmpty() ? nullptr : windows.first()->screen();
-    if (!windows.isEmpty() && !screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QList<QRect> frames;
-        for (const QWidget* w : windows)
-            if (w->isVisible()) frames << w->frameGeometry();
-        // The word processor's frame is taken to be as wide as ours (the same window manager draws both).
-        const QRect free = forms::freeArea(screen->availableGeometry(), frames);
-        if (!free.isEmpty()) inside = free.marginsRemoved(forms::frameMargins(windows.first()));
-    }
     try {
-        office::setWindowArea(inside);
+        office::setWindowArea(forms::areaBeside(windows));
     } catch (const office::Error&) {
     }
 }

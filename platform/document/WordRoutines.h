@@ -54,3 +54,13 @@ private:
 // The word processor is another program, so they cannot be kept above it; this keeps it off them. No
 // windows: the word processor places its windows itself again.
 void placeWordBeside(const QList<const QWidget*>& windows);
+
+// placeWordBeside(windows) for as long as it lives (a run showing merged letters keeps its window in view);
+// then the word processor places its windows itself again.
+class WordBeside {
+public:
+    explicit WordBeside(const QList<const QWidget*>& windows) { placeWordBeside(windows); }
+    ~WordBeside() { placeWordBeside({}); }
+    WordBeside(const WordBeside&) = delete;
+    WordBeside& operator=(const WordBeside&) = delete;
+};

@@ -1,5 +1,7 @@
 #include "platform/forms/WindowPlacement.h"
 
+#include "platform/forms/AreaBeside.h"
+
 #include "platform/forms/ScreenFit.h"
 #include "platform/forms/TitleWidth.h"
 
@@ -93,6 +95,18 @@ void showWindow(QWidget* window, QWidget* owner) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+QRect areaBeside(const QList<const QWidget*>& windows) {
+    if (windows.isEmpty()) return {};
+    const QScreen* screen = windows.first()->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QList<QRect> frames;
+    for (const QWidget* w : windows)
+        if (w->isVisible()) frames << w->frameGeometry();
+    const QRect free = freeArea(screen->availableGeometry(), frames);
+    return free.isEmpty() ? QRect() : free.marginsRemoved(frameMargins(windows.first()));
 }
 
 QRect freeArea(const QRect& area, const QList<QRect>& taken) {
