@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using forms::named;
@@ -94,6 +98,7 @@ bool lm_docviewFrom::ConfirmIsRunning(const QString& file_path) {
 }
 
 void lm_docviewFrom::onAddressSelected(int row) {
+    firstPending_ = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     addressGrid->setEnabled(false);
     bool number = false;
@@ -143,6 +148,23 @@ void lm_docviewFrom::ShowWordPreview(int address) {
 void lm_docviewFrom::onClose() {
     if (closeMergedCopy()) replacelib->close_word_app();
     accept();
+}
+
+void lm_docviewFrom::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    firstPending_ = true;
+    // The first row's letter shows at once, once the window is up (the merge may take a while), unless
+    // a row was chosen before.
+    QTimer::singleShot(0, this, [this] {
+        if (!firstPending_ || !isVisible() || addressGrid->rows() == 0) return;
+        const int row = std::max(addressGrid->row(), 0);
+        const auto selChange = std::exchange(addressGrid->selChange, nullptr);
+        addressGrid->selectRow(row);
+        addressGrid->selChange = selChange;
+        onAddressSelected(row);
+    });
 }
 
 void lm_docviewFrom::resizeEvent(QResizeEvent* event) {

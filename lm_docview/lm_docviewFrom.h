@@ -20,7 +20,7 @@ class Document;
 
 // The merged Word document preview window: the addresses of the selection, and for the one selected the
 // content's document copied to the work file "tmp_word.doc" of the program folder, merged for it and left
-// open in the word processor, where the user reads it. Nothing is merged before a row is selected.
+// open in the word processor, where the user reads it. Once shown, the window merges for its first row.
 class LM_DOCVIEW_EXPORT lm_docviewFrom : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +50,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onAddressSelected(int row);
@@ -60,5 +61,7 @@ private:
     db::Connection conn_;
     AddressRows rows_;
     QString workFile_;  // empty until the first merge
+    bool shownOnce_ = false;
+    bool firstPending_ = false;  // the first row's merge waits for the window to be up
     std::unique_ptr<ReplaceText> replacelib;
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,6 @@ TEST_F(DocPreviewTest, EachSelectionLeavesOneMergedCopyOpen) {
     preview(7, [&](lm_docviewFrom& w) {
         EXPECT_EQ(w.windowTitle(), u"文書プレビュー"_s);
         EXPECT_EQ(w.addressGrid->rows(), 3);
-        EXPECT_TRUE(openDocuments().isEmpty());  // nothing merged at load
         w.addressGrid->selectRow(0);
         EXPECT_EQ(openDocuments(), QStringList{u"山田 様"_s});
         const QString work = lm_docviewFrom::workFilePath();
@@ -113,6 +113,17 @@ TEST_F(DocPreviewTest, EachSelectionLeavesOneMergedCopyOpen) {
     QFile f(letter);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("{{姓}} 様"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(DocPreviewTest, ItOpensShowingTheFirstRowsLetter) {
+    preview(7, [&](lm_docviewFrom& w) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !openDocuments().isEmpty(); }, 2000));
+        EXPECT_EQ(openDocuments(), QStringList{u"山田 様"_s});
+        EXPECT_EQ(w.addressGrid->selectedRows(), QList<int>{0});  // the row whose letter shows is the chosen one
+        w.addressGrid->selectRow(2);
+        EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
+    });
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
