@@ -6,6 +6,7 @@
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
 #include "lm_contentedit/webloomModule.h"
+#include "platform/forms/AreaBeside.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/WindowPlacement.h"
@@ -45,6 +46,12 @@ wlmtool* wlmtool::open(content& library) {
     t->editorWindow_.reset(besideeditor::foreignWindow(webloomModule::WebloomWindow()));
     palettes::showPalettes(library, t->editorWindow_.get());
     t->showBeside(t->editorWindow_.get());
+    // The page editor stands beside that column, as the word processor does, not under it.
+    if (QWindow* editor = t->editorWindow_.get()) {
+        QList<const QWidget*> column{t};
+        for (const QWidget* palette : palettes::openPalettes()) column << palette;
+        if (const QRect area = forms::areaBeside(column); !area.isEmpty()) editor->setGeometry(area);
+    }
     return t;
 }
 

@@ -97,6 +97,20 @@ quint64 transientFor(const QWidget* w) {
     return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
+// A window's frame as the X server has it (xwininfo: the client area plus the window manager's frame).
+QRect frameOnScreen(quint64 id) {
+    QProcess xwininfo;
+    xwininfo.start(u"xwininfo"_s, {u"-id"_s, QString::number(id)});
+    xwininfo.waitForFinished(5000);
+    const QString said = QString::fromLatin1(xwininfo.readAllStandardOutput());
+    const auto number = [&said](const QString& label) {
+        const QRegularExpressionMatch m = QRegularExpression(label + u":\\s+(-?\\d+)"_s).match(said);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
+                 number(u"Height"_s));
+}
+
 // The tool window and the palettes stand in a column at the right edge of the screen, above the page editor:
 // under X11 (the test below runs this one there) as the tool windows of the editor's own window, so the
 // window manager keeps them above it; where another program's window cannot be named (offscreen) on top.
@@ -123,6 +137,23 @@ TEST_F(PageEditorTest, TheToolWindowsStandAboveTheEditor) {
         }
     }
     EXPECT_LE(substitutions()->frameGeometry().bottom(), tool->frameGeometry().top());
+    if (x11) {
+        // The editor takes the screen beside the column, as the word processor would, none of it under a
+        // tool window (a frame's width of slack where a window manager frames it).
+        const auto besideColumn = [&] {
+            const QRect page = frameOnScreen(editorWindow);
+            const QRect free = tool->screen()->availableGeometry();
+            int columnLeft = free.right() + 1;
+            for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
+                                     static_cast<QWidget*>(tool)}) {
+                if (page.isEmpty() || page.intersects(w->frameGeometry())) return false;
+                columnLeft = std::min(columnLeft, w->frameGeometry().left());
+            }
+            return page.left() - free.left() <= 20 && columnLeft - 1 - page.right() <= 20;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(besideColumn, 3000)) << frameOnScreen(editorWindow).x() << ' '
+                                                         << frameOnScreen(editorWindow).width();
+    }
     tool->cancelButton->trigger();
     closed();
     EXPECT_EQ(palette(), nullptr);
@@ -133,8 +164,9 @@ TEST_F(PageEditorTest, UnderX11TheToolWindowsAreTheEditorsOwn) {
     if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "the run under X11 itself";
     if (const QString why = formstesting::PrivateDisplay::missing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
-        GTEST_SKIP() << "xprop is not installed (Debian: x11-utils)";
+    for (const QString& tool : {u"xprop"_s, u"xwininfo"_s})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << qPrintable(tool) << " is not installed (Debian: x11-utils)";
     formstesting::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     QProcess run;
