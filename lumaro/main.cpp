@@ -2,6 +2,7 @@
 #include "lumaro/Startup.h"
 #include "platform/document/Office.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/EnterKeys.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // Without the file the boxes keep Qt's English buttons: no reason to stop the program.
     forms::loadQtTranslations();
     forms::useProgramFont();
+    forms::pressOkOnEnter();
     if (!Main(QApplication::arguments())) return 0;
     const int code = QApplication::exec();
     office::shutdown();  // the program's word processor ends with it

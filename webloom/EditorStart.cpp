@@ -1,9 +1,11 @@
 #include "webloom/EditorStart.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/EnterKeys.h"
 
 void prepareEditorApplication() {
     // Without the file the dialogs stay in Qt's English; the editor still works.
     forms::loadQtTranslations();
     forms::useProgramFont();
+    forms::pressOkOnEnter();
 }

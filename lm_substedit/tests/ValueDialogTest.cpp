@@ -53,6 +53,21 @@ TEST_F(ValueTest, AValueOnTheRootIsTheDefinitionsTopNode) {
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(ValueTest, EnterInABoxPressesOkNotAFileButton) {
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 7);
+    withValue(u"0"_s, [&](set_value& v) {
+        v.titleEdit->setText(u"挨拶"_s);
+        v.valueEdits[0]->setText(u"やあ"_s);
+        v.titleEdit->setFocus();
+        QTest::keyClick(v.titleEdit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(v.isVisible());
+        EXPECT_EQ(v.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(dialogs.fileRequests().isEmpty());
+    EXPECT_EQ(valueRow(7), u"0|R|挨拶|S|やあ||||"_s);
+}
+
 TEST_F(ValueTest, TheTitleBoxesTakeWhatTheirColumnsHold) {
     tables.addRow(1, 0, u"C"_s, u"K"_s, 7);
     const QString typed = QString(60, u'題') + QString(50, u'x');  // 110 characters

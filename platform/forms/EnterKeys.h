@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QPushButton;
 
 namespace forms {
 
@@ -13,5 +14,17 @@ void keepEnterInLists(QDialog* dialog);
 // default nor auto-default and the key goes no further. For windows where a stray Enter must not act (a
 // run's stop button); Space and a click still press a button, Escape still rejects.
 void keepEnterFromButtons(QDialog* dialog);
+
+// From now on, each dialog of the process as it shows (Qt's own boxes apart): its OK (the default button
+// it set, else an auto-default push button captioned OK) is the default and no other push button is auto-default, so
+// Enter from a text box presses OK and never a side button ("...", 追加). In a dialog without an OK, no
+// button captioned "..." is auto-default. A push button with the focus still takes Enter itself.
+void pressOkOnEnter();
+
+// Whether pressOkOnEnter settles the dialog: a window, not one of Qt's own boxes nor keepEnterFromButtons'.
+bool settlesEnter(const QDialog* dialog);
+
+// The dialog's OK as pressOkOnEnter finds it; nullptr when it has none.
+QPushButton* okButtonOf(const QDialog* dialog);
 
 }  // namespace forms

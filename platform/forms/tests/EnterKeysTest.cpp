@@ -77,3 +77,44 @@ TEST_F(EnterKeysTest, OnlyPlainControlsReachTheDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every dialog as it shows (the GUI test main calls pressOkOnEnter, as the program does): Enter from a
+// text box reaches OK and never a side button placed before it; a focused button still takes Enter.
+TEST(OkOnEnterTest, EnterFromATextBoxPressesOkNeverASideButton) {
+    const struct {
+        const char* name;
+        QString caption;        // of the button after the "..." one
+        bool focusSide;         // Enter with the "..." button focused instead of the text box
+        bool fromButtons;       // keepEnterFromButtons
+        QString pressed;        // what Enter pressed: "...", "last" or nothing
+    } cases[] = {
+        {"OK", u"OK"_s, false, false, u"last"_s},
+        {"full-width ＯＫ with a key", u"ＯＫ(&O)"_s, false, false, u"last"_s},
+        {"focused side button", u"OK"_s, true, false, u"..."_s},
+        {"no OK: the other button", u"閉じる"_s, false, false, u"last"_s},
+        {"Enter kept from buttons", u"OK"_s, false, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog window;
+        auto* edit = new QLineEdit(&window);
+        auto* side = new QPushButton(u"..."_s, &window);
+        auto* last = new QPushButton(c.caption, &window);
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, side, last}) layout->addWidget(w);
+        QString pressed;
+        QObject::connect(side, &QPushButton::clicked, [&] { pressed = u"..."_s; });
+        QObject::connect(last, &QPushButton::clicked, [&] { pressed = u"last"_s; });
+        if (c.fromButtons) forms::keepEnterFromButtons(&window);
+        window.show();
+        QWidget* target = c.focusSide ? static_cast<QWidget*>(side) : edit;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_FALSE(side->autoDefault());
+    }
+}
+
+}  // namespace
