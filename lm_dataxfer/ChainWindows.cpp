@@ -13,12 +13,16 @@ ChainWindows::ChainWindows(TransferSession& session) : session_(session) {}
 
 ChainWindows::~ChainWindows() {
     // A window's own going may unload another (the source window takes the data check with it), so each
-    // is let go through unload and then all that wait are deleted now: none outlives its session.
+    // is let go through unload and then all are deleted now: none outlives its session.
     unload(checkData_);
     unload(addProfile_);
     unload(selProfile_);
     unload(mappingCsv_);
     unload(mergeFile_);
+    deleteUnloaded();
+}
+
+void ChainWindows::deleteUnloaded() {
     while (!going_.empty()) {
         const QPointer<QWidget> w = going_.back();
         going_.pop_back();
@@ -38,8 +42,6 @@ void ChainWindows::unload(QPointer<W>& w) {
     W* gone = w;
     w.clear();
     gone->hide();
-    gone->deleteLater();
-    std::erase_if(going_, [](const QPointer<QWidget>& p) { return p.isNull(); });
     going_.emplace_back(gone);
 }
 

@@ -20,7 +20,7 @@ struct TransferSession;
 class ChainWindows {
 public:
     explicit ChainWindows(TransferSession& session);
-    // Deletes every window of the session still there, also those unloaded but not yet gone.
+    // Deletes every window of the session still there, also those unloaded.
     ~ChainWindows();
     ChainWindows(const ChainWindows&) = delete;
     ChainWindows& operator=(const ChainWindows&) = delete;
@@ -35,8 +35,9 @@ public:
     bool mappingCsvLoaded() const { return !mappingCsv_.isNull(); }
     bool mergeFileLoaded() const { return !mergeFile_.isNull(); }
     bool checkDataLoaded() const { return !checkData_.isNull(); }
-    // Hides the window and lets it go once control is back in the event loop (it may be inside its own
-    // modal wait); the next use loads a new one.
+    // Hides the window (which ends its modal wait) and lets it go; the next use loads a new one. It is
+    // deleted only by deleteUnloaded: a frame of it may still run below the caller, and a nested event
+    // loop (a message box, a progress loop) would run a deferred delete under that frame.
     void unloadSelProfile();
     // The profile name window goes with the profile window: closing it ends the transfer.
     void unloadAddProfile();
@@ -45,6 +46,9 @@ public:
     // The source list goes with the source window.
     void unloadMergeFile();
     void unloadCheckData();
+    // Deletes the windows unloaded so far. For the chain's owner, once control is back at the top and
+    // no frame of any window of the chain is left.
+    void deleteUnloaded();
 
 private:
     template <typename W>
@@ -58,7 +62,7 @@ private:
     QPointer<Mapping_csv> mappingCsv_;
     QPointer<Merge_file> mergeFile_;
     QPointer<Check_data> checkData_;
-    std::vector<QPointer<QWidget>> going_;  // unloaded, waiting for the event loop to delete them
+    std::vector<QPointer<QWidget>> going_;  // unloaded, hidden, waiting for deleteUnloaded
 };
 
 }  // namespace xfer

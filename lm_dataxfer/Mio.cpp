@@ -32,8 +32,9 @@ void transfer(xfer::TransferSession& s, xfer::TransferMode mode, const QString& 
         debuglog::WriteDebugLog(QStringLiteral("lm_dataxfer: connections: ") + QString::fromUtf8(e.what()));
     }
     xfer::Data_Operate(s, mode);
-    // Returns once every window of the transfer is hidden or unloaded.
+    // Returns once every window of the transfer is hidden or unloaded; no frame of any is left then.
     forms::execModal(s.windows.selProfile());
+    s.windows.deleteUnloaded();
 }
 
 }  // namespace

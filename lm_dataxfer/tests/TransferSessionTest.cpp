@@ -136,9 +136,10 @@ TEST_F(TransferSessionTest, ModeNumbers) {
     session.windows.unloadMappingCsv();
 }
 
-// Each entry object has a session of its own, and its windows go with it: also those unloaded whose
-// deletion still waits for the event loop (the source window, whose going takes the data check along
-// once the chain was closed, reads the session as it goes).
+// Each entry object has a session of its own, and its windows go with it: also those unloaded and not
+// yet deleted (the source window, whose going takes the data check along once the chain was closed,
+// reads the session as it goes). An unloaded window outlives the event loop's deferred deletes: only
+// its owner deletes it.
 TEST_F(TransferSessionTest, ASessionTakesItsWindowsWithIt) {
     QPointer<QWidget> list, check, profiles;
     {
@@ -151,7 +152,8 @@ TEST_F(TransferSessionTest, ASessionTakesItsWindowsWithIt) {
         s.ChainClosed = true;
         s.windows.unloadMergeFile();
         EXPECT_FALSE(s.windows.mergeFileLoaded());
-        EXPECT_FALSE(list.isNull());  // waits for the event loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(list.isNull());  // waits for the owner
         EXPECT_FALSE(session.windows.mergeFileLoaded());
     }
     EXPECT_TRUE(list.isNull());
