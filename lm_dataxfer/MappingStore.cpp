@@ -4,6 +4,8 @@
 #include "addressbook/basSqlField.h"
 #include "lm_dataxfer/StatementRunner.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xfer {
@@ -64,6 +66,26 @@ int writeMapping(db::Connection& c, qint32 profileNo, const MappingData& m) {
             ++left;
     }
     return left;
+}
+
+bool differsFromStored(db::Connection& c, qint32 profileNo, const MappingData& m, TransferMode mode) {
+    MappingData stored;
+    stored.VS_Fields = m.VS_Fields;
+    const std::vector<StoredMapping> rows = readStoredMapping(c, profileNo);
+    if (mode == ExportMode) loadExportMapping(stored, rows);
+    else loadSourceMapping(stored, rows);
+    const auto isKey = [](const MappingRow& r) { return r.key == u"-1" || r.key == u"1"; };
+    const auto same = [&](const MappingRow& a, const MappingRow& b) {
+        if (a.ids.isEmpty() || b.ids.isEmpty()) return a.ids.isEmpty() && b.ids.isEmpty();
+        if (a.ids.compare(b.ids, Qt::CaseInsensitive) != 0) return false;
+        if (mode != ExportMode && isKey(a) != isKey(b)) return false;
+        return mode != MergeMode || (a.method == u"1") == (b.method == u"1");
+    };
+    const MappingRow none;
+    const size_t n = std::max(m.rows.size(), stored.rows.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!same(i < m.rows.size() ? m.rows[i] : none, i < stored.rows.size() ? stored.rows[i] : none)) return true;
+    return false;
 }
 
 QString refusedFieldsMessage(const QStringList& ids) {

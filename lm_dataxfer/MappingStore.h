@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lm_dataxfer/MappingData.h"
+#include "lm_dataxfer/ModeSetup.h"
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -33,6 +34,12 @@ QStringList loadExportMapping(MappingData& m, const std::vector<StoredMapping>& 
 // (an older book refuses an empty FIELD_ID) is left out and the others are still written, as is a row whose
 // ids are longer than FIELD_ID holds. Returns the rows left out.
 int writeMapping(db::Connection& c, qint32 profileNo, const MappingData& m);
+
+// Whether the grid would store a mapping other than the profile's stored one, compared as the grid
+// shows the stored rows: the rows in order with their fields, for merge and import also the key flags,
+// for merge the set methods. A row without fields stores nothing to lose and is passed over. Throws
+// db::Error.
+bool differsFromStored(db::Connection& c, qint32 profileNo, const MappingData& m, TransferMode mode);
 
 // The messages that name what was refused ("" when nothing was).
 QString refusedFieldsMessage(const QStringList& ids);

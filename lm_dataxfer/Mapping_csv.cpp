@@ -360,7 +360,21 @@ void Mapping_csv::onBack() {
     forms::execModal(session_.windows.selProfile());
 }
 
+bool Mapping_csv::mayLeave() {
+    const xfer::TransferSession& s = session_;
+    const xfer::TransferMode mode = s.IsMerge ? xfer::MergeMode : s.IsImport ? xfer::ImportMode : xfer::ExportMode;
+    bool changed = true;  // a stored mapping that cannot be read is no reason to drop the grid unasked
+    try {
+        changed = xfer::differsFromStored(session_.AddrConn, s.CurrentProfileNo, s.mapping, mode);
+    } catch (const db::Error&) {
+    }
+    if (!changed) return true;
+    return forms::msgBox(this, u"マッピングが保存されていません。閉じるとこのマッピングは破棄されます。よろしいですか。"_s,
+                         forms::Buttons::OkCancel, forms::Icon::Question) == forms::Answer::Ok;
+}
+
 void Mapping_csv::onAbort() {
+    if (!mayLeave()) return;
     session_.ChainClosed = true;
     session_.windows.unloadSelProfile();
     session_.windows.unloadAddProfile();
@@ -371,5 +385,6 @@ void Mapping_csv::onAbort() {
 
 void Mapping_csv::reject() {
     // Escape and the title bar's close unload the screen, which ends the transfer.
+    if (!mayLeave()) return;
     session_.windows.unloadMappingCsv();
 }

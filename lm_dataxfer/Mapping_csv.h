@@ -66,6 +66,8 @@ private:
     void onFileSetup();
     void onBack();
     void onAbort();
+    // Leaving the screen drops a grid not stored: asked first when it differs from the stored mapping.
+    bool mayLeave();
     static void selectRows(grid::FlexGrid* grid, const QList<int>& rows);
     void stepDown(grid::FlexGrid* grid);
     void showMoved(const QList<int>& moved);

@@ -701,4 +701,99 @@ TEST_F(Chain, EnterInAListIsNoDefaultButton) {
     EXPECT_EQ(count(u"select count(*) from profile"_s), 1);
 }
 
+// Leaving the mapping screen (Escape, 中止, the title bar) with a grid other than the stored mapping asks
+// first: Cancel keeps the screen and its grid, OK leaves without storing. A grid as stored (a source
+// chosen since, or nothing done) leaves at once.
+TEST_F(Chain, LeavingTheMappingScreenAsksBeforeDroppingTheGrid) {
+    const QString question = u"マッピングが保存されていません。閉じるとこのマッピングは破棄されます。よろしいですか。"_s;
+    const QString csv = mergeProfileWithSource();
+    addProfile(5, u"宛名"_s, u"E"_s);
+    c->execute(u"insert into mapping values(5,'NAME1',1,'1',-1,'0')"_s);
+    c->execute(u"insert into mapping values(5,'MAIL1',2,'2',-1,'0')"_s);
+    const QStringList stored = storedMapping();
+    enum class Way { Escape, Abort, TitleBar };
+    const auto leave = [](Mapping_csv* w, Way way) {
+        switch (way) {
+            case Way::Escape:
+                QTest::keyClick(w, Qt::Key_Escape);
+                break;
+            case Way::Abort:
+                press(w, "abortButton");
+                break;
+            case Way::TitleBar:
+                w->close();
+                break;
+        }
+    };
+    const struct {
+        const char* name;
+        bool exportProfile;
+        std::function<void(Mapping_csv*)> edit;
+        bool changed;  // the grid then differs from the stored mapping
+        Way way;
+    } cases[] = {
+        {"nothing done, Escape", false, [](Mapping_csv*) {}, false, Way::Escape},
+        {"a source chosen, 中止", false,
+         [&](Mapping_csv* w) {
+             chooseSource(csv);
+             press(w, "fileSetupButton");
+         },
+         false, Way::Abort},
+        {"export, nothing done, title bar", true, [](Mapping_csv*) {}, false, Way::TitleBar},
+        {"a field taken off, Escape", false,
+         [](Mapping_csv* w) {
+             selectRows(w->mappingGrid(), {1});
+             press(w, "resetButton");
+         },
+         true, Way::Escape},
+        {"a key ticked, 中止", false, [](Mapping_csv* w) { w->mappingGrid()->setChecked(1, kKeyColumn, true); }, true,
+         Way::Abort},
+        {"export, a row moved up, title bar", true,
+         [](Mapping_csv* w) {
+             selectRows(w->mappingGrid(), {1});
+             press(w, "upButton");
+         },
+         true, Way::TitleBar},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        session.ChainClosed = false;
+        messages.clear();
+        runProfile(0);
+        dialogs.onModal([&](QDialog* d) {
+            Mapping_csv* w = as<Mapping_csv>(d);
+            ASSERT_EQ(w->mappingGrid()->rows(), 2);
+            step.edit(w);
+            if (!step.changed) {
+                leave(w, step.way);
+                EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+                EXPECT_FALSE(w->isVisible());
+                return;
+            }
+            const std::vector<xfer::MappingRow> edited = session.mapping.rows;
+            messages.clear();
+            messages.answer(forms::Answer::Cancel);
+            leave(w, step.way);
+            ASSERT_EQ(messages.texts(), QStringList{question});
+            EXPECT_EQ(messages.shown()[0].buttons, forms::Buttons::OkCancel);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(session.windows.mappingCsvLoaded());
+            EXPECT_FALSE(session.ChainClosed);
+            ASSERT_EQ(session.mapping.rows.size(), edited.size());
+            for (size_t i = 0; i < edited.size(); ++i) EXPECT_EQ(session.mapping.rows[i].ids, edited[i].ids);
+
+            messages.answer(forms::Answer::Ok);
+            leave(w, step.way);
+            EXPECT_EQ(messages.texts().size(), 2);
+            EXPECT_FALSE(w->isVisible());
+        });
+        if (step.exportProfile) mio.Data_Export(bookConn, baseConn, 0, 0);
+        else mio.Data_Merge(bookConn, baseConn);
+        EXPECT_TRUE(session.ChainClosed);
+        EXPECT_FALSE(session.windows.mappingCsvLoaded());
+        EXPECT_EQ(storedMapping(), stored);
+        EXPECT_TRUE(runs.jobs().empty());
+    }
+}
+
 }  // namespace

@@ -137,4 +137,47 @@ TEST_F(MappingStore, ExportMappingOnAChangedBook) {
     EXPECT_EQ(merge.rows[3].ids, QString());
 }
 
+// Whether leaving the grid would drop anything: compared with the stored rows as the grid shows them.
+TEST_F(MappingStore, GridComparedWithTheStoredMapping) {
+    c->execute(u"insert into mapping values(1,'MAIL1',1,'1',-1,'1')"_s);
+    c->execute(u"insert into mapping values(1,'NAME1,NAME2',3,'3',0,'0')"_s);
+    xfer::MappingData shown = m;
+    ASSERT_TRUE(xfer::loadSourceMapping(shown, xfer::readStoredMapping(*c, 1)).isEmpty());
+    ASSERT_EQ(shown.rows.size(), 3u);
+    using Edit = std::function<void(std::vector<xfer::MappingRow>&)>;
+    const struct {
+        const char* name;
+        Edit edit;
+        bool merge, import;  // differs in each mode
+    } cases[] = {
+        {"as shown", [](auto&) {}, false, false},
+        {"a wider source: rows without fields after", [](auto& r) { r.resize(6); }, false, false},
+        {"a key ticked on a row without fields", [](auto& r) { r[1].key = u"-1"_s; }, false, false},
+        {"a set method changed", [](auto& r) { r[2].method = u"2"_s; }, true, false},
+        {"a key taken off", [](auto& r) { r[0].key = u"0"_s; }, true, true},
+        {"a field taken off", [](auto& r) { r[2].ids = u"NAME1"_s; }, true, true},
+        {"a field on another column", [](auto& r) { std::swap(r[1], r[2]); }, true, true},
+        {"no rows", [](auto& r) { r.clear(); }, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        xfer::MappingData grid = shown;
+        k.edit(grid.rows);
+        EXPECT_EQ(xfer::differsFromStored(*c, 1, grid, xfer::MergeMode), k.merge);
+        EXPECT_EQ(xfer::differsFromStored(*c, 1, grid, xfer::ImportMode), k.import);
+    }
+
+    // Export rows: their fields and order count, not the key or method cells; no profile stores none.
+    xfer::MappingData rows = m;
+    ASSERT_TRUE(xfer::loadExportMapping(rows, xfer::readStoredMapping(*c, 1)).isEmpty());
+    EXPECT_FALSE(xfer::differsFromStored(*c, 1, rows, xfer::ExportMode));
+    rows.rows[0].key = u"1"_s;
+    rows.rows[1].method = u"2"_s;
+    EXPECT_FALSE(xfer::differsFromStored(*c, 1, rows, xfer::ExportMode));
+    std::swap(rows.rows[0], rows.rows[1]);
+    EXPECT_TRUE(xfer::differsFromStored(*c, 1, rows, xfer::ExportMode));
+    EXPECT_TRUE(xfer::differsFromStored(*c, 2, rows, xfer::ExportMode));
+    EXPECT_FALSE(xfer::differsFromStored(*c, 2, xfer::MappingData{}, xfer::ExportMode));
+}
+
 }  // namespace
