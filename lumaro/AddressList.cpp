@@ -46,15 +46,7 @@ QString placeholders(qsizetype n) {
 
 QList<int> numbers(db::Connection& c, const QString& sql, const db::Params& params = {}) {
     QList<int> out;
-    for (db::Recordset rs = c.query(sql, params); !rs.eof(); rs.moveNext()) out << rs.value(0).toInt();
-    return out;
-}
-
-// Merges two ascending lists.
-QList<int> merged(const QList<int>& a, const QList<int>& b) {
-    QList<int> out;
-    out.reserve(a.size() + b.size());
-    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    for (db::Recordset rs = c.query(sql, params); !rs.eof(); rs.moveNext()) out << static_cast<int>(rs.integer(0));
     return out;
 }
 
@@ -84,12 +76,33 @@ bool mayHold(const db::JetColumn& col, const QString& text) {
 
 }  // namespace
 
+void AddressList::dropSortIndexes(db::Connection& c) {
+    // Earlier versions kept an index per sorted column and direction in the book; each slowed every later
+    // write. Only those they made go: their names and definitions exactly, on ADDRESS (<ID>[ DESC], ADDRESS_NO).
+    static const QRegularExpression made(
+        uR"re(^CREATE INDEX (?:IF NOT EXISTS )?"(LM_SORT(D?)_(\w+))" ON ADDRESS \("(\w+)"( DESC)?, ADDRESS_NO\)$)re"_s);
+    QStringList names;
+    for (db::Recordset rs = c.query(u"SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ADDRESS'"_s);
+         !rs.eof(); rs.moveNext()) {
+        const QRegularExpressionMatch m = made.match(rs.value(1).toString());
+        if (m.hasMatch() && m.captured(1) == rs.value(0).toString() && m.captured(3) == m.captured(4) &&
+            m.captured(2).isEmpty() == m.captured(5).isEmpty())
+            names << m.captured(1);
+    }
+    try {
+        for (const QString& name : names) c.execute(u"DROP INDEX \""_s + name + u"\""_s);
+    } catch (const db::Error&) {
+        // another program holds the book: dropped at a later opening
+    }
+}
+
 AddressList::AddressList() = default;
 
 AddressList::~AddressList() = default;
 
 void AddressList::open(const QString& connectionString) {
     c_.open(connectionString);
+    if (!c_.isReadOnly()) dropSortIndexes(c_);
     // The list's scans (a sort, a condition set, a search) read the book from the mapped file instead of
     // copying every page in; the pages stay the system's file cache, not this program's memory.
     try {
@@ -166,74 +179,16 @@ const QList<int>& AddressList::keys() const {
 
 QList<int> AddressList::readKeys() const {
     if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
-    // A scan of ADDRESS_INFO lists the addresses in its stored order; so did the source without ORDER BY.
-    QList<int> all;
-    const auto byEngine = [&] { return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + ordered_ + u")"_s); };
-    if (sortColumn_.isEmpty()) {
-        all = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
-    } else if (!sortIndex()) {
-        return byEngine();
-    } else {
-        try {
-            all = sortedKeys();
-        } catch (const db::Error&) {
-            return byEngine();  // an index of that name the engine cannot use for the order
-        }
-    }
-    if (where_.isEmpty()) return all;
-    // A condition set: its addresses in whatever order the engine finds them fastest, kept in the order above.
-    AddressNumbers members;
-    for (db::Recordset rs = c_.query(u"SELECT I.ADDRESS_NO "_s + kFrom + u' ' + where_); !rs.eof(); rs.moveNext())
-        members.insert(rs.value(0).toInt());
-    all.removeIf([&](int no) { return !members.contains(no); });
-    return all;
-}
-
-QString AddressList::sortIndexName() const {
-    // Two prefixes, so that no field's ascending index takes another's descending name.
-    return (descending_ ? u"LM_SORTD_"_s : u"LM_SORT_"_s) + sortColumn_;
-}
-
-bool AddressList::sortIndex() const {
-    const QString name = sortIndexName();
-    try {
-        if (c_.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name}).toInt() > 0)
-            return true;
-        // Made once per column and direction, on its first sort; older books simply have none yet.
-        c_.execute(u"CREATE INDEX IF NOT EXISTS \""_s + name + u"\" ON ADDRESS (\""_s + sortColumn_ + u"\""_s +
-                   (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO)"_s);
-        return true;
-    } catch (const db::Error&) {
-        return false;  // a book that cannot be written is sorted by the engine
-    }
-}
-
-// The list of every address in the header's order, from the column's index (values by the column's
-// collation, equal ones by address number): Nulls, and addresses without an ADDRESS row, count as the
-// least value, first ascending and last descending.
-QList<int> AddressList::sortedKeys() const {
-    const QList<int> info = numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY ADDRESS_NO"_s);
-    AddressNumbers listed;
-    for (int no : info) listed.insert(no);
-    AddressNumbers seen;
-    QList<int> nulls;
-    QList<int> flat;
-    flat.reserve(info.size());
-    const QString column = u"\""_s + sortColumn_ + u"\""_s;
-    for (db::Recordset rs = c_.query(u"SELECT ADDRESS_NO, "_s + column + u" IS NULL FROM ADDRESS INDEXED BY \""_s +
-                                     sortIndexName() + u"\" ORDER BY "_s + column +
-                                     (descending_ ? u" DESC"_s : QString()) + u", ADDRESS_NO"_s);
-         !rs.eof(); rs.moveNext()) {
-        const int no = rs.value(0).toInt();
-        if (!listed.contains(no)) continue;
-        seen.insert(no);
-        (rs.value(1).toInt() != 0 ? nulls : flat) << no;
-    }
-    QList<int> missing;  // listed without an ADDRESS row: all their columns are Null
-    for (int no : info)
-        if (!seen.contains(no)) missing << no;
-    const QList<int> nullGroup = merged(nulls, missing);
-    return descending_ ? flat + nullGroup : nullGroup + flat;
+    // One statement of the numbers alone: the engine sorts (sort key, number) pairs in the connection's temp
+    // store, so the book gains no index. Unsorted, ADDRESS_INFO's stored order is the order a scan of the join
+    // lists them in; a header's order breaks ties by address number, Nulls and addresses without an ADDRESS
+    // row first ascending, last descending.
+    if (sortColumn_.isEmpty() && where_.isEmpty()) return numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
+    const QString order = sortColumn_.isEmpty()
+                              ? u"I.rowid"_s
+                              : u"A.[%1]%2, I.ADDRESS_NO"_s.arg(sortColumn_, descending_ ? u" DESC"_s : QString());
+    return numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + (where_.isEmpty() ? QString() : u' ' + where_) +
+                           u" ORDER BY "_s + order);
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
@@ -312,8 +267,20 @@ bool AddressList::setValue(int row, int column, const QVariant& value) {
 
 void AddressList::setMarks(const QList<int>& rows, bool mark) {
     const QList<int> numbers = addressNos(rows);
+    // A statement per 250 addresses: each statement run costs the engine and the layer more than the row it
+    // writes. The few left over go one by one, so that only two statement texts are ever kept.
+    constexpr qsizetype kChunk = 250;
+    static const QString chunked = u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO IN ("_s + placeholders(kChunk) + u")"_s;
     db::Transaction t(c_);
-    for (int number : numbers) c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {mark, number});
+    qsizetype at = 0;
+    for (; at + kChunk <= numbers.size(); at += kChunk) {
+        db::Params params{mark};
+        params.reserve(kChunk + 1);
+        for (qsizetype i = at; i < at + kChunk; ++i) params << numbers[i];
+        c_.execute(chunked, params);
+    }
+    for (; at < numbers.size(); ++at)
+        c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {mark, numbers[at]});
     t.commit();
     forgetPages();
     found_.reset();

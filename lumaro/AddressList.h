@@ -19,19 +19,19 @@ class AddressNumbers;
 // Ticks of the MARK column go straight to ADDRESS_INFO.
 //
 // The list keeps its address numbers in list order (4 bytes a row), so that any page, a row's number and
-// the count cost the same anywhere in the list. The main window's own sources are listed without the
-// engine sorting or joining every row:
+// the count cost the same anywhere in the list. The main window's own sources are listed by reading their
+// address numbers alone, once per refresh:
 // - unsorted, in ADDRESS_INFO's stored order, as a scan of it lists them;
-// - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), from an index on that column and
-//   direction (LM_SORT_<ID>, LM_SORTD_<ID>: made on first need, kept with the book), equal values by
-//   address number;
-// - a condition set, by its addresses read once, kept in the order above.
-// Any other source, or a book the index cannot be made in, is read in its own order by the engine.
+// - sorted by a header ("… ORDER BY A.[ID]", optionally " desc"), equal values by address number: the
+//   engine sorts the numbers alone, in its temp store, leaving nothing in the book;
+// - a condition set, its members alone, in the order above, in one statement.
+// Any other source is read in its own order by the engine.
 class AddressList : public grid::DataSource {
 public:
     AddressList();
     ~AddressList() override;
-    // Opens its own connection on the book, as the data control has; throws db::Error.
+    // Opens its own connection on the book, as the data control has; throws db::Error. A book opened for
+    // writing loses the sort indexes earlier versions left in it.
     void open(const QString& connectionString);
     void close();
     bool isOpen() const { return c_.isOpen(); }
@@ -69,10 +69,8 @@ private:
     QList<QVariantList> readByNumber(const QList<int>& numbers) const;
     const QList<int>& keys() const;
     QList<int> readKeys() const;
-    QList<int> sortedKeys() const;
-    bool sortIndex() const;
-    QString sortIndexName() const;
     void forgetPages();
+    static void dropSortIndexes(db::Connection& c);
 
     mutable db::Connection c_;
     QString sql_;

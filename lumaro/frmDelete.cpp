@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -37,11 +36,14 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     startTimer->setEnabled(true);
 }
 
-void frmDelete::showProgress(int removed) {
-    // The bar repaints at once on each visible change: move it only when its percentage changes.
-    const qint64 total = std::max<qint64>(progressBar->maximum(), 1);
-    if (removed == 0 || removed * 100LL / total != progressBar->value() * 100LL / total) progressBar->setValue(removed);
-    progressShown << progressBar->value();
+void frmDelete::showProgress(int removed, bool now) {
+    // Every 50 ms and at both ends: serving events and painting for every address costs more than removing it.
+    constexpr qint64 kEveryMs = 50;
+    if (!now && shownAt_.isValid() && shownAt_.elapsed() < kEveryMs) return;
+    progressBar->setValue(removed);
+    progressShown << removed;
+    QCoreApplication::processEvents();
+    shownAt_.start();
 }
 
 void frmDelete::run() {
@@ -54,8 +56,7 @@ void frmDelete::run() {
         // All or nothing: one commit for the whole selection instead of one per address.
         db::Transaction t(c);
         for (int addressNo : addresses_) {
-            QCoreApplication::processEvents();
-            showProgress(removed);
+            showProgress(removed, removed == 0);
             current = addressNo;
             addressstore::removeWithin(c, addressNo);
             ++removed;
@@ -64,6 +65,7 @@ void frmDelete::run() {
         t.commit();
         // The rest of the list stays as it was: it is not read again.
         program::MainWindow->addressList().forget(addresses_);
+        showProgress(removed, true);
     } catch (const std::exception& e) {
         // Nothing was removed: the transaction rolled back as it unwound.
         QString text = u"削除できませんでした\n"_s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 
 class QProgressBar;
@@ -17,10 +18,11 @@ public:
 
     QProgressBar* progressBar;
     forms::OneShotTimer* startTimer;
-    QList<int> progressShown;  // the values the bar showed before each removal
+    QList<int> progressShown;  // the values the bar was brought up to, in turn
 
 private:
     void run();
-    void showProgress(int removed);
+    void showProgress(int removed, bool now);
     QList<int> addresses_;  // of the selected rows, in the order they are removed
+    QElapsedTimer shownAt_;
 };

@@ -383,7 +383,7 @@ TEST_F(RecordTest, DeletingSelectedRows) {
     window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
     EXPECT_EQ(messages.texts(), QStringList{u"削除してもよろしいですか"_s});
     EXPECT_EQ(maximum, 3);
-    EXPECT_EQ(progress, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(progress, (QList<int>{0, 3}));  // at the start and the end
     EXPECT_EQ(addresses(), 22);
     EXPECT_EQ(list->rows(), 2);
     EXPECT_EQ(stored(1), u"False|1|<null>|<null>|<null>|<null>"_s);

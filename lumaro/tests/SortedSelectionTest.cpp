@@ -10,10 +10,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +116,25 @@ protected:
         for (int row = first; row < first + size; ++row) out << rows[row].value(0).toInt();
         return out;
     }
+    // The book's indexes on ADDRESS that a statement made, by name.
+    QStringList addressIndexes() const {
+        db::Connection c(basCommon::MakeConnectString(path));
+        QStringList out;
+        for (db::Recordset rs = c.query(u"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ADDRESS' "
+                                        u"AND sql IS NOT NULL ORDER BY name"_s);
+             !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString();
+        return out;
+    }
+    // Every definition the book holds.
+    QStringList schema() const {
+        db::Connection c(basCommon::MakeConnectString(path));
+        QStringList out;
+        for (db::Recordset rs = c.query(u"SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"_s);
+             !rs.eof(); rs.moveNext())
+            out << QStringList{rs.text(u"type"_s), rs.text(u"name"_s), rs.text(u"tbl_name"_s), rs.text(u"sql"_s)}.join(u'|');
+        return out;
+    }
     void select(const Case& k) { grid->selectRange(k.first, 0, k.first + k.size - 1, grid->cols() - 1); }
 
     QString path;
@@ -143,8 +165,18 @@ TEST_P(SortedSelectionTest, PagesMarksAndDeletesTheRowsListedBefore) {
     EXPECT_EQ(listedRows(), pagedRows());  // the marks shown are the stored ones
 
     messages.answer(forms::Answer::Yes);
-    dialogs.onModal([](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)); });
+    QList<int> progress;
+    dialogs.onModal([&](QDialog* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+        progress = static_cast<frmDelete*>(d)->progressShown;
+    });
     window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    // The bar goes from none to all, brought up to date by time rather than for every address.
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), 0);
+    EXPECT_EQ(progress.last(), k.size);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    if (k.size >= 100) EXPECT_LT(progress.size(), k.size / 2);
     const QList<QVariantList> after = pagedRows();
     EXPECT_EQ(after.size(), before.size() - k.size);
     QList<QVariantList> expected = before;
@@ -242,7 +274,9 @@ TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 7: "_s)) << messages.texts()[1].toStdString();
     EXPECT_TRUE(messages.texts()[1].contains(u"kept"_s));
-    EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));  // the highest row first: row + 3 down to row
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), 0);
+    EXPECT_LE(progress.last(), 3);  // the highest row first: row + 3 down to row, where it failed
     EXPECT_EQ(pagedRows(), before);
     EXPECT_EQ(listedRows(), before);
 }
@@ -309,6 +343,46 @@ TEST_F(SortedSelectionTest, SearchFindsTheRowsACellByCellReadFinds) {
     }
     search.stopButton->click();
     QCoreApplication::processEvents();
+}
+
+// Sorting reads the book and writes nothing to it: no definition added, the file no larger.
+TEST_F(SortedSelectionTest, SortingLeavesTheBookAsItWas) {
+    window->mnuFileCloseDatabase_Click();
+    const QStringList before = schema();
+    const qint64 size = QFileInfo(path).size();
+    window->OpenDatabase(path);
+    for (const char16_t* column : {u"NAME1", u"NAME2", u"AGE", u"DM", u"BIRTH"})
+        for (int clicks : {1, 2}) {
+            list(Case{"", 0, column, clicks, 0, 0});
+            ASSERT_EQ(grid->rows(), kAddresses);
+        }
+    list(Case{"", 1, u"NAME1", 2, 0, 0});
+    EXPECT_EQ(listedRows(), pagedRows());
+    window->mnuFileCloseDatabase_Click();
+    EXPECT_EQ(schema(), before);
+    EXPECT_LE(QFileInfo(path).size(), size);
+}
+
+// Earlier versions left an index per sorted column and direction in the book: opened for writing, it
+// loses those and keeps every other index, also one merely named like them.
+TEST_F(SortedSelectionTest, SortIndexesEarlierVersionsLeftGoWhenTheBookOpens) {
+    window->mnuFileCloseDatabase_Click();
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        for (const QString& sql :
+             {u"CREATE INDEX IF NOT EXISTS \"LM_SORT_NAME1\" ON ADDRESS (\"NAME1\", ADDRESS_NO)"_s,
+              u"CREATE INDEX IF NOT EXISTS \"LM_SORTD_NAME1\" ON ADDRESS (\"NAME1\" DESC, ADDRESS_NO)"_s,
+              u"CREATE INDEX IF NOT EXISTS \"LM_SORTD_BIRTH\" ON ADDRESS (\"BIRTH\" DESC, ADDRESS_NO)"_s,
+              u"CREATE INDEX MY_NAMES ON ADDRESS (NAME1, NAME2)"_s,
+              u"CREATE INDEX LM_SORT_NAME2 ON ADDRESS (NAME2)"_s,
+              u"CREATE INDEX \"LM_SORT_AGE\" ON ADDRESS (\"AGE\" DESC, ADDRESS_NO)"_s,
+              u"CREATE INDEX \"LM_SORT_DM\" ON ADDRESS (\"AGE\", ADDRESS_NO)"_s})
+            c.execute(sql);
+    }
+    window->OpenDatabase(path);
+    EXPECT_EQ(addressIndexes(), (QStringList{u"LM_SORT_AGE"_s, u"LM_SORT_DM"_s, u"LM_SORT_NAME2"_s, u"MY_NAMES"_s}));
+    list(Case{"", 0, u"NAME1", 2, 0, 0});
+    EXPECT_EQ(listedRows(), pagedRows());
 }
 
 // After a delete the list keeps its other rows without reading them again: its end is where it was less

@@ -25,7 +25,8 @@ Recordset::Recordset(Recordset&& other) noexcept
       sql_(std::move(other.sql_)),
       params_(std::move(other.params_)),
       stmt_(std::exchange(other.stmt_, nullptr)),
-      eof_(std::exchange(other.eof_, true)) {}
+      eof_(std::exchange(other.eof_, true)),
+      decl_(std::move(other.decl_)) {}
 
 Recordset& Recordset::operator=(Recordset&& other) noexcept {
     if (this != &other) {
@@ -35,6 +36,7 @@ Recordset& Recordset::operator=(Recordset&& other) noexcept {
         params_ = std::move(other.params_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         eof_ = std::exchange(other.eof_, true);
+        decl_ = std::move(other.decl_);
     }
     return *this;
 }
@@ -43,6 +45,7 @@ void Recordset::close() {
     if (stmt_) session_->release(sql_, stmt_);
     stmt_ = nullptr;
     eof_ = true;
+    decl_.clear();
     session_.reset();
 }
 
@@ -65,16 +68,35 @@ int Recordset::fieldIndex(const QString& name) const {
     return -1;
 }
 
-QVariant Recordset::value(int i) const {
+void Recordset::check(int i) const {
     if (!stmt_ || eof_) throw Error(QStringLiteral("レコードがありません"));
     if (i < 0 || i >= fieldCount()) throw Error(QStringLiteral("項目がありません: %1").arg(i));
+}
+
+bool Recordset::isYesNo(int i) const {
+    // The declared type is the statement's, the same on every row: looked up once per column.
+    if (decl_.empty()) decl_.assign(static_cast<size_t>(fieldCount()), Decl::Unknown);
+    Decl& d = decl_[static_cast<size_t>(i)];
+    if (d == Decl::Unknown) {
+        const char* decl = sqlite3_column_decltype(stmt_, i);
+        d = decl && qstrnicmp(decl, "YESNO", 5) == 0 ? Decl::YesNo : Decl::Other;
+    }
+    return d == Decl::YesNo;
+}
+
+qint64 Recordset::integer(int i) const {
+    check(i);
+    return sqlite3_column_int64(stmt_, i);
+}
+
+QVariant Recordset::value(int i) const {
+    check(i);
     switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_column_int64(stmt_, i);
-            const char* decl = sqlite3_column_decltype(stmt_, i);
-            if (decl && qstrnicmp(decl, "YESNO", 5) == 0) return QVariant(v != 0);
+            if (isYesNo(i)) return QVariant(v != 0);
             if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
             return QVariant(static_cast<qlonglong>(v));
         }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -37,6 +38,9 @@ public:
     int fieldIndex(const QString& name) const;  // case-insensitive; -1 when absent
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws db::Error for an unknown name
+    // A whole number read as stored, without a QVariant: for reading long lists of numbers. Null reads
+    // as 0; a text or real value as the engine converts it.
+    qint64 integer(int i) const;
     // The value as text: "" for Null, an unknown name or no current row.
     QString text(const QString& name) const;
 
@@ -47,11 +51,17 @@ private:
     friend class Connection;
     Recordset(std::shared_ptr<detail::Session> session, QString sql, Params params);
 
+    void check(int i) const;
+    bool isYesNo(int i) const;
+
     std::shared_ptr<detail::Session> session_;
     QString sql_;
     Params params_;
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
+    // Per column: whether it is declared YESNO, looked up on its first integer value.
+    enum class Decl : unsigned char { Unknown, YesNo, Other };
+    mutable std::vector<Decl> decl_;
 };
 
 // The text of one value, as the system shows stored values.

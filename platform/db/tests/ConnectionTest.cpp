@@ -244,3 +244,44 @@ TEST_F(ConnectionTest, ATransactionTheEngineEndedIsSeen) {
 }
 
 }  // namespace
+
+// Each stored type reads as its QVariant on every row (the column's declared type is looked up once per
+// statement); the typed whole-number read gives the stored number, 0 for Null.
+TEST_F(ConnectionTest, ValuesReadAsTheirTypesOnEveryRow) {
+    c.execute(u"INSERT INTO T (K, NAME, NOTE, MEMOS, D, N, B) VALUES (1, 'a', 'x', 'long', '2026/12/14', 2.5, TRUE)"_s);
+    c.execute(u"INSERT INTO T (K, NAME, NOTE, MEMOS, D, N, B) VALUES (2, 'b', NULL, NULL, NULL, 3, FALSE)"_s);
+    c.execute(u"INSERT INTO T (K, NAME, B) VALUES (2147483647, 'c', NULL)"_s);
+    struct Expected {
+        QVariant k, note, memos, d, n, b, big;
+    };
+    const Expected rows[] = {
+        {1, u"x"_s, u"long"_s, u"2026/12/14"_s, 2.5, true, qlonglong(4294967296)},
+        {2, {}, {}, {}, 3.0, false, qlonglong(4294967297)},
+        {2147483647, {}, {}, {}, {}, {}, qlonglong(2147483647) + 4294967295},
+    };
+    int row = 0;
+    // B twice, the second through an expression: a value without a declared type is a number, not a tick.
+    for (db::Recordset rs = c.query(u"SELECT K, NOTE, MEMOS, D, N, B, K + 4294967295, B + 0 FROM T ORDER BY K"_s);
+         !rs.eof(); rs.moveNext(), ++row) {
+        const Expected& e = rows[row];
+        const QVariant got[] = {rs.value(0), rs.value(1), rs.value(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6)};
+        const QVariant want[] = {e.k, e.note, e.memos, e.d, e.n, e.b, e.big};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(got[i].typeId(), want[i].typeId()) << row << " " << i;
+            EXPECT_EQ(got[i], want[i]) << row << " " << i;
+        }
+        EXPECT_EQ(rs.value(7), e.b.isNull() ? QVariant() : QVariant(e.b.toBool() ? 1 : 0)) << row;
+        EXPECT_EQ(rs.integer(0), e.k.toLongLong());
+        EXPECT_EQ(rs.integer(5), e.b.toBool() ? 1 : 0);  // Null reads as 0
+        EXPECT_EQ(rs.integer(6), e.big.toLongLong());
+        EXPECT_THROW(rs.integer(8), db::Error);
+    }
+    EXPECT_EQ(row, 3);
+    // A record set moved from keeps nothing of the other's columns.
+    db::Recordset first = c.query(u"SELECT B FROM T WHERE K = 1"_s);
+    EXPECT_EQ(first.value(0), QVariant(true));
+    first = c.query(u"SELECT K FROM T WHERE K = 1"_s);
+    EXPECT_EQ(first.value(0), QVariant(1));
+    first.moveNext();
+    EXPECT_THROW(first.integer(0), db::Error);  // past the last row
+}
