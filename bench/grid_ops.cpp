@@ -5,6 +5,7 @@
 #include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
 #include "bench/RawSqlite.h"
+#include "bench/SortedWrites.h"
 #include "bench/TimeLimit.h"
 #include "lumaro/frmMain.h"
 #include "lumaro/frmSearch.h"
@@ -44,7 +45,10 @@ constexpr double kGoalSeconds = 0.3;       // every step, at any size
 constexpr double kSmallGoalSeconds = 0.1;  // every read, up to kSmallBook addresses
 constexpr int kSmallBook = 100000;
 constexpr double kWriteRatio = 1.2;     // a write that misses the time goal: within this of the plain statements
-constexpr double kMarkGoalRatio = 1.5;  // marking a selection: within this of one prepared UPDATE per address
+constexpr double kSelectionGoalRatio = 1.5;  // marking or deleting a selection: within this of the statements per address
+constexpr double kSortGoalRatio = 1.2;       // a header click: within this of the plain ORDER BY of the numbers
+constexpr double kConditionGoalRatio = 1.2;  // a condition set's numbers: within this of its query
+constexpr double kNumbersGoalRatio = 1.3;    // every address number: within this of the same statement raw
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 
@@ -59,11 +63,10 @@ class Raw {
 public:
     explicit Raw(const QString& path) : db_(rawsqlite::open(path)) {}
 
-    QList<int> numbers(const QString& sql, int limit = -1, int offset = 0) {
+    // The first column of every row (a whole number), as a list keeps them.
+    QList<int> numbers(const QString& sql) {
         QList<int> out;
-        const rawsqlite::Stmt s = rawsqlite::prepare(db_.get(), sql + u" LIMIT ? OFFSET ?"_s);
-        sqlite3_bind_int(s.get(), 1, limit);
-        sqlite3_bind_int(s.get(), 2, offset);
+        const rawsqlite::Stmt s = rawsqlite::prepare(db_.get(), sql);
         while (sqlite3_step(s.get()) == SQLITE_ROW) out << sqlite3_column_int(s.get(), 0);
         return out;
     }
@@ -114,19 +117,28 @@ private:
     rawsqlite::DbHandle db_;
 };
 
+// The middle of a round's timings: what a user meets, not the luckiest round.
+double median(std::vector<double> v) {
+    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Result {
     const char* what;
     bool reads = true;       // a read: under the time goal outright; a write: or within kWriteRatio of raw
-    double goalRatio = 0;    // a ratio goal of its own (marking a selection)
-    double program = std::numeric_limits<double>::max();
-    double raw = std::numeric_limits<double>::max();
+    double goalRatio = 0;    // a ratio goal of its own
+    std::vector<double> programs{}, raws{};  // per round
     bool right = true;       // the command did what it should (the row found, the rows left)
+    double program() const { return median(programs); }
+    double raw() const { return median(raws); }
 };
 
 struct BookRun {
     int count = 0;
     double build = 0;
-    double firstSort = 0;  // the first click on a column: its index is made
+    double firstSort = 0;  // the first click on a column never sorted
     std::vector<Result> results;
     bool ok = false;  // the grid and the copy hold the addresses they should afterwards
 };
@@ -137,18 +149,18 @@ double timeGoal(const BookRun& run, const Result& r) {
 
 bool met(const BookRun& run, const Result& r) {
     if (!r.right) return false;
-    if (r.goalRatio > 0 && r.program / r.raw > r.goalRatio) return false;
-    if (r.program < timeGoal(run, r)) return true;
+    if (r.goalRatio > 0 && r.program() / r.raw() > r.goalRatio) return false;
+    if (r.program() < timeGoal(run, r)) return true;
     // A write may take what the plain statements take, a little more, where those miss the time goal.
-    return !r.reads && run.count > kSmallBook && r.program / r.raw <= kWriteRatio;
+    return !r.reads && run.count > kSmallBook && r.program() / r.raw() <= kWriteRatio;
 }
 
 void print(const BookRun& run) {
-    std::printf("\n%d addresses (book built in %.1f s; the first click on the name column, its index made: %.3f s), "
-                "best of %d rounds (the delete: one round)\n",
+    std::printf("\n%d addresses (book built in %.1f s; the first click on the name column, a column never sorted: %.3f s), "
+                "median of %d rounds\n",
                 run.count, run.build, run.firstSort, kRounds);
     for (const Result& r : run.results)
-        std::printf("%-52s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program, r.raw, r.program / r.raw,
+        std::printf("%-52s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program(), r.raw(), r.program() / r.raw(),
                     met(run, r) ? "goal met" : r.right ? "GOAL MISSED" : "WRONG RESULT");
 }
 
@@ -223,29 +235,44 @@ BookRun runBook(int count) {
     };
 
     Result open{"open the book to its first screen"};
+    Result allNumbers{"read every address number", true, kNumbersGoalRatio};
     window->OpenDatabase(path);
     settle(*window);
     for (int round = 0; round < kRounds; ++round) {
-        open.program = std::min(open.program, timed(reopen));
-        open.raw = std::min(open.raw, timed([&] {
+        open.programs.push_back(timed(reopen));
+        allNumbers.programs.push_back(timed([&] {
+            window->addressList().refresh();
+            window->addressList().rowCount();
+        }));
+        grid->reloadRows();
+        allNumbers.raws.push_back(timed([&] { raw.numbers(u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s); }));
+        open.raws.push_back(timed([&] {
             raw.count(u"SELECT COUNT(*) FROM ADDRESS_INFO"_s);
             raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200"_s);
         }));
     }
 
     Result condition{"click the condition set (a fifth of the book)"};
+    Result conditionNumbers{"read the condition set's numbers (its query)", true, kConditionGoalRatio};
     for (int round = 0; round < kRounds; ++round) {
-        condition.program = std::min(condition.program, timed([&] {
+        condition.programs.push_back(timed([&] {
             tree::Node* node = window->tvTreeView->node(u"1"_s);
             window->tvTreeView->selectNode(node);
             window->NodeClick(node);
             settle(*window);
         }));
         condition.right = grid->rows() == count / 5;
-        condition.raw = std::min(condition.raw, timed([&] {
+        conditionNumbers.programs.push_back(timed([&] {
+            window->addressList().refresh();
+            window->addressList().rowCount();
+        }));
+        grid->reloadRows();
+        condition.raws.push_back(timed([&] {
             raw.count(u"SELECT COUNT(*)"_s + kFrom + u" WHERE AGE > 59"_s);
             raw.page(u"SELECT *"_s + kFrom + u" WHERE AGE > 59 LIMIT 200"_s);
         }));
+        conditionNumbers.raws.push_back(
+            timed([&] { raw.numbers(u"SELECT I.ADDRESS_NO"_s + kFrom + u" WHERE AGE > 59 ORDER BY I.rowid"_s); }));
         tree::Node* all = window->tvTreeView->node(u"0"_s);
         window->tvTreeView->selectNode(all);
         window->NodeClick(all);
@@ -257,16 +284,16 @@ BookRun runBook(int count) {
     for (int round = 0; round < kRounds; ++round) {
         reopen();
         const int row = count * 7 / 10 + round * 1000;
-        jump.program = std::min(jump.program, timed([&] {
+        jump.programs.push_back(timed([&] {
             grid->verticalScrollBar()->setValue(row);
             settle(*window);
         }));
-        pageDown.program = std::min(pageDown.program, timed([&] {
+        pageDown.programs.push_back(timed([&] {
             for (int i = 0; i < 10; ++i) grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
             settle(*window);
         }) / 10);
-        jump.raw = std::min(jump.raw, timed([&] { raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200 OFFSET "_s + QString::number(row)); }));
-        pageDown.raw = std::min(pageDown.raw, timed([&] {
+        jump.raws.push_back(timed([&] { raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200 OFFSET "_s + QString::number(row)); }));
+        pageDown.raws.push_back(timed([&] {
             raw.page(u"SELECT *"_s + kFrom + u" LIMIT 200 OFFSET "_s + QString::number(row + 200));
         }));
     }
@@ -276,100 +303,101 @@ BookRun runBook(int count) {
     Result searchLast{"search to the last row"};
     reopen();
     for (int round = 0; round < kRounds; ++round) {
-        search10k.program = std::min(search10k.program, searchFor(u"太郎10000"_s, 9999, search10k));
-        search10k.raw = std::min(search10k.raw, timed([&] { rawSearch({}, u"太郎10000"_s); }));
-        search100k.program = std::min(search100k.program, searchFor(u"太郎100000"_s, 99999, search100k));
-        search100k.raw = std::min(search100k.raw, timed([&] { rawSearch({}, u"太郎100000"_s); }));
+        search10k.programs.push_back(searchFor(u"太郎10000"_s, 9999, search10k));
+        search10k.raws.push_back(timed([&] { rawSearch({}, u"太郎10000"_s); }));
+        search100k.programs.push_back(searchFor(u"太郎100000"_s, 99999, search100k));
+        search100k.raws.push_back(timed([&] { rawSearch({}, u"太郎100000"_s); }));
         const QString last = u"太郎"_s + QString::number(count);
-        searchLast.program = std::min(searchLast.program, searchFor(last, count - 1, searchLast));
-        searchLast.raw = std::min(searchLast.raw, timed([&] { rawSearch({}, last); }));
+        searchLast.programs.push_back(searchFor(last, count - 1, searchLast));
+        searchLast.raws.push_back(timed([&] { rawSearch({}, last); }));
     }
 
-    Result clickUp{"click the name header, ascending"};
-    Result clickDown{"click the name header, descending"};
+    Result clickUp{"click the name header, ascending", true, kSortGoalRatio};
+    Result clickDown{"click the name header, descending", true, kSortGoalRatio};
     Result last{"jump to the last page, sorted by name"};
     Result searchSorted{"search to the last row, sorted by name"};
     run.firstSort = timed([&] {
         grid->beforeSort(grid->colIndex(u"NAME"_s), nullptr);
         settle(*window);
     });
-    // The raw side gets the same index; with the list's LEFT JOIN the engine still sorts every row.
-    raw.exec(u"CREATE INDEX IF NOT EXISTS LM_SORT_NAME ON ADDRESS (NAME, ADDRESS_NO)"_s);
+    // The raw side: the plainest statement giving the list's order, on a book without extra indexes.
     const QString byName = u" ORDER BY A.[NAME], I.ADDRESS_NO"_s;
     for (int round = 0; round < kRounds; ++round) {
-        clickUp.program = std::min(clickUp.program, clickName(false));
-        clickUp.raw = std::min(clickUp.raw, timed([&] { raw.page(u"SELECT *"_s + kFrom + byName + u" LIMIT 200"_s); }));
-        clickDown.program = std::min(clickDown.program, clickName(true));
-        clickDown.raw = std::min(clickDown.raw, timed([&] {
-            raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME] DESC, I.ADDRESS_NO LIMIT 200"_s);
-        }));
+        clickUp.programs.push_back(clickName(false));
+        clickUp.raws.push_back(timed([&] { raw.numbers(u"SELECT I.ADDRESS_NO"_s + kFrom + byName); }));
+        clickDown.programs.push_back(clickName(true));
+        clickDown.raws.push_back(
+            timed([&] { raw.numbers(u"SELECT I.ADDRESS_NO"_s + kFrom + u" ORDER BY A.[NAME] DESC, I.ADDRESS_NO"_s); }));
         clickName(false);
         grid->scrollToTop();
         settle(*window);
-        last.program = std::min(last.program, timed([&] {
+        last.programs.push_back(timed([&] {
             grid->scrollToBottom();
             settle(*window);
         }));
-        last.raw = std::min(last.raw, timed([&] {
+        last.raws.push_back(timed([&] {
             raw.page(u"SELECT *"_s + kFrom + u" ORDER BY A.[NAME] DESC, I.ADDRESS_NO LIMIT 200"_s);
         }));
         // Names sort as texts: 山田 太郎999… last.
         const QString lastName = u"太郎"_s + QString(QString::number(count - 1).size(), u'9');
-        searchSorted.program = std::min(searchSorted.program, searchFor(lastName, count - 1, searchSorted));
-        searchSorted.raw = std::min(searchSorted.raw, timed([&] { rawSearch(byName, lastName); }));
+        searchSorted.programs.push_back(searchFor(lastName, count - 1, searchSorted));
+        searchSorted.raws.push_back(timed([&] { rawSearch(byName, lastName); }));
     }
 
-    Result mark{"mark 10,000 selected rows near the end", false, kMarkGoalRatio};
+    Result mark{"mark 10,000 selected rows near the end", false, kSelectionGoalRatio};
     reopen();
     grid->selectRange(first, 0, first + kSelected - 1, grid->cols() - 1);
+    // The raw side is given the numbers the program holds: it pays for the writes alone.
+    const QList<int> markNos = window->addressList().addressNos(grid->selectedRows());
     for (int round = 0; round < kRounds; ++round) {
-        mark.program = std::min(mark.program, timed([&] {
+        mark.programs.push_back(timed([&] {
             window->menuItem(u"mnuEditSetMark"_s)->trigger();
             settle(*window);
         }));
-        mark.raw = std::min(mark.raw, timed([&] {
-            // The grid's own statement: a narrower one may list the rows in another order.
-            raw.forEach(raw.numbers(u"SELECT *"_s + kFrom, kSelected, first),
-                        {u"UPDATE ADDRESS_INFO SET MARK = 1 WHERE ADDRESS_NO = ?"_s});
+        mark.raws.push_back(timed([&] {
+            raw.forEach(markNos, {u"UPDATE ADDRESS_INFO SET MARK = 1 WHERE ADDRESS_NO = ?"_s});
         }));
     }
 
     Result markAll{"mark all", false};
     Result unmarkAll{"unmark all", false};
     for (int round = 0; round < kRounds; ++round) {
-        markAll.program = std::min(markAll.program, timed([&] {
+        markAll.programs.push_back(timed([&] {
             window->menuItem(u"mnuEditAllSetMark"_s)->trigger();
             settle(*window);
         }));
-        markAll.raw = std::min(markAll.raw, timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 1"_s); }));
-        unmarkAll.program = std::min(unmarkAll.program, timed([&] {
+        markAll.raws.push_back(timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 1"_s); }));
+        unmarkAll.programs.push_back(timed([&] {
             window->menuItem(u"mnuEditAllDeleteMark"_s)->trigger();
             settle(*window);
         }));
-        unmarkAll.raw = std::min(unmarkAll.raw, timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 0"_s); }));
+        unmarkAll.raws.push_back(timed([&] { raw.exec(u"UPDATE ADDRESS_INFO SET MARK = 0"_s); }));
     }
 
-    Result remove{"delete 10,000 selected rows, sorted by name", false};
+    Result remove{"delete 10,000 selected rows, sorted by name", false, kSelectionGoalRatio};
     clickName(false);
-    grid->selectRange(first, 0, first + kSelected - 1, grid->cols() - 1);
-    {
+    // Each round another 10,000 further up (the rows below moved up by the last).
+    for (int round = 0; round < kRounds; ++round) {
+        const int from = first - round * kSelected;
+        grid->selectRange(from, 0, from + kSelected - 1, grid->cols() - 1);
+        const QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
         forms::ScriptedMessages messages;
         messages.answer(forms::Answer::Yes);
-        remove.program = timed([&] {
+        remove.programs.push_back(timed([&] {
             window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
             settle(*window);
-        });
+        }));
+        remove.raws.push_back(timed([&] {
+            raw.forEach(removeNos,
+                        {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s});
+        }));
     }
-    remove.raw = timed([&] {
-        raw.forEach(raw.numbers(u"SELECT I.ADDRESS_NO"_s + kFrom + byName, kSelected, first),
-                    {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s});
-    });
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);
-    remove.right = left == count - kSelected && rawLeft == count - kSelected;
+    remove.right = left == count - kRounds * kSelected && rawLeft == count - kRounds * kSelected;
 
-    run.results = {open,       condition,  jump,         pageDown, search10k, search100k, searchLast, clickUp,
-                   clickDown, last,       searchSorted, mark,     markAll,   unmarkAll,  remove};
+    run.results = {open,      allNumbers, condition,    conditionNumbers, jump,    pageDown,  search10k, search100k,
+                   searchLast, clickUp,   clickDown,    last,             searchSorted, mark, markAll, unmarkAll, remove};
     search = nullptr;
     frmSearch::unload();  // closed, and gone before its grid is
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -382,15 +410,26 @@ BookRun runBook(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchlimit::start("lm_bench_grid_ops", 600);
+    const bool sortedWrites = argc > 1 && qstrcmp(argv[1], "--sorted-writes") == 0;
+    const int writesBook = sortedWrites && argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int writesRounds = sortedWrites && argc > 3 ? std::atoi(argv[3]) : 3;
+    // A merge of a million rows takes minutes a side on a loaded machine.
+    benchlimit::start("lm_bench_grid_ops", sortedWrites ? 600 + writesBook / 1000 * writesRounds : 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
     QApplication app(argc, argv);
+    if (sortedWrites) {
+        if (writesBook < 2 * kSelected || writesRounds < 1) {
+            std::fprintf(stderr, "usage: lm_bench_grid_ops --sorted-writes [addresses >= %d] [rounds]\n", 2 * kSelected);
+            return 2;
+        }
+        return sortedwrites::run(writesBook, writesRounds, true);
+    }
     const std::vector<int> sizes =
         argc > 1 ? std::vector<int>{QByteArray(argv[1]).toInt()} : std::vector<int>{100000, 1000000};
     for (int count : sizes)
-        if (count < 2 * kSelected) {
-            std::fprintf(stderr, "a book needs at least %d addresses\n", 2 * kSelected);
+        if (count < (kRounds + 1) * kSelected) {
+            std::fprintf(stderr, "a book needs at least %d addresses\n", (kRounds + 1) * kSelected);
             return 2;
         }
     std::vector<BookRun> runs;
@@ -405,12 +444,15 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < runs.front().results.size(); ++i) {
         std::printf("%-52s", runs.front().results[i].what);
         for (const BookRun& run : runs)
-            if (i < run.results.size()) std::printf("  %9.2f", run.results[i].program / run.results[i].raw);
+            if (i < run.results.size()) std::printf("  %9.2f", run.results[i].program() / run.results[i].raw());
         std::printf("\n");
     }
     std::printf("goal: each step under %.1f s (reads under %.1f s up to %d addresses); a write over it within %.1fx of "
-                "the plain statements; marking a selection within %.1fx of raw\n",
-                kGoalSeconds, kSmallGoalSeconds, kSmallBook, kWriteRatio, kMarkGoalRatio);
+                "the plain statements; marking or deleting a selection within %.1fx of raw; a header click within "
+                "%.1fx of its ORDER BY; a condition set's numbers within %.1fx of its query; every number within "
+                "%.1fx of raw\n",
+                kGoalSeconds, kSmallGoalSeconds, kSmallBook, kWriteRatio, kSelectionGoalRatio, kSortGoalRatio,
+                kConditionGoalRatio, kNumbersGoalRatio);
     bool allMet = true;
     for (const BookRun& run : runs)
         for (const Result& r : run.results) allMet = allMet && met(run, r);
