@@ -4,6 +4,7 @@
 // the last page, marks and a delete.
 #include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
+#include "bench/ChildRun.h"
 #include "bench/RawSqlite.h"
 #include "bench/SortedWrites.h"
 #include "bench/TimeLimit.h"
@@ -410,6 +411,8 @@ BookRun runBook(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --sorted-writes makes its book with sqlite3, started through this program to measure it.
+    if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
     const bool sortedWrites = argc > 1 && qstrcmp(argv[1], "--sorted-writes") == 0;
     const int writesBook = sortedWrites && argc > 2 ? std::atoi(argv[2]) : 100000;
     const int writesRounds = sortedWrites && argc > 3 ? std::atoi(argv[3]) : 3;
