@@ -93,7 +93,8 @@ int run(int count, int rounds, bool merge) {
                 static_cast<double>(sortedSize) / 1048576.0, static_cast<double>(plainSize) / 1048576.0);
     std::fflush(stdout);
 
-    Step remove{"delete 10,000 selected rows"}, import{"import 100,000 addresses"}, mergeStep{"merge the list"};
+    Step remove{"delete 10,000 selected rows", {}, {}}, import{"import 100,000 addresses", {}, {}},
+        mergeStep{"merge the list", {}, {}};
     const auto fresh = [&](const QString& book) {
         QFile::remove(target);
         return QFile::copy(book, target);

@@ -176,7 +176,9 @@ TEST_P(SortedSelectionTest, PagesMarksAndDeletesTheRowsListedBefore) {
     EXPECT_EQ(progress.first(), 0);
     EXPECT_EQ(progress.last(), k.size);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    if (k.size >= 100) EXPECT_LT(progress.size(), k.size / 2);
+    if (k.size >= 100) {
+        EXPECT_LT(progress.size(), k.size / 2);
+    }
     const QList<QVariantList> after = pagedRows();
     EXPECT_EQ(after.size(), before.size() - k.size);
     QList<QVariantList> expected = before;
