@@ -5,6 +5,9 @@
 #include "platform/forms/Settings.h"
 #include "platform/secrets/SecretStore.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace fax {
@@ -54,7 +57,10 @@ void storeLine(const LineSettings& line) {
     save(u"FaxResultTimeout"_s, QString::number(std::max(1, line.resultTimeoutMinutes)));
 }
 
+// The account database first: USER may be unset (a service) or still name the user before su.
 QString loginName() {
+    if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     const QString user = QString::fromLocal8Bit(qgetenv("USER"));
     return user.isEmpty() ? u"lumaro"_s : user;
 }

@@ -27,7 +27,8 @@ struct LineSettings {
 LineSettings storedLine();
 void storeLine(const LineSettings& line);
 
-// The name a server is logged in to when no user is set: the user's login name.
+// The name a server is logged in to when no user is set: the login name of the account this process runs
+// as (the account database's; USER only where the database has none).
 QString loginName();
 
 // The server's password goes to the secret store (the desktop's secret service, else encrypted under the

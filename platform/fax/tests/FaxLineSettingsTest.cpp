@@ -1,12 +1,16 @@
 #include "platform/fax/FaxLineSettings.h"
 #include "platform/fax/FaxSettings.h"
 #include "platform/fax/testing/PrivateHylafax.h"
+#include "platform/fax/testing/ScriptedHylafax.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Settings.h"
 #include "platform/secrets/FileCipher.h"
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -313,6 +317,47 @@ TEST_F(FaxLineSettingsTest, TheConnectionTestLogsInWithTheTypedOrStoredPassword)
     w.show();
     w.testButton->click();
     EXPECT_EQ(messages.texts(), QStringList{success});
+}
+
+// Without a user set, the server is logged in to under the account's own name, whether USER is unset (a
+// service) or still names someone else (su): in the window's placeholder, its connection test and a run.
+TEST_F(FaxLineSettingsTest, AnEmptyUserLogsInUnderTheAccountsNameWhateverUserSays) {
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const QString name = QString::fromLocal8Bit(account->pw_name);
+    const QByteArray kept = qgetenv("USER");
+    const bool hadUser = qEnvironmentVariableIsSet("USER");
+    for (const char* user : {static_cast<const char*>(nullptr), "someone-else"}) {
+        SCOPED_TRACE(user ? user : "USER unset");
+        if (user) qputenv("USER", user);
+        else qunsetenv("USER");
+        fax::testing::ScriptedHylafax server({});
+        const QByteArray login = "USER \"" + name.toLocal8Bit() + '"';
+        {
+            FaxLineSettings w;
+            w.show();
+            EXPECT_EQ(w.userEdit->placeholderText(), name);
+            enterServer(w, u"127.0.0.1"_s, server.port(), QString());
+            messages.clear();
+            w.testButton->click();
+            EXPECT_EQ(messages.texts(), QStringList{u"FAXサーバー 127.0.0.1:%1 に %2 としてログインできました"_s.arg(server.port()).arg(name)});
+            w.cancelButton->click();
+        }
+        EXPECT_TRUE(server.commands().contains(login));
+
+        put(u"FaxHost"_s, u"127.0.0.1"_s);
+        put(u"FaxPort"_s, QString::number(server.port()));
+        put(u"FaxUser"_s, QString());
+        const auto program = fax::configuredProgram(nullptr);
+        ASSERT_NE(program, nullptr);
+        const qsizetype before = server.commands().size();
+        program->open();
+        program->close();
+        EXPECT_TRUE(server.commands().mid(before).contains(login));
+        clearSettings();
+    }
+    if (hadUser) qputenv("USER", kept);
+    else qunsetenv("USER");
 }
 
 TEST_F(FaxLineSettingsTest, TheFolderTestWritesAndLeavesNothingBehind) {
