@@ -1,5 +1,7 @@
 #include "platform/fax/FolderFaxProgram.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,27 @@ namespace fax {
 namespace {
 
 const QString kCounter = u".lumaro-fax-counter"_s;
+// What is read of a file in the folder: others write there, and a file may be anything, of any size. The
+// counter, a result's code and a sidecar's request and fax lines all lie well within it.
+constexpr qsizetype kReadBytes = 4096;
+
+// The whole lines within the first kReadBytes of a file in the folder (never through a link, never
+// waiting on a FIFO); none when no regular file is there, fault saying why.
+std::optional<QList<QByteArray>> headLines(const QString& path, files::OpenFault* fault = nullptr) {
+    const std::optional<QByteArray> head = files::readRegularFile(path, kReadBytes, files::Links::Refuse, fault);
+    if (!head) return std::nullopt;
+    QList<QByteArray> lines = head->split('\n');
+    // A line cut off at the bound is not the line the file holds.
+    if (head->size() == kReadBytes) lines.removeLast();
+    return lines;
+}
+
+// The name without the blank the send log writes after it: the sidecar has the honorific on a line of its own.
+QString withoutTrailingBlanks(const QString& name) {
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isSpace()) --end;
+    return name.left(end);
+}
 
 // Writes the bytes under a temporary name in the same folder and renames the file into place.
 void writeInPlace(const QString& path, const QByteArray& bytes) {
@@ -47,13 +70,16 @@ int FolderFaxProgram::nextNumber() {
     const QDir folder(settings_.folder);
     QLockFile lock(folder.filePath(kCounter + u".lock"_s));
     if (!lock.tryLock(10000)) throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1）"_s.arg(folder.path()));
-    QFile counter(folder.filePath(kCounter));
-    int last = 0;
-    if (counter.open(QIODevice::ReadOnly)) last = QString::fromLatin1(counter.readAll()).trimmed().toInt();
-    counter.close();
+    const QString counter = folder.filePath(kCounter);
+    files::OpenFault fault = files::OpenFault::None;
+    const std::optional<QList<QByteArray>> lines = headLines(counter, &fault);
+    // Counting again from 1 would reuse numbers whose jobs may still lie in the folder.
+    if (!lines && fault != files::OpenFault::Missing)
+        throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1 を読めません）"_s.arg(counter));
+    const int last = lines ? QString::fromLatin1(lines->value(0)).trimmed().toInt() : 0;
     const int number = std::max(last, 0) + 1;
     try {
-        writeInPlace(counter.fileName(), QByteArray::number(number) + '\n');
+        writeInPlace(counter, QByteArray::number(number) + '\n');
     } catch (const Error& e) {
         throw Error(Error::Kind::Connection, e.reason());
     }
@@ -70,7 +96,7 @@ int FolderFaxProgram::request(const Recipient& recipient) {
 QByteArray FolderFaxProgram::sidecar(int requestNo, const Recipient& r) const {
     const QList<std::pair<QString, QString>> lines{
         {u"request"_s, QString::number(requestNo)}, {u"fax"_s, r.faxNumber},
-        {u"name"_s, r.name},                       {u"honorific"_s, r.honorific},
+        {u"name"_s, withoutTrailingBlanks(r.name)},                       {u"honorific"_s, r.honorific},
         {u"company"_s, r.office},                  {u"section"_s, r.section},
         {u"title"_s, r.title},                     {u"phone"_s, r.phone},
         {u"mail"_s, r.pcMail},                     {u"sender_phone"_s, sender_.phone},
@@ -107,10 +133,12 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
 std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo) const {
     const QDir folder(settings_.folder);
     if (QFileInfo::exists(folder.filePath(u"fax-%1.done"_s.arg(requestNo)))) return QString();
-    QFile failed(folder.filePath(u"fax-%1.failed"_s.arg(requestNo)));
-    if (!failed.open(QIODevice::ReadOnly)) return std::nullopt;
+    files::OpenFault fault = files::OpenFault::None;
+    const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(u"fax-%1.failed"_s.arg(requestNo)), &fault);
+    if (!lines && fault == files::OpenFault::Missing) return std::nullopt;
+    // Something there that cannot be read (a link, a FIFO) still says the fax failed: its code is unknown.
     static const QRegularExpression code(uR"(^\s*(\d{1,8})\b)"_s);
-    const QString written = code.match(QString::fromUtf8(failed.readLine())).captured(1);
+    const QString written = lines ? code.match(QString::fromUtf8(lines->value(0))).captured(1) : QString();
     return written.isEmpty() || written == u"0"_s ? u"99"_s : written;
 }
 
@@ -136,10 +164,17 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     if (const std::optional<QString> code = writtenOutcome(requestNo))
         return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
-    QFile sidecar(QDir(settings_.folder).filePath(sidecarName(requestNo)));
-    if (!sidecar.open(QIODevice::ReadOnly)) return {};
+    const QDir folder(settings_.folder);
+    files::OpenFault fault = files::OpenFault::None;
+    const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(requestNo)), &fault);
+    if (!lines) {
+        // A run killed between the document's rename and the sidecar's left a letter that no job names: it
+        // goes, as the request is sent again.
+        if (fault == files::OpenFault::Missing) QFile::remove(folder.filePath(pdfName(requestNo)));
+        return {};
+    }
     // Another program writing to the folder may have taken the number for another recipient.
-    if (!QString::fromUtf8(sidecar.readAll()).split(u'\n').contains(u"fax="_s + oneLine(faxNumber))) return {};
+    if (!lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8())) return {};
     if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
     return RequestState{RequestState::Kind::Finished, true, u"0"_s};
 }

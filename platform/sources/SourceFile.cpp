@@ -1,13 +1,12 @@
 #include "platform/sources/SourceFile.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/sources/SourceTable.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sources {
@@ -21,22 +20,21 @@ using Reason = SourceError::Reason;
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// An open descriptor on the regular file at path. O_NONBLOCK: a FIFO put in the file's place must not
-// hang the caller before it is found to be no regular file.
+// An open descriptor on the regular file at path (a link the user chose is followed; a FIFO does not hold
+// the open).
 int openRegularFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) fail(Reason::Missing, path, QStringLiteral("ファイルがありません"));
-        if (error == EACCES || error == EPERM) fail(Reason::NoPermission, path, QStringLiteral("読み取りの権限がありません"));
-        fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));
+    files::OpenFault fault = files::OpenFault::None;
+    int error = 0;
+    const int fd = files::openRegularFile(path, files::Links::Follow, &fault, &error);
+    switch (fault) {
+    case files::OpenFault::None: return fd;
+    case files::OpenFault::Missing: fail(Reason::Missing, path, QStringLiteral("ファイルがありません"));
+    case files::OpenFault::NoPermission: fail(Reason::NoPermission, path, QStringLiteral("読み取りの権限がありません"));
+    case files::OpenFault::NotRegular: fail(Reason::Missing, path, QStringLiteral("通常のファイルではありません"));
+    case files::OpenFault::Link:
+    case files::OpenFault::Other: break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fail(Reason::Missing, path, QStringLiteral("通常のファイルではありません"));
-    }
-    return fd;
+    fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/files/testing/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +43,65 @@ protected:
     QTemporaryDir source;
 };
 
+// What work says, run in a child of its own: its address space cut to what it uses and 64 MiB more (not
+// under the address sanitizer, which reserves more than that), and killed when it has not ended within 20 s,
+// so that a reader that waits for ever or reads without end fails the test instead of hanging it.
+std::string inGuardedChild(const std::function<std::string()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        ::close(channel[0]);
+#ifndef LM_ADDRESS_SANITIZER
+        QFile statm(u"/proc/self/statm"_s);
+        statm.open(QIODevice::ReadOnly);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE) + (64 << 20));
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        std::string said;
+        try {
+            said = work();
+        } catch (const std::exception& e) {
+            said = std::string("exception: ") + e.what();
+        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string said;
+    pollfd reading{channel[0], POLLIN, 0};
+    bool hung = false;
+    for (;;) {
+        if (::poll(&reading, 1, 20000) <= 0) {
+            hung = true;
+            break;
+        }
+        char buffer[512];
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    if (hung) ::kill(child, SIGKILL);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (hung) return "hung";
+    if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
+    return said;
+}
+
+std::string stateText(const fax::RequestState& s) {
+    switch (s.kind) {
+    case fax::RequestState::Kind::Unknown: return "unknown";
+    case fax::RequestState::Kind::Held: return "held";
+    case fax::RequestState::Kind::Finished: return (s.normal ? "sent " : "failed ") + s.code.toStdString();
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST_F(FolderFax, JobFilesAppearWholeUnderTheirNamesWithTheSidecar) {
@@ -51,7 +119,7 @@ TEST_F(FolderFax, JobFilesAppearWholeUnderTheirNamesWithTheSidecar) {
     program.deliver(n, source.filePath(u"doc.pdf"_s));
     EXPECT_EQ(read(u"fax-1.pdf"_s), u"%PDF-1.4 test document\n"_s);
     const QString sidecar = read(u"fax-1.txt"_s);
-    EXPECT_TRUE(sidecar.startsWith(u"request=1\nfax=03-1234-5678\nname=山田 太郎 \nhonorific=様\n"_s)) << sidecar.toStdString();
+    EXPECT_TRUE(sidecar.startsWith(u"request=1\nfax=03-1234-5678\nname=山田 太郎\nhonorific=様\n"_s)) << sidecar.toStdString();
     // A line break in data cannot make a line of its own.
     EXPECT_TRUE(sidecar.contains(u"\ncompany=ルマロ商事X=1\n"_s));
     EXPECT_FALSE(sidecar.contains(u"\nX=1"_s));
@@ -130,4 +198,78 @@ TEST_F(FolderFax, OutcomesWrittenBesideTheJobAreReportedAndOpenJobsAreCalledOffO
     EXPECT_TRUE(QFile::exists(folder.filePath(u"fax-1.pdf"_s)));
     QTest::qWait(50);
     EXPECT_EQ(results.size(), 3);
+}
+
+// Files another program put in the folder under a job's names: a FIFO, a link to /dev/zero or a file of a
+// gigabyte (sparse) as a result file, a sidecar or the counter. Nothing waits on them or reads them whole:
+// a result file that cannot be read says the fax failed with code 99, a sidecar that cannot be read leaves
+// the request unknown, a large sidecar is still read for its first lines, a counter that cannot be read
+// stops the numbers instead of reusing them.
+TEST_F(FolderFax, HostileFilesInTheFolderNeitherHoldTheRunNorAreReadWhole) {
+    enum class Plant { Fifo, LinkToZero, Gigabyte };
+    struct Case {
+        const char* what;
+        QString name;
+        Plant plant;
+        QByteArray head;  // Gigabyte: the bytes before the hole
+        std::string expected;
+    };
+    const std::string refused = "refused: connection";
+    const QList<Case> cases{
+        {"result FIFO", u"fax-1.failed"_s, Plant::Fifo, {}, "failed 99"},
+        {"result link", u"fax-1.failed"_s, Plant::LinkToZero, {}, "failed 99"},
+        {"result gigabyte", u"fax-1.failed"_s, Plant::Gigabyte, {}, "failed 99"},
+        {"sidecar FIFO", u"fax-1.txt"_s, Plant::Fifo, {}, "unknown"},
+        {"sidecar link", u"fax-1.txt"_s, Plant::LinkToZero, {}, "unknown"},
+        {"sidecar gigabyte", u"fax-1.txt"_s, Plant::Gigabyte, "request=1\nfax=03-1234-5678\nname=", "held"},
+        {"counter FIFO", u".lumaro-fax-counter"_s, Plant::Fifo, {}, refused},
+        {"counter link", u".lumaro-fax-counter"_s, Plant::LinkToZero, {}, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir drop;
+        const QString path = QDir(drop.path()).filePath(c.name);
+        switch (c.plant) {
+        case Plant::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+        case Plant::LinkToZero: ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path)); break;
+        case Plant::Gigabyte: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.head);
+            ASSERT_TRUE(f.resize(qint64(1) << 30));
+            break;
+        }
+        }
+        const bool counter = c.name.startsWith(u'.');
+        const std::string said = inGuardedChild([&] {
+            fax::FolderFaxProgram program({drop.path(), true, 10});
+            program.open();
+            if (!counter) return stateText(program.lookUp(1, u"03-1234-5678"_s));
+            try {
+                return "request " + std::to_string(program.request(recipient()));
+            } catch (const fax::Error& e) {
+                return std::string(e.kind() == fax::Error::Kind::Connection ? refused : "refused: this request");
+            }
+        });
+        EXPECT_EQ(said, c.expected);
+    }
+}
+
+// A run killed between the document's rename and the sidecar's leaves a merged letter that no job names:
+// asking after its request removes it (the request is unknown, so it goes again), while a whole job stays.
+TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
+    fax::FolderFaxProgram program(settings());
+    program.open();
+    const int whole = program.request(recipient());
+    program.deliver(whole, source.filePath(u"doc.pdf"_s));
+    const int cut = program.request(recipient());
+    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+
+    fax::FolderFaxProgram next(settings());
+    next.open();
+    EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber)), "unknown");
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+    EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber)), "sent 0");
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(whole))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(whole))));
 }

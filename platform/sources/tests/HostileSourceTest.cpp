@@ -1,5 +1,6 @@
 // Small files made to cost a reader gigabytes or minutes: each is refused at once as damaged, or read
 // at about what its bytes hold, and running out of memory is a refusal, never an escaping exception.
+#include "platform/files/testing/AddressSanitizer.h"
 #include "platform/sources/CompoundFile.h"
 #include "platform/sources/CsvReader.h"
 #include "platform/sources/SourceReader.h"
@@ -202,14 +203,6 @@ QByteArray largeCompound(QByteArray stream) {
     }
     return compoundHeader(fatAt, fatSectors, kEnd) + fat + workbookDirectory(fatSectors + 1, quint32(stream.size())) + stream;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LM_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // Opens the source in a fresh process (this program started again: a forked one would hold this one's
 // freed memory, which the source could take up unseen) whose address space is cut to what it uses at the

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace files {
+
+// A file another program may have put in a folder the program reads (a source, a drop folder): whatever
+// stands under its name, the open never waits (a FIFO without a writer) and only a regular file is used.
+enum class Links {
+    Follow,  // the file the user chose may be a link to it
+    Refuse,  // a link is refused, never followed (a link to /dev/zero would read without end)
+};
+
+enum class OpenFault { None, Missing, NoPermission, Link, NotRegular, Other };
+
+// A read-only descriptor on the regular file at path, for the caller to close; -1 when there is none, with
+// why in fault and the system's error number in error (0 for a file that is not regular).
+int openRegularFile(const QString& path, Links links, OpenFault* fault = nullptr, int* error = nullptr);
+
+// At most max bytes from the start of the regular file at path; none when it cannot be opened (fault says
+// why). A file larger than max is read only that far.
+std::optional<QByteArray> readRegularFile(const QString& path, qsizetype max, Links links,
+                                          OpenFault* fault = nullptr);
+
+}  // namespace files

@@ -1,0 +1,72 @@
+#include "platform/files/RegularFile.h"
+#include "platform/files/testing/FifoTrap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using files::Links;
+using files::OpenFault;
+
+namespace {
+
+enum class Before { Nothing, File, LinkToFile, LinkToZero, Fifo, Folder };
+
+}  // namespace
+
+// Whatever stands at the path, following links or not: only a regular file is read, a FIFO is refused
+// without waiting for a writer, and a read stops at its bound.
+TEST(RegularFileTest, OnlyARegularFileIsReadAndOnlyToItsBound) {
+    struct Case {
+        const char* name;
+        Before before;
+        Links links;
+        OpenFault fault;  // None: read
+    };
+    const QList<Case> cases{
+        {"nothing", Before::Nothing, Links::Refuse, OpenFault::Missing},
+        {"file", Before::File, Links::Refuse, OpenFault::None},
+        {"link to a file, followed", Before::LinkToFile, Links::Follow, OpenFault::None},
+        {"link to a file, refused", Before::LinkToFile, Links::Refuse, OpenFault::Link},
+        {"link to /dev/zero, followed", Before::LinkToZero, Links::Follow, OpenFault::NotRegular},
+        {"link to /dev/zero, refused", Before::LinkToZero, Links::Refuse, OpenFault::Link},
+        {"FIFO", Before::Fifo, Links::Follow, OpenFault::NotRegular},
+        {"folder", Before::Folder, Links::Refuse, OpenFault::NotRegular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"target"_s);
+        const QString path = dir.filePath(u"file"_s);
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("0123456789");
+        }
+        std::optional<files::testing::FifoTrap> fifo;
+        switch (c.before) {
+        case Before::Nothing: break;
+        case Before::File: ASSERT_TRUE(QFile::rename(target, path)); break;
+        case Before::LinkToFile: ASSERT_TRUE(QFile::link(target, path)); break;
+        case Before::LinkToZero: ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path)); break;
+        case Before::Fifo: fifo.emplace(path); ASSERT_TRUE(fifo->made()); break;
+        case Before::Folder: ASSERT_TRUE(QDir(dir.path()).mkdir(u"file"_s)); break;
+        }
+        std::optional<QByteArray> read;
+        OpenFault fault = OpenFault::Other;
+        auto work = [&] { read = files::readRegularFile(path, 4, c.links, &fault); };
+        if (fifo) {
+            ASSERT_TRUE(fifo->endsWithoutWaiting(work));
+        } else {
+            work();
+        }
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(read.has_value(), c.fault == OpenFault::None);
+        if (read) EXPECT_EQ(*read, "0123");
+    }
+}
