@@ -61,6 +61,10 @@ int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo)
     return count;
 }
 
+void OpenSendlogFaxAwaitedAll(db::Connection& c, db::Recordset& rows) {
+    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO FROM SENDLOG WHERE STATUS = '9' AND FAX_REQUESTNO <> 0"_s);
+}
+
 void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held) {
     const db::Params values{u"9"_s, held ? u"1"_s : u"0"_s, held ? QString::fromUtf16(kFaxHeldCode) : QString(),
                             sendboxNo, addressNo};

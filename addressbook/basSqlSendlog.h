@@ -30,6 +30,8 @@ int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);
 // The job's fax rows whose request went out without an outcome recorded (STATUS '9', FAX_REQUESTNO not 0),
 // by address number, into rows; returns how many.
 int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo);
+// The same rows of every job (SENDBOX_NO, ADDRESS_NO), into rows.
+void OpenSendlogFaxAwaitedAll(db::Connection& c, db::Recordset& rows);
 // The detail code of a fax row whose request the fax program still holds.
 inline constexpr char16_t kFaxHeldCode[] = u"9";
 // A fax row whose request went out earlier stays unsent (STATUS '9'): held by the fax program (retry flag

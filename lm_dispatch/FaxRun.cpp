@@ -8,6 +8,7 @@
 #include "addressbook/basSqlField.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -39,6 +41,10 @@ const QString kLost = u"FAXの送信先との接続が切れたため、送信�
 const QString kRefused = u"FAXの送信が受け付けられませんでした"_s;
 const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
 const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
+const QString kOtherLine =
+    u"FAXの設定にない送信先に依頼したFAXは、その送信先がまだ送っている場合があるため再送しません"
+    u"（FAXの設定をその送信先に戻して再送すると、結果を確かめます）:"_s;
+const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
 // A stop lets a wait on the fax program end by itself this long before it is cut off.
 constexpr qint64 kStopGraceMs = 500;
@@ -162,9 +168,11 @@ void FaxRun::readRows() {
 }
 
 // Requests of an earlier run that ended before their outcome came (killed, stopped, timed out) are the fax
-// program's to finish: each is asked after before anything is sent. A finished one is recorded with its
-// outcome (and sent again only when its code says so); one still held stays unsent but out of the retry;
-// only one the program does not know goes out again. False (told) when the program cannot be asked.
+// program's to finish: each is asked after before anything is sent, on the line that took it. A finished one
+// is recorded with its outcome (and sent again only when its code says so); one still held stays unsent but
+// out of the retry; only one the program does not know goes out again. A request another line took is
+// left held, whatever this line would say of its number: that line may still send it. A row without a
+// recorded line is taken as this line's. False (told) when the program cannot be asked.
 bool FaxRun::settleEarlierRequests() {
     struct Awaited {
         int addressNo = 0;
@@ -172,6 +180,7 @@ bool FaxRun::settleEarlierRequests() {
         QString faxNumber;
     };
     std::vector<Awaited> awaited;
+    QMap<QString, int> elsewhere;  // line → rows whose request it holds
     try {
         db::Recordset rows;
         basSqlSendlog::OpenSendlogFaxAwaited(book_, rows, sendboxNo_);
@@ -179,7 +188,14 @@ bool FaxRun::settleEarlierRequests() {
             awaited.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(),
                                basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(),
                                basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+        const QHash<int, QString> lines =
+            awaited.empty() ? QHash<int, QString>() : faxlines::LinesOf(book_.dataSource(), sendboxNo_);
         for (const Awaited& a : awaited) {
+            if (const QString took = lines.value(a.addressNo, line_); took != line_) {
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                ++elsewhere[took];
+                continue;
+            }
             fax::RequestState state;
             try {
                 state = program_.lookUp(a.requestNo, a.faxNumber);
@@ -202,6 +218,12 @@ bool FaxRun::settleEarlierRequests() {
     } catch (const db::Error& e) {
         tell(e.message());
         return false;
+    }
+    if (!elsewhere.isEmpty()) {
+        QString text = kOtherLine;
+        for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it)
+            text += u"\n"_s + u"%1 に依頼した %2 件"_s.arg(fax::lineText(it.key())).arg(it.value());
+        tell(text);
     }
     return true;
 }
@@ -235,6 +257,7 @@ FaxRun::End FaxRun::run() {
         tell(kCannotOpen + u'\n' + e.reason());
         return End::NotSent;
     }
+    line_ = program_.line();
     if (!settleEarlierRequests()) {
         finish(false);
         return stopRequest_ ? End::Stopped : End::NotSent;
@@ -342,6 +365,12 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, 0);
         if (row.toName.isEmpty() || row.toAddress.isEmpty() || !htmlMerged || !mergeTextOrWord(row, merged)) {
             recordFailure(row.addressNo, u"99"_s);
+            return;
+        }
+        // Written down first: whichever line is set up later, this request is asked after only here.
+        if (!faxlines::Record(book_.dataSource(), sendboxNo_, row.addressNo, line_)) {
+            lost_ = true;
+            tell(kLineNotRecorded + u'\n' + faxlines::Path());
             return;
         }
         const std::optional<int> requestNo = requestFor(row, to);
@@ -554,6 +583,7 @@ void FaxRun::finish(bool recount) {
             tell(QString::fromUtf8(e.what()));
         }
     }
+    if (book_.isOpen()) faxlines::ForgetSettled(book_);
     program_.close();
     if (merger_) {
         if (job_->useContent.trimmed() == u"2"_s) merger_->close_word_app();

@@ -22,7 +22,8 @@ struct Recipient;
 
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
 // and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
-// without an outcome (recording what it says, rows it still holds kept out of the run), reads the rows to
+// without an outcome on its line (recording what it says, rows it still holds kept out of the run; those
+// another line took are left to that line, FaxLines.h), reads the rows to
 // send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
@@ -110,6 +111,7 @@ private:
     // Outcomes whose request number was not stored yet, by number: applied once it is.
     QHash<int, std::pair<QString, QString>> held_;
     QHash<int, int> stored_;  // request number → address number, as stored in the rows
+    QString line_;            // the program's line, as recorded for each request
     std::atomic<bool> stopRequest_ = false;
     bool terminated_ = false;  // fax_terminated: outcomes are ignored
     bool lost_ = false;        // the program is gone: nothing more is sent

@@ -1,16 +1,22 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "addressbook/testing/BookFixture.h"
+#include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
+#include "platform/fax/FolderFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,42 +41,71 @@ bool runFax(const QString& book, int job, quint16 port, std::optional<int> killA
                                 {book, QString::number(job), QString::number(port), u"120000"_s}, killAfterMs, error);
 }
 
+constexpr int kRows = 4;
+
+// A book "fax.lmdb" in dir with a text fax job to rows addresses, whose numbers end in 3: the modem answers
+// "no answer" (31), a failure no retry sends again. Returns the job's number; book is the book's connection.
+int makeFaxJob(const QTemporaryDir& dir, int rows, QString& book) {
+    book = testing_books::makeBook(
+        dir, u"fax.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60), testing_books::textField(u"FAX1"_s, u"FAX1"_s, 20)});
+    db::Connection c(book);
+    c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/15')"_s,
+              {u"{{姓}}様 ご案内"_s});
+    db::Transaction t(c);
+    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), rows, 0, 1, u"0"_s, 0);
+    for (int no = 1; no <= rows; ++no) {
+        const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
+        basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
+                                     u"0"_s, QString(), 0);
+    }
+    t.commit();
+    return job;
+}
+
+// Waits until the server has ended each job.
+void waitForServer(fax::testing::PrivateHylafax& server, const QList<int>& jobs) {
+    for (const int id : jobs) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString state = server.jobParameter(id, u"STATE"_s);
+                return state == u"DONE"_s || state == u"FAILED"_s;
+            },
+            90000))
+            << "job " << id;
+    }
+}
+
+// A fax job run through a private HylaFAX server with a slow modem (3 s a dial) and killed (-9) once its
+// requests are out, while the modem is still on the first.
+class FaxCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        hylafax.emplace(true, 3000);
+        ASSERT_TRUE(hylafax->isRunning()) << hylafax->startError().toStdString();
+        job = makeFaxJob(dir, kRows, book);
+        ASSERT_FALSE(runFax(book, job, hylafax->port(), 5000)) << "the run ended before its kill";
+        atKill = logOf(book, job);
+    }
+
+    std::optional<fax::testing::PrivateHylafax> hylafax;
+    QTemporaryDir dir;
+    QString book;
+    int job = 0;
+    QMap<int, LogRow> atKill;
+};
+
 }  // namespace
 
 // kill -9 of a fax run while the server still has its jobs queued (the modem takes seconds a dial): the
 // retry in a fresh process asks the server after every stored job, leaves the ones it still holds to it
 // (shown unsent, out of the retry), sends only what the server never had, and a later retry records the
 // server's outcomes. Every number is dialled once in all.
-TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice) {
-    if (const QString missing = fax::testing::PrivateHylafax::missingPart(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    fax::testing::PrivateHylafax server(true, 3000);
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    QTemporaryDir dir;
-    const QString book = testing_books::makeBook(
-        dir, u"fax.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60), testing_books::textField(u"FAX1"_s, u"FAX1"_s, 20)});
-    constexpr int kRows = 4;
-    int job = 0;
-    {
-        db::Connection c(book);
-        c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/15')"_s,
-                  {u"{{姓}}様 ご案内"_s});
-        db::Transaction t(c);
-        job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), kRows, 0, 1, u"0"_s, 0);
-        for (int no = 1; no <= kRows; ++no) {
-            // Ending in 3: the modem answers "no answer" (31), a failure no retry sends again.
-            const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
-            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
-            c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
-            basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
-                                         u"0"_s, QString(), 0);
-        }
-        t.commit();
-    }
-
-    // Killed once its requests are out, while the modem is still on the first.
-    ASSERT_FALSE(runFax(book, job, server.port(), 5000)) << "the run ended before its kill";
-    const QMap<int, LogRow> atKill = logOf(book, job);
+TEST_F(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice) {
+    fax::testing::PrivateHylafax& server = *hylafax;
     QMap<int, int> queuedAtKill;  // address → job id the server still held
     for (auto it = atKill.cbegin(); it != atKill.cend(); ++it) {
         if (it->status != u"9"_s || it->requestNo == 0) continue;
@@ -97,14 +132,9 @@ TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice
     EXPECT_GT(held, 0) << "the server finished every job before the retry asked";
 
     // Once the server is done, the next retry records its outcomes and sends nothing.
-    for (const LogRow& row : afterRetry) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QString state = server.jobParameter(row.requestNo, u"STATE"_s);
-                return state == u"DONE"_s || state == u"FAILED"_s;
-            },
-            90000));
-    }
+    QList<int> ids;
+    for (const LogRow& row : afterRetry) ids << row.requestNo;
+    waitForServer(server, ids);
     const int lastJob = server.lastJobId();
     EXPECT_TRUE(runFax(book, job, server.port(), std::nullopt, &error)) << error.toStdString();
     EXPECT_EQ(server.lastJobId(), lastJob);
@@ -123,4 +153,56 @@ TEST(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwice
     }
     db::Connection c(book);
     EXPECT_EQ(c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(), kRows);
+}
+
+// A run killed with jobs queued on the server, then the line changed to a fax folder: the retry there leaves
+// every request the server took alone (unsent, out of the retry) and says how many wait on which server;
+// only rows never requested go to the folder. Back on the server, a retry records its outcomes and sends
+// nothing: no recipient gets a fax twice.
+TEST_F(FaxCrashTest, ARequestIsSettledOnlyOnTheLineThatTookIt) {
+    fax::testing::PrivateHylafax& server = *hylafax;
+    QList<int> taken;  // rows whose request the server took
+    for (auto it = atKill.cbegin(); it != atKill.cend(); ++it)
+        if (it->status == u"9"_s && it->requestNo != 0) taken << it.key();
+    ASSERT_FALSE(taken.isEmpty()) << "no request was out at the kill";
+
+    QTemporaryDir drop;
+    {
+        db::Connection c(book);
+        db::Connection base;
+        fax::FolderFaxProgram folder({drop.path(), false});
+        QStringList told;
+        FaxRun::Callbacks cb;
+        cb.message = [&](const QString& text) { told << text; };
+        cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        FaxRun run(c, base, job, folder, cb);
+        run.load();
+        run.setResultTimeout(10000);
+        EXPECT_EQ(run.run(), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+        const QString waiting = u"FAXサーバー 127.0.0.1:%1 に依頼した %2 件"_s.arg(server.port()).arg(taken.size());
+        EXPECT_TRUE(told.join(u'\n').contains(waiting)) << told.join(u'\n').toStdString();
+    }
+    const QMap<int, LogRow> afterFolder = logOf(book, job);
+    for (const int no : taken) {
+        const LogRow& row = afterFolder[no];
+        EXPECT_EQ(row.status, u"9"_s) << "row " << no;
+        EXPECT_EQ(row.retryable, u"1"_s) << "row " << no;
+        EXPECT_EQ(row.code, u"9"_s) << "row " << no;
+        EXPECT_EQ(row.requestNo, atKill[no].requestNo) << "row " << no;
+    }
+    const QStringList letters = QDir(drop.path()).entryList({u"fax-*.pdf"_s}, QDir::Files);
+    EXPECT_EQ(letters.size(), kRows - taken.size()) << letters.join(u' ').toStdString();
+
+    QList<int> ids;
+    for (const int no : taken) ids << atKill[no].requestNo;
+    waitForServer(server, ids);
+    const int lastJob = server.lastJobId();
+    QString error;
+    EXPECT_TRUE(runFax(book, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    EXPECT_EQ(server.lastJobId(), lastJob);
+    const QMap<int, LogRow> end = logOf(book, job);
+    for (const int no : taken) EXPECT_EQ(end[no].code, u"31"_s) << "row " << no;
+    const QStringList dialled = server.dialled();
+    EXPECT_EQ(dialled.size(), taken.size()) << dialled.join(u' ').toStdString();
+    for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
 }

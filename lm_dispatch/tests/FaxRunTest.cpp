@@ -3,6 +3,7 @@
 #include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
 #include "platform/fax/testing/ScriptedHylafax.h"
+#include "lm_dispatch/FaxLines.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/forms/ProgramFolder.h"
 
@@ -377,6 +378,82 @@ TEST_F(FaxRunFixture, ARetryAsksAfterTheRequestsAnEarlierRunLeftAndSendsOnlyWhat
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_EQ(outcomes(job).value(3), u"4|0|0|0|104"_s);
     EXPECT_EQ(errCount(job), 1);
+}
+
+// Requests another line took (another port, host or folder) are that line's: a retry asks this line nothing
+// of them and sends them no more, shows them unsent out of the retry and says how many wait on which line.
+// Back on that line (however its host is written), the next retry asks after them; once settled, nothing
+// of them stays recorded. A row whose line was never recorded (an older run's) is asked on the line set up.
+TEST_F(FaxRunFixture, ARequestIsAskedAfterOnlyOnTheLineThatTookIt) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 4; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = 104 WHERE ADDRESS_NO = 4"_s);
+    c.execute(u"UPDATE SENDLOG SET STATUS = '1', RETRYABLE = '1', DETAIL_CODE = '99' WHERE ADDRESS_NO = 4"_s);
+    const QString took = fax::serverLine(u"127.0.0.1"_s, 4559);
+    program.lineName = took;
+    program.nextRequestNo = 101;
+    program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    c.execute(u"UPDATE SENDLOG SET STATUS = '9', RETRYABLE = '0', DETAIL_CODE = NULL WHERE ADDRESS_NO = 4"_s);
+    ASSERT_EQ(outcomes(job), (QStringList{u"1|9|0||101"_s, u"2|9|0||102"_s, u"3|9|0||103"_s, u"4|9|0||104"_s}));
+
+    using Kind = fax::RequestState::Kind;
+    program.known = {{104, {Kind::Finished, true, u"0"_s}}};
+    const QTemporaryDir folder;
+    const QString waiting = u"FAXサーバー 127.0.0.1:4559 に依頼した 3 件"_s;
+    for (const QString& line : {fax::serverLine(u"127.0.0.1"_s, 4560), fax::serverLine(u"fax.example.jp"_s, 4559),
+                                fax::folderLine(folder.path())}) {
+        SCOPED_TRACE(line.toStdString());
+        program.lineName = line;
+        program.calls.clear();
+        told.clear();
+        EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+        EXPECT_TRUE(requests().isEmpty());
+        EXPECT_EQ(program.calls.filter(u"lookUp|"_s), line == fax::serverLine(u"127.0.0.1"_s, 4560)
+                                                          ? QStringList{u"lookUp|104|03-0000-4"_s}
+                                                          : QStringList());
+        EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|101"_s, u"2|9|1|9|102"_s, u"3|9|1|9|103"_s, u"4|0|0|0|104"_s}));
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_TRUE(told[0].endsWith(u"\n"_s + waiting)) << told[0].toStdString();
+    }
+
+    program.lineName = fax::serverLine(u" 127.0.0.1 "_s, 4559);
+    program.known = {{101, {Kind::Finished, true, u"0"_s}},
+                     {102, {Kind::Finished, false, u"31"_s}},
+                     {103, {Kind::Held, false, QString()}}};
+    program.calls.clear();
+    told.clear();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_EQ(program.calls.filter(u"lookUp|"_s).size(), 3);
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(told, QStringList{u"ＦＡＸ送信を開始します"_s});
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|101"_s, u"2|1|1|31|102"_s, u"3|9|1|9|103"_s, u"4|0|0|0|104"_s}));
+    EXPECT_EQ(faxlines::LinesOf(c.dataSource(), job).keys(), QList<int>{3});
+}
+
+// A row sent again on another line while its earlier line is still written down (a run that never ended)
+// is the later line's: the run's end keeps only that line for it, and the next retry asks after it there.
+TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    ASSERT_TRUE(faxlines::Record(c.dataSource(), job, 1, fax::serverLine(u"old.example.jp"_s, 4559)));
+    program.lineName = fax::folderLine(dir.path());
+    program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    QFile kept(faxlines::Path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(kept.readAll()).count(QFileInfo(c.dataSource()).canonicalFilePath()), 1);
+    EXPECT_EQ(faxlines::LinesOf(c.dataSource(), job), (QHash<int, QString>{{1, program.lineName}}));
+
+    using Kind = fax::RequestState::Kind;
+    program.known = {{1, {Kind::Finished, true, u"0"_s}}};
+    program.calls.clear();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_EQ(program.calls.filter(u"lookUp|"_s), QStringList{u"lookUp|1|03-0000-1"_s});
+    EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
+    EXPECT_TRUE(faxlines::LinesOf(c.dataSource(), job).isEmpty());
 }
 
 // A program that cannot be asked sends nothing: the rows stay as they were for the next retry.

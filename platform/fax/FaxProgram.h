@@ -71,6 +71,9 @@ public:
 
     // What the program's documents go to, for the log and the window ("HylaFAX 127.0.0.1:4559", a folder).
     virtual QString printerName() const = 0;
+    // The line the program sends on (serverLine, folderLine): the same text for the same server or folder
+    // however it was written. A request is asked after only on the line that took it.
+    virtual QString line() const = 0;
     // The opening call: connects. Error (Connection) when the program cannot be reached.
     virtual void open() = 0;
     // The sender of the requests that follow.
@@ -110,6 +113,12 @@ private:
 QString resultText(int requestNo, bool normal, const QString& detailCode);
 // Item 1 (the request number), 2 (NORMAL or ERROR) or 3 (the detail code) of a result text; empty when absent.
 QString resultItem(const QString& text, int item);
+
+// The line of a HylaFAX server (its host and port) and of a fax folder, as FaxProgram::line() gives them;
+// lineText says which it is for a message ("FAXサーバー <host>:<port>", "FAXフォルダー <folder>").
+QString serverLine(const QString& host, quint16 port);
+QString folderLine(const QString& folder);
+QString lineText(const QString& line);
 
 // Drops what must never reach a protocol line or a sidecar line: CR, LF and every other control character.
 QString oneLine(const QString& value);

@@ -30,6 +30,7 @@ public:
     ~FolderFaxProgram() override;
 
     QString printerName() const override { return settings_.folder; }
+    QString line() const override { return folderLine(settings_.folder); }
     void open() override;
     void setSender(const Sender& sender) override { sender_ = sender; }
     int request(const Recipient& recipient) override;

@@ -34,6 +34,7 @@ public:
     ~HylaFaxProgram() override;
 
     QString printerName() const override;
+    QString line() const override { return serverLine(settings_.host, settings_.port); }
     void open() override;
     void setSender(const Sender& sender) override { sender_ = sender; }
     int request(const Recipient& recipient) override;

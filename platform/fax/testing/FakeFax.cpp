@@ -74,6 +74,7 @@ class Borrowed final : public FaxProgram {
 public:
     explicit Borrowed(FaxProgram& p) : p_(p) { connect(&p_, &FaxProgram::result, this, &FaxProgram::result); }
     QString printerName() const override { return p_.printerName(); }
+    QString line() const override { return p_.line(); }
     void open() override { p_.open(); }
     void setSender(const Sender& sender) override { p_.setSender(sender); }
     int request(const Recipient& recipient) override { return p_.request(recipient); }

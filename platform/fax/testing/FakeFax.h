@@ -30,6 +30,7 @@ public:
     FakeFaxProgram();
 
     QString printerName() const override { return QStringLiteral("LumaroFax"); }
+    QString line() const override { return lineName; }
     void open() override;
     void setSender(const Sender& sender) override;
     int request(const Recipient& recipient) override;
@@ -40,6 +41,7 @@ public:
     void close() override;
 
     // What the test sets.
+    QString lineName = QStringLiteral("fake:1");
     int nextRequestNo = 1;
     std::function<ScriptedOutcome(int requestNo, const Recipient& recipient)> script;  // default: NORMAL 0
     QString openFailure;             // open() fails with it when set
