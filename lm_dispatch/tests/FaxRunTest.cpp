@@ -432,6 +432,30 @@ TEST_F(FaxRunFixture, ARequestIsAskedAfterOnlyOnTheLineThatTookIt) {
     EXPECT_EQ(faxlines::LinesOf(c.dataSource(), job).keys(), QList<int>{3});
 }
 
+// Through the fax window: a run whose outcomes never came, the line changed to a folder, and a retry: the
+// window says the requests wait on the server, sends nothing and closes by itself.
+TEST_F(FaxRunFixture, ARetryByTheWindowAfterTheLineChangedSaysWhatWaitsWhereAndSendsNothing) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    program.lineName = fax::serverLine(u"fax.example.jp"_s, 4559);
+    program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
+    const int job = preparedJob();
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+
+    program.lineName = fax::folderLine(dir.path());
+    program.script = {};
+    program.calls.clear();
+    messages.clear();
+    letFaxRunEnd();
+    EXPECT_TRUE(Fax().retry(job));
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_TRUE(program.calls.filter(u"lookUp|"_s).isEmpty());
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s}));
+    EXPECT_TRUE(messages.texts().join(u'\n').contains(u"\nFAXサーバー fax.example.jp:4559 に依頼した 2 件"_s))
+        << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(errCount(job), 2);
+}
+
 // A row sent again on another line while its earlier line is still written down (a run that never ended)
 // is the later line's: the run's end keeps only that line for it, and the next retry asks after it there.
 TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
