@@ -67,6 +67,8 @@ TEST(RegularFileTest, OnlyARegularFileIsReadAndOnlyToItsBound) {
         }
         EXPECT_EQ(fault, c.fault);
         EXPECT_EQ(read.has_value(), c.fault == OpenFault::None);
-        if (read) EXPECT_EQ(*read, "0123");
+        if (read) {
+            EXPECT_EQ(*read, "0123");
+        }
     }
 }
