@@ -1,5 +1,7 @@
 #include "lumaro/AddressList.h"
 
+#include "lumaro/NumberRuns.h"
+
 #include "platform/db/Catalog.h"
 #include "platform/db/Error.h"
 
@@ -35,14 +37,6 @@ private:
 namespace {
 
 const QString kFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
-
-// "?, ?, …" for n bound values.
-QString placeholders(qsizetype n) {
-    QString out;
-    out.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i) out += i ? u", ?"_s : u"?"_s;
-    return out;
-}
 
 QList<int> numbers(db::Connection& c, const QString& sql, const db::Params& params = {}) {
     QList<int> out;
@@ -200,7 +194,7 @@ QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
     // A row gone since the numbers were read stays empty until the next refresh.
     QList<QVariantList> rows(numbers.size());
     for (db::Recordset rs = c_.query(u"SELECT * FROM ("_s + unsorted_ + u") WHERE ADDRESS_NO IN ("_s +
-                                         placeholders(numbers.size()) + u")"_s,
+                                         numberruns::placeholders(numbers.size()) + u")"_s,
                                      params);
          !rs.eof(); rs.moveNext()) {
         QVariantList values;
@@ -267,20 +261,12 @@ bool AddressList::setValue(int row, int column, const QVariant& value) {
 
 void AddressList::setMarks(const QList<int>& rows, bool mark) {
     const QList<int> numbers = addressNos(rows);
-    // A statement per 250 addresses: each statement run costs the engine and the layer more than the row it
-    // writes. The few left over go one by one, so that only two statement texts are ever kept.
-    constexpr qsizetype kChunk = 250;
-    static const QString chunked = u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO IN ("_s + placeholders(kChunk) + u")"_s;
+    static const QString run =
+        u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s;
     db::Transaction t(c_);
-    qsizetype at = 0;
-    for (; at + kChunk <= numbers.size(); at += kChunk) {
-        db::Params params{mark};
-        params.reserve(kChunk + 1);
-        for (qsizetype i = at; i < at + kChunk; ++i) params << numbers[i];
-        c_.execute(chunked, params);
-    }
-    for (; at < numbers.size(); ++at)
-        c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {mark, numbers[at]});
+    numberruns::forEach(
+        numbers, {mark}, [&](qsizetype, const db::Params& params) { c_.execute(run, params); },
+        [&](qsizetype at) { c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {mark, numbers[at]}); });
     t.commit();
     forgetPages();
     found_.reset();

@@ -1,9 +1,11 @@
 #include "lumaro/frmDelete.h"
 
 #include "addressbook/AddressStore.h"
+#include "lumaro/NumberRuns.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
@@ -55,12 +57,34 @@ void frmDelete::run() {
     try {
         // All or nothing: one commit for the whole selection instead of one per address.
         db::Transaction t(c);
-        for (int addressNo : addresses_) {
+        const auto one = [&](qsizetype at) {
             showProgress(removed, removed == 0);
-            current = addressNo;
-            addressstore::removeWithin(c, addressNo);
+            current = addresses_[at];
+            addressstore::removeWithin(c, current);
             ++removed;
-        }
+        };
+        static const QString runOf[] = {
+            u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s,
+            u"DELETE FROM ADDRESS WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s};
+        numberruns::forEach(
+            addresses_, {},
+            [&](qsizetype at, const db::Params& params) {
+                showProgress(removed, removed == 0);
+                current = 0;
+                try {
+                    db::Transaction run(c);
+                    for (const QString& sql : runOf) c.execute(sql, params);
+                    run.commit();
+                    removed += static_cast<int>(numberruns::kRun);
+                    return;
+                } catch (const db::Error&) {
+                    // Undone to where the run began, unless the engine ended the whole transaction.
+                    if (c.transactionLost()) throw;
+                }
+                // The run again one by one, in the same order, to name the address that fails.
+                for (qsizetype i = at; i < at + numberruns::kRun; ++i) one(i);
+            },
+            one);
         current = 0;
         t.commit();
         // The rest of the list stays as it was: it is not read again.

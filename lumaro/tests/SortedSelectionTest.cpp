@@ -252,35 +252,53 @@ TEST_F(SortedSelectionTest, AHeaderClickShowsTheFirstRowsOfTheNewOrder) {
     }
 }
 
+// Rows go 250 to a statement, the rest one by one: an address that cannot go is named wherever it stands.
 TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
-    {
-        db::Connection c(basCommon::MakeConnectString(path));
-        c.execute(u"CREATE TRIGGER keep_seven BEFORE DELETE ON ADDRESS WHEN OLD.ADDRESS_NO = 7 "
-                  u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
-    }
-    list(Case{"", 0, u"NAME1", 2, 0, 0});
+    struct Refusal {
+        const char16_t* table;  // whose trigger refuses address 7
+        int above, below;       // rows selected above and below its row (removed from the bottom up)
+    };
+    const Refusal refusals[] = {
+        {u"ADDRESS", 3, 3},      // among the few left over
+        {u"ADDRESS", 100, 199},  // in the first run of 250, after its ADDRESS_INFO rows went
+        {u"ADDRESS_INFO", 100, 199},
+        {u"ADDRESS", 120, 400}};  // in the second run
+    list(Case{"", 0, u"NAME1", 1, 0, 0});
     const QList<QVariantList> before = pagedRows();
-    const int row = static_cast<int>(std::find_if(before.begin(), before.end(),
-                                                  [](const QVariantList& r) { return r[0].toInt() == 7; }) -
-                                     before.begin());
-    ASSERT_GT(row, 2);
-    grid->selectRange(row - 3, 0, row + 3, grid->cols() - 1);
-    messages.answer(forms::Answer::Yes);
-    messages.answer(forms::Answer::Ok);
-    QList<int> progress;
-    dialogs.onModal([&](QDialog* d) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
-        progress = static_cast<frmDelete*>(d)->progressShown;
-    });
-    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
-    ASSERT_EQ(messages.texts().size(), 2);
-    EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 7: "_s)) << messages.texts()[1].toStdString();
-    EXPECT_TRUE(messages.texts()[1].contains(u"kept"_s));
-    ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.first(), 0);
-    EXPECT_LE(progress.last(), 3);  // the highest row first: row + 3 down to row, where it failed
-    EXPECT_EQ(pagedRows(), before);
-    EXPECT_EQ(listedRows(), before);
+    const int row = static_cast<int>(
+        std::find_if(before.begin(), before.end(), [](const QVariantList& r) { return r[0].toInt() == 7; }) -
+        before.begin());
+    for (const Refusal& k : refusals) {
+        const QString table = QString::fromUtf16(k.table);
+        SCOPED_TRACE(table.toStdString() + ' ' + std::to_string(k.above) + ' ' + std::to_string(k.below));
+        ASSERT_GE(row, k.above) << row;
+        ASSERT_LT(row + k.below, kAddresses) << row;
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            c.execute(u"DROP TRIGGER IF EXISTS keep_seven"_s);
+            c.execute(u"CREATE TRIGGER keep_seven BEFORE DELETE ON "_s + table +
+                      u" WHEN OLD.ADDRESS_NO = 7 BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+        }
+        grid->selectRange(row - k.above, 0, row + k.below, grid->cols() - 1);
+        messages.clear();
+        messages.answer(forms::Answer::Yes);
+        messages.answer(forms::Answer::Ok);
+        QList<int> progress;
+        dialogs.onModal([&](QDialog* d) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+            progress = static_cast<frmDelete*>(d)->progressShown;
+        });
+        window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+        ASSERT_EQ(messages.texts().size(), 2);
+        EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 7: "_s))
+            << messages.texts()[1].toStdString();
+        EXPECT_TRUE(messages.texts()[1].contains(u"kept"_s));
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.first(), 0);
+        EXPECT_LE(progress.last(), k.below);  // the highest row first, down to the one that failed
+        EXPECT_EQ(pagedRows(), before);
+        EXPECT_EQ(listedRows(), before);
+    }
 }
 
 // Addresses with an ADDRESS_INFO row and no ADDRESS row are listed with empty fields, those with only an
