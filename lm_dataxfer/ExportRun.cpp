@@ -142,7 +142,7 @@ WriteOutcome ExportRun::run() {
             titles << (workbook ? c.title : u'\'' + QString(c.title).replace(u',', u' ') + u'\'');
         if (!out.addRow(titles)) return fail(writeFailureText(path, out.error()));
     }
-    const WriteOutcome written = write(out, select, where.params);
+    const WriteOutcome written = write(out, select, where.params, workbook);
     if (written != WriteOutcome::Written) return written;
     if (!acceptLostCharacters(out, callbacks_)) {
         out.abandon();
@@ -154,7 +154,7 @@ WriteOutcome ExportRun::run() {
     return WriteOutcome::Written;
 }
 
-WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVariantList& params) {
+WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVariantList& params, bool workbook) {
     try {
         db::Recordset rs = book_.query(select, params);
         std::vector<QVariant> values(size_t(selectIds_.size()));
@@ -162,8 +162,16 @@ WriteOutcome ExportRun::write(TableOutput& out, const QString& select, const QVa
         for (qint64 j = 0; j < RecordCount && !rs.eof(); ++j) {
             if (callbacks_.progress) callbacks_.progress(j + 1);
             if (callbacks_.serve) callbacks_.serve();
-            for (qsizetype f = 0; f < selectIds_.size(); ++f)
+            for (qsizetype f = 0; f < selectIds_.size(); ++f) {
+                // A text file takes stored text as it is stored (UTF-8), without a pass through UTF-16.
+                if (!workbook && selectTypes_[size_t(f)] == FieldType::Text) {
+                    if (const QByteArrayView stored = rs.storedText(int(f)); !stored.isNull()) {
+                        values[size_t(f)] = QByteArray(stored.data(), stored.size());
+                        continue;
+                    }
+                }
                 values[size_t(f)] = typedValue(rs.value(int(f)), selectTypes_[size_t(f)]);
+            }
             cells.clear();
             for (const Column& c : columns_) {
                 QVariant cell;

@@ -53,7 +53,7 @@ private:
     };
     // False (with the message shown) when a column names no field of the book, or none is mapped.
     bool prepareColumns();
-    WriteOutcome write(TableOutput& out, const QString& select, const QVariantList& params);
+    WriteOutcome write(TableOutput& out, const QString& select, const QVariantList& params, bool workbook);
     WriteOutcome fail(const QString& message);
 
     db::Connection& book_;

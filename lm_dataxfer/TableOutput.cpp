@@ -27,6 +27,8 @@ QString cellText(const QVariant& cell) {
             return {};
         case QMetaType::QString:
             return cell.toString();
+        case QMetaType::QByteArray:  // stored text, UTF-8
+            return QString::fromUtf8(*static_cast<const QByteArray*>(cell.constData()));
         case QMetaType::Bool:
             return cell.toBool() ? u"True"_s : u"False"_s;
         case QMetaType::Double:
@@ -67,22 +69,31 @@ public:
     explicit TextOutput(const QString& path) : file_(path) {}
     bool create() { return file_.create() || fail(); }
 
+    // Text cells as QByteArray are UTF-8, as the book stores it, and go to the file without a pass through
+    // UTF-16; QString cells are taken to UTF-8 first.
     bool addRow(const QVariantList& cells) override {
-        texts_.resize(cells.size());
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const QVariant& cell = cells[i];
-            QString& t = texts_[i];
-            if (cell.typeId() != QMetaType::QString) {  // numbers, dates, Booleans: ASCII
-                t = cellText(cell);
-                continue;
+        if (cells.size() == 1 && isEmptyText(cells.front())) {
+            pending_ += "\"\"";  // a line of one empty value stays a record (as appendCsvRecord writes it)
+        } else {
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (i) pending_ += ',';
+                const QVariant& cell = cells[i];
+                if (cell.typeId() == QMetaType::QByteArray) {
+                    const QByteArray& t = *static_cast<const QByteArray*>(cell.constData());
+                    if (text::firstMissingCp932Utf8(t) >= 0 && lost_.values++ == 0) lost_.first = QString::fromUtf8(t);
+                    sources::appendCsvField(pending_, t);
+                } else if (cell.typeId() == QMetaType::QString) {
+                    const QString& t = *static_cast<const QString*>(cell.constData());
+                    if (text::firstMissingCp932(t) >= 0 && lost_.values++ == 0) lost_.first = t;
+                    sources::appendCsvField(pending_, t.toUtf8());
+                } else {  // numbers, dates, Booleans: ASCII
+                    pending_ += cellText(cell).toUtf8();
+                }
             }
-            t = *static_cast<const QString*>(cell.constData());
-            if (text::firstMissingCp932(t) >= 0 && lost_.values++ == 0) lost_.first = t;
         }
-        sources::appendCsvRecord(pending_, texts_);
-        pending_ += u"\r\n"_s;
+        pending_ += "\r\n";
         // Converted and written in pieces: one conversion per line costs more than the line.
-        return pending_.size() < kPieceChars || flush();
+        return pending_.size() < kPieceBytes || flush();
     }
     bool finish() override { return (flush() && file_.commit()) || fail(); }
     void abandon() override {
@@ -91,10 +102,14 @@ public:
     }
 
 private:
-    static constexpr qsizetype kPieceChars = 1 << 16;
+    static constexpr qsizetype kPieceBytes = 1 << 17;
+    static bool isEmptyText(const QVariant& cell) {
+        if (cell.typeId() == QMetaType::QByteArray) return static_cast<const QByteArray*>(cell.constData())->isEmpty();
+        return cellText(cell).isEmpty();
+    }
     bool flush() {
         if (pending_.isEmpty()) return true;
-        const QByteArray bytes = text::toCp932(pending_);
+        const QByteArray bytes = text::utf8ToCp932(pending_);
         pending_.truncate(0);  // keeps its room for the next piece
         return file_.write(bytes) || fail();
     }
@@ -105,8 +120,7 @@ private:
     }
 
     StagedFile file_;
-    QString pending_;
-    QStringList texts_;  // the row being written, kept for its room
+    QByteArray pending_;  // UTF-8
 };
 
 class WorkbookOutput final : public TableOutput {

@@ -50,7 +50,8 @@ struct OpenedOutput {
 
 // Opens the output for path.
 // Text: comma-separated lines (RFC 4180, sources::appendCsvRecord: a cell holding a comma, a double quote,
-// CR or LF between double quotes, its quotes doubled), each row's cells as cellText writes them, each line
+// CR or LF between double quotes, its quotes doubled), each row's cells as cellText writes them (a QByteArray
+// is text in UTF-8, as the book stores it, and is written without a pass through UTF-16), each line
 // ended by CR LF; in CP932, characters it lacks written as "?" and the values holding them counted (lost()).
 // Workbook: cells keep their type (a QString is text, an empty one an empty cell; a double a number; a
 // QDate or QDateTime a date; a bool a Boolean; an invalid QVariant an empty cell), rows go to the

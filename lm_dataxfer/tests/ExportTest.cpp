@@ -87,6 +87,44 @@ TEST_F(ExportTest, TextFileToTheByte) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~umask);
 }
 
+// Stored text goes to the file byte for byte as CP932 writes it, whatever it holds: quoting for a comma, a
+// quote, CR and LF, a NUL kept, an empty value or a Null alone on a line written as "" (so that the line
+// stays a record), CP932's own bytes for its characters, "?" for each one it lacks (the values counted, the
+// first named), and a number stored in a text field as its text.
+TEST_F(ExportTest, StoredTextToTheByte) {
+    const struct {
+        QVariant stored;
+        QByteArray line;
+    } cases[] = {
+        {u"a,b"_s, "\"a,b\""},
+        {u"say \"x\""_s, "\"say \"\"x\"\"\""},
+        {u"l1\r\nl2"_s, "\"l1\r\nl2\""},
+        {u"cr\r"_s, "\"cr\r\""},
+        {u"lf\n"_s, "\"lf\n\""},
+        {QString::fromUtf16(u"a\0b", 3), QByteArray("a\0b", 3)},
+        {u""_s, "\"\""},
+        {QVariant(), "\"\""},
+        {u"①髙～ｱｲ"_s, "\x87\x40\xFB\xFC\x81\x60\xB1\xB2"},
+        {u"😀"_s, "?"},
+        {u"é, ü"_s, "\"?, ?\""},
+        {u"山\u00A0田"_s, "\x8E\x52?\x93\x63"},
+        {42, "42"},
+        {2.5, "2.5"},
+    };
+    QByteArray expected;
+    int no = 0;
+    for (const auto& c : cases) {
+        addAddress(++no, {{u"NOTE"_s, c.stored}});
+        expected += c.line + "\r\n";
+    }
+    const xfer::RunJob j = exportJob(u"edge.csv"_s, {{u"備考"_s, u"NOTE"_s}}, false);
+    const Written w = runExport(j);
+    ASSERT_EQ(w.outcome, WriteOutcome::Written);
+    EXPECT_EQ(bytes(j.exportPath), expected);
+    ASSERT_EQ(w.shown.size(), 2);
+    EXPECT_EQ(w.shown[0].text, lostQuestion(3, u"😀"_s));
+}
+
 // The condition set and the mark mode choose the addresses, in ascending ADDRESS_NO; a value in a
 // condition is only a value.
 TEST_F(ExportTest, TheSelectionChoosesTheAddresses) {

@@ -89,6 +89,13 @@ qint64 Recordset::integer(int i) const {
     return sqlite3_column_int64(stmt_, i);
 }
 
+QByteArrayView Recordset::storedText(int i) const {
+    check(i);
+    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT) return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return {data, sqlite3_column_bytes(stmt_, i)};
+}
+
 QVariant Recordset::value(int i) const {
     check(i);
     switch (sqlite3_column_type(stmt_, i)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -41,6 +42,9 @@ public:
     // A whole number read as stored, without a QVariant: for reading long lists of numbers. Null reads
     // as 0; a text or real value as the engine converts it.
     qint64 integer(int i) const;
+    // A text value as stored (UTF-8), without a QVariant or a conversion, valid until the next row: for
+    // writing long lists of text. A null view when the value is not text (Null, a number, a blob).
+    QByteArrayView storedText(int i) const;
     // The value as text: "" for Null, an unknown name or no current row.
     QString text(const QString& name) const;
 

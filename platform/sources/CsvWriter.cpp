@@ -20,6 +20,22 @@ void appendCsvField(QString& out, QStringView value) {
     out += u'"';
 }
 
+void appendCsvField(QByteArray& out, QByteArrayView value) {
+    const char* p = value.data();
+    const char* end = p + value.size();
+    const char* special = std::find_if(p, end, [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    if (special == end) {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (; p != end; ++p) {
+        if (*p == '"') out += '"';
+        out += *p;
+    }
+    out += '"';
+}
+
 void appendCsvRecord(QString& out, const QStringList& fields) {
     if (fields.size() == 1 && fields.front().isEmpty()) {
         out += QStringLiteral("\"\"");

@@ -61,6 +61,8 @@ QString fromCp932(const QByteArray& bytes) {
 
 QByteArray toCp932(const QString& s) { return icu::encode(kCp932, s, icu::Missing::Substitute); }
 
+QByteArray utf8ToCp932(QByteArrayView utf8) { return icu::encodeUtf8(kCp932, utf8); }
+
 QByteArray toCp932Html(const QString& s) { return icu::encode(kCp932, s, icu::Missing::CharRef); }
 
 bool fitsCp932(const QString& s) {
@@ -76,6 +78,42 @@ qsizetype firstMissingCp932(QStringView s) {
         if (p[i] < 0x80) continue;  // ASCII, most of a list
         if (!table) table = &EncodeTable::instance();
         if (!table->has(p[i])) return i;
+    }
+    return -1;
+}
+
+qsizetype firstMissingCp932Utf8(QByteArrayView utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const EncodeTable* table = nullptr;
+    for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n) {  // ASCII, most of a list, eight bytes at a time
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            if (!(v & 0x8080808080808080u)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!table) table = &EncodeTable::instance();
+        // Two or three bytes make a character of the Basic Multilingual Plane; four, one beyond it (none
+        // in CP932); anything else is no UTF-8.
+        qsizetype length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : 0;
+        if (length == 0 || i + length > n) return i;
+        char32_t u = b & (length == 2 ? 0x1F : 0x0F);
+        for (qsizetype k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return i;
+            u = u << 6 | (p[i + k] & 0x3F);
+        }
+        if (u < 0x800 && length == 3) return i;  // overlong
+        if (u >= 0xD800 && u <= 0xDFFF) return i;
+        if (!table->has(char16_t(u))) return i;
+        i += length;
     }
     return -1;
 }

@@ -11,6 +11,8 @@ namespace text {
 
 // Characters that CP932 cannot hold become '?'.
 QByteArray toCp932(const QString& s);
+// The same from UTF-8, without a pass through UTF-16 (an invalid sequence, too, becomes '?').
+QByteArray utf8ToCp932(QByteArrayView utf8);
 // For HTML: characters that CP932 cannot hold become numeric character references ("&#128512;"), which
 // mail programs show as the character itself.
 QByteArray toCp932Html(const QString& s);
@@ -53,6 +55,8 @@ bool fitsCp932(const QString& s);
 // pair counts at its first half), or -1 when it has every one. From a table made once from ICU, so that
 // each value of a large file can be checked for about a look-up per character.
 qsizetype firstMissingCp932(QStringView s);
+// The same for UTF-8: the byte where the first such character (or an invalid sequence) starts, or -1.
+qsizetype firstMissingCp932Utf8(QByteArrayView utf8);
 
 // The length of s in Shift-JIS bytes: ASCII and half-width katakana count 1, everything else 2.
 // This is how the system measures text against byte-sized limits and caret positions.

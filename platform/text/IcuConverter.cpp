@@ -51,4 +51,19 @@ QByteArray encode(const char* converter, const QString& s, Missing missing, bool
     return out;
 }
 
+QByteArray encodeUtf8(const char* converter, QByteArrayView utf8) {
+    UConverter* const target = cached(converter);
+    UConverter* const source = cached("UTF-8");
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(target, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+    ucnv_setSubstChars(target, "?", 1, &status);
+    QByteArray out(utf8.size() * ucnv_getMaxCharSize(target) + 8, Qt::Uninitialized);
+    char* to = out.data();
+    const char* from = utf8.data();
+    ucnv_convertEx(target, source, &to, out.data() + out.size(), &from, utf8.data() + utf8.size(), nullptr,
+                   nullptr, nullptr, nullptr, true, true, &status);
+    out.resize(U_SUCCESS(status) ? to - out.data() : 0);
+    return out;
+}
+
 }  // namespace text::icu

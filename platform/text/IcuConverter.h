@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <unicode/ucnv.h>
@@ -22,5 +23,7 @@ Converter open(const char* name);
 enum class Missing { Substitute, Stop, CharRef };  // '?', stop (complete = false), "&#N;"
 
 QByteArray encode(const char* converter, const QString& s, Missing missing, bool* complete = nullptr);
+// UTF-8 converted straight to the charset, each character it lacks (and each invalid sequence) as '?'.
+QByteArray encodeUtf8(const char* converter, QByteArrayView utf8);
 
 }  // namespace text::icu

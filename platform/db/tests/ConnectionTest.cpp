@@ -285,3 +285,26 @@ TEST_F(ConnectionTest, ValuesReadAsTheirTypesOnEveryRow) {
     first.moveNext();
     EXPECT_THROW(first.integer(0), db::Error);  // past the last row
 }
+
+// Stored text as it is stored, UTF-8 with any NUL it holds; Null and numbers give a null view and read as
+// before afterwards (the look leaves no converted copy behind).
+TEST_F(ConnectionTest, StoredTextIsTheTextAsStored) {
+    c.execute(u"INSERT INTO T (K, NAME, MEMOS, N) VALUES (1, 'n', ?, 2.5)"_s, {u"山田,\"x\""_s});
+    c.execute(u"INSERT INTO T (K, NAME, MEMOS, N) VALUES (2, 'n', ?, NULL)"_s, {QString::fromUtf16(u"a\0b", 3)});
+    c.execute(u"INSERT INTO T (K, NAME, MEMOS, N) VALUES (3, 'n', '', 7)"_s);
+    c.execute(u"INSERT INTO T (K, NAME, MEMOS, N) VALUES (4, 'n', NULL, 1)"_s);
+    const struct {
+        QByteArray note;  // null: a null view
+        QVariant n;
+    } rows[] = {{u"山田,\"x\""_s.toUtf8(), 2.5}, {QByteArray("a\0b", 3), {}}, {"", 7.0}, {{}, 1.0}};
+    int row = 0;
+    for (db::Recordset rs = c.query(u"SELECT MEMOS, N FROM T ORDER BY K"_s); !rs.eof(); rs.moveNext(), ++row) {
+        const QByteArrayView note = rs.storedText(0);
+        EXPECT_EQ(note.isNull(), rows[row].note.isNull()) << row;
+        EXPECT_EQ(note, rows[row].note) << row;
+        EXPECT_TRUE(rs.storedText(1).isNull()) << row;
+        EXPECT_EQ(rs.value(1), rows[row].n) << row;
+        EXPECT_EQ(rs.value(1).typeId(), rows[row].n.typeId()) << row;
+    }
+    EXPECT_EQ(row, 4);
+}

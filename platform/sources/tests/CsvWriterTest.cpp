@@ -31,6 +31,9 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
         QString out = u"x"_s;
         sources::appendCsvField(out, c.value);
         EXPECT_EQ(out, u"x"_s + c.written) << c.value.toStdString();
+        QByteArray utf8 = "x";  // the same from UTF-8
+        sources::appendCsvField(utf8, c.value.toUtf8());
+        EXPECT_EQ(utf8, "x" + c.written.toUtf8()) << c.value.toStdString();
     }
 }
 

@@ -196,6 +196,53 @@ TEST(Cp932, FirstMissingAgreesWithTheConverterOnEveryCharacter) {
     EXPECT_EQ(differences, 0);
 }
 
+// From UTF-8, straight: every character of the BMP written and found missing as from UTF-16.
+TEST(Cp932, Utf8AgreesWithUtf16OnEveryCharacter) {
+    int differences = 0;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const QString s = u"a"_s + QChar(char16_t(u));
+        const QByteArray utf8 = s.toUtf8();
+        if ((text::utf8ToCp932(utf8) != text::toCp932(s) ||
+             text::firstMissingCp932Utf8(utf8) != text::firstMissingCp932(s)) &&
+            ++differences <= 5)
+            ADD_FAILURE() << "U+" << std::hex << quint32(u);
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+// Beyond the BMP and bytes that are no UTF-8: missing where they start, each written as one "?".
+TEST(Cp932, Utf8OutsideAndMalformed) {
+    const struct {
+        QByteArray utf8;
+        qsizetype first;
+        QByteArray written;
+    } cases[] = {
+        {QByteArray(), -1, ""},
+        {QByteArray("a\0b", 3), -1, QByteArray("a\0b", 3)},
+        {"ab\xF0\x9F\x98\x80" "c", 2, "ab?c"},  // U+1F600
+        {"a\xFF", 1, "a?"},
+        {"a\xC3", 1, "a?"},                  // cut short
+        {"\xE6\xBC", 0, "?"},
+        {"\xC0\xAF/", 0, nullptr},          // overlong "/"
+        {"\xE0\x80\xAF", 0, nullptr},
+        {"\xED\xA0\x80", 0, nullptr},      // a surrogate
+        {"x\xE6y", 1, nullptr},              // a lead byte without its trail
+        {"\x80", 0, "?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::firstMissingCp932Utf8(c.utf8), c.first) << c.utf8.toHex().toStdString();
+        if (!c.written.isNull()) {
+            EXPECT_EQ(text::utf8ToCp932(c.utf8), c.written) << c.utf8.toHex().toStdString();
+        } else {  // how many "?" a malformed sequence makes is the converter's; nothing else stands there
+            const QByteArray w = text::utf8ToCp932(c.utf8);
+            EXPECT_FALSE(w.isEmpty()) << c.utf8.toHex().toStdString();
+            EXPECT_EQ(QByteArray(w).replace('?', "").replace('/', "").replace('x', "").replace('y', ""), QByteArray())
+                << w.toHex().toStdString();
+        }
+    }
+}
+
 // The converter is kept between calls: what one call sets up for missing characters must not reach the next.
 TEST(Cp932, EachCallHandlesMissingCharactersItsOwnWay) {
     const QString s = u"a😀b"_s;
