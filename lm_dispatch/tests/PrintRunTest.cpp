@@ -78,6 +78,26 @@ TEST_F(PrintRunTest, HtmlJobWritesTheWorkFilesAndPrintsAddressValuesAsText) {
     EXPECT_EQ(jobs[2].first, title(job, 40000));
 }
 
+TEST_F(PrintRunTest, CharactersBeyond16BitsPrintAsTextThatCanBeSearched) {
+    const struct {
+        QString use;
+        QVariant text, html;
+    } cases[] = {
+        {u"0"_s, u"{{姓}} 様 😀 𠮷野家のご案内"_s, QVariant()},
+        {u"1"_s, QVariant(), u"<p>{{姓}} 様 😀 𠮷野家のご案内</p>"_s},
+    };
+    qsizetype seen = 0;
+    for (const auto& k : cases) {
+        content(k.text, k.html);
+        runJob(k.use);
+        const auto jobs = printed();
+        ASSERT_EQ(jobs.size(), seen + 3) << k.use.toStdString();
+        const QString page = jobs[seen].second.join(u""_s);
+        EXPECT_TRUE(page.contains(u"山田 様 😀 𠮷野家のご案内"_s)) << k.use.toStdString() << ": " << page.toStdString();
+        seen = jobs.size();
+    }
+}
+
 TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWordProcessor) {
     office::testing::FakeOfficeScope office;
     const QString letter = dir.filePath(u"letter.doc"_s);

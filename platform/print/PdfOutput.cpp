@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include "platform/print/PageSource.h"
+#include "platform/print/PdfTextMap.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,8 +52,11 @@ bool writePdf(const PageSource& source, const QString& path, QString* error, con
     const Outcome outcome = paintAll(printer, painter, source, progress);
     const bool closed = painter.end();
     if (outcome == Outcome::Written && closed && printer.printerState() != QPrinter::Error &&
-        QFileInfo(path).size() > 0)
-        return true;
+        QFileInfo(path).size() > 0) {
+        if (addCharactersBeyond16Bits(source, path, error)) return true;
+        QFile::remove(path);
+        return false;
+    }
 
     QFile::remove(path);
     if (outcome == Outcome::Stopped) return fail(u"印刷を中止しました。"_s);

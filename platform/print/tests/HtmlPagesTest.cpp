@@ -193,4 +193,11 @@ TEST_F(HtmlPagesTest, TheOpenBookIsNotReadAsAResource) {
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
 }
 
+TEST_F(HtmlPagesTest, CharactersBeyond16BitsReadBackAsText) {
+    print::HtmlPages pages({9, print::Orientation::Portrait}, kInch);
+    pages.setHtml(u"<p>𠮷田 <b>太郎</b> 様</p><p style=\"font-size:24pt\">😀 ありがとう 𠮷</p>"_s);
+    static const QRegularExpression blank(u"\\s"_s);
+    EXPECT_EQ(pdfText(pages).remove(blank), u"𠮷田太郎様😀ありがとう𠮷"_s);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/print/PrintFonts.h"
 #include "platform/print/testing/PdfReadBack.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -229,6 +230,60 @@ TEST(PrintDocument, StartingAgainDropsTheOldPages) {
     doc.startOverlay(5);  // no such page: drawing goes on as before
     doc.textBox(u"x"_s, 0, 0, 100, 0);
     EXPECT_EQ(doc.pageCount(), 1);
+}
+
+// Characters beyond 16 bits (surrogate pairs) come back out of the PDF as text; blanks and line ends are
+// dropped from what is read: only which characters came out counts, in order.
+QString withoutBlanks(QString text) {
+    static const QRegularExpression blank(u"\\s"_s);
+    return text.remove(blank);
+}
+
+TEST(PrintDocument, CharactersBeyond16BitsReadBackAsText) {
+    NEED_PDFTOTEXT();
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"among others", u"A😀B𠮷Cあ"_s},
+        {"first on the page and repeated", u"𠮷野家の𠮷と😀😀"_s},
+        {"only such characters", u"😀𠮷"_s},
+    };
+    for (const auto& c : cases) {
+        PrintDocument doc;
+        doc.setText(c.text);
+        EXPECT_EQ(withoutBlanks(PdfText(doc).all()), c.text) << c.name;
+    }
+}
+
+TEST(PrintDocument, CharactersBeyond16BitsReadBackOverPagesAndInSeveralSizes) {
+    NEED_PDFTOTEXT();
+    PrintDocument doc;
+    doc.header = u"|😀 ご案内|"_s;
+    doc.startDoc();
+    doc.setFontSize(20);
+    doc.printText(u"𠮷田様"_s);
+    doc.setFontSize(9);
+    doc.newPage();
+    doc.printText(u"二枚目の𠮷と😀"_s);
+    doc.endDoc();
+    const PdfText pdf(doc);
+    ASSERT_EQ(pdf.pages().size(), 2);
+    EXPECT_EQ(withoutBlanks(pdf.pages()[0]), u"😀ご案内𠮷田様"_s);
+    EXPECT_EQ(withoutBlanks(pdf.pages()[1]), u"😀ご案内二枚目の𠮷と😀"_s);
+}
+
+TEST(PrintDocument, APdfWithoutCharactersBeyond16BitsIsLeftAsWritten) {
+    NEED_PDFTOTEXT();
+    PrintDocument doc;
+    doc.setText(u"山田 太郎 様"_s);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"out.pdf"_s));
+    QString error;
+    ASSERT_TRUE(print::writePdf(doc, file.fileName(), &error)) << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/Prev"));  // no update appended
+    EXPECT_EQ(print::testing::pdfFacts(file.fileName()).pages, 1);
 }
 
 }  // namespace
