@@ -33,7 +33,7 @@ ScriptedOutcome byAddress(const fax::Recipient& r, const QHash<QChar, ScriptedOu
 // Each outcome goes into its row: NORMAL is the only one recorded as sent; the retry flag follows the
 // detail code; the follow-up call comes after the codes that ask for it.
 TEST_F(FaxRunFixture, OutcomesGoIntoTheirRowsWithTheirRetryFlags) {
-    content(u"{{姓}}様 ご案内"_s, QVariant());
+    content(u"{{姓}}様 ご案内 😀"_s, QVariant());
     for (int no = 1; no <= 4; ++no) addAddress(no, u"山田%1"_s.arg(no), u"太郎"_s, QVariant(), false);
     program.script = [](int, const fax::Recipient& r) {
         return byAddress(r, {{u'2', {u"ERROR"_s, u"34"_s}}, {u'3', {u"ERROR"_s, u"20"_s}}, {u'4', {u"ERROR"_s, u"33"_s}}});
@@ -50,7 +50,8 @@ TEST_F(FaxRunFixture, OutcomesGoIntoTheirRowsWithTheirRetryFlags) {
     EXPECT_EQ(requests().first(), u"request|1|03-0000-1|山田1 太郎 |様|||||"_s);
     ASSERT_EQ(program.delivered.size(), 4);
     if (print::testing::pdfToolsMissing().isEmpty()) {
-        EXPECT_TRUE(print::testing::pdfText(program.delivered[1]).contains(u"山田2様 ご案内"_s));
+        // A character beyond 16 bits is faxed as searchable text too.
+        EXPECT_TRUE(print::testing::pdfText(program.delivered[1]).contains(u"山田2様 ご案内 😀"_s));
     }
 }
 
@@ -225,7 +226,7 @@ TEST_F(FaxRunFixture, HtmlRowsWriteTheirWorkFilesAndFaxTheMergedPage) {
     EXPECT_EQ(work.readAll(), QByteArray("<p>&lt;b&gt;\x8e\x52\x93\x63" "2&lt;/b&gt;\x97\x6c\x82\xd6 &#134071;</p>\r\n"));
     EXPECT_FALSE(messages.texts().contains(u"ＦＡＸ送信を開始します"_s));
     if (print::testing::pdfToolsMissing().isEmpty()) {
-        EXPECT_TRUE(print::testing::pdfText(program.delivered[0]).contains(u"<b>山田1</b>様へ"_s));
+        EXPECT_TRUE(print::testing::pdfText(program.delivered[0]).contains(u"<b>山田1</b>様へ 𠮷"_s));
     }
 }
 
