@@ -241,8 +241,26 @@ void AddressList::forget(const QList<int>& gone) {
     if (gone.isEmpty() || !keysRead_) return;
     AddressNumbers set;
     for (int no : gone) set.insert(no);
+    // The rows already read stay: a page whose rows are all among them is put together again in the new
+    // numbering, so the grid draws what it shows without reading the book.
+    QHash<int, QVariantList> kept;
+    for (auto page = pages_.cbegin(); page != pages_.cend(); ++page) {
+        const qsizetype first = static_cast<qsizetype>(page.key()) * kPageRows;
+        for (qsizetype i = 0; i < page->size() && first + i < keys_.size(); ++i)
+            if (!set.contains(keys_[first + i])) kept.insert(keys_[first + i], page->at(i));
+    }
+    const QList<int> pagesRead = recent_;
     keys_.removeIf([&](int no) { return set.contains(no); });
     forgetPages();
+    for (int page : pagesRead) {
+        const qsizetype first = static_cast<qsizetype>(page) * kPageRows;
+        const qsizetype end = std::min(first + kPageRows, keys_.size());
+        QList<QVariantList> rows;
+        for (qsizetype i = first; i < end && kept.contains(keys_[i]); ++i) rows << kept.value(keys_[i]);
+        if (first >= end || rows.size() != end - first) continue;
+        pages_.insert(page, rows);
+        recent_ << page;
+    }
     found_.reset();
 }
 

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 using namespace Qt::StringLiterals;
 
@@ -57,9 +59,13 @@ void frmDelete::run() {
     try {
         // All or nothing: one commit for the whole selection instead of one per address.
         db::Transaction t(c);
+        // In number order, so each run of the statements below touches neighbouring pages of both tables;
+        // the whole selection is one transaction, so the order changes nothing else.
+        QList<int> byNumber = addresses_;
+        std::sort(byNumber.begin(), byNumber.end());
         const auto one = [&](qsizetype at) {
             showProgress(removed, removed == 0);
-            current = addresses_[at];
+            current = byNumber[at];
             addressstore::removeWithin(c, current);
             ++removed;
         };
@@ -67,21 +73,21 @@ void frmDelete::run() {
             u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s,
             u"DELETE FROM ADDRESS WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s};
         numberruns::forEach(
-            addresses_, {},
+            byNumber, {},
             [&](qsizetype at, const db::Params& params) {
                 showProgress(removed, removed == 0);
                 current = 0;
+                // No savepoint around the run: its journal of every page the run changes cost a fifth of the
+                // time. A statement that fails undoes itself, and whatever fails rolls the whole selection back.
                 try {
-                    db::Transaction run(c);
                     for (const QString& sql : runOf) c.execute(sql, params);
-                    run.commit();
                     removed += static_cast<int>(numberruns::kRun);
                     return;
                 } catch (const db::Error&) {
-                    // Undone to where the run began, unless the engine ended the whole transaction.
                     if (c.transactionLost()) throw;
                 }
-                // The run again one by one, in the same order, to name the address that fails.
+                // The run again one by one, in the same order, to name the address that fails (those whose
+                // ADDRESS_INFO rows the first statement removed lose their ADDRESS rows alone).
                 for (qsizetype i = at; i < at + numberruns::kRun; ++i) one(i);
             },
             one);

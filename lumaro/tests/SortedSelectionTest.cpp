@@ -254,32 +254,37 @@ TEST_F(SortedSelectionTest, AHeaderClickShowsTheFirstRowsOfTheNewOrder) {
 
 // Rows go 250 to a statement, the rest one by one: an address that cannot go is named wherever it stands.
 TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
+    // 520 rows selected: two runs of 250 statements' worth and 20 left over, removed in number order.
+    constexpr int kSelected = 520;
     struct Refusal {
-        const char16_t* table;  // whose trigger refuses address 7
-        int above, below;       // rows selected above and below its row (removed from the bottom up)
+        const char16_t* sortBy;  // the list's order: empty for the source's own
+        const char16_t* table;   // whose trigger refuses the address
+        int place;               // the refused address among the selected ones in number order
     };
     const Refusal refusals[] = {
-        {u"ADDRESS", 3, 3},      // among the few left over
-        {u"ADDRESS", 100, 199},  // in the first run of 250, after its ADDRESS_INFO rows went
-        {u"ADDRESS_INFO", 100, 199},
-        {u"ADDRESS", 120, 400}};  // in the second run
-    list(Case{"", 0, u"NAME1", 1, 0, 0});
-    const QList<QVariantList> before = pagedRows();
-    const int row = static_cast<int>(
-        std::find_if(before.begin(), before.end(), [](const QVariantList& r) { return r[0].toInt() == 7; }) -
-        before.begin());
+        {u"NAME1", u"ADDRESS", 510},       // among those left over
+        {u"NAME1", u"ADDRESS", 5},         // in the first run, after its ADDRESS_INFO rows went
+        {u"NAME1", u"ADDRESS_INFO", 5},
+        {u"NAME1", u"ADDRESS", 300},       // in the second run, after the first was removed
+        {u"NAME1", u"ADDRESS_INFO", 300},
+        {u"", u"ADDRESS", 249},            // the last of the first run
+        {u"", u"ADDRESS_INFO", 0}};
     for (const Refusal& k : refusals) {
+        list(Case{"", 0, k.sortBy, *k.sortBy ? 1 : 0, 0, 0});
+        const QList<QVariantList> before = pagedRows();
+        QList<int> selected;
+        for (int row = 0; row < kSelected; ++row) selected << before[row][0].toInt();
+        std::sort(selected.begin(), selected.end());
+        const int refused = selected[k.place];
         const QString table = QString::fromUtf16(k.table);
-        SCOPED_TRACE(table.toStdString() + ' ' + std::to_string(k.above) + ' ' + std::to_string(k.below));
-        ASSERT_GE(row, k.above) << row;
-        ASSERT_LT(row + k.below, kAddresses) << row;
+        SCOPED_TRACE(table.toStdString() + " refuses " + std::to_string(refused) + " at " + std::to_string(k.place));
         {
             db::Connection c(basCommon::MakeConnectString(path));
-            c.execute(u"DROP TRIGGER IF EXISTS keep_seven"_s);
-            c.execute(u"CREATE TRIGGER keep_seven BEFORE DELETE ON "_s + table +
-                      u" WHEN OLD.ADDRESS_NO = 7 BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+            c.execute(u"DROP TRIGGER IF EXISTS keep_one"_s);
+            c.execute(u"CREATE TRIGGER keep_one BEFORE DELETE ON "_s + table + u" WHEN OLD.ADDRESS_NO = "_s +
+                      QString::number(refused) + u" BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
         }
-        grid->selectRange(row - k.above, 0, row + k.below, grid->cols() - 1);
+        grid->selectRange(0, 0, kSelected - 1, grid->cols() - 1);
         messages.clear();
         messages.answer(forms::Answer::Yes);
         messages.answer(forms::Answer::Ok);
@@ -290,12 +295,12 @@ TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
         });
         window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
         ASSERT_EQ(messages.texts().size(), 2);
-        EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 7: "_s))
+        EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO %1: "_s.arg(refused)))
             << messages.texts()[1].toStdString();
         EXPECT_TRUE(messages.texts()[1].contains(u"kept"_s));
         ASSERT_FALSE(progress.isEmpty());
         EXPECT_EQ(progress.first(), 0);
-        EXPECT_LE(progress.last(), k.below);  // the highest row first, down to the one that failed
+        EXPECT_LE(progress.last(), k.place);  // up to the one that failed
         EXPECT_EQ(pagedRows(), before);
         EXPECT_EQ(listedRows(), before);
     }

@@ -21,7 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace grid {
 
@@ -500,11 +501,16 @@ void FlexGrid::setMultiRowSelection(bool several) {
 }
 
 QList<int> FlexGrid::selectedRows() const {
-    std::set<int> found;
+    // Merged as ranges (they overlap, one per column or per drag), not row by row: a selection of ten
+    // thousand rows is asked for several times by one command.
+    std::vector<std::pair<int, int>> ranges;
     if (const QItemSelectionModel* selection = selectionModel())
-        for (const QItemSelectionRange& range : selection->selection())
-            for (int r = range.top(); r <= range.bottom(); ++r) found.insert(r);
-    return QList<int>(found.begin(), found.end());
+        for (const QItemSelectionRange& range : selection->selection()) ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    QList<int> rows;
+    for (const auto& [top, bottom] : ranges)
+        for (int r = rows.isEmpty() ? top : std::max(top, rows.last() + 1); r <= bottom; ++r) rows << r;
+    return rows;
 }
 
 int FlexGrid::row() const {

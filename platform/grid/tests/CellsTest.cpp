@@ -1,9 +1,14 @@
 #include "platform/grid/tests/GridFixture.h"
 
 #include <QComboBox>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QFont>
 #include <QIcon>
 #include <QStyle>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -313,6 +318,32 @@ TEST(CellLooks, BackgroundBoldAlignmentAndPictureAreDrawnAndMoveWithTheirCell) {
     EXPECT_EQ(g.cellAlignment(0, 0), Qt::AlignRight | Qt::AlignVCenter);
     g.setCellBold(0, 1, false);
     EXPECT_FALSE(g.cellBold(0, 1));
+}
+
+TEST(SelectedRows, ListEachRowOnceInOrder) {
+    struct Case {
+        std::vector<std::array<int, 4>> ranges;  // top, left, bottom, right, in the order selected
+        QList<int> rows;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{2, 0, 4, 2}}, {2, 3, 4}},
+        {{{2, 0, 4, 0}, {2, 1, 4, 1}}, {2, 3, 4}},                // the same rows, column by column
+        {{{6, 0, 8, 0}, {1, 0, 2, 0}}, {1, 2, 6, 7, 8}},          // selected from the bottom up
+        {{{1, 0, 5, 0}, {3, 1, 8, 1}}, {1, 2, 3, 4, 5, 6, 7, 8}},  // overlapping
+        {{{0, 0, 9, 0}, {4, 1, 5, 1}}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // one inside another
+        {{{3, 0, 3, 0}, {4, 0, 4, 0}, {0, 1, 0, 1}}, {0, 3, 4}},  // touching
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        g.setCols(3);
+        for (int r = 0; r < 10; ++r) g.addItem(u"a\tb\tc"_s);
+        QItemSelection selection;
+        for (const auto& [top, left, bottom, right] : c.ranges)
+            selection.select(g.model()->index(top, left), g.model()->index(bottom, right));
+        g.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(g.selectedRows(), c.rows) << c.ranges.size() << " ranges";
+    }
 }
 
 }  // namespace
