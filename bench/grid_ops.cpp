@@ -53,10 +53,25 @@ constexpr double kNumbersGoalRatio = 1.3;    // every address number: within thi
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
 
-// The grid's own drawing after a command, as a user would wait for it.
+// Counts the grid's drawings.
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// The grid's own drawing after a command, as a user would wait for it: the events the command left, which
+// draw the grid where it changed, or else one drawing of it.
 void settle(frmMain& window) {
+    static Paints paints;
+    QWidget* viewport = window.lvListView->viewport();
+    viewport->installEventFilter(&paints);  // once per object: installing again moves it to the front
+    const int before = paints.count;
     QCoreApplication::processEvents();
-    window.lvListView->viewport()->repaint();
+    if (paints.count == before) viewport->repaint();
 }
 
 // The raw side: the statements the program's work comes down to, prepared and stepped directly.
@@ -101,6 +116,9 @@ public:
         if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(db_.get(), "count");
         return sqlite3_column_int64(s.get(), 0);
     }
+    // Copies every page of the -wal file into the book, as a checkpoint does, so the next write starts from
+    // an empty one.
+    void checkpoint() { rawsqlite::exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)"); }
     // One transaction, one prepared statement per table, a step per address.
     void forEach(const QList<int>& numbers, const QStringList& statements) {
         rawsqlite::exec(db_.get(), "BEGIN IMMEDIATE");
@@ -193,6 +211,7 @@ BookRun runBook(int count) {
         return run;
     }
     Raw raw(rawPath);
+    Raw programBook(path);  // a second connection to the program's book, for its checkpoints
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
     grid::FlexGrid* grid = window->lvListView;
     const int first = count - kSelected - 500;  // near the end, not at it
@@ -382,6 +401,11 @@ BookRun runBook(int count) {
         const int from = first - round * kSelected;
         grid->selectRange(from, 0, from + kSelected - 1, grid->cols() - 1);
         const QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
+        settle(*window);  // the selection drawn, as the user sees it before choosing the command
+        // Both books start from an empty -wal, so neither side pays for copying the last step's pages back
+        // (SQLite's checkpoint every 1,000 pages fell on one side's delete in some rounds and not the other's).
+        programBook.checkpoint();
+        raw.checkpoint();
         forms::ScriptedMessages messages;
         messages.answer(forms::Answer::Yes);
         remove.programs.push_back(timed([&] {
