@@ -4,10 +4,12 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Error.h"
+#include "platform/db/KeyOrder.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -173,16 +175,25 @@ const QList<int>& AddressList::keys() const {
 
 QList<int> AddressList::readKeys() const {
     if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
-    // One statement of the numbers alone: the engine sorts (sort key, number) pairs in the connection's temp
-    // store, so the book gains no index. Unsorted, ADDRESS_INFO's stored order is the order a scan of the join
+    // The numbers alone, sorted in memory, so the book gains no index. Unsorted, ADDRESS_INFO's stored order is the order a scan of the join
     // lists them in; a header's order breaks ties by address number, Nulls and addresses without an ADDRESS
     // row first ascending, last descending.
     if (sortColumn_.isEmpty() && where_.isEmpty()) return numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
+    const QString where = where_.isEmpty() ? QString() : u' ' + where_;
+    // A header's order over the whole book: the numbers and every address's value, each read straight
+    // through, are joined and sorted here as the engine would under the column's collation, in about half the
+    // time of its look-up of each value and its sorter. A condition set's members it sorts faster itself.
+    if (!sortColumn_.isEmpty() && where.isEmpty()) {
+        if (std::optional<QList<int>> sorted =
+                db::sortedNumbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO"_s,
+                                  u"SELECT ADDRESS_NO, [%1] FROM ADDRESS"_s.arg(sortColumn_),
+                                  c_.columnCollation(u"ADDRESS"_s, sortColumn_), descending_))
+            return *std::move(sorted);
+    }
     const QString order = sortColumn_.isEmpty()
                               ? u"I.rowid"_s
                               : u"A.[%1]%2, I.ADDRESS_NO"_s.arg(sortColumn_, descending_ ? u" DESC"_s : QString());
-    return numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + (where_.isEmpty() ? QString() : u' ' + where_) +
-                           u" ORDER BY "_s + order);
+    return numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + where + u" ORDER BY "_s + order);
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {

@@ -54,6 +54,19 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
     return rs.eof() ? QVariant() : rs.value(0);
 }
 
+QString Connection::columnCollation(const QString& table, const QString& column) {
+    sqlite3* handle = session()->handle();
+    // A statement on the schema reads it again when another connection changed it; the look-up alone does not.
+    sqlite3_exec(handle, "SELECT 1 FROM sqlite_master LIMIT 0", nullptr, nullptr, nullptr);
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(handle, "main", table.toUtf8().constData(),
+                                      column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !collation)
+        return {};
+    return QString::fromUtf8(collation).toUpper();
+}
+
 void Connection::beginTrans() {
     auto s = session();
     s->execute(s->level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT lm_%1").arg(s->level), {});

@@ -49,6 +49,9 @@ public:
     Recordset query(const QString& sql, const Params& params = {});
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {});
+    // The collating sequence a table's column declares ("BINARY" when it names none, "NOCASE", …, upper
+    // case); empty when the table or the column does not exist.
+    QString columnCollation(const QString& table, const QString& column);
 
     void beginTrans();  // nests
     void commitTrans();

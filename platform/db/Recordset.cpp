@@ -96,6 +96,30 @@ QByteArrayView Recordset::storedText(int i) const {
     return {data, sqlite3_column_bytes(stmt_, i)};
 }
 
+Recordset::Stored Recordset::storedType(int i) const {
+    check(i);
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL: return Stored::Null;
+        case SQLITE_INTEGER: return Stored::Integer;
+        case SQLITE_FLOAT: return Stored::Real;
+        case SQLITE_BLOB: return Stored::Blob;
+        default: return Stored::Text;
+    }
+}
+
+double Recordset::real(int i) const {
+    check(i);
+    return sqlite3_column_double(stmt_, i);
+}
+
+QByteArrayView Recordset::storedBytes(int i) const {
+    check(i);
+    const int type = sqlite3_column_type(stmt_, i);
+    if (type == SQLITE_TEXT) return storedText(i);
+    if (type != SQLITE_BLOB) return {};
+    return {static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)};
+}
+
 QVariant Recordset::value(int i) const {
     check(i);
     switch (sqlite3_column_type(stmt_, i)) {

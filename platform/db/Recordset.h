@@ -45,6 +45,12 @@ public:
     // A text value as stored (UTF-8), without a QVariant or a conversion, valid until the next row: for
     // writing long lists of text. A null view when the value is not text (Null, a number, a blob).
     QByteArrayView storedText(int i) const;
+    // How a value is stored, and a real number or the bytes of a text or blob as stored (valid until the next
+    // row), without a QVariant: for ordering long lists of values as the engine does.
+    enum class Stored : unsigned char { Null, Integer, Real, Text, Blob };
+    Stored storedType(int i) const;
+    double real(int i) const;
+    QByteArrayView storedBytes(int i) const;
     // The value as text: "" for Null, an unknown name or no current row.
     QString text(const QString& name) const;
 
