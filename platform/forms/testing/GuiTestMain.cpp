@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     forms::useProgramFont();  // as the program does at start
-    app.installEventFilter(new EnterKeyWatch);  // sees each dialog after the program's own settling
+    EnterKeyWatch enterKeyWatch;
+    app.installEventFilter(&enterKeyWatch);  // sees each dialog after the program's own settling
     forms::pressOkOnEnter();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
