@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,6 +203,10 @@ int Transport::exchange() {
             break;
         }
         const bool busy = peerNearby_ && quick && Clock::now() - waitingSince < kBusyWait;
+        // Polling gives way to any thread waiting for this CPU: on a machine with CPUs to spare it polls on
+        // one nobody wants, but where the server and the run's other thread share the CPUs it would keep
+        // the server from the very reply it waits for.
+        if (busy) sched_yield();
         int ready = 0;
         if (curl_multi_poll(multi, nullptr, 0, busy ? 0 : kSleepMs, &ready) != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
