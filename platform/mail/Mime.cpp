@@ -170,12 +170,20 @@ QByteArray iso2022JpBody(const QString& text) {
     return lines.join("\r\n");
 }
 
+// Each line converted once: it fits, or the whole text goes as UTF-8.
 Entity plainTextEntity(const QString& text) {
-    if (text::fitsIso2022Jp(text))
-        return {"text/plain;charset=\"iso-2022-jp\"", {{"Content-Transfer-Encoding", "7bit"}}, iso2022JpBody(text), {}};
-    // base64 keeps every line short whatever the text, and the text exactly as written.
-    return {"text/plain;charset=\"utf-8\"", {{"Content-Transfer-Encoding", "base64"}},
-            base64Lines(textLines(text).join(u"\r\n"_s).toUtf8()), {}};
+    const QStringList lines = textLines(text);
+    QList<QByteArray> jis;
+    for (const QString& line : lines) {
+        const std::optional<QByteArray> fitting = text::fittingIso2022Jp(line);
+        if (!fitting) {
+            // base64 keeps every line short whatever the text, and the text exactly as written.
+            return {"text/plain;charset=\"utf-8\"", {{"Content-Transfer-Encoding", "base64"}},
+                    base64Lines(lines.join(u"\r\n"_s).toUtf8()), {}};
+        }
+        jis << wrapIso2022JpLine(*fitting);
+    }
+    return {"text/plain;charset=\"iso-2022-jp\"", {{"Content-Transfer-Encoding", "7bit"}}, jis.join("\r\n"), {}};
 }
 
 QByteArray quotedPrintable(const QByteArray& bytes) {

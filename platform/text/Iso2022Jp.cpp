@@ -77,12 +77,16 @@ QByteArray toIso2022Jp(const QString& s) {
     return icu::encode(kIso2022Jp, toFullWidthKana(s), icu::Missing::Substitute);
 }
 
-bool fitsIso2022Jp(const QString& s) {
-    if (isPlainAscii(s)) return true;
+bool fitsIso2022Jp(const QString& s) { return fittingIso2022Jp(s).has_value(); }
+
+// What converts without a character missing is what the substituting conversion gives too.
+std::optional<QByteArray> fittingIso2022Jp(const QString& s) {
+    if (isPlainAscii(s)) return s.toLatin1();
     const QString wide = toFullWidthKana(s);
     bool complete = false;
-    const QByteArray bytes = icu::encode(kIso2022Jp, wide, icu::Missing::Stop, &complete);
-    return complete && holdsEveryCharacter(bytes, codePoints(wide));
+    QByteArray bytes = icu::encode(kIso2022Jp, wide, icu::Missing::Stop, &complete);
+    if (!complete || !holdsEveryCharacter(bytes, codePoints(wide))) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace text

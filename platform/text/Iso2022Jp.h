@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // ISO-2022-JP (RFC 1468), the charset of Japanese mail text: ASCII and JIS X 0208 only.
 namespace text {
 
@@ -18,5 +20,8 @@ QByteArray toIso2022Jp(const QString& s);
 // that a strict decoder reads back: not NEC's row 13, and nothing the converter would drop (zero-width
 // characters, variation selectors).
 bool fitsIso2022Jp(const QString& s);
+// The text in ISO-2022-JP (as toIso2022Jp) when it fits (as fitsIso2022Jp), else nothing: one conversion
+// for both.
+std::optional<QByteArray> fittingIso2022Jp(const QString& s);
 
 }  // namespace text

@@ -108,6 +108,9 @@ TEST(MimeTest, PlainTextPartsTakeUtf8WhenIso2022JpCannotHoldThem) {
     } cases[] = {
         {u"山田様\nｶﾀｶﾅ ～"_s, true}, {u"plain\r\n"_s, true}, {u"髙橋様\r\n"_s, false}, {u"𠮷野様"_s, false},
         {u"①②"_s, false},           {u"㈱ﾙﾏﾛ"_s, false},       {u"😀\rend"_s, false},
+        // each line is looked at on its own: one that does not fit, late in the text, still sends it all in UTF-8
+        {u"山田様\r\n\r\nplain line\r\nｶﾞｲﾄﾞ\r\n髙橋\r\n"_s, false},
+        {u"山田様\r\n\r\nplain line\r\nｶﾞｲﾄﾞ\r\n高橋\r\n"_s, true},
     };
     for (const auto& c : cases) {
         const Entity e = plainTextEntity(c.text);

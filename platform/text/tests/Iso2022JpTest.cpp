@@ -45,7 +45,15 @@ TEST(Iso2022JpTest, FitsOnlyWhatStrictReadersGetBackWhole) {
         {u"山田\u200b太郎"_s, false},  // so would a zero-width space
         {u"ok\uFE0F"_s, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(text::fitsIso2022Jp(c.text), c.fits) << c.text.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::fitsIso2022Jp(c.text), c.fits) << c.text.toStdString();
+        // The one conversion that says both: what toIso2022Jp writes when it fits, nothing otherwise.
+        const std::optional<QByteArray> fitting = text::fittingIso2022Jp(c.text);
+        EXPECT_EQ(fitting.has_value(), c.fits) << c.text.toStdString();
+        if (fitting) {
+            EXPECT_EQ(*fitting, text::toIso2022Jp(c.text)) << c.text.toStdString();
+        }
+    }
 }
 
 // Shift and escape characters in the text would switch the reader's character set: they are replaced.
