@@ -110,7 +110,8 @@ std::optional<QList<int>> sortedNumbers(Connection& c, const QString& members, c
         if (number < INT_MIN || number > INT_MAX) continue;
         Entry e;
         e.number = static_cast<int>(number);
-        switch (rs.storedType(1)) {
+        const Recordset::Stored type = rs.storedType(1);
+        switch (type) {
             case Recordset::Stored::Null:
                 break;
             case Recordset::Stored::Integer:
@@ -124,7 +125,7 @@ std::optional<QList<int>> sortedNumbers(Connection& c, const QString& members, c
                 break;
             case Recordset::Stored::Text:
             case Recordset::Stored::Blob: {
-                const bool text = rs.storedType(1) == Recordset::Stored::Text;
+                const bool text = type == Recordset::Stored::Text;
                 const QByteArrayView bytes = rs.storedBytes(1);
                 e.rank = text ? kText : kBlob;
                 e.offset = arena.size();
