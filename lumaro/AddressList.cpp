@@ -175,9 +175,10 @@ const QList<int>& AddressList::keys() const {
 
 QList<int> AddressList::readKeys() const {
     if (!known_) return numbers(c_, u"SELECT ADDRESS_NO FROM ("_s + (ordered_.isEmpty() ? sql_ : ordered_) + u")"_s);
-    // The numbers alone, sorted in memory, so the book gains no index. Unsorted, ADDRESS_INFO's stored order is the order a scan of the join
-    // lists them in; a header's order breaks ties by address number, Nulls and addresses without an ADDRESS
-    // row first ascending, last descending.
+    // The numbers alone, sorted in memory (here or in the engine's temp store), so the book gains no index.
+    // Unsorted, ADDRESS_INFO's stored order is the order a scan of the join lists them in; a header's order
+    // breaks ties by address number, Nulls and addresses without an ADDRESS row first ascending, last
+    // descending.
     if (sortColumn_.isEmpty() && where_.isEmpty()) return numbers(c_, u"SELECT ADDRESS_NO FROM ADDRESS_INFO ORDER BY rowid"_s);
     const QString where = where_.isEmpty() ? QString() : u' ' + where_;
     // A header's order over the whole book: the numbers and every address's value, each read straight

@@ -136,6 +136,17 @@ protected:
         return out;
     }
     void select(const Case& k) { grid->selectRange(k.first, 0, k.first + k.size - 1, grid->cols() - 1); }
+    // The delete command on the selection, its window left to run from its timer (the answers to its
+    // messages set by the caller): the values its bar was brought up to.
+    QList<int> deleteSelected() {
+        QList<int> progress;
+        dialogs.onModal([&](QDialog* d) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+            progress = static_cast<frmDelete*>(d)->progressShown;
+        });
+        window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+        return progress;
+    }
 
     QString path;
     grid::FlexGrid* grid = nullptr;
@@ -165,12 +176,7 @@ TEST_P(SortedSelectionTest, PagesMarksAndDeletesTheRowsListedBefore) {
     EXPECT_EQ(listedRows(), pagedRows());  // the marks shown are the stored ones
 
     messages.answer(forms::Answer::Yes);
-    QList<int> progress;
-    dialogs.onModal([&](QDialog* d) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
-        progress = static_cast<frmDelete*>(d)->progressShown;
-    });
-    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    const QList<int> progress = deleteSelected();
     // The bar goes from none to all, brought up to date by time rather than for every address.
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.first(), 0);
@@ -288,12 +294,7 @@ TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
         messages.clear();
         messages.answer(forms::Answer::Yes);
         messages.answer(forms::Answer::Ok);
-        QList<int> progress;
-        dialogs.onModal([&](QDialog* d) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
-            progress = static_cast<frmDelete*>(d)->progressShown;
-        });
-        window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+        const QList<int> progress = deleteSelected();
         ASSERT_EQ(messages.texts().size(), 2);
         EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO %1: "_s.arg(refused)))
             << messages.texts()[1].toStdString();
@@ -418,8 +419,7 @@ TEST_F(SortedSelectionTest, TheEndOfTheListAfterADelete) {
         const QList<QVariantList> before = pagedRows();
         grid->selectRange(grid->rows() - 205, 0, grid->rows() - 201, grid->cols() - 1);
         messages.answer(forms::Answer::Yes);
-        dialogs.onModal([](QDialog* d) { EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)); });
-        window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+        deleteSelected();
         const QList<QVariantList> after = pagedRows();
         ASSERT_EQ(after.size(), before.size() - 5);
         ASSERT_EQ(grid->rows(), after.size());
