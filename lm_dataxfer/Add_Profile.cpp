@@ -7,7 +7,6 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/EnterKeys.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -78,10 +77,7 @@ void Add_Profile::reject() {
     session_.windows.unloadAddProfile();
 }
 
-void Add_Profile::onPrevious() {
-    hide();
-    forms::execModal(session_.windows.selProfile());
-}
+void Add_Profile::onPrevious() { session_.windows.turnTo(this, session_.windows.selProfile()); }
 
 // False when the profile could not be stored: the mapping screen then does not open for it.
 bool Add_Profile::saveProfile() {
@@ -116,9 +112,8 @@ void Add_Profile::onNext() {
     }
     if (!saveProfile()) return;
     session_.CurrentAppId = appNameCombo_->currentText();
-    hide();
     Mapping_csv* mapping = session_.windows.mappingCsv();
     if (IS_ADD) mapping->showMapping();
     else mapping->showStoredMapping();
-    forms::execModal(mapping);
+    session_.windows.turnTo(this, mapping);
 }

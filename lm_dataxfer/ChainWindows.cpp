@@ -45,6 +45,18 @@ void ChainWindows::unload(QPointer<W>& w) {
     going_.emplace_back(gone);
 }
 
+void ChainWindows::waitForChain() {
+    unloadProfilesAtEnd_ = false;
+    chain_.exec(selProfile());
+    if (unloadProfilesAtEnd_) {
+        unloadAddProfile();
+        unloadSelProfile();
+    }
+    unloadProfilesAtEnd_ = false;
+}
+
+void ChainWindows::turnTo(QWidget* from, QDialog* to) { chain_.turn(from, to); }
+
 Sel_Profile* ChainWindows::selProfile() { return loaded(selProfile_); }
 Add_Profile* ChainWindows::addProfile() { return loaded(addProfile_); }
 Mapping_csv* ChainWindows::mappingCsv() { return loaded(mappingCsv_); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/Dialogs.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +26,15 @@ public:
     ~ChainWindows();
     ChainWindows(const ChainWindows&) = delete;
     ChainWindows& operator=(const ChainWindows&) = delete;
+
+    // The transfer's one modal wait: shows the profile window and returns once every window of the chain
+    // is hidden or unloaded; then lets go of what run in the profile window left to the end (below).
+    void waitForChain();
+    // Within that wait: to shown modally in place of from, which hides (the profile window's add, alter
+    // and run, the name window's next, and back from the name window and the mapping screen).
+    void turnTo(QWidget* from, QDialog* to);
+    // Run in the profile window: once the chain has ended, the name window and the profile window go.
+    void unloadProfilesAtEnd() { unloadProfilesAtEnd_ = true; }
 
     Sel_Profile* selProfile();
     Add_Profile* addProfile();
@@ -57,6 +68,8 @@ private:
     void unload(QPointer<W>& w);
 
     TransferSession& session_;
+    forms::ModalChain chain_;
+    bool unloadProfilesAtEnd_ = false;
     QPointer<Sel_Profile> selProfile_;
     QPointer<Add_Profile> addProfile_;
     QPointer<Mapping_csv> mappingCsv_;

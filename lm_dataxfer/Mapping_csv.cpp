@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using forms::named;
 using namespace Qt::StringLiterals;
 
@@ -258,6 +260,7 @@ void Mapping_csv::changeEvent(QEvent* event) {
 }
 
 void Mapping_csv::showEvent(QShowEvent* event) {
+    leftByBack_ = false;
     QDialog::showEvent(event);
     showMapping();
     applyActivationRule();
@@ -356,8 +359,14 @@ void Mapping_csv::onFileSetup() {
 }
 
 void Mapping_csv::onBack() {
-    hide();
-    forms::execModal(session_.windows.selProfile());
+    leftByBack_ = true;
+    session_.windows.turnTo(this, session_.windows.selProfile());
+}
+
+bool Mapping_csv::mayDropHidden() {
+    const std::vector<xfer::MappingRow>& rows = session_.mapping.rows;
+    const bool mapped = std::any_of(rows.begin(), rows.end(), [](const xfer::MappingRow& r) { return !r.ids.isEmpty(); });
+    return !leftByBack_ || isVisible() || !mapped || mayLeave();
 }
 
 bool Mapping_csv::mayLeave() {

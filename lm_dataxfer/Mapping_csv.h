@@ -42,6 +42,9 @@ public:
     void onDropRows(int draggedRow, int gap);
     void onReset();
     void onRun();
+    // Back left the screen hidden: dropping it (the profile window's close) first asks about a grid
+    // with mapped fields that differs from the profile's stored mapping. False when that is cancelled.
+    bool mayDropHidden();
 
     grid::FlexGrid* fieldList() const { return fieldList_; }
     grid::FlexGrid* mappingGrid() const { return mappingGrid_; }
@@ -97,5 +100,6 @@ private:
     QPushButton* abortButton_;
     QCheckBox* showHeaderCheck_;
     QString fieldsBook_;    // the book the field list was read from
+    bool leftByBack_ = false;  // hidden by back, shown again by the profile window's run or next
     bool showing_ = false;  // the grids are being filled: their cell changes are not the user's
 };

@@ -2,9 +2,7 @@
 
 #include "addressbook/DebugLog.h"
 #include "lm_dataxfer/ModeSetup.h"
-#include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/TransferSession.h"
-#include "platform/forms/Dialogs.h"
 
 #include <exception>
 
@@ -33,7 +31,7 @@ void transfer(xfer::TransferSession& s, xfer::TransferMode mode, const QString& 
     }
     xfer::Data_Operate(s, mode);
     // Returns once every window of the transfer is hidden or unloaded; no frame of any is left then.
-    forms::execModal(s.windows.selProfile());
+    s.windows.waitForChain();
     s.windows.deleteUnloaded();
 }
 

@@ -8,7 +8,6 @@
 #include "lm_dataxfer/ProfileStore.h"
 #include "lm_dataxfer/TransferSession.h"
 #include "platform/db/Error.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ReportFailure.h"
@@ -130,7 +129,11 @@ void Sel_Profile::enableProfileCommands(bool on) {
 
 void Sel_Profile::applyActivationRule() {
     enableProfileCommands(profileList_->currentIndex() >= 0);
-    if (session_.windows.mergeFileLoaded()) session_.windows.mergeFile()->sourceReader().close();
+    if (session_.windows.mergeFileLoaded()) {
+        session_.windows.mergeFile()->sourceReader().close();
+        // Back on the mapping screen, the records cannot be stepped through until the source is opened again.
+        session_.mapping.nextRecEnabled = session_.mapping.previousRecEnabled = false;
+    }
 }
 
 void Sel_Profile::changeEvent(QEvent* event) {
@@ -169,10 +172,9 @@ void Sel_Profile::onSelectionChange() {
 void Sel_Profile::showProfileName(bool adding) {
     Add_Profile* name = session_.windows.addProfile();
     name->IS_ADD = adding;
-    hide();
     name->setWindowTitle(adding ? u"プロファイルの追加"_s : u"プロファイルの修正"_s);
     if (!adding) name->setProfile(profileList_->currentText(), session_.CurrentAppId);
-    forms::execModal(name);
+    session_.windows.turnTo(this, name);
 }
 
 void Sel_Profile::onAdd() { showProfileName(true); }
@@ -202,17 +204,16 @@ void Sel_Profile::onRun() {
     if (s.IsExport) populate_mapping_table();
     const int index = profileList_->currentIndex();
     if (index < 0) return;
-    hide();
     s.CurrentProfileNo = profileList_->itemData(index).toInt();
     Mapping_csv* mapping = session_.windows.mappingCsv();
     if (!s.IsExport) mapping->showStoredMapping();
-    forms::execModal(mapping);
-    // The chain may have unloaded this window meanwhile; the unloads below find it gone then.
-    session_.windows.unloadAddProfile();
-    session_.windows.unloadSelProfile();
+    session_.windows.turnTo(this, mapping);
+    session_.windows.unloadProfilesAtEnd();
 }
 
 void Sel_Profile::onClose() {
+    // The mapping screen goes too: a grid that back left on it, not stored, is asked about first.
+    if (session_.windows.mappingCsvLoaded() && !session_.windows.mappingCsv()->mayDropHidden()) return;
     session_.windows.unloadSelProfile();
     session_.windows.unloadMergeFile();
     session_.windows.unloadMappingCsv();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -14,6 +15,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -178,6 +180,48 @@ int execModal(QDialog* dialog) {
     }
     returnActivation(owner);
     return result;
+}
+
+ModalChain::ModalChain() = default;
+
+ModalChain::~ModalChain() = default;
+
+void ModalChain::exec(QDialog* first) {
+    if (waiting_ || Hooks::active()) {
+        execModal(first);
+        return;
+    }
+    const QPointer<QWidget> owner = first->parentWidget() ? first->parentWidget()->window() : currentOwner();
+    waiting_ = true;
+    show(first, owner);
+    // One step of the loop at a time, the windows looked at when control is back here: a turn hides one
+    // window before it shows the next, and a nested wait may run in between.
+    while (anyShown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waiting_ = false;
+    scopes_.clear();
+    windows_.clear();
+    returnActivation(owner);
+}
+
+void ModalChain::turn(QWidget* from, QDialog* to) {
+    if (from) from->hide();
+    if (waiting_) show(to, from);
+    else execModal(to);
+}
+
+void ModalChain::show(QDialog* window, QWidget* owner) {
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) {
+        windows_.emplace_back(window);
+        scopes_.push_back(std::make_unique<ModalScope>(window));
+    }
+    window->setWindowModality(Qt::ApplicationModal);
+    showWindow(window, owner);
+}
+
+bool ModalChain::anyShown() const {
+    for (const QPointer<QDialog>& w : windows_)
+        if (const QDialog* window = w.data(); window && window->isVisible()) return true;
+    return false;
 }
 
 ScriptedDialogs::ScriptedDialogs() { Hooks::push(this); }

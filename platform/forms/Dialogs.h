@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -37,6 +41,38 @@ bool getText(QWidget* parent, const QString& title, const QString& label, QStrin
 // with ScriptedDialogs: the window is shown without a modal loop, handed to the script, and its
 // result read when the script returns (a window the script left open is rejected and hidden).
 int execModal(QDialog* dialog);
+
+class ModalScope;
+
+// Windows that take turns in one modal wait, as the steps of a transfer do: exec shows the first window
+// modally and returns once none of the chain's windows is shown; within that wait, turn hides one window
+// and shows another modally in its place (back to an earlier one too), and the wait goes on. The wait
+// looks only when control is back in it: a window hidden under a nested wait (a message box, a run
+// window) or hidden and shown again in one step does not end it. No window of the chain runs exec()
+// (a second exec() of a window still waiting returns at once).
+// Tests: while ScriptedDialogs answers, each window of the chain is a modal window of the script (exec and
+// turn take the next script, as execModal does).
+class ModalChain {
+public:
+    ModalChain();
+    ~ModalChain();
+    ModalChain(const ModalChain&) = delete;
+    ModalChain& operator=(const ModalChain&) = delete;
+
+    void exec(QDialog* first);
+    // to shown modally in place of from (hidden); with no wait of the chain running, to in a wait of
+    // its own (execModal).
+    void turn(QWidget* from, QDialog* to);
+    bool waiting() const { return waiting_; }
+
+private:
+    void show(QDialog* window, QWidget* owner);
+    bool anyShown() const;
+
+    bool waiting_ = false;
+    std::vector<QPointer<QDialog>> windows_;
+    std::vector<std::unique_ptr<ModalScope>> scopes_;  // each window the innermost modal one while shown
+};
 
 // While one exists, file and input dialogs and modal windows do not wait for a user: they take
 // the queued answers, in order. For tests.
