@@ -2,13 +2,12 @@
 // modal window): back from the profile name window and from the mapping screen, and each way on from the
 // profile window after it.
 #include "lm_dataxfer/Add_Profile.h"
-#include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Check_data.h"
 #include "lm_dataxfer/Mapping_csv.h"
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/RunHandOver.h"
 #include "lm_dataxfer/Sel_Profile.h"
-#include "lm_dataxfer/tests/TransferFixture.h"
+#include "lm_dataxfer/tests/ChainFixture.h"
 #include "platform/forms/testing/ModalSteps.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
@@ -29,38 +28,13 @@ constexpr int kKeyColumn = 2;
 constexpr int kMethodColumn = 3;
 const QString kQuestion = u"マッピングが保存されていません。閉じるとこのマッピングは破棄されます。よろしいですか。"_s;
 
-class ChainBack : public TransferFixture {
+class ChainBack : public ChainFixture {
 protected:
-    void SetUp() override {
-        TransferFixture::SetUp();
-        c = std::make_unique<db::Connection>(bookConn);
-        QDir().mkpath(dir.filePath(u"lists"_s));
-        db::Connection(baseConn).execute(u"UPDATE SYSTEM_PATH SET PATH_NAME = ?"_s, {dir.filePath(u"lists"_s)});
-    }
     void TearDown() override {
         EXPECT_EQ(qt.containing(u"Recursive call"_s), QStringList());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
-                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
-                            &xfer::ChainWindows::unloadCheckData})
-            (session.windows.*unload)();
-        session.windows.deleteUnloaded();
-        c.reset();
-        TransferFixture::TearDown();
+        ChainFixture::TearDown();
     }
-    void addProfile(qint32 no, const QString& name, const QString& use) {
-        c->execute(u"insert into profile values(?,?,?,?)"_s, {no, name, xfer::kAppIdText, use});
-        c->execute(u"update seqno set profile=?"_s, {no});
-    }
-    QStringList storedMapping() {
-        QStringList rows;
-        for (db::Recordset rs = c->query(u"select * from mapping order by profile_no,seqno"_s); !rs.eof(); rs.moveNext())
-            rows << QStringList{rs.text(u"PROFILE_NO"_s), rs.text(u"FIELD_ID"_s), rs.text(u"IS_KEY"_s),
-                                rs.text(u"SET_METHOD"_s)}
-                        .join(u'|');
-        return rows;
-    }
-    static void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
     static void selectRow(grid::FlexGrid* g, int row) {
         g->clearSelection();
         g->selectionModel()->select(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -90,7 +64,6 @@ protected:
         EXPECT_FALSE(session.windows.mappingCsvLoaded() && session.windows.mappingCsv()->isVisible());
     }
 
-    std::unique_ptr<db::Connection> c;
     formstesting::QtMessages qt;
     forms::ScriptedMessages messages;
     xfer::CatchRunJobs runs;
@@ -168,7 +141,7 @@ TEST_F(ChainBack, BackFromTheMappingScreenKeepsItsChoicesForTheRun) {
     EXPECT_EQ(job.mapping[0].ids, u"NAME1"_s);
     EXPECT_EQ(job.mapping[1].ids, u"MAIL1"_s);
     EXPECT_EQ(job.mapping[1].key, u"-1"_s);
-    EXPECT_EQ(storedMapping(), QStringList({u"1|NAME1|False|1"_s, u"1|MAIL1|True|1"_s}));
+    EXPECT_EQ(storedMapping(), QStringList({u"1|NAME1|1|False|1"_s, u"1|MAIL1|2|True|1"_s}));
 }
 
 // Back from the profile name window and from the mapping screen shows the profile window again in the

@@ -7,7 +7,7 @@
 #include "lm_dataxfer/Save_to_file_progress_bar.h"
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
-#include "lm_dataxfer/tests/TransferFixture.h"
+#include "lm_dataxfer/tests/ChainFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/TextLimit.h"
@@ -34,36 +34,15 @@ namespace {
 constexpr int kKeyColumn = 2;
 constexpr int kMethodColumn = 3;
 
-class Chain : public TransferFixture {
+class Chain : public ChainFixture {
 protected:
-    void SetUp() override {
-        TransferFixture::SetUp();
-        c = std::make_unique<db::Connection>(bookConn);
-        QDir().mkpath(dir.filePath(u"lists"_s));
-        db::Connection(baseConn).execute(u"UPDATE SYSTEM_PATH SET PATH_NAME = ?"_s, {dir.filePath(u"lists"_s)});
-    }
-    void TearDown() override {
-        for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
-                            &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
-                            &xfer::ChainWindows::unloadCheckData})
-            (session.windows.*unload)();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        c.reset();
-        TransferFixture::TearDown();
-    }
     template <typename W>
     static W* as(QDialog* d) {
         W* w = qobject_cast<W*>(d);
         EXPECT_NE(w, nullptr) << (d ? d->objectName().toStdString() : "none");
         return w;
     }
-    static void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
     static bool enabled(Sel_Profile* p, const char* key) { return p->toolButton(QString::fromLatin1(key))->isEnabled(); }
-    void addProfile(qint32 no, const QString& name, const QString& use, const QString& app = xfer::kAppIdText) {
-        c->execute(u"insert into profile values(?,?,?,?)"_s, {no, name, app, use});
-        c->execute(u"update seqno set profile=?"_s, {no});
-    }
-    int count(const QString& sql) { return c->scalar(sql).toInt(); }
     // A merge profile 4 with its stored mapping (MAIL1 the key of column 1, NAME1 set when empty on
     // column 2), an address to merge into, and a source for it.
     QString mergeProfileWithSource() {
@@ -73,15 +52,6 @@ protected:
         c->execute(u"insert into address(address_no,mail1) values(1,'a@x.jp')"_s);
         c->execute(u"insert into address_info(address_no,mark,create_date) values(1,0,'2020/01/01')"_s);
         return write(u"lists/w.csv"_s, text::toCp932(u"mail,name\r\na@x.jp,甲\r\n"_s));
-    }
-    // The stored mapping, row by row, to see that it is left as it was.
-    QStringList storedMapping() {
-        QStringList rows;
-        for (db::Recordset rs = c->query(u"select * from mapping order by profile_no,seqno"_s); !rs.eof(); rs.moveNext())
-            rows << QStringList{rs.text(u"PROFILE_NO"_s), rs.text(u"FIELD_ID"_s), rs.text(u"SEQNO"_s),
-                                rs.text(u"IS_KEY"_s), rs.text(u"SET_METHOD"_s)}
-                        .join(u'|');
-        return rows;
     }
     QVariant name1() { return c->scalar(u"select name1 from address where address_no=1"_s); }
     // The run window, driven: the run stopped before its first record, or let run to its end.
@@ -119,7 +89,6 @@ protected:
         if (g->click && !rows.isEmpty()) g->click(rows.last(), 1);
     }
 
-    std::unique_ptr<db::Connection> c;
     forms::ScriptedDialogs dialogs;
     forms::ScriptedMessages messages;
     xfer::CatchRunJobs runs;
