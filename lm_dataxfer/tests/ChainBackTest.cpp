@@ -13,6 +13,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -142,6 +143,57 @@ TEST_F(ChainBack, BackFromTheMappingScreenKeepsItsChoicesForTheRun) {
     EXPECT_EQ(job.mapping[1].ids, u"MAIL1"_s);
     EXPECT_EQ(job.mapping[1].key, u"-1"_s);
     EXPECT_EQ(storedMapping(), QStringList({u"1|NAME1|1|False|1"_s, u"1|MAIL1|2|True|1"_s}));
+}
+
+// An export's output rows and ヘッダーを出力する stay on the mapping screen through back, then the profile
+// window's run (the profile has no stored mapping to load) and alter with next; 中止 then asks about them.
+TEST_F(ChainBack, AnExportsRowsAndHeaderChoiceComeBackAfterBack) {
+    addProfile(7, u"宛名"_s, u"E"_s);
+    auto asLeft = [](Mapping_csv* w) {
+        ASSERT_EQ(w->mappingGrid()->rows(), 2);
+        EXPECT_EQ(w->mappingGrid()->textMatrix(0, 4), u"NAME1"_s);
+        EXPECT_EQ(w->mappingGrid()->textMatrix(1, 4), u"MAIL1"_s);
+        EXPECT_TRUE(w->findChild<QCheckBox*>(u"showHeaderCheck"_s)->isChecked());
+    };
+    auto outputField = [](Mapping_csv* w, const QString& id) {
+        grid::FlexGrid* fields = w->fieldList();
+        for (int f = 0; f < fields->rows(); ++f)
+            if (fields->textMatrix(f, 1) == id) selectRow(fields, f);
+        press(w, "outputButton");
+    };
+    formstesting::ModalSteps steps;
+    steps.then<Sel_Profile>("profile window: alter",
+                            [](Sel_Profile* p) {
+                                p->profileList()->setCurrentIndex(0);
+                                p->toolbarClick(u"alter"_s);
+                            })
+        .then<Add_Profile>("name window: next", [](Add_Profile* a) { press(a, "nextButton"); })
+        .then<Mapping_csv>("mapping screen: two rows, the header, back",
+                           [&](Mapping_csv* w) {
+                               outputField(w, u"NAME1"_s);
+                               outputField(w, u"MAIL1"_s);
+                               w->findChild<QCheckBox*>(u"showHeaderCheck"_s)->click();
+                               asLeft(w);
+                               press(w, "backButton");
+                           })
+        .then<Sel_Profile>("profile window: run", [](Sel_Profile* p) { p->toolbarClick(u"run"_s); })
+        .then<Mapping_csv>("mapping screen: as left, back",
+                           [&](Mapping_csv* w) {
+                               asLeft(w);
+                               press(w, "backButton");
+                           })
+        .then<Sel_Profile>("profile window: alter", [](Sel_Profile* p) { p->toolbarClick(u"alter"_s); })
+        .then<Add_Profile>("name window: next", [](Add_Profile* a) { press(a, "nextButton"); })
+        .then<Mapping_csv>("mapping screen: as left, 中止", [&](Mapping_csv* w) {
+            asLeft(w);
+            messages.answer(forms::Answer::Ok);
+            press(w, "abortButton");
+        });
+    steps.start();
+    mio.Data_Export(bookConn, baseConn, 0, 0);
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(messages.texts(), QStringList{kQuestion});
+    EXPECT_TRUE(storedMapping().isEmpty());
 }
 
 // Back from the profile name window and from the mapping screen shows the profile window again in the
