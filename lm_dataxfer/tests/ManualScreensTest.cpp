@@ -7,6 +7,7 @@
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/forms/Twips.h"
+#include "platform/forms/testing/EnterProbe.h"
 
 #include <QDate>
 #include <QLabel>
@@ -744,6 +745,33 @@ TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
         EXPECT_EQ(s.held->rows(), 1);
         s.window->hide();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Enter where the focus lands on opening: the import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除
+// included; the merge screen's ＯＫ closes it; the detail window has its 閉じる only.
+TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
+    AnyScreen import = shownScreen(job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\nd@x.jp,新,5\r\n"_s)},
+                                       importMapping()));
+    AnyScreen merge = shownScreen(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+                                      mergeMapping()));
+    formstesting::EnterSeen detail;
+    forms::ScriptedDialogs dialogs;
+    dialogs.onModal([&](QDialog* d) { detail = formstesting::enterSeen(d); });
+    auto* mergeWindow = static_cast<Merge_Tedou*>(merge.window.get());
+    mergeWindow->candidateList->setCurrentIndex(mergeWindow->lists().candidates.index(0, 1));
+    mergeWindow->detailButton->click();
+    formstesting::expectEnter(formstesting::enterSeen(import.window.get()), {u"Import_syudou"_s, {}, {}});
+    formstesting::expectEnter(formstesting::enterSeen(merge.window.get()), {u"Merge_Tedou"_s, u"okButton"_s, u"okButton"_s});
+    formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
+    EXPECT_EQ(import.held->rows(), 1);  // nothing imported or removed
+    import.window->hide();
+    merge.window->hide();
 }
 
 }  // namespace
