@@ -1,5 +1,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lumaro/frmEntrySupport.h"
+#include "lumaro/frmPassword.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/testing/EnterProbe.h"
 
@@ -64,6 +66,15 @@ protected:
             window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
         };
     }
+    // A window the main window opens on its way (a book's password, a memo from the entry grid).
+    template <typename Window>
+    Opener opened(const std::function<void(Window&)>& show) {
+        return [this, show](forms::ScriptedDialogs& d, const Probe& probe) {
+            d.onModal(probe);
+            Window w(window.get());
+            show(w);
+        };
+    }
     // A window that a button of the command's window opens.
     Opener through(const QString& name, const QString& button) {
         return [this, name, button](forms::ScriptedDialogs& d, const Probe& probe) {
@@ -103,6 +114,17 @@ TEST_F(EnterKeyTableTest, EnterPressesOnlyTheOkOrTheNamedDefaultInEveryWindowOfT
         {"book print", command(u"mnuFilePrintRecord"_s), {u"frmPrintAddress"_s, {}, {}}},
         {"export range", command(u"mnuFileExport"_s), {u"frmSelectExportData"_s, u"okButton"_s, u"okButton"_s}},
         {"new address", command(u"mnuEditAddRecord"_s), {u"frmEntryRecord"_s, u"okButton"_s, u"okButton"_s}},
+        // Enter in the memo is a line break.
+        {"memo", opened<frmEntrySupport>([](frmEntrySupport& w) {
+             QString memo = u"一行目"_s;
+             w.OpenMemo(&memo);
+         }),
+         {u"frmEntrySupport"_s, u"okButton"_s, {}}},
+        {"book's password", opened<frmPassword>([](frmPassword& w) {
+             w.p_password = u"pw"_s;
+             forms::execModal(&w);
+         }),
+         {u"frmPassword"_s, u"okButton"_s, u"okButton"_s}},
         {"search", command(u"mnuEditSearch"_s), {u"frmSearch"_s, u"findNextButton"_s, u"findNextButton"_s}},
         {"condition set", command(u"mnuEditAddSelectCond"_s), {u"cond"_s, u"okButton"_s, u"okButton"_s}},
         {"folder", command(u"mnuEditMakeFolder"_s), {u"folder"_s, u"okButton"_s, u"okButton"_s}},
