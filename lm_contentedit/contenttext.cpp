@@ -73,6 +73,8 @@ contenttext::contenttext(content& library) : library_(&library) {
     toolBar->addSeparator();
     okButton = add(u"okButton"_s, u"ＯＫ"_s, QStyle::SP_DialogOkButton);
     cancelButton = add(u"cancelButton"_s, u"ｷｬﾝｾﾙ"_s, QStyle::SP_DialogCancelButton);
+    // The caption "ＯＫ" shows no key mark; Alt+O presses it all the same, as OK in the other windows.
+    okButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
     forms::reachByKeyboard(toolBar);
     textEdit = named(new QPlainTextEdit(this), u"textEdit"_s);
     textEdit->setTabChangesFocus(true);  // Tab goes on to the toolbar, as in the other windows

@@ -183,6 +183,8 @@ void lm_dbbuildForm::load() {
 void lm_dbbuildForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activate();
+    // The window opens in the field list, never on a button that a stray Enter would press (OK builds).
+    fieldGrid->setFocus();
 }
 
 void lm_dbbuildForm::activate() {

@@ -31,6 +31,9 @@ r_yesno_cond::r_yesno_cond(replace_create& editor)
     setFixedSize(forms::twipsToPixels(6675), forms::twipsToPixels(1440));
     fieldLabel = named(new QLabel(editor.f_fieldname, this), u"fieldLabel"_s);
     fieldLabel->setGeometry(forms::twipsRect(120, 120, 1815, 735));
+    // The name starts on the drop-down's row and wraps below it; centred in the tall label it sat lower.
+    fieldLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fieldLabel->setWordWrap(true);
     answerCombo = named(new QComboBox(this), u"answerCombo"_s);
     answerCombo->setGeometry(forms::twipsRect(2040, 120, 1935, 315));
     answerCombo->addItems({kChoose, kYes, kNo});

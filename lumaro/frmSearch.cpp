@@ -42,6 +42,9 @@ frmSearch::frmSearch(grid::FlexGrid* list) : QWidget(nullptr, Qt::Window), list_
     findNextButton = forms::named(new QPushButton(u"次を検索(&N)"_s, this), u"findNextButton"_s);
     findNextButton->setDefault(true);
     stopButton = forms::named(new QPushButton(u"中止(&S)"_s, this), u"stopButton"_s);
+    // Outside a dialog a button takes Enter only when told; a focused one presses itself, as in a dialog.
+    findNextButton->setAutoDefault(true);
+    stopButton->setAutoDefault(true);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(u"ｷｰﾜｰﾄﾞ"_s, this), 0, 0);
@@ -63,6 +66,12 @@ bool frmSearch::event(QEvent* e) {
 void frmSearch::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         close();  // as 中止
+        return;
+    }
+    // A plain widget has no default button of its own: Enter the keyword box passes on finds the next row.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (findNextButton->isEnabled()) findNextButton->click();
         return;
     }
     QWidget::keyPressEvent(e);

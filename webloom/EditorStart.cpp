@@ -1,5 +1,6 @@
 #include "webloom/EditorStart.h"
 
+#include "platform/forms/AltLetters.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EnterKeys.h"
 
@@ -8,4 +9,5 @@ void prepareEditorApplication() {
     forms::loadQtTranslations();
     forms::useProgramFont();
     forms::pressOkOnEnter();
+    forms::keepAltLettersFromText();
 }

@@ -29,7 +29,7 @@ void setTextColumns(grid::FlexGrid* g) {
 
 void setTextWidths(grid::FlexGrid* g) {
     g->setColWidth(kValue, 2400);
-    g->setColWidth(kMethod, 1800);
+    g->setColWidthShowingCaption(kMethod, 1800);
 }
 
 bool isBlankText(const grid::FlexGrid* g, int row) {
@@ -52,7 +52,8 @@ void setRangeColumns(grid::FlexGrid* g) {
 }
 
 void setRangeWidths(grid::FlexGrid* g) {
-    for (int c = kValue; c <= kToMethod; ++c) g->setColWidth(c, 1500);
+    // The method labels ("から（含まない）") show whole where the width is too small for them.
+    for (int c = kValue; c <= kToMethod; ++c) g->setColWidthShowingCaption(c, 1500);
 }
 
 bool isBlankRange(const grid::FlexGrid* g, int row) {

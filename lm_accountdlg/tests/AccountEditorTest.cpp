@@ -4,6 +4,7 @@
 #include "addressbook/AccountSecret.h"
 #include "addressbook/basSqlAccount.h"
 #include "platform/forms/InputMethod.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/secrets/FileCipher.h"
 
 #include <QClipboard>
@@ -485,6 +486,38 @@ TEST_F(EditorTest, AKeyFileOthersCanReadIsNamedAndNothingIsSaved) {
         b.reject();
     });
     EXPECT_EQ(rows(), before);
+}
+
+// Enter where the focus lands on opening each dialog of the account window: OK is the default of each;
+// in the signature's text Enter is a line break.
+TEST_F(EditorTest, EnterOnOpeningEachDialogPressesNothingButOk) {
+    QMap<QString, formstesting::EnterSeen> seen;
+    const auto see = [&](QWidget* d) { seen[d->objectName()] = formstesting::enterSeen(d); };
+    browse([&](AccountBrowse& b) {
+        click(b, 0);
+        then<FolderAdd>([&](FolderAdd& d) {
+            see(&d);
+            d.cancelButton->click();
+        });
+        press(b, u"addf"_s);
+        then<AccountAdd>([&](AccountAdd& e) {
+            see(&e);
+            then<Sign>([&](Sign& s) {
+                see(&s);
+                s.cancelButton->click();
+            });
+            e.signatureButton->click();
+            e.cancelButton->click();
+        });
+        press(b, u"add"_s);
+        b.reject();
+    });
+    const formstesting::EnterRow rows[] = {
+        {u"FolderAdd"_s, u"okButton"_s, u"okButton"_s},
+        {u"AccountAdd"_s, u"okButton"_s, u"okButton"_s},
+        {u"Sign"_s, u"okButton"_s, {}},
+    };
+    for (const formstesting::EnterRow& row : rows) formstesting::expectEnter(seen.value(row.window), row);
 }
 
 }  // namespace

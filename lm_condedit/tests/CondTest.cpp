@@ -1,6 +1,7 @@
 #include "lm_condedit/tests/CondFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/testing/Typing.h"
 
 namespace {
@@ -274,6 +275,38 @@ TEST_F(CondTest, NumbersGoPastSixteenBits) {
     EXPECT_EQ(klass.FINAL_NO, 70001);
     EXPECT_EQ(klass.SELECT_NO, 40001);
     EXPECT_EQ(condRows(), u"40001/32767:NAME2 S x 1 | 40001/32768:NAME1 S 山 1"_s);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter where the focus lands on opening each value editor (the grid, or the drop-down): every one has an
+// OK, its default; 削除 never is.
+TEST_F(CondTest, EnterOnOpeningTheValueEditorsPressesNothingButOk) {
+    addNode(4, 0, u"条件"_s, 7);
+    const struct {
+        QString field;
+        formstesting::EnterRow expected;
+    } rows[] = {
+        {u"NAME1"_s, {u"text_cond"_s, u"okButton"_s, u"okButton"_s}},
+        {u"BIRTH"_s, {u"date_cond"_s, u"okButton"_s, u"okButton"_s}},
+        {u"AGE"_s, {u"number_cond"_s, u"okButton"_s, u"okButton"_s}},
+        {u"DM"_s, {u"yesno_cond"_s, u"okButton"_s, u"okButton"_s}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field.toStdString());
+        formstesting::EnterSeen seen;
+        dialogs.onModal([&](QDialog* d) {
+            openField(d, row.field, [&](QDialog* e) {
+                seen = formstesting::enterSeen(e);
+                e->reject();
+            });
+            d->reject();
+        });
+        klass.SetCond(4);
+        formstesting::expectEnter(seen, row.expected);
+    }
 }
 
 }  // namespace

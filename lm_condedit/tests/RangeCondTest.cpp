@@ -1,5 +1,6 @@
 #include "lm_condedit/tests/CondFixture.h"
 
+#include "platform/grid/testing/CutCaptions.h"
 #include "platform/text/DateText.h"
 
 #include <QCoreApplication>
@@ -257,6 +258,27 @@ TEST_F(RangeCondTest, ClicksKeepOneEntryRowAtTheEnd) {
     });
     EXPECT_EQ(condRows(), u"7/1:BIRTH D 1990/01/01/1 1999/12/31/1 | 7/2:BIRTH D 2000/01/01/1 2000/12/31/1 | "
                           u"7/3:BIRTH D - 2001/01/01/2"_s);
+}
+
+}  // namespace
+
+namespace {
+
+// The methods' labels ("から（含まない）") show whole: the text wins over the designed width.
+TEST_F(RangeCondTest, TheMethodLabelsShowWholeInTheirCells) {
+    for (const QString& field : {u"BIRTH"_s, u"AGE"_s}) {
+        SCOPED_TRACE(field.toStdString());
+        edit(field, [&](QDialog* e, cond*) {
+            fillRange(e, 0, {u"10"_s, u"2"_s, u"20"_s, u"2"_s});
+            e->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(gridOf(e)->textMatrix(0, 6), u"2"_s);
+            EXPECT_EQ(grid::testing::cutCells(*gridOf(e)), QStringList());
+            fillRange(e, 0, {u"10"_s, u"1"_s, u"20"_s, u"1"_s});
+            EXPECT_EQ(grid::testing::cutCells(*gridOf(e)), QStringList());
+            press(e, u"cancelButton"_s);
+        });
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/TitleWidth.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/testing/KeyboardRound.h"
 #include "platform/text/Cp932.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTest>
 #include <QTextCursor>
@@ -140,6 +142,66 @@ TEST_F(EditorTest, TabLeadsFromTheTextToTheToolbarWhoseOkSavesByEnter) {
     QTest::keyClick(buttons.at(2), Qt::Key_Enter, Qt::KeypadModifier);
     closed();
     EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"本文"_s);
+}
+
+// Alt+O presses ＯＫ as OK(O) in the wizard; an Alt+letter that nothing takes types nothing.
+TEST_F(EditorTest, AltOSavesAndAnAltLetterNothingTakesTypesNothing) {
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    e->textEdit->setFocus();
+    QTest::keyClicks(e->textEdit, u"memo"_s);
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_C, Qt::Key_1})
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(e->text(), u"memo"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    closed();
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u"memo"_s);
+}
+
+// Enter where the focus lands on opening each window of the library: the dialogs' OK is their default;
+// the editor takes Enter as a line break; the attachment list and the HTML choice press their OK.
+TEST_F(EditorTest, EnterOnOpeningEachWindowPressesNothingButOk) {
+    addItem(2, 0, u"案内"_s, 7, {u"本文"_s});
+    openLibrary();
+    QMap<QString, formstesting::EnterSeen> seen;
+    const auto see = [&](QDialog* d) {
+        seen[d->objectName()] = formstesting::enterSeen(d);
+        d->reject();
+    };
+    for (const QString& command : {u"folder"_s, u"add"_s}) {
+        click(u"0"_s);
+        dialogs.onModal(see);
+        press(command);
+    }
+    click(u"2"_s);
+    dialogs.onModal(see);
+    press(u"del"_s);
+    click(u"2"_s);
+    press(u"html"_s);
+    contenthtml* choice = contenthtml::current();
+    ASSERT_NE(choice, nullptr);
+    seen[choice->objectName()] = formstesting::enterSeen(choice);
+    choice->close();
+    closed();
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    seen[e->objectName()] = formstesting::enterSeen(e);
+    dialogs.onModal(see);
+    e->attachButton->trigger();
+    e->cancelButton->trigger();
+    closed();
+    const formstesting::EnterRow rows[] = {
+        {u"contentfolder"_s, u"okButton"_s, u"okButton"_s},
+        {u"contentbox"_s, u"okButton"_s, u"okButton"_s},
+        {u"contentdel"_s, u"okButton"_s, u"okButton"_s},
+        {u"contenthtml"_s, u"okButton"_s, u"okButton"_s},
+        {u"contenttext"_s, {}, {}},
+        {u"importfile"_s, u"okButton"_s, u"okButton"_s},
+    };
+    for (const formstesting::EnterRow& row : rows) formstesting::expectEnter(seen.value(row.window), row);
 }
 
 TEST_F(EditorTest, AnItemWhoseRowIsGoneIsNotClosedAsSaved) {

@@ -11,6 +11,7 @@
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/TextLimit.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/testing/CutCaptions.h"
@@ -635,6 +636,41 @@ TEST_F(Chain, EnterInTheGridStartsNoRun) {
 
 // The name window: Enter in the application list only ends the choice; in the name box it is next.
 // The source window: Enter in the file list is not OK.
+// Enter where the focus lands on opening each window of the chain: the profile window and the mapping
+// screen press nothing (実行 starts a run only when pressed); the profile name window's 次へ and the source
+// window's OK are their defaults.
+TEST_F(Chain, EnterOnOpeningPressesOnlyTheNamedDefaults) {
+    QList<formstesting::EnterSeen> seen;
+    dialogs.onModal([&](QDialog* d) {
+        seen << formstesting::enterSeen(d);
+        as<Sel_Profile>(d)->toolbarClick(u"add"_s);
+    });
+    dialogs.onModal([&](QDialog* d) {
+        seen << formstesting::enterSeen(d);
+        as<Add_Profile>(d)->profileNameEdit()->setText(u"名簿"_s);
+        press(d, "nextButton");
+    });
+    dialogs.onModal([&](QDialog* d) {
+        seen << formstesting::enterSeen(d);
+        dialogs.onModal([&](QDialog* sourceWindow) {
+            seen << formstesting::enterSeen(sourceWindow);
+            press(sourceWindow, "cancelButton");
+        });
+        press(d, "fileSetupButton");
+        press(d, "abortButton");
+    });
+    mio.Data_Import(bookConn, baseConn);
+    const formstesting::EnterRow rows[] = {
+        {u"Sel_Profile"_s, {}, {}},
+        {u"Add_Profile"_s, u"nextButton"_s, u"nextButton"_s},
+        {u"Mapping_csv"_s, {}, {}},
+        {u"Merge_file"_s, u"okButton"_s, {}},
+    };
+    ASSERT_EQ(seen.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < seen.size(); ++i) formstesting::expectEnter(seen[i], rows[i]);
+    EXPECT_TRUE(runs.jobs().empty());
+}
+
 TEST_F(Chain, EnterInAListIsNoDefaultButton) {
     const QString csv = write(u"lists/list.csv"_s, "a,b\r\n1,2\r\n");
     dialogs.onModal([](QDialog* d) { as<Sel_Profile>(d)->toolbarClick(u"add"_s); });

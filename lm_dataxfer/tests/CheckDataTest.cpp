@@ -3,6 +3,7 @@
 #include "lm_dataxfer/Merge_file.h"
 #include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/testing/CutCaptions.h"
 #include "platform/sources/testing/Workbooks.h"
@@ -185,6 +186,18 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
     });
     EXPECT_FALSE(s.SourceFiles.hasHeader(book, u"Sheet3$"_s));
     EXPECT_FALSE(session.windows.checkDataLoaded());
+}
+
+// The check has no OK: Enter in its grid presses nothing (閉じる neither), and the source window's OK is
+// its default.
+TEST_F(DataCheck, EnterOnOpeningPressesNothingInTheCheck) {
+    choose(write(u"a.csv"_s, "name,mail\r\nA,a@x.jp\r\n"));
+    formstesting::expectEnter(formstesting::enterSeen(list), {u"Merge_file"_s, u"okButton"_s, {}});
+    check([&](Check_data* w) {
+        formstesting::expectEnter(formstesting::enterSeen(w), {u"Check_data"_s, {}, {}});
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/forms/Twips.h"
+#include "platform/forms/testing/EnterProbe.h"
 
 #include <QDate>
 #include <QLabel>
@@ -69,15 +70,18 @@ protected:
     }
 
     // The whole transfer from the run start: the run window, then the manual screen, driven by script.
+    // atRunWindow sees the run window as it opens.
     template <class Screen>
-    void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script) {
+    void transfer(const xfer::RunJob& j, const std::function<void(Screen*)>& script,
+                  const std::function<void(QDialog*)>& atRunWindow = {}) {
         xfer::TransferSession& s = session;
         s.AddrConnString = bookConn;
         s.AddrConn.open(bookConn);
         forms::ScriptedDialogs dialogs;
-        dialogs.onModal([](QDialog* d) {
+        dialogs.onModal([&atRunWindow](QDialog* d) {
             auto* w = qobject_cast<Merge_progress*>(d);
             ASSERT_NE(w, nullptr);
+            if (atRunWindow) atRunWindow(d);
             EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
         });
         bool shown = false;
@@ -744,6 +748,40 @@ TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
         EXPECT_EQ(s.held->rows(), 1);
         s.window->hide();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Enter where the focus lands on opening: the run window's 中止 takes it only as the focused button; the
+// import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除 included; the merge screen's ＯＫ closes it; the
+// detail window has its 閉じる only.
+TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
+    const xfer::RunJob importJob =
+        job(xfer::ImportMode, {csv(u"i.csv"_s, u"mail,name,age\r\nd@x.jp,新,5\r\n"_s)}, importMapping());
+    int held = -1;
+    transfer<Import_syudou>(
+        importJob,
+        [&](Import_syudou* w) {
+            formstesting::expectEnter(formstesting::enterSeen(w), {u"Import_syudou"_s, {}, {}});
+            held = w->lists().heldRecords.rows();
+        },
+        [](QDialog* d) { formstesting::expectEnter(formstesting::enterSeen(d), {u"Merge_progress"_s, {}, u"stopButton"_s}); });
+    EXPECT_EQ(held, 1);  // nothing imported or removed
+    AnyScreen merge = shownScreen(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
+                                      mergeMapping()));
+    formstesting::EnterSeen detail;
+    forms::ScriptedDialogs dialogs;
+    dialogs.onModal([&](QDialog* d) { detail = formstesting::enterSeen(d); });
+    auto* mergeWindow = static_cast<Merge_Tedou*>(merge.window.get());
+    mergeWindow->candidateList->setCurrentIndex(mergeWindow->lists().candidates.index(0, 1));
+    mergeWindow->detailButton->click();
+    formstesting::expectEnter(formstesting::enterSeen(merge.window.get()), {u"Merge_Tedou"_s, u"okButton"_s, u"okButton"_s});
+    formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
+    merge.window->hide();
 }
 
 }  // namespace

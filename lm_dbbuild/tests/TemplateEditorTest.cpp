@@ -8,6 +8,7 @@
 #include "lm_dbbuild/tests/WizardFixture.h"
 #include "platform/forms/TextLimit.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/testing/Typing.h"
 #include "windowparts/TreeWindow.h"
 
@@ -552,4 +553,33 @@ TEST_F(WizardTest, RebuildsItsTemplateTreeWhenTheEditorCloses) {
         EXPECT_EQ(templateTree->node(u"15"_s), nullptr);
         w.reject();
     });
+}
+
+// Enter where the focus lands on opening: the editor window has no OK and presses nothing; the folder and
+// item dialogs press their OK.
+TEST_F(TemplateEditorTest, EnterOnOpeningPressesNothingButTheDialogsOk) {
+    QMap<QString, formstesting::EnterSeen> seen;
+    const auto see = [&](QWidget* d) { seen[d->objectName()] = formstesting::enterSeen(d); };
+    edit([&](AccountBrowse& b) {
+        see(&b);
+        click(b, u"0"_s);
+        then<FolderAdd>([&](FolderAdd& f) {
+            see(&f);
+            f.reject();
+        });
+        tool(b, u"addFolderButton"_s)->trigger();
+        click(b, u"13"_s);
+        then<AccountAdd>([&](AccountAdd& a) {
+            see(&a);
+            a.reject();
+        });
+        tool(b, u"addItemButton"_s)->trigger();
+        b.reject();
+    });
+    const formstesting::EnterRow rows[] = {
+        {u"AccountBrowse"_s, {}, {}},
+        {u"FolderAdd"_s, u"okButton"_s, u"okButton"_s},
+        {u"AccountAdd"_s, u"okButton"_s, u"okButton"_s},
+    };
+    for (const formstesting::EnterRow& row : rows) formstesting::expectEnter(seen.value(row.window), row);
 }

@@ -2,6 +2,7 @@
 #include "lm_dispatch/tests/MailRunFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/Settings.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/secrets/FileCipher.h"
 
 #include <QApplication>
@@ -211,11 +212,14 @@ TEST_F(MailRunTest, PopBeforeSmtpAsksForAMissingLogin) {
     letPreparationRun();
     dialogs.onModal([&](QDialog* d) {
         ASSERT_NE(qobject_cast<frmExecutingMail*>(d), nullptr);
+        // Enter presses nothing in the run window (中止 only by Space or a click); OK in the login.
+        formstesting::expectEnter(formstesting::enterSeen(d), {u"frmExecutingMail"_s, {}, {}});
         EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 60000));
     });
     dialogs.onModal([](QDialog* d) {
         auto* ask = qobject_cast<frmPasswd*>(d);
         ASSERT_NE(ask, nullptr);
+        formstesting::expectEnter(formstesting::enterSeen(ask), {u"frmPasswd"_s, u"okButton"_s, u"okButton"_s});
         EXPECT_EQ(ask->useridEdit->text(), u"taro"_s);
         EXPECT_EQ(ask->passwordEdit->text(), u""_s);
         ask->passwordEdit->setText(u"pw"_s);

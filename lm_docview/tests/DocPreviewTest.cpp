@@ -6,6 +6,7 @@
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/document/testing/RemotePicture.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/grid/FlexGrid.h"
@@ -125,6 +126,14 @@ TEST_F(DocPreviewTest, ItOpensShowingTheFirstRowsLetter) {
         EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
     });
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// The preview has no OK: Enter in its list of addresses presses nothing, 閉じる neither.
+TEST_F(DocPreviewTest, EnterOnOpeningPressesNothing) {
+    preview(7, [&](lm_docviewFrom& w) {
+        formstesting::expectEnter(formstesting::enterSeen(&w), {u"lm_docviewFrom"_s, {}, {}});
+        EXPECT_TRUE(w.isVisible());
+    });
 }
 
 TEST_F(DocPreviewTest, CloseBeforeAnySelectionClosesNothing) {

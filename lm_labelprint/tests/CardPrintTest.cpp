@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/print/PdfOutput.h"
 #include "platform/print/testing/PdfReadBack.h"
 #include "platform/print/testing/PrivateCups.h"
@@ -285,6 +286,25 @@ TEST_F(CardPrintTest, AFirstUseAsksForTheFieldsBeforeTheCards) {
     Print().Show_lm_labelprint(book, where);
     EXPECT_EQ(dialogs.modalsShown(), 3);
     EXPECT_EQ(pagesShown, 1);  // two cards with no field chosen (the set-up was cancelled): one page
+}
+
+// Enter where the focus lands on opening: the card window has no OK and presses nothing (印刷設定 is no
+// default); the field set-up presses its OK.
+TEST_F(CardPrintTest, EnterOnOpeningPressesNothingButTheSetUpsOk) {
+    addAddresses(1);
+    formstesting::EnterSeen card, setup;
+    dialogs.onModal([&](QDialog* d) {
+        card = formstesting::enterSeen(d);
+        dialogs.onModal([&](QDialog* s) {
+            setup = formstesting::enterSeen(s);
+            s->reject();
+        });
+        qobject_cast<CardPrintForm*>(d)->setupButton->click();
+        d->reject();
+    });
+    Print().Show_lm_labelprint(book, QString());
+    formstesting::expectEnter(card, {u"CardPrintForm"_s, {}, {}});
+    formstesting::expectEnter(setup, {u"SetupForm"_s, u"okButton"_s, u"okButton"_s});
 }
 
 }  // namespace

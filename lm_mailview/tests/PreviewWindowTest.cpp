@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/text/Cp932.h"
 
 #include <QCoreApplication>
@@ -193,4 +194,13 @@ TEST_F(PreviewWindowTest, AWorkFileThatCannotBeWrittenLeavesAnEmptyPage) {
     EXPECT_EQ(w->textView->toPlainText(), u"佐藤"_s);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(w->addressGrid->isEnabled());
+}
+
+// The preview has no OK: Enter in its list of addresses presses nothing, 閉じる neither.
+TEST_F(PreviewWindowTest, EnterOnOpeningPressesNothing) {
+    content(1, u"x"_s, QVariant());
+    auto w = load(u"SELECT * FROM ADDRESS"_s, 1);  // the fixture's addresses
+    w->show();
+    formstesting::expectEnter(formstesting::enterSeen(w.get()), {u"lm_mailviewFrom"_s, {}, {}});
+    EXPECT_TRUE(w->isVisible());
 }

@@ -3,6 +3,7 @@
 #include "lm_projects/JobItemChooser.h"
 #include "lm_projects/Cont_Sel.h"
 
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/grid/testing/CutCaptions.h"
 
 #include <QComboBox>
@@ -204,6 +205,42 @@ TEST_F(ChooserTest, ACompleteProjectOpensTheSendTypeDialogWithItsContentKind) {
         EXPECT_EQ(Cont_Sel::state().ChosenContentKind, 1);
         nav.reject();
     });
+}
+
+// Enter where the focus lands on opening each dialog of the navigator: OK is the default of each, and
+// the send-type dialog's OK only where the user sends.
+TEST_F(ChooserTest, EnterOnOpeningEachDialogOfTheNavigatorPressesNothingButOk) {
+    c.execute(u"UPDATE PRJ_DETAIL SET NAIYOU='本社', NAIYOU_NO=1 WHERE SYORI_NO=1"_s);
+    c.execute(u"UPDATE PRJ_DETAIL SET NAIYOU='件名' WHERE SYORI_NO=2"_s);
+    c.execute(u"UPDATE PRJ_DETAIL SET NAIYOU='春[HTML]', NAIYOU_NO=5 WHERE SYORI_NO=3"_s);
+    c.execute(u"UPDATE PRJ_DETAIL SET NAIYOU='全てのデータ', NAIYOU_NO=0 WHERE SYORI_NO=4"_s);
+    QMap<QString, formstesting::EnterSeen> seen;
+    const auto see = [&](QDialog* d) {
+        seen[d->objectName()] = formstesting::enterSeen(d);
+        d->reject();
+    };
+    navigate([&](Prj_Nav& nav) {
+        click(nav, 0);
+        for (const int command : {1, 5}) {  // folder, project
+            dialogs.onModal(see);
+            nav.button(command)->trigger();
+        }
+        click(nav, project);
+        dialogs.onModal(see);
+        nav.jobGrid->selectRow(0);
+        nav.jobGrid->dblClick(0, Prj_Nav::ColNaiyou);
+        QCoreApplication::processEvents();
+        dialogs.onModal(see);
+        nav.button(9)->trigger();
+        nav.reject();
+    });
+    const formstesting::EnterRow rows[] = {
+        {u"Add_Folder"_s, u"okButton"_s, u"okButton"_s},
+        {u"Add_Prj"_s, u"okButton"_s, u"okButton"_s},
+        {u"AccountBrowse"_s, u"okButton"_s, u"okButton"_s},
+        {u"Cont_Sel"_s, u"okButton"_s, u"okButton"_s},
+    };
+    for (const formstesting::EnterRow& row : rows) formstesting::expectEnter(seen.value(row.window), row);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "lm_substedit/r_cond_editor.h"
 #include "lm_substedit/r_yesno_cond.h"
 #include "lm_substedit/tests/SubstEditorFixture.h"
+#include "platform/forms/testing/EnterProbe.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/testing/CutCaptions.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -179,6 +183,43 @@ TEST_F(ConditionTest, TheYesNoDialogAddsOneBranchAndThenChangesIt) {
     EXPECT_EQ(condRows(), u"1|1|B|||||||||||True"_s);
 }
 
+// The field's name stands on the drop-down's row, to its left, and shows whole.
+TEST_F(ConditionTest, TheYesNoDialogsNameStandsBesideItsDropDown) {
+    oneTest(u"DM"_s);
+    withDialog(u"10"_s, [&](QDialog* d) {
+        d->show();
+        QCoreApplication::processEvents();
+        const auto* label = d->findChild<QLabel*>(u"fieldLabel"_s);
+        const auto* combo = d->findChild<QComboBox*>(u"answerCombo"_s);
+        ASSERT_FALSE(label->text().isEmpty());
+        const QRect text = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                              int(label->alignment()) | Qt::TextWordWrap, label->text());
+        const QRect drawn = text.translated(label->geometry().topLeft());
+        EXPECT_TRUE(label->contentsRect().contains(text)) << label->text().toStdString();
+        EXPECT_LT(drawn.right(), combo->geometry().left());
+        const int firstLine = drawn.top() + label->fontMetrics().height() / 2;
+        EXPECT_GE(firstLine, combo->geometry().top());
+        EXPECT_LE(firstLine, combo->geometry().bottom());
+        d->reject();
+    });
+}
+
+// The methods' labels ("から（含まない）") show whole: the text wins over the designed width.
+TEST_F(ConditionTest, TheMethodLabelsShowWholeInTheDateAndNumberGrids) {
+    oneTest(u"BIRTH"_s);
+    field(20, 0, 1, u"AGE"_s);
+    for (const QString& node : {u"10"_s, u"20"_s}) {
+        SCOPED_TRACE(node.toStdString());
+        withDialog(node, [&](QDialog* d) {
+            fill(d, 0, {u"10"_s, u"2"_s, u"20"_s, u"2"_s});
+            d->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(grid::testing::cutCells(*gridOf(d)), QStringList());
+            d->reject();
+        });
+    }
+}
+
 TEST_F(ConditionTest, ACancelledYesNoDialogLeavesNoRow) {
     oneTest(u"DM"_s);
     withDialog(u"10"_s, [&](QDialog* d) { d->reject(); });
@@ -219,6 +260,44 @@ TEST_F(ConditionTest, DateRowsKeepTheirCompleteBoundsOnly) {
     });
     EXPECT_EQ(messages.texts(), QStringList{u"設定完了！"_s});
     EXPECT_EQ(condRows(), u"2|1|D|||||2020/03/31|1||||| 2|3|D|||||2022/05/05|2|||||"_s);
+}
+
+// Enter where the focus lands on opening each dialog of the definition editor: each OK is its default;
+// 削除 and the editor's own commands never are.
+TEST_F(ConditionTest, EnterOnOpeningEachDialogOfTheEditorPressesNothingButOk) {
+    QMap<QString, formstesting::EnterSeen> seen;
+    const auto see = [&](QDialog* d) {
+        seen[d->objectName()] = formstesting::enterSeen(d);
+        d->reject();
+    };
+    c.execute(u"UPDATE SEQNO SET REPLACE_M = 30"_s);
+    tables.addRow(1, 0, u"C"_s, u"K"_s, 7);
+    withStored(1, [&](replace_create& e) {
+        seen[e.objectName()] = formstesting::enterSeen(&e);
+        click(e, u"0"_s);
+        dialogs.onModal(see);
+        press(e, u"addr_set"_s);
+    });
+    withStored(1, [&](replace_create& e) {
+        click(e, u"0"_s);
+        dialogs.onModal(see);
+        press(e, u"cond_val_set"_s);
+    });
+    field(10, 0, 1, u"BIRTH"_s);
+    field(20, 0, 1, u"AGE"_s);
+    field(30, 0, 1, u"NAME1"_s);
+    field(40, 0, 1, u"DM"_s);
+    for (const QString& node : {u"10"_s, u"20"_s, u"30"_s, u"40"_s}) withDialog(node, see);
+    const formstesting::EnterRow rows[] = {
+        {u"replace_create"_s, {}, {}},
+        {u"address_add"_s, u"okButton"_s, u"okButton"_s},
+        {u"set_value"_s, u"okButton"_s, u"okButton"_s},
+        {u"r_date_cond"_s, u"okButton"_s, u"okButton"_s},
+        {u"r_number_cond"_s, u"okButton"_s, u"okButton"_s},
+        {u"r_text_cond"_s, u"okButton"_s, u"okButton"_s},
+        {u"r_yesno_cond"_s, u"okButton"_s, u"okButton"_s},
+    };
+    for (const formstesting::EnterRow& row : rows) formstesting::expectEnter(seen.value(row.window), row);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/Timers.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/testing/CutCaptions.h"
 
@@ -302,6 +303,37 @@ TEST_F(ListTest, SearchFindsTheNextRow) {
     EXPECT_EQ(&frmSearch::instance(grid), &search);  // one window
     search.stopButton->click();
     QCoreApplication::processEvents();
+}
+
+// The window is no dialog, so its drawn default takes no Enter by itself: Enter in the keyword box (or on
+// the tick box) finds the next row; on a focused button it presses that button.
+TEST_F(ListTest, EnterInTheSearchFindsTheNextRow) {
+    window->menuItem(u"mnuEditSearch"_s)->trigger();
+    frmSearch& search = frmSearch::instance(grid);
+    const QPointer<frmSearch> open = &search;
+    search.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    ASSERT_EQ(QApplication::focusWidget(), search.keywordEdit);
+    const auto enter = [](Qt::KeyboardModifiers mods = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, mods & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, mods);
+    };
+    formstesting::typeText(search.keywordEdit, u"検索語"_s);
+    enter();
+    EXPECT_EQ(grid->selectedRows(), QList<int>{2});
+    enter(Qt::KeypadModifier);
+    EXPECT_EQ(grid->selectedRows(), QList<int>{5});
+    search.fromTopCheck->setFocus(Qt::TabFocusReason);
+    search.fromTopCheck->setChecked(true);
+    enter();
+    EXPECT_EQ(grid->selectedRows(), QList<int>{2});
+    search.stopButton->setFocus(Qt::TabFocusReason);
+    enter();
+    QCoreApplication::processEvents();
+    const QWidget* left = open.data();
+    EXPECT_TRUE(!left || !left->isVisible());
+    EXPECT_EQ(grid->selectedRows(), QList<int>{2});
 }
 
 TEST_F(ListTest, SearchStaysClearOfTheRowItFindsAndEscapeClosesIt) {

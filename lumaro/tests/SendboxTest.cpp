@@ -20,6 +20,7 @@
 #include "platform/text/Iso2022Jp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QScopeGuard>
 #include <QHeaderView>
@@ -440,6 +441,31 @@ TEST_F(SendboxTest, ItOpensWithTheFirstJobChosenForTheLog) {
     dialogs.onModal([&shown](QDialog* d) { shown = d->windowTitle() == u"送信結果の表示"_s; });
     box.logButton->click();
     EXPECT_TRUE(shown);
+}
+
+// The box has no OK and names no default: Enter on opening, after a click on a job or in the list
+// starts no retry and deletes nothing. Its buttons still take Enter once the user moves to one.
+TEST_F(SendboxTest, EnterPressesNoButtonOfTheBox) {
+    frmSendbox box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    enter();
+    const int mailRow = rowOf(*box.jobGrid, mailJob);
+    const QRect cell = box.jobGrid->visualRect(box.jobGrid->model()->index(mailRow, 5));
+    QTest::mouseClick(box.jobGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(box.jobGrid->selectedRows(), QList<int>{mailRow});
+    enter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(runs.isEmpty()) << runs.join(u' ').toStdString();
+    EXPECT_EQ(box.jobGrid->rows(), 4);
+    EXPECT_TRUE(box.isVisible());
+    for (const QPushButton* b : box.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+
+    box.retryButton->setFocus(Qt::TabFocusReason);
+    enter();
+    EXPECT_EQ(runs, QStringList{u"M:%1 1,2"_s.arg(mailJob)});
 }
 
 TEST_F(SendboxTest, TheMainWindowCommandOpensTheSendBox) {

@@ -27,11 +27,6 @@ QString plainCaption(const QAbstractButton* button) {
     return text.trimmed();
 }
 
-bool opensAnotherWindow(const QAbstractButton* button) {
-    const QString text = plainCaption(button);
-    return text.endsWith(u"..."_s) || text.endsWith(u'…');
-}
-
 template <typename W>
 bool within(QWidget* w, QWidget* window) {
     for (; w && w != window; w = w->parentWidget())
@@ -73,12 +68,15 @@ private:
     const bool swallow_;
 };
 
+// Without an OK and without a default of the window's own, Qt would make the first auto-default button the
+// default: a retry, a delete or a run pressed by a stray Enter. Only the OK or the window's chosen default
+// keeps it.
 void settle(QDialog* dialog) {
     dialog->setProperty(kSettled, true);
     QPushButton* ok = okButtonOf(dialog);
     if (ok) ok->setDefault(true);
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button != ok && (ok || opensAnotherWindow(button))) button->setAutoDefault(false);
+        if (button != ok) button->setAutoDefault(false);
 }
 
 // Settles each dialog as it shows: the Show event comes before QDialog makes the first auto-default
@@ -129,9 +127,11 @@ QPushButton* okButtonOf(const QDialog* dialog) {
         if (button->isDefault()) return button;
     for (QPushButton* button : buttons)
         // An OK the dialog took off auto-default is one Enter must not reach.
-        if (!button->isHidden() && button->autoDefault() && plainCaption(button).startsWith(u"OK"_s)) return button;
+        if (!button->isHidden() && button->autoDefault() && captionedOk(button)) return button;
     return nullptr;
 }
+
+bool captionedOk(const QAbstractButton* button) { return plainCaption(button).startsWith(u"OK"_s); }
 
 void keepEnterFromButtons(QDialog* dialog) {
     dialog->setProperty(kSettled, false);

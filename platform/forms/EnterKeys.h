@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QDialog;
 class QPushButton;
 
@@ -17,14 +18,18 @@ void keepEnterFromButtons(QDialog* dialog);
 
 // From now on, each dialog of the process as it shows (Qt's own boxes apart): its OK (the default button
 // it set, else an auto-default push button captioned OK) is the default and no other push button is auto-default, so
-// Enter from a text box presses OK and never a side button ("...", 追加). In a dialog without an OK, no
-// button captioned "..." is auto-default. A push button with the focus still takes Enter itself.
+// Enter from a text box presses OK and never a side button ("...", 追加). A dialog without either has no
+// default: Enter from a text box presses nothing. A push button with the focus still takes Enter itself.
 void pressOkOnEnter();
 
 // Whether pressOkOnEnter settles the dialog: a window, not one of Qt's own boxes nor keepEnterFromButtons'.
 bool settlesEnter(const QDialog* dialog);
 
-// The dialog's OK as pressOkOnEnter finds it; nullptr when it has none.
+// The dialog's OK as pressOkOnEnter finds it (the default the window chose counts as its OK); nullptr
+// when it has none.
 QPushButton* okButtonOf(const QDialog* dialog);
+
+// Whether the button is captioned OK ("OK", "ＯＫ", "OK(&O)"…).
+bool captionedOk(const QAbstractButton* button);
 
 }  // namespace forms

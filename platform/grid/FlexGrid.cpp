@@ -470,10 +470,14 @@ int FlexGrid::fittingColWidth(int col, int sampleRows, int maxTwips) const {
         pixels = std::max(pixels, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 2 * margin);
     } else {
         const QFontMetrics metrics(font());
+        const auto fit = [&](const QString& text) {
+            pixels = std::max(pixels, metrics.horizontalAdvance(text) + margin + 2 * kCellPadding);
+        };
         const int rowCount = std::min(rows(), sampleRows);
-        for (int r = 0; r < rowCount; ++r)
-            pixels = std::max(pixels, metrics.horizontalAdvance(d->model->index(r, l).data().toString()) + margin +
-                                          2 * kCellPadding);
+        for (int r = 0; r < rowCount; ++r) fit(d->model->index(r, l).data().toString());
+        // Any label of a code list may be picked into a cell.
+        if (l < d->columns->size())
+            for (const ComboItem& item : d->columns->at(l).combo) fit(item.label);
     }
     return std::min(static_cast<int>(std::ceil(forms::pixelsToTwips(pixels))), maxTwips);
 }

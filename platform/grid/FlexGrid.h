@@ -81,11 +81,11 @@ public:
     void setColPosition(int col, int to);
     int colWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
-    // The width (twips) that shows the column's caption and the texts of its first sampleRows rows whole,
-    // (as shown: labels of code lists), or its tick box for a tick column, in the grid's fonts; at most
-    // maxTwips.
+    // The width (twips) that shows the column's caption, the texts of its first sampleRows rows (as shown:
+    // labels of code lists) and every label of its code list whole, or its tick box for a tick column, in
+    // the grid's fonts; at most maxTwips.
     int fittingColWidth(int col, int sampleRows = 50, int maxTwips = std::numeric_limits<int>::max()) const;
-    // setColWidth, or wider where the column's caption needs more to show whole.
+    // setColWidth, or wider where the column's caption or a label of its code list needs more to show whole.
     void setColWidthShowingCaption(int col, int twips);
     // Drops the columns' captions, order, widths and hidden state: they start again from the data source.
     void resetColumns();

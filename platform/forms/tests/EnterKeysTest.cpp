@@ -88,13 +88,15 @@ TEST(OkOnEnterTest, EnterFromATextBoxPressesOkNeverASideButton) {
         QString caption;        // of the button after the "..." one
         bool focusSide;         // Enter with the "..." button focused instead of the text box
         bool fromButtons;       // keepEnterFromButtons
+        bool windowsDefault;    // the window made the last button its default itself
         QString pressed;        // what Enter pressed: "...", "last" or nothing
     } cases[] = {
-        {"OK", u"OK"_s, false, false, u"last"_s},
-        {"full-width ＯＫ with a key", u"ＯＫ(&O)"_s, false, false, u"last"_s},
-        {"focused side button", u"OK"_s, true, false, u"..."_s},
-        {"no OK: the other button", u"閉じる"_s, false, false, u"last"_s},
-        {"Enter kept from buttons", u"OK"_s, false, true, QString()},
+        {"OK", u"OK"_s, false, false, false, u"last"_s},
+        {"full-width ＯＫ with a key", u"ＯＫ(&O)"_s, false, false, false, u"last"_s},
+        {"focused side button", u"OK"_s, true, false, false, u"..."_s},
+        {"no OK: nothing, not the first button", u"削除(&D)"_s, false, false, false, QString()},
+        {"no OK: the window's own default", u"実行(&G)"_s, false, false, true, u"last"_s},
+        {"Enter kept from buttons", u"OK"_s, false, true, false, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +109,7 @@ TEST(OkOnEnterTest, EnterFromATextBoxPressesOkNeverASideButton) {
         QString pressed;
         QObject::connect(side, &QPushButton::clicked, [&] { pressed = u"..."_s; });
         QObject::connect(last, &QPushButton::clicked, [&] { pressed = u"last"_s; });
+        if (c.windowsDefault) last->setDefault(true);
         if (c.fromButtons) forms::keepEnterFromButtons(&window);
         window.show();
         QWidget* target = c.focusSide ? static_cast<QWidget*>(side) : edit;
@@ -114,6 +117,8 @@ TEST(OkOnEnterTest, EnterFromATextBoxPressesOkNeverASideButton) {
         QTest::keyClick(target, Qt::Key_Return);
         EXPECT_EQ(pressed, c.pressed);
         EXPECT_FALSE(side->autoDefault());
+        const bool anOk = c.caption.contains(u"OK"_s) || c.caption.contains(u"ＯＫ"_s);
+        EXPECT_EQ(last->isDefault(), !c.fromButtons && (anOk || c.windowsDefault));
     }
 }
 
