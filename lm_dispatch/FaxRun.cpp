@@ -232,6 +232,8 @@ bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
 
 FaxRun::End FaxRun::run() {
     Job& s = *job_;
+    // Even a run with nothing to send clears what a killed one left: its last letter's copy.
+    lm_merge::removeEndedWorkCopies();
     const debuglog::KeepOpen keepLog;
     terminated_ = false;
     const QMetaObject::Connection results =

@@ -118,6 +118,8 @@ void PrintRun::load() {
 
 void PrintRun::run() {
     const Job& s = *job_;
+    // Even a run with nothing to print clears what a killed one left: its last letter's copy.
+    lm_merge::removeEndedWorkCopies();
     // A form the run does not know prints nothing and ends like a run with nothing to print.
     if (s.form == Form::Unknown || s.rows.empty()) {
         finish(true);

@@ -12,6 +12,7 @@
 #include "platform/document/WordRoutines.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
@@ -47,6 +48,7 @@ lm_docviewFrom::lm_docviewFrom(QWidget* parent) : QDialog(parent), replacelib(st
 }
 
 lm_docviewFrom::~lm_docviewFrom() {
+    closeLetter();  // the window let go while still shown: the program's end
     addressGrid->selChange = nullptr;
     addressGrid->setDataSource(nullptr);
     placeWordBeside({});
@@ -140,14 +142,30 @@ void lm_docviewFrom::ShowWordPreview(int address) {
     }
     QFile::setPermissions(workFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     placeWordBeside({this});
+    merging_ = true;
     replacelib->lm_merge_word(basConnStr, address, workFile_);
+    merging_ = false;
+    // Closed while the merge yielded: the letter goes now.
+    if (!isVisible()) {
+        closeLetter();
+        return;
+    }
     if (replacelib->mergeFailed() && replacelib->lm_GetWordDoc())
         tell(this, u"差し込みを完了できませんでした。表示中の文書は完全ではありません。"_s);
 }
 
-void lm_docviewFrom::onClose() {
+void lm_docviewFrom::onClose() { accept(); }
+
+// Every way out closes the merged letter and the merge's word processor, as 閉じる does: a customer's letter
+// is never left open, nor its copy on disk.
+void lm_docviewFrom::closeLetter() {
     if (closeMergedCopy()) replacelib->close_word_app();
-    accept();
+}
+
+void lm_docviewFrom::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Closed, by any way (a window the desktop minimised is still open); a merge under way finishes first.
+    if (!event->spontaneous() && !merging_) closeLetter();
 }
 
 void lm_docviewFrom::showEvent(QShowEvent* event) {

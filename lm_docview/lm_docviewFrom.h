@@ -21,6 +21,7 @@ class Document;
 // The merged Word document preview window: the addresses of the selection, and for the one selected the
 // content's document copied to the work file "tmp_word.doc" of the program folder, merged for it and left
 // open in the word processor, where the user reads it. Once shown, the window merges for its first row.
+// However it closes, the merged document is closed and the merge's word processor quits.
 class LM_DOCVIEW_EXPORT lm_docviewFrom : public QDialog {
     Q_OBJECT
 public:
@@ -51,17 +52,20 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void onAddressSelected(int row);
     void ShowWordPreview(int address);
     void onClose();
     bool closeMergedCopy();
+    void closeLetter();
 
     db::Connection conn_;
     AddressRows rows_;
     QString workFile_;  // empty until the first merge
     bool shownOnce_ = false;
     bool firstPending_ = false;  // the first row's merge waits for the window to be up
+    bool merging_ = false;
     std::unique_ptr<ReplaceText> replacelib;
 };

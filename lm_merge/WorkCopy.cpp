@@ -1,5 +1,7 @@
 #include "lm_merge/WorkCopy.h"
 
+#include "lm_merge/lm_merge.h"
+
 #include "platform/files/PrivateFile.h"
 #include "platform/files/ProcessFolders.h"
 #include "platform/forms/ProgramFolder.h"
@@ -54,7 +56,7 @@ QString make(const QString& stored, QString& why) {
         why = cannot + u"\n"_s + base;
         return {};
     }
-    if (made == 0) files::removeFoldersOfEndedProcesses(base);  // left by killed runs
+    if (made == 0) removeEnded();
     const QString name = QString::number(::getpid()) + u'-' + QString::number(++made) + u'-' +
                          QString::number(QRandomGenerator::system()->generate64(), 16);
     const QString own = base + u'/' + name;
@@ -94,4 +96,20 @@ void removeAll() {
     live().clear();
 }
 
+void removeEnded() {
+    try {
+        files::removeFoldersOfEndedProcesses(folder());
+    } catch (const std::exception&) {
+        // No program folder: no copies either.
+    }
+}
+
 }  // namespace workcopy
+
+namespace lm_merge {
+
+void removeEndedWorkCopies() { workcopy::removeEnded(); }
+
+void removeOwnWorkCopies() { workcopy::removeAll(); }
+
+}  // namespace lm_merge

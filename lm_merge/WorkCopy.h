@@ -16,6 +16,8 @@ QString make(const QString& stored, QString& why);
 void remove(const QString& copy);
 // Removes every copy this process still has.
 void removeAll();
+// Removes the copies of processes that no longer run; a running process's stay.
+void removeEnded();
 
 // The folder the copies live in.
 QString folder();

@@ -28,6 +28,12 @@ struct KeywordEntry {
 namespace lm_merge {
 // Shared by every ReplaceText object of the process; Email_preview never touches it.
 LM_MERGE_EXPORT QList<KeywordEntry>& keywordTable();
+// The private copies the Word merges work on (README, "Work copies"). Removes those of processes that no
+// longer run (a killed run or program), for a run's and the program's start; a running process's stay.
+LM_MERGE_EXPORT void removeEndedWorkCopies();
+// Removes every copy this process still has, a document open on it or not: for the program's end, once
+// its word processor is gone.
+LM_MERGE_EXPORT void removeOwnWorkCopies();
 }  // namespace lm_merge
 
 // The text path both classes share. Merges the {{keyword}} of a text for one address of a book: field

@@ -4,7 +4,9 @@
 #include "lumaro/MailPreviewLink.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmMain.h"
+#include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
+#include "platform/document/Office.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/MessageBox.h"
 
@@ -21,6 +23,8 @@ bool Main(const QStringList& arguments, const QString& lockPath) {
         forms::msgBox(nullptr, u"Lumaroはすでに起動されています"_s);
         return false;
     }
+    // Copies of letters that an ended Lumaro left (killed mid-run); another running one's stay.
+    lm_merge::removeEndedWorkCopies();
     try {
         window->Load(forms::commandLineBook(arguments));
     } catch (const std::exception& e) {
@@ -35,4 +39,9 @@ bool Main(const QStringList& arguments, const QString& lockPath) {
     program::MainWindow = window.release();
     program::MainWindow->show();
     return true;
+}
+
+void EndProgram() {
+    office::shutdown();
+    lm_merge::removeOwnWorkCopies();
 }

@@ -7,3 +7,6 @@
 // book named on the command line and shows it. False when the program is to end at once (the message
 // has been shown). lockPath overrides the instance lock (tests).
 bool Main(const QStringList& arguments, const QString& lockPath = QString());
+// The program's end, after its event loop: its word processor ends, and the work copies of letters it
+// still had (one left open for reading) go with it.
+void EndProgram();

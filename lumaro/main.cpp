@@ -1,6 +1,5 @@
 // The program's entry.
 #include "lumaro/Startup.h"
-#include "platform/document/Office.h"
 #include "platform/forms/AltLetters.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EnterKeys.h"
@@ -20,6 +19,6 @@ int main(int argc, char** argv) {
     forms::keepAltLettersFromText();
     if (!Main(QApplication::arguments())) return 0;
     const int code = QApplication::exec();
-    office::shutdown();  // the program's word processor ends with it
+    EndProgram();
     return code;
 }

@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <random>
+#include <vector>
 
 // What the kill trials of the runs share: a run in a process of its own, and the job's rows afterwards.
 namespace runtesting {
@@ -20,10 +22,45 @@ bool runChild(const QString& program, const QStringList& args, std::optional<int
 // STATUS by address number of the job's log rows in the book.
 QMap<int, QString> logStatuses(const QString& book, int job);
 
+// Where one kill fell: how long after its run started, and how many of the job's rows were recorded sent
+// ("0") after it.
+struct KillPoint {
+    int ms = 0;
+    int sent = 0;
+    int rows = 0;
+};
+
 struct CrashReport {
     QStringList problems;  // empty when every check held
     int kills = 0;         // kills that met a running job
     int rounds = 0;        // jobs run to their end
+    int fullRunMs = 0;     // the first job's whole run, unkilled
+    // The kill window as it ended: latestMs is the shortest whole run seen.
+    int earliestMs = 0, latestMs = 0;
+    std::vector<KillPoint> points;  // the kills that met a running job, in order
+
+    // One line for a reader: the whole runs, the window, how many kills fell past the half of the shortest
+    // whole run and how many with half the job's rows sent (a first run is often slower: the rows tell), and
+    // each kill's moment with the rows sent by then.
+    QString spread() const {
+        const int half = latestMs / 2;
+        const auto late = std::count_if(points.begin(), points.end(), [&](const KillPoint& p) { return p.ms > half; });
+        const auto midway =
+            std::count_if(points.begin(), points.end(), [](const KillPoint& p) { return 2 * p.sent >= p.rows; });
+        QString line = QStringLiteral("a whole run %1 ms first, %2 ms the shortest; kills drawn from %3 ms to it; "
+                                      "%4 of %5 kills past its half (%6 ms), %7 with half the rows sent or more; "
+                                      "ms/rows sent at each:")
+                           .arg(fullRunMs)
+                           .arg(latestMs)
+                           .arg(earliestMs)
+                           .arg(late)
+                           .arg(points.size())
+                           .arg(half)
+                           .arg(midway);
+        for (const KillPoint& p : points) line += QStringLiteral(" %1/%2").arg(p.ms).arg(p.sent);
+        if (!points.empty()) line += QStringLiteral(" (of %1)").arg(points.front().rows);
+        return line;
+    }
 };
 
 // How a kind of run words the problems: zeroUndelivered takes the kill and the row, overDelivered the
@@ -36,32 +73,52 @@ struct CrashWords {
     QString deliveredAgain = QStringLiteral("%1 rows delivered again after %2 kills");
 };
 
-// kill -9 of runs at moments drawn from [earliestMs, latestMs]: after each kill every row "0" was
-// delivered, and the rows not "0" together at most once per kill of the job so far; a retry then runs the
-// job to its end, every row "0" and delivered, and no row delivered twice beyond the one in flight at each
-// kill of the job. newJob(round) gives the job of a round (a pointer, its addresses
-// apart from the earlier rounds'); delivered(job, afterKill, problems) waits for the deliveries to settle
-// (afterKill is nullopt after the retry) and gives how often a row (address number) was delivered.
-// A run may end before its kill (a fast machine): then a new job, up to a bound, and later moments are
-// drawn from within the time that run took, so a machine quicker than the window was made for still kills
-// runs while they work.
+// kill -9 of runs at moments drawn from earliestMs to the end of a whole run: after each kill every row
+// "0" was delivered, and the rows not "0" together at most once per kill of the job so far; a retry then
+// runs the job to its end, every row "0" and delivered, and no row delivered twice beyond the one in flight
+// at each kill of the job. newJob(round) gives the job of a round (a pointer, its addresses apart from the
+// earlier rounds'); delivered(job, afterKill, problems) waits for the deliveries to settle (afterKill is
+// nullopt after the retry) and gives how often a row (address number) was delivered.
+// The first job runs whole, unkilled: its time is the window's end, so the kills reach every part of a run
+// on a machine of any speed or load. A later job's first run that ends before its kill (a whole run too)
+// narrows it; the runs of a job after its first kill have less to do and never do. earliestMs (what a run
+// needs before its first row) comes down to half the window's end where it would pass it. At the end the
+// trials print where their kills fell (spread()).
 template <class NewJob, class Delivered>
-CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, const CrashWords& words,
-                        NewJob newJob, Delivered delivered) {
+CrashReport crashTrials(int kills, unsigned seed, int earliestMs, const CrashWords& words, NewJob newJob,
+                        Delivered delivered) {
     std::mt19937 random(seed);
-    int earliest = earliestMs, latest = latestMs;
     CrashReport report;
-    for (int round = 0; report.kills < kills && round < 10 * kills; ++round) {
+    report.earliestMs = earliestMs;
+    const auto endWindowAt = [&](int wholeRunMs) {
+        report.latestMs = std::max(wholeRunMs, 1);
+        report.earliestMs = std::min(report.earliestMs, report.latestMs / 2);
+    };
+    for (int round = 0; report.kills < kills && round <= 10 * kills; ++round) {
         const auto run = newJob(round);
         int roundKills = 0;
         bool ended = false;
-        while (!ended && report.kills < kills) {
+        for (bool firstRun = true; !ended && report.kills < kills; firstRun = false) {
+            const bool measuring = round == 0;
+            std::optional<int> killAt;
+            if (!measuring)
+                killAt = std::uniform_int_distribution<int>(report.earliestMs, report.latestMs)(random);
             QElapsedTimer took;
             took.start();
-            ended = run->runChild(std::uniform_int_distribution<int>(earliest, latest)(random));
+            QString error;
+            ended = run->runChild(killAt, &error);
+            const int tookMs = static_cast<int>(took.elapsed());
+            if (measuring) {
+                if (!ended) {
+                    report.problems << QStringLiteral("the first job's whole run did not end: ") + error;
+                    return report;
+                }
+                report.fullRunMs = tookMs;
+                endWindowAt(tookMs);
+                break;
+            }
             if (ended) {
-                latest = std::clamp(static_cast<int>(took.elapsed()), 1, latest);
-                earliest = std::min(earliest, latest / 2);
+                if (firstRun) endWindowAt(std::min(tookMs, report.latestMs));
                 break;
             }
             ++roundKills;
@@ -69,12 +126,15 @@ CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, 
             const auto count = delivered(*run, std::optional<int>(report.kills), report.problems);
             int unrecorded = 0;
             const QMap<int, QString> rows = run->statuses();
+            KillPoint point{*killAt, 0, static_cast<int>(rows.size())};
             for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
                 const int n = count(it.key());
+                if (it.value() == QStringLiteral("0")) ++point.sent;
                 if (it.value() == QStringLiteral("0") && n == 0)
                     report.problems << words.zeroUndelivered.arg(report.kills).arg(it.key());
                 if (it.value() != QStringLiteral("0")) unrecorded += n;
             }
+            report.points.push_back(point);
             if (unrecorded > roundKills) report.problems << words.overDelivered.arg(report.kills).arg(unrecorded);
         }
         QString error;
@@ -93,6 +153,8 @@ CrashReport crashTrials(int kills, unsigned seed, int earliestMs, int latestMs, 
         }
         if (again > roundKills) report.problems << words.deliveredAgain.arg(again).arg(roundKills);
     }
+    std::printf("crash trials: %s\n", qPrintable(report.spread()));
+    std::fflush(stdout);
     return report;
 }
 

@@ -71,7 +71,7 @@ QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& r
 
 CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
     return runtesting::crashTrials(
-        kills, seed, 20, 1500,
+        kills, seed, 20,
         {u"after kill %1: row %2 is \"0\" but nothing arrived"_s,
          u"after kill %1: %2 messages arrived for rows not \"0\""_s, u"%1 never arrived"_s},
         [&](int round) { return std::make_unique<MailRunJob>(addresses, smtp.port(), 200, 1 + round * addresses); },

@@ -60,7 +60,7 @@ PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QStri
     // titles apart.
     const int addresses = plan.addresses;
     PrintCrashReport report = runtesting::crashTrials(
-        plan.kills, plan.seed, plan.earliestMs, plan.latestMs,
+        plan.kills, plan.seed, plan.earliestMs,
         {u"after kill %1: row %2 is \"0\" but its job did not complete"_s,
          u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s,
          u"%1 letters printed again after %2 kills"_s},

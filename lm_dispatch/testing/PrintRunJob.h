@@ -43,13 +43,13 @@ using PrintCrashReport = runtesting::CrashReport;
 // then runs the job to its end: every row "0" with its job completed, none printed again beyond the one
 // in flight at each kill, and every job the queue completed titled "Lumaro <job>-<address>". Jobs follow
 // one another until `kills` kills met a running job. With `document` the jobs print that Word document
-// (the word processor started by each run), killed between earliestMs and latestMs.
+// (the word processor started by each run). Kills fall from earliestMs to the end of a whole run, timed
+// first (runtesting::crashTrials).
 struct PrintTrialPlan {
     int addresses = 300;
     int kills = 3;
     unsigned seed = 1;
     QString document;
     int earliestMs = 150;
-    int latestMs = 2500;
 };
 PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, const PrintTrialPlan& plan);

@@ -1,3 +1,4 @@
+#include "addressbook/basSqlSendbox.h"
 #include "lm_dispatch/tests/FaxRunFixture.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/HylaFaxProgram.h"
@@ -5,6 +6,7 @@
 #include "platform/fax/testing/ScriptedHylafax.h"
 #include "lm_dispatch/FaxLines.h"
 #include "lm_merge/lm_merge.h"
+#include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -259,6 +261,17 @@ TEST_F(FaxRunFixture, RenderedDocumentsLiveInAFolderOfTheRun) {
     EXPECT_EQ(QDir(faxWork).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(living).fileName()});
     EXPECT_TRUE(QDir(forms::programFolder() + u"/work"_s).entryList({u"fax-*"_s}, QDir::Dirs).isEmpty());
     QDir(living).removeRecursively();
+}
+
+// A run with nothing left to send still clears the letters' copies killed runs left; another running
+// Lumaro's copy stays.
+TEST_F(FaxRunFixture, ARunWithNothingToSendClearsTheCopiesKilledRunsLeft) {
+    files::testing::LeftFolders left(forms::programFolder() + u"/work/word"_s, u"letter.doc"_s);
+    ASSERT_TRUE(left.isValid());
+    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"済み"_s, QDateTime::currentDateTime(), 0, 0, 5, u"0"_s, 7);
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(left.ended()));
+    EXPECT_TRUE(QFileInfo::exists(left.running() + u"/letter.doc"_s));
 }
 
 // FAX送信 without a fax line makes no job, and a retry marks no row: the message says what to set.

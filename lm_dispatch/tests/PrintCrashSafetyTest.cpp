@@ -78,7 +78,6 @@ TEST(PrintCrashSafetyTest, AKilledWordRunPrintsNoLetterTwiceAndTitlesEachJob) {
     plan.document = letter;
     // The word processor starts first in each run.
     plan.earliestMs = 2500;
-    plan.latestMs = 8000;
     const PrintCrashReport report = printCrashTrials(cups, queue, plan);
     EXPECT_EQ(report.kills, 2);
     EXPECT_TRUE(report.problems.isEmpty()) << report.problems.mid(0, 20).join(u'\n').toStdString();

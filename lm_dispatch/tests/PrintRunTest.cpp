@@ -5,11 +5,13 @@
 #include "lm_dispatch/tests/PrintRunFixture.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"
 #include "platform/text/Cp932.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QScopeGuard>
 #include <QTest>
@@ -289,6 +291,20 @@ TEST_F(PrintRunTest, RowsBeyondASixteenBitCounterAreAllPrintedAndRecorded) {
 }
 
 }  // namespace
+
+// A run with nothing left to print (the retry of a run killed after its last row) still clears the
+// letters' copies killed runs left; another running Lumaro's copy stays.
+TEST_F(PrintRunTest, ARunWithNothingToPrintClearsTheCopiesKilledRunsLeft) {
+    files::testing::LeftFolders left(forms::programFolder() + u"/work/word"_s, u"letter.doc"_s);
+    ASSERT_TRUE(left.isValid());
+    const int job = basSqlSendbox::InsertSendbox(c, u"P"_s, u"済み"_s, QDateTime::currentDateTime(), 0, 0, 5, u"2"_s, 0);
+    PrintRun run(c, job, {});
+    run.load();
+    EXPECT_EQ(run.rowCount(), 0);
+    run.run();
+    EXPECT_FALSE(QFileInfo::exists(left.ended()));
+    EXPECT_TRUE(QFileInfo::exists(left.running() + u"/letter.doc"_s));
+}
 
 // A stray Enter on the focused stop button prints on; Escape stops as the button does.
 TEST_F(PrintRunTest, EnterDoesNotStopTheRunAndEscapeDoes) {

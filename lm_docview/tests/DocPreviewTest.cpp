@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using office::testing::FakeDocument;
@@ -27,7 +31,7 @@ using office::testing::FakeDocument;
 namespace {
 
 // A book with the sample fields and three addresses (one above 32767), a content with a letter, a program
-// folder of its own, boxes and modal windows scripted.
+// folder of its own, boxes scripted.
 class PreviewBook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +45,7 @@ protected:
         write(letter, "{{姓}} 様");
         content(7, letter);
     }
+    static QString selection() { return u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s; }
     void TearDown() override {
         c.close();
         qunsetenv("LUMARO_HOME");
@@ -54,6 +59,15 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    QTemporaryDir dir;
+    QString book, letter;
+    db::Connection c;
+    forms::ScriptedMessages messages;
+};
+
+// The same with the preview window scripted.
+class ScriptedPreview : public PreviewBook {
+protected:
     // Opens the preview on content no and runs script on the window before it closes by its button.
     void preview(int no, const std::function<void(lm_docviewFrom&)>& script) {
         dialogs.onModal([&](QDialog* d) {
@@ -61,18 +75,14 @@ protected:
             script(w);
             if (w.isVisible()) w.closeButton->click();
         });
-        lm_docview::Preview().lm_mailview(book, u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, QString::number(no), u"sig"_s);
+        lm_docview::Preview().lm_mailview(book, selection(), QString::number(no), u"sig"_s);
     }
 
-    QTemporaryDir dir;
-    QString book, letter;
-    db::Connection c;
-    forms::ScriptedMessages messages;
     forms::ScriptedDialogs dialogs;
 };
 
 // The same with the word processor in memory.
-class DocPreviewTest : public PreviewBook {
+class DocPreviewTest : public ScriptedPreview {
 protected:
     // The documents open in the word processor, as "body" each.
     QStringList openDocuments() {
@@ -143,17 +153,14 @@ TEST_F(DocPreviewTest, CloseBeforeAnySelectionClosesNothing) {
     EXPECT_TRUE(office_.provider().app->isRunning());
 }
 
-// The close box leaves the copy open; the next preview's first selection closes it.
-TEST_F(DocPreviewTest, ACopyLeftByTheCloseBoxIsClosedByTheNextMerge) {
-    preview(7, [](lm_docviewFrom& w) {
-        w.addressGrid->selectRow(0);
-        w.reject();
-    });
-    EXPECT_EQ(openDocuments(), QStringList{u"山田 様"_s});
+// A copy the user closed in the word processor itself is removed with the window.
+TEST_F(DocPreviewTest, ALetterTheUserClosedLeavesNoCopy) {
     preview(7, [&](lm_docviewFrom& w) {
-        w.addressGrid->selectRow(2);
-        EXPECT_EQ(openDocuments(), QStringList{u"佐藤 様"_s});
+        w.addressGrid->selectRow(0);
+        office_.provider().app->all().back()->close(office::Close::Discard);
     });
+    EXPECT_TRUE(openDocuments().isEmpty());
+    EXPECT_TRUE(QDir(forms::programFolder() + u"/work/word"_s).isEmpty());
 }
 
 // Nothing stale: a selection that cannot copy the document shows no earlier address's letter.
@@ -205,7 +212,7 @@ TEST_F(DocPreviewTest, WithoutTheWordProcessorTheWindowStillCloses) {
 
 // The preview on the installed word processor: a letter from outside whose picture is linked to a web
 // address shows merged, and nothing is fetched.
-class DocPreviewLoTest : public PreviewBook {};
+class DocPreviewLoTest : public ScriptedPreview {};
 
 TEST_F(DocPreviewLoTest, ARemotePictureIsNeverFetched) {
     try {
@@ -227,6 +234,103 @@ TEST_F(DocPreviewLoTest, ARemotePictureIsNeverFetched) {
     EXPECT_EQ(web.requests(), QStringList{});
     EXPECT_TRUE(messages.texts().isEmpty());
     office::provider().shutdown();
+}
+
+// Every way the window closes, through real modal loops on the installed word processor: the merged letter
+// is closed, the word processor quits and the copy is gone.
+class DocPreviewCloseTest : public PreviewBook {
+protected:
+    void SetUp() override {
+        PreviewBook::SetUp();
+        try {
+            office::start()->quit(office::Close::Discard);
+        } catch (const office::Error& e) {
+            GTEST_SKIP() << "no word processor: " << e.description().toStdString();
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        QApplication::setQuitOnLastWindowClosed(true);
+        office::provider().shutdown();
+        PreviewBook::TearDown();
+    }
+    // The merged letters open in the word processor, by their text.
+    static QStringList openLetters() {
+        QStringList out;
+        try {
+            const auto app = office::running();
+            if (!app->isRunning()) return out;
+            for (const auto& d : app->documents())
+                if (d->isOpen() && d->fullName().startsWith(forms::programFolder() + u"/work/word/"_s))
+                    out << d->texts(office::Stories::Body).join(u'\n').trimmed();
+        } catch (const office::Error&) {
+        }
+        return out;
+    }
+    static bool wordRuns() {
+        try {
+            return office::running()->isRunning();
+        } catch (const office::Error&) {
+            return false;
+        }
+    }
+    static QStringList copies() {
+        return QDir(forms::programFolder() + u"/work/word"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(DocPreviewCloseTest, EveryWayOfClosingClosesTheLetterAndRemovesItsCopy) {
+    struct Way {
+        const char* name;
+        std::function<void(lm_docviewFrom&, QWidget*& owner)> close;
+    };
+    const Way ways[] = {
+        {"閉じる", [](lm_docviewFrom& w, QWidget*&) { w.closeButton->click(); }},
+        {"Escape", [](lm_docviewFrom& w, QWidget*&) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        // What the window manager's close button does.
+        {"title bar", [](lm_docviewFrom& w, QWidget*&) { w.windowHandle()->close(); }},
+        {"owner gone",
+         [](lm_docviewFrom&, QWidget*& owner) {
+             delete owner;
+             owner = nullptr;
+         }},
+        {"program end", [](lm_docviewFrom&, QWidget*&) { QCoreApplication::exit(0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget* owner = new QWidget;
+        owner->show();
+        QStringList shown;
+        QTimer user;
+        user.setInterval(50);
+        // Once the first row's letter shows (the merge over), the user closes the window.
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<lm_docviewFrom*>(QApplication::activeModalWidget());
+            if (!w || !w->addressGrid->isEnabled() || QApplication::overrideCursor()) return;
+            shown = openLetters();
+            if (shown.isEmpty()) return;
+            user.stop();
+            way.close(*w, owner);
+        });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            if (auto* w = qobject_cast<lm_docviewFrom*>(QApplication::activeModalWidget())) w->closeButton->click();
+        });
+        QTimer::singleShot(0, [&] {
+            user.start();
+            giveUp.start(60000);
+            lm_docview::Preview().lm_mailview(book, selection(), u"7"_s, u"sig"_s, owner);
+            QCoreApplication::exit(0);
+        });
+        QApplication::exec();  // the program's loop, which "program end" leaves
+        delete owner;
+        EXPECT_EQ(shown, QStringList{u"山田 様"_s});
+        EXPECT_EQ(openLetters(), QStringList{});
+        EXPECT_FALSE(wordRuns());
+        EXPECT_EQ(copies(), QStringList{});
+        EXPECT_EQ(messages.texts(), QStringList{});
+    }
 }
 
 }  // namespace

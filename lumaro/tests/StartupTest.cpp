@@ -2,13 +2,19 @@
 #include "lumaro/ProgramState.h"
 #include "lumaro/Startup.h"
 #include "lumaro/frmMain.h"
+#include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
+#include "platform/document/testing/FakeOffice.h"
+#include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/testing/OtherInstance.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -83,6 +89,36 @@ TEST_F(StartupTest, ABookOnTheCommandLineThatFailsIsReportedAndTheProgramStartsW
     EXPECT_TRUE(program::BaseConn);
     EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro"_s);
     EXPECT_FALSE(program::MainWindow->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
+}
+
+// The letters' copies a killed Lumaro left go when the program starts, another running one's stay; the
+// program's own go at its end, one still open in the word processor (a preview's letter) included.
+TEST_F(StartupTest, LettersLeftByAnEndedLumaroGoAtTheStartAndItsOwnAtTheEnd) {
+    const QString work = home.filePath(u"lumaro/work/word"_s);
+    files::testing::LeftFolders left(work, u"letter.doc"_s);
+    ASSERT_TRUE(left.isValid());
+    ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"lumaro.lock"_s)));
+    EXPECT_FALSE(QFileInfo::exists(left.ended()));
+    EXPECT_TRUE(QFileInfo::exists(left.running() + u"/letter.doc"_s));
+
+    office::testing::FakeOfficeScope office;
+    const QString book = testing_books::makeBook(home, u"b.lmdb"_s);
+    const QString letter = home.filePath(u"letter.doc"_s);
+    {
+        QFile f(letter);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ご案内");
+    }
+    {
+        ReplaceText merge;
+        merge.lm_merge_word(book, 1, letter);
+        ASSERT_FALSE(merge.mergeFailed());
+    }
+    const QString own = QString::number(QCoreApplication::applicationPid()) + u'-';
+    const auto names = [&] { return QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    ASSERT_EQ(names().filter(QRegularExpression(u'^' + own)).size(), 1) << names().join(u' ').toStdString();
+    EndProgram();
+    EXPECT_EQ(names(), QStringList{QFileInfo(left.running()).fileName()});
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace office::lo {
@@ -59,9 +61,17 @@ bool UnoWorker::wait(const std::shared_ptr<Job>& job, int timeoutMs) {
             job->notify = [target] { QMetaObject::invokeMethod(target, &QEventLoop::quit, Qt::QueuedConnection); };
         }
         if (timeoutMs >= 0) QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QElapsedTimer waited;
+        waited.start();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        std::lock_guard locked(mutex_);
+        std::unique_lock locked(mutex_);
         job->notify = nullptr;
+        // Once the application is told to quit, every event loop returns at once: the rest is waited for
+        // here (a window closing at the program's end still closes its documents).
+        if (timeoutMs < 0) done_.wait(locked, [&] { return job->done; });
+        else
+            done_.wait_for(locked, std::chrono::milliseconds(std::max<qint64>(0, timeoutMs - waited.elapsed())),
+                           [&] { return job->done; });
         return job->done;
     }
     std::unique_lock locked(mutex_);
