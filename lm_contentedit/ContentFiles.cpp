@@ -1,5 +1,6 @@
 #include "lm_contentedit/ContentFiles.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -19,8 +20,14 @@ namespace {
 
 // A copy made from the source into a file that this call made itself.
 QString copyTo(const QString& src, const QString& folder, const QString& ext, const QDateTime& at) {
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) fail(u"ファイルが見つかりません。"_s, src);
+    QFile in;
+    files::OpenFault fault = files::OpenFault::None;
+    int error = 0;
+    // Opened as a regular file only: a FIFO or a device named by the row would hold the copy for ever.
+    if (!files::openRegularFile(in, src, files::Links::Follow, &fault, &error)) {
+        if (fault == files::OpenFault::Missing) fail(u"ファイルが見つかりません。"_s, src);
+        fail(u"ファイルをコピーできません（"_s + files::faultText(fault, error, 0) + u"）。"_s, src);
+    }
     const QString path = newFile(folder, ext, at);
     QFile out(path);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);

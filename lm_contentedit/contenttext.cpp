@@ -1,10 +1,10 @@
 #include "lm_contentedit/contenttext.h"
 
+#include "addressbook/NamedFile.h"
 #include "lm_contentedit/EditorStore.h"
 #include "lm_contentedit/Palettes.h"
 #include "lm_contentedit/content.h"
 #include "lm_contentedit/importfile.h"
-#include "platform/db/OpenFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
@@ -111,13 +110,15 @@ void contenttext::onImport() {
                                      : u"Text Files(*.txt)|*.txt|All Files(*.*)|*.*"_s;
     const QString path = forms::getOpenFileName(this, {QString(), QString(), filter, QString()});
     if (path.isEmpty()) return;
-    QFile file(path);
-    // A file the process holds (an open book) is not read: closing it again would drop the engine's locks.
-    if (db::isOpenHere(path) || !file.open(QIODevice::ReadOnly)) {
-        forms::msgBox(this, u"ファイルを読み込めません。\n"_s + path, forms::Buttons::Ok, forms::Icon::Exclamation);
+    // The text goes out in mails: no more than a mail can carry, and nothing waits on a FIFO or a device.
+    QString why;
+    const std::optional<QByteArray> bytes = namedfile::read(path, namedfile::kMailBytes, &why);
+    if (!bytes) {
+        forms::msgBox(this, u"ファイルを読み込めません。\n"_s + path + u"\n"_s + why, forms::Buttons::Ok,
+                      forms::Icon::Exclamation);
         return;
     }
-    const std::optional<QString> read = text::decodeCp932(file.readAll());
+    const std::optional<QString> read = text::decodeCp932(*bytes);
     if (!read) {
         forms::msgBox(this, u"Shift-JISのテキストではないため、読み込めません。\n"_s + path, forms::Buttons::Ok,
                       forms::Icon::Exclamation);

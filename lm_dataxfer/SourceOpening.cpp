@@ -16,6 +16,11 @@ QString source_column_name(const sources::SourceReader& reader, int position) {
     return sources::isGeneratedName(name, position) ? QString() : name;
 }
 
+QString sourceFailureReason(const QString& path, const sources::SourceError& e) {
+    const QString prefix = path + u": ";
+    return e.message().startsWith(prefix) ? e.message().mid(prefix.size()) : e.message();
+}
+
 QString sourceFailureText(const QString& path, const sources::SourceError& e) {
     using R = sources::SourceError::Reason;
     switch (e.reason()) {
@@ -33,7 +38,10 @@ QString sourceFailureText(const QString& path, const sources::SourceError& e) {
     case R::Damaged:
     case R::Encrypted: break;
     }
-    return path + QStringLiteral("のデータフォーマットが正しくない。");
+    // What the reader found, under the general line: a value too long names its line.
+    const QString reason = sourceFailureReason(path, e);
+    const QString general = path + QStringLiteral("のデータフォーマットが正しくない。");
+    return reason.isEmpty() ? general : general + u'\n' + reason;
 }
 
 }  // namespace xfer

@@ -19,7 +19,10 @@ QString source_column_name(const sources::SourceReader& reader, int position);
 // What a window says when a source cannot be read, naming the file: that it does not exist, may not be
 // read, is too large for the memory there is or is no Shift-JIS text; that another program holds it for
 // any other failure to read it (with the system's words when there are some); else
-// "…のデータフォーマットが正しくない。".
+// "…のデータフォーマットが正しくない。" and, on a line of its own, what the reader found ("2 行目の値が長すぎます …").
 QString sourceFailureText(const QString& path, const sources::SourceError& e);
+
+// The reader's own words on why the source cannot be read, without the path it may begin with.
+QString sourceFailureReason(const QString& path, const sources::SourceError& e);
 
 }  // namespace xfer

@@ -148,8 +148,9 @@ bool TransferRun::readSources() {
         auto reader = std::make_unique<sources::SourceReader>();
         try {
             open_source(path, *reader);
-        } catch (const sources::SourceError&) {
+        } catch (const sources::SourceError& e) {
             unreadable_ << path;
+            unreadableLines_ << path + u": "_s + sourceFailureReason(path, e);
             continue;
         }
         readers_.push_back(std::move(reader));
@@ -529,7 +530,7 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     }
     const QString work = merge_ ? u"マージ作業"_s : u"インポート作業"_s;
     QString text = work + u"は終了しましたが、書き込めなかったデータがあります。"_s;
-    if (!unreadable_.isEmpty()) text += u"\n読み込めなかったファイル：\n"_s + unreadable_.join(u'\n');
+    if (!unreadable_.isEmpty()) text += u"\n読み込めなかったファイル：\n"_s + unreadableLines_.join(u'\n');
     if (refused_ > 0)
         text += u"\nデータベースが受け付けなかったレコード：%1件（エラーデータ %2）"_s.arg(refused_).arg(job_.errorFileName);
     if (lostLines_ > 0) text += u"\nエラーデータに出力できなかったレコード：%1件"_s.arg(lostLines_);

@@ -168,6 +168,7 @@ private:
     bool stopRequested_ = false;
     qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0, cuts_ = 0;
     QStringList unreadable_;
+    QStringList unreadableLines_;  // each unreadable source with the reader's reason
 };
 
 }  // namespace xfer

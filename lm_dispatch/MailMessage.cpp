@@ -1,12 +1,12 @@
 #include "lm_dispatch/MailMessage.h"
 
+#include "addressbook/NamedFile.h"
 #include "lm_dispatch/basSenderTools.h"
-#include "platform/db/OpenFiles.h"
 #include "platform/mail/Mime.h"
 #include "platform/text/Cp932.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 
 using namespace Qt::StringLiterals;
@@ -48,13 +48,26 @@ OneMail withoutNul(OneMail m) {
     return m;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    // A file the process holds (an open book) is not read: closing it again would drop the engine's locks.
-    if (db::isOpenHere(path) || !f.open(QIODevice::ReadOnly))
-        throw mail::Error(mail::errors::LocalFileError, u"ファイルを読み込めません: %1"_s.arg(path), false);
-    return f.readAll();
-}
+// The files of one message, read against what a mail can carry between them.
+class FileBudget {
+public:
+    QByteArray read(const QString& path) {
+        QString why;
+        std::optional<QByteArray> bytes = namedfile::read(path, namedfile::kMailBytes, &why);
+        if (!bytes)
+            throw mail::Error(mail::errors::LocalFileError, u"ファイルを読み込めません: %1 (%2)"_s.arg(path, why), false);
+        left_ -= bytes->size();
+        if (left_ < 0)
+            throw mail::Error(mail::errors::LocalFileError,
+                              u"ファイルを読み込めません: %1 (ほかのファイルと合わせて %2 バイトを超えています)"_s.arg(
+                                  path, QLocale(QLocale::English).toString(qint64(namedfile::kMailBytes))),
+                              false);
+        return *std::move(bytes);
+    }
+
+private:
+    qsizetype left_ = namedfile::kMailBytes;
+};
 
 QByteArray mediaType(const QString& path) {
     static const QMimeDatabase mimes;
@@ -65,9 +78,9 @@ Entity fileEntityOf(const QString& path, const QByteArray& bytes, const QByteArr
     return mail::mime::fileEntity(QFileInfo(path).fileName(), bytes, mediaType(path), parameters, inlined);
 }
 
-// A file as a MIME part: read first, so that a file readFile refuses is not looked into for its type either.
-Entity fileEntityOf(const QString& path, const QByteArray& parameters, bool inlined) {
-    const QByteArray bytes = readFile(path);
+// A file as a MIME part: read first, so that a file the budget refuses is not looked into for its type either.
+Entity fileEntityOf(FileBudget& budget, const QString& path, const QByteArray& parameters, bool inlined) {
+    const QByteArray bytes = budget.read(path);
     return fileEntityOf(path, bytes, parameters, inlined);
 }
 
@@ -75,7 +88,8 @@ Entity fileEntityOf(const QString& path, const QByteArray& parameters, bool inli
 
 QList<AttachedFile> ReadAttachments(const QStringList& paths) {
     QList<AttachedFile> files;
-    for (const QString& path : paths) files.append({path, readFile(path)});
+    FileBudget budget;
+    for (const QString& path : paths) files.append({path, budget.read(path)});
     return files;
 }
 
@@ -107,8 +121,9 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDa
     } else {
         // Images beside the HTML in multipart/related, so that mail programs resolve "cid:" and show them inline.
         Entity related{"multipart/related; type=\"text/html\"", {}, {}, {htmlPart}};
+        FileBudget budget;
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            Entity image = fileEntityOf(paths.at(i), {}, true);
+            Entity image = fileEntityOf(budget, paths.at(i), {}, true);
             image.headers.prepend(Header{"Content-ID", "<" + ids.at(i).toLatin1() + ">"});
             related.parts << image;
         }

@@ -44,8 +44,9 @@ struct AttachedFile {
     QByteArray bytes;
 };
 
-// Reads the files, in order. Throws mail::Error 11102 naming the first that cannot be read (missing,
-// unreadable, or a file the process holds: the open book).
+// Reads the files, in order, without waiting on any (namedfile::read). Throws mail::Error 11102 naming the
+// first that cannot be read (missing, unreadable, no regular file: a FIFO, a device or a link to one, a file
+// the process holds: the open book) or that takes the files past what a mail can carry (kMailBytes).
 LM_DISPATCH_EXPORT QList<AttachedFile> ReadAttachments(const QStringList& paths);
 
 // At most this many local images in one HTML message; one more fails it.
@@ -54,7 +55,7 @@ inline constexpr int kMaxImages = 100;
 // The HTML mail: text/html alone, or multipart/alternative of the text part (when there is text) and
 // multipart/related of the HTML part and its images (when there are any). Throws mail::Error: 12021 for a
 // recipient that is no address or a name with a line break, 11100 for another header with one or a 101st
-// image, 11102 for an image that cannot be read.
+// image, 11102 for an image that cannot be read or that takes the images past kMailBytes.
 LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings,
                                        const QDateTime& now = QDateTime::currentDateTime());
 // The text mail: text/plain, or multipart/mixed of the text and the files given (in order) when the mail

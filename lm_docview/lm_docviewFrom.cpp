@@ -4,6 +4,7 @@
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
+#include "platform/files/RegularFile.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ProgramFolder.h"
@@ -125,6 +126,18 @@ bool lm_docviewFrom::closeMergedCopy() {
     return true;
 }
 
+// The document opened as a regular file only: a FIFO or a device under its name would hold the window.
+bool lm_docviewFrom::copyDocument(const QString& document) {
+    QFile from;
+    QFile to(workFile_);
+    if (!files::openRegularFile(from, document, files::Links::Follow) ||
+        !to.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    for (QByteArray block; !(block = from.read(1 << 20)).isEmpty();)
+        if (to.write(block) != block.size()) return false;
+    return from.error() == QFileDevice::NoError && to.flush();
+}
+
 void lm_docviewFrom::ShowWordPreview(int address) {
     workFile_ = workFilePath();
     const QString document = GetDocFileName();
@@ -136,11 +149,11 @@ void lm_docviewFrom::ShowWordPreview(int address) {
         tell(this, u"この内容には文書がありません。"_s);
         return;
     }
-    if (!QFile::copy(document, workFile_)) {
+    if (!copyDocument(document)) {
+        QFile::remove(workFile_);
         tell(this, u"文書をコピーできません。\n"_s + document);
         return;
     }
-    QFile::setPermissions(workFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     placeWordBeside({this});
     merging_ = true;
     replacelib->lm_merge_word(basConnStr, address, workFile_);

@@ -57,6 +57,7 @@ protected:
 private:
     void onAddressSelected(int row);
     void ShowWordPreview(int address);
+    bool copyDocument(const QString& document);
     void onClose();
     bool closeMergedCopy();
     void closeLetter();

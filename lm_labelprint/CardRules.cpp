@@ -125,6 +125,9 @@ std::optional<CardKind> CardRules::kind(const QString& section, QString* refusal
         if (a.card < 1 || a.card > a.page)
             return refuse(a.cardKey, u" は 1 以上、%1 以下にしてください: "_s.arg(pageText) + QString::number(a.card));
         if (a.margin < 0) return refuse(a.marginKey, u" は 0 以上にしてください: "_s + QString::number(a.margin));
+        // A margin that leaves no room for one card is the margin's fault, not the count's.
+        if (a.margin + a.card > a.page)
+            return refuse(a.marginKey, u" が大きすぎて 1 枚も用紙に収まりません: 端が %1 twips、%2。"_s.arg(a.margin + a.card).arg(pageText));
         // The distance from one card to the next.
         const long long pitch = a.card - a.alternation;
         if (pitch < 1 || pitch > a.page)

@@ -5,8 +5,9 @@
 #include <QTextBrowser>
 
 // Shows HTML as a mail reader would without the network: no scripts (a text browser runs none), nothing
-// remote loaded, and links not followed. Only local files (absolute paths or file: addresses) are read, and
-// never one the process has open (the open book: an image of it is blank).
+// remote loaded, and links not followed. Only local files (absolute paths or file: addresses) are read, as
+// the mail run reads them (namedfile::read): never one the process has open (the open book), no FIFO or
+// device, nothing beyond what a mail carries; an image of one is blank.
 class LM_MAILVIEW_EXPORT LocalBrowser : public QTextBrowser {
     Q_OBJECT
 public:

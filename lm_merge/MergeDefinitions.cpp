@@ -1,12 +1,9 @@
 // The walk of a substitution definition's decision tree for the address of the pass in progress.
-#include <QFile>
-#include <QFileInfo>
-
+#include "addressbook/NamedFile.h"
 #include "lm_merge/MergeEngine.h"
 #include "lm_merge/lm_merge.h"
 #include "substitution/ReplaceCodes.h"
 #include "platform/db/Error.h"
-#include "platform/db/OpenFiles.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 
@@ -112,17 +109,18 @@ void MergeEngine::applyResult(const ReplaceNode& n) {
         value = QString(n.resultText).remove(u'\n');
     } else if (n.resultType == rc::kTextFile) {
         value = n.textFile;
-        QFile file(value);
-        if (!QFileInfo(value).isFile()) {
-            failed_ = true;
-            forms::msgBox(nullptr, u"このファイル"_s + value + u"見つかりませんでした"_s, forms::Buttons::Ok,
-                          forms::Icon::Exclamation);
-        } else if (!db::isOpenHere(value) && file.open(QIODevice::ReadOnly)) {
-            applyValue(text::fromCp932(file.readAll()), true);
+        QString why;
+        bool missing = false;
+        // Read at every merge: bounded as a mail's files are, and nothing waits on a FIFO or a device.
+        const std::optional<QByteArray> bytes = namedfile::read(value, namedfile::kMailBytes, &why, &missing);
+        if (bytes) {
+            applyValue(text::fromCp932(*bytes), true);
         } else {
-            // Unreadable, or a file the process holds (an open book: closing it again would drop the
-            // engine's locks): the keyword stays.
+            // The keyword stays.
             failed_ = true;
+            const QString text = missing ? QString(u"このファイル"_s + value + u"見つかりませんでした"_s)
+                                         : QString(u"このファイル"_s + value + u"を読み込めませんでした（"_s + why + u"）"_s);
+            forms::msgBox(nullptr, text, forms::Buttons::Ok, forms::Icon::Exclamation);
         }
     } else if (n.resultType == rc::kImageFile) {
         value = n.imageFile;

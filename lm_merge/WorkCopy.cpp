@@ -4,6 +4,7 @@
 
 #include "platform/files/PrivateFile.h"
 #include "platform/files/ProcessFolders.h"
+#include "platform/files/RegularFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -67,9 +68,17 @@ QString make(const QString& stored, QString& why) {
     live().insert(own);
     // Under the stored name: titles and print jobs read as before.
     const QString copy = own + u'/' + info.fileName();
-    QFile from(stored);
+    QFile from;
+    files::OpenFault fault = files::OpenFault::None;
+    int error = 0;
+    // A regular file only: a FIFO or a device in the document's place would hold the merge for ever.
+    if (!files::openRegularFile(from, stored, files::Links::Follow, &fault, &error)) {
+        why = cannot + u"\n"_s + files::faultText(fault, error, 0);
+        remove(copy);
+        return {};
+    }
     files::PrivateFile to;
-    bool copied = from.open(QIODevice::ReadOnly) && to.open(copy, files::PrivateFile::Use::CreateNew);
+    bool copied = to.open(copy, files::PrivateFile::Use::CreateNew);
     while (copied && !from.atEnd()) {
         const QByteArray block = from.read(1 << 20);
         copied = from.error() == QFileDevice::NoError && to.write(block);

@@ -74,16 +74,21 @@ bool mayHold(const db::JetColumn& col, const QString& text) {
 
 void AddressList::dropSortIndexes(db::Connection& c) {
     // Earlier versions kept an index per sorted column and direction in the book; each slowed every later
-    // write. Only those they made go: their names and definitions exactly, on ADDRESS (<ID>[ DESC], ADDRESS_NO).
+    // write. Only those they made go: their names and definitions exactly, on ADDRESS (<ID>[ DESC], ADDRESS_NO),
+    // named LM_SORT_<ID> ascending, LM_SORTD_<ID> or (for a while) LM_SORT_<ID>_DESC descending.
     static const QRegularExpression made(
-        uR"re(^CREATE INDEX (?:IF NOT EXISTS )?"(LM_SORT(D?)_(\w+))" ON ADDRESS \("(\w+)"( DESC)?, ADDRESS_NO\)$)re"_s);
+        uR"re(^CREATE INDEX (?:IF NOT EXISTS )?"(LM_SORTD?_\w+)" ON ADDRESS \("(\w+)"( DESC)?, ADDRESS_NO\)$)re"_s);
     QStringList names;
     for (db::Recordset rs = c.query(u"SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ADDRESS'"_s);
          !rs.eof(); rs.moveNext()) {
         const QRegularExpressionMatch m = made.match(rs.value(1).toString());
-        if (m.hasMatch() && m.captured(1) == rs.value(0).toString() && m.captured(3) == m.captured(4) &&
-            m.captured(2).isEmpty() == m.captured(5).isEmpty())
-            names << m.captured(1);
+        if (!m.hasMatch() || m.captured(1) != rs.value(0).toString()) continue;
+        const QString name = m.captured(1);
+        const QString column = m.captured(2);
+        const bool descending = !m.captured(3).isEmpty();
+        const bool theirs = descending ? name == u"LM_SORTD_"_s + column || name == u"LM_SORT_"_s + column + u"_DESC"_s
+                                       : name == u"LM_SORT_"_s + column;
+        if (theirs) names << name;
     }
     try {
         for (const QString& name : names) c.execute(u"DROP INDEX \""_s + name + u"\""_s);

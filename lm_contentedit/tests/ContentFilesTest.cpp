@@ -1,4 +1,5 @@
 #include "lm_contentedit/tests/ContentFixture.h"
+#include "platform/files/testing/FifoTrap.h"
 #include "platform/forms/ProgramFolder.h"
 
 namespace {
@@ -31,9 +32,31 @@ TEST_F(ContentFilesTest, CopiesGoToTheirFolders) {
     EXPECT_EQ(filesIn(contentfiles::wordFolder()), (QStringList{u"20030622140509.doc"_s, u"20030622140509_1.doc"_s}));
 }
 
-TEST_F(ContentFilesTest, AMissingSourceLeavesNoFile) {
-    EXPECT_THROW(contentfiles::CopyDocFile(dir.filePath(u"gone.doc"_s), kAt), std::runtime_error);
-    EXPECT_THROW(contentfiles::CopyWlmFile(dir.filePath(u"gone.wlm"_s), kAt), std::runtime_error);
+// A source that is missing, or no regular file (a device, a FIFO: never waited on), is named and leaves no file.
+TEST_F(ContentFilesTest, ASourceThatIsMissingOrNoFileLeavesNoFile) {
+    const QString fifo = dir.filePath(u"fifo.doc"_s);
+    files::testing::FifoTrap trap(fifo);
+    ASSERT_TRUE(trap.made());
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {dir.filePath(u"gone.doc"_s), u"ファイルが見つかりません。"_s},
+        {u"/dev/null"_s, u"ファイルをコピーできません（通常のファイルではありません）。"_s},
+        {fifo, u"ファイルをコピーできません（通常のファイルではありません）。"_s},
+    };
+    for (const auto& k : cases) {
+        for (const auto copy : {&contentfiles::CopyDocFile, &contentfiles::CopyWlmFile}) {
+            QString message;
+            ASSERT_TRUE(trap.endsWithoutWaiting([&] {
+                try {
+                    copy(k.path, kAt);
+                } catch (const std::runtime_error& e) {
+                    message = QString::fromStdString(e.what());
+                }
+            }));
+            EXPECT_EQ(message, k.message + u"\n"_s + k.path);
+        }
+    }
     EXPECT_TRUE(filesIn(contentfiles::wordFolder()).isEmpty());
     EXPECT_TRUE(filesIn(contentfiles::pageFolder()).isEmpty());
 }

@@ -1,5 +1,8 @@
+#include "addressbook/NamedFile.h"
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/TitleWidth.h"
 #include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/testing/KeyboardRound.h"
@@ -254,7 +257,7 @@ TEST_F(EditorTest, AFileIsReadAsCp932) {
     dialogs.chooseFile(bookFile);
     e->importButton->trigger();
     EXPECT_EQ(e->text(), edited);
-    EXPECT_EQ(messages.texts(), QStringList{u"ファイルを読み込めません。\n"_s + bookFile});
+    EXPECT_EQ(messages.texts(), QStringList{u"ファイルを読み込めません。\n"_s + bookFile + u"\n使用中です"_s});
     EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
     EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
 
@@ -263,6 +266,28 @@ TEST_F(EditorTest, AFileIsReadAsCp932) {
     e->okButton->trigger();
     closed();
     EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), expected);
+}
+
+// 取込み of what is no regular file, or of more than a mail can carry: refused at once with a message naming the
+// file and why, nothing waits on it (a watchdog feeds a FIFO waited on), and the text stays as it was.
+TEST_F(EditorTest, AFileThatIsNoFileOrBeyondAMailIsNotTakenIn) {
+    addItem(2, 0, u"案内"_s, 7, {u"前"_s});
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kMailBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    QList<std::pair<QString, QString>> cases;  // the path, why it is refused
+    for (const QString& path : unfit.notRegular()) cases.append({path, u"通常のファイルではありません"_s});
+    cases.append({unfit.large, u"18,000,000 バイトを超えています"_s});
+    contenttext* e = openEditor(u"2"_s);
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        messages.clear();
+        dialogs.chooseFile(path);
+        const files::testing::FifoWatchdog watchdog({unfit.fifo});
+        e->importButton->trigger();
+        EXPECT_FALSE(watchdog.fired()) << "取込み waited on the FIFO";
+        EXPECT_EQ(messages.texts(), QStringList{u"ファイルを読み込めません。\n%1\n%2"_s.arg(path, why)});
+        EXPECT_EQ(e->text(), u"前"_s);
+    }
 }
 
 TEST_F(EditorTest, TheHtmlImportAsksForHtmlFiles) {

@@ -114,6 +114,20 @@ TEST_F(DataCheck, BlocksShowTheFirstLinesInAlternatingColours) {
     EXPECT_EQ(session.SourceCount, 3);
 }
 
+// A source the reader refuses as damaged keeps the general message and adds what the reader found: the line
+// of a value too long.
+TEST_F(DataCheck, ASourceWithAValueTooLongIsNamedWithItsLine) {
+    const QString good = write(u"a.csv"_s, "x,y\r\n1,2\r\n");
+    const QString longValue = write(u"long.csv"_s, "x,y\r\n" + QByteArray(2 << 20, 'x') + ",1\r\n");
+    for (const QString& p : {good, longValue}) choose(p);
+    check([&](Check_data* w) {
+        EXPECT_EQ(messages.texts(),
+                  QStringList{longValue + u"のデータフォーマットが正しくない。\n2 行目の値が長すぎます (1 MiB を超えています)"_s});
+        EXPECT_EQ(kinds(w), (QList<Kind>{Kind::Heading, Kind::Names, Kind::Data}));
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+}
+
 TEST_F(DataCheck, HeadingsShowTheirWholeFileName) {
     // One narrow column and a wide one: either way the heading names its file whole.
     const QString narrow = write(u"a_source_with_a_rather_long_name.csv"_s, "x\r\n1\r\n");

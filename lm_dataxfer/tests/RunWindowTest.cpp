@@ -59,6 +59,16 @@ TEST_F(RunWindowTest, ImportOfAValueTooLongForItsFieldSaysItWasCut) {
     EXPECT_EQ(field(1, u"MAIL1"_s), QVariant(QString(100, u'株')));
 }
 
+// A source the reader refuses is named at the end with why: a value too long, by its line.
+TEST_F(RunWindowTest, ASourceWithAValueTooLongIsNamedWithItsLine) {
+    const QString good = csv(u"good.csv"_s, u"mail,name\r\na@x.jp,甲\r\n"_s);
+    const QString longValue = write(u"long.csv"_s, "mail,name\r\nb@x.jp,b\r\nc@x.jp," + QByteArray(2 << 20, 'x') + "\r\n");
+    runInWindow(job(xfer::ImportMode, {longValue, good}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}));
+    EXPECT_EQ(messages.texts(), QStringList{u"インポート作業は終了しましたが、書き込めなかったデータがあります。\n読み込めなかったファイル：\n"_s +
+                                            longValue + u": 3 行目の値が長すぎます (1 MiB を超えています)"_s});
+    EXPECT_EQ(field(1, u"NAME1"_s), QVariant(u"甲"_s));
+}
+
 TEST_F(RunWindowTest, StopRollsTheMergeBackAndKeepsTheChain) {
     addAddress(1, {{u"MAIL1"_s, u"a@x.jp"_s}});
     const QString path = csv(u"w.csv"_s, u"mail,name\r\na@x.jp,甲\r\n"_s);

@@ -201,13 +201,15 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
     difatLoop[0x1E] = 9;
     difatLoop.replace(0x4C, 109 * 4, QByteArray(109 * 4, '\xFF'));
     const QList<Case> cases{
-        {u"loop.xls"_s, difatLoop, u"%1のデータフォーマットが正しくない。"_s},
+        {u"loop.xls"_s, difatLoop, u"%1のデータフォーマットが正しくない。\nExcel 97-2003 のブックとして読めません"_s},
         {u"utf8.csv"_s, u"氏名,住所\n山田,札幌\n"_s.toUtf8(), notShiftJis},
         {u"bom.txt"_s, QByteArrayLiteral("\xEF\xBB\xBF") + u"氏名\n山田\n"_s.toUtf8(), notShiftJis},
         {u"bytes.csv"_s, QByteArrayLiteral("a,b\r\n\x81\x20,\xFD\r\n"), notShiftJis},  // no CP932 characters
         {u"gone.csv"_s, QByteArray(), u"ファイル'%1'が存在しません。"_s},
         {u"locked.csv"_s, text::toCp932(u"氏名\r\n山田\r\n"_s), u"ファイル'%1'を読み込む権限がありません。"_s},
-        {u"open.csv"_s, QByteArrayLiteral("a\r\n\"x\r\n"), u"%1のデータフォーマットが正しくない。"_s},
+        {u"open.csv"_s, QByteArrayLiteral("a\r\n\"x\r\n"), u"%1のデータフォーマットが正しくない。\n閉じられていない引用符があります (4 文字目)"_s},
+        {u"long.csv"_s, "a\r\n" + QByteArray(2 << 20, 'x') + "\r\n",
+         u"%1のデータフォーマットが正しくない。\n2 行目の値が長すぎます (1 MiB を超えています)"_s},
         {u"sound.csv"_s, text::toCp932(u"氏名,住所\r\n山田,札幌\r\n"_s), QString()},
     };
     const sources::testing::ModesApply modes;

@@ -1,5 +1,8 @@
+#include "addressbook/NamedFile.h"
 #include "lm_dispatch/tests/MailFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,33 @@ TEST_F(MailRefusalTest, UnreadableFilesAndTooManyImagesFailTheMessage) {
     many.html = many.contentHtml = html.left(html.lastIndexOf(u"<img"_s));
     EXPECT_TRUE(send(many));
     EXPECT_EQ(parsed(1)[u"leaves"_s].toArray().size(), 101);
+}
+
+// Pictures beyond what a mail carries, alone or together, fail the message naming the one that goes beyond.
+TEST_F(MailRefusalTest, PicturesBeyondWhatAMailCarriesFailTheMessage) {
+    // Grown sparse past their end: still pictures by their first bytes, costing nothing on the disk.
+    const auto grown = [&](const QString& name, qint64 size) {
+        const QString path = png(name, Qt::red);
+        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+        return path;
+    };
+    const QString large = grown(u"large.png"_s, namedfile::kMailBytes + 1);
+    const QString half1 = grown(u"half1.png"_s, namedfile::kMailBytes / 2 + 1);
+    const QString half2 = grown(u"half2.png"_s, namedfile::kMailBytes / 2);
+    const struct {
+        QStringList pictures;
+        QString shown;
+    } beyond[] = {
+        {{large}, u"ファイルを読み込めません: %1 (18,000,000 バイトを超えています)"_s.arg(large)},
+        {{half1, half2}, u"ファイルを読み込めません: %1 (ほかのファイルと合わせて 18,000,000 バイトを超えています)"_s.arg(half2)},
+    };
+    for (const auto& k : beyond) {
+        mailmessage::OneMail page = row();
+        for (const QString& picture : k.pictures) page.html += u"<img src=\""_s + picture + u"\">"_s;
+        page.contentHtml = page.html;
+        expectRefused(page, 11102, "pictures beyond a mail");
+        EXPECT_EQ(boxes.texts(), QStringList{k.shown});
+    }
 }
 
 // The open book named as an attachment or as an image is never opened (closing it again would drop the

@@ -1,6 +1,9 @@
+#include "addressbook/NamedFile.h"
 #include "lm_dispatch/PopLoginPolicy.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/Settings.h"
 #include "platform/forms/testing/EnterProbe.h"
 #include "platform/secrets/FileCipher.h"
@@ -8,6 +11,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSettings>
+
+#include <unistd.h>
 
 class MailRunTest : public MailRunFixture {};
 
@@ -130,6 +135,62 @@ TEST_F(MailRunTest, AnAttachmentThatCannotBeReadFailsTheRunOnceBeforeAnyAddress)
         EXPECT_EQ(QString::fromLatin1(smtp.message(int(sent))).count(QString::fromLatin1(QByteArray("FIRST-FILE").toBase64())), 2);
     }
     EXPECT_GE(dbtesting::heldLocks(bookFile), 1);  // the book was never opened beside the engine
+}
+
+// No regular file, or more than a mail can carry: the run ends at once with one message naming the file and
+// why, nothing waits on it (a watchdog feeds a FIFO that is waited on, failing the test instead of hanging it),
+// nothing is sent, and every row stays for a retry.
+TEST_F(MailRunTest, AnAttachmentThatIsNoFileOrBeyondAMailEndsTheRunAtOnce) {
+    const QString good = dir.filePath(u"案内.pdf"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(good, "FIRST-FILE"));
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kMailBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    // Sparse: as large as they claim, costing nothing on the disk.
+    const auto sparse = [&](const QString& name, qsizetype size) {
+        const QString path = dir.filePath(name);
+        EXPECT_NO_FATAL_FAILURE(writeBytes(path, ""));
+        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+        return path;
+    };
+    const QString half1 = sparse(u"half1.pdf"_s, namedfile::kMailBytes / 2 + 1);
+    const QString half2 = sparse(u"half2.pdf"_s, namedfile::kMailBytes / 2);
+    const struct {
+        const char* what;
+        QStringList files;
+        QString named, why;
+    } cases[] = {
+        {"a FIFO", {good, unfit.fifo}, unfit.fifo, u"通常のファイルではありません"_s},
+        {"a device", {good, u"/dev/null"_s}, u"/dev/null"_s, u"通常のファイルではありません"_s},
+        {"a link to a FIFO", {good, unfit.linkToFifo}, unfit.linkToFifo, u"通常のファイルではありません"_s},
+        {"a file beyond what a mail carries", {unfit.large, good}, unfit.large, u"18,000,000 バイトを超えています"_s},
+        {"files beyond it together", {half1, good, half2}, half2, u"ほかのファイルと合わせて 18,000,000 バイトを超えています"_s},
+    };
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    content(u"本文"_s, QVariant(), 3);
+    int job = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        messages.clear();
+        const qsizetype eventsBefore = smtp.events().size();
+        c.execute(u"DELETE FROM ATTACH"_s);
+        for (qsizetype i = 0; i < k.files.size(); ++i)
+            c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, ?, ?)"_s, {int(i + 1), k.files.at(i)});
+        {
+            const files::testing::FifoWatchdog watchdog({unfit.fifo});
+            job = runJob();
+            EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
+        }
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.texts().at(0), u"添付ファイルを読み込めないため、送信しませんでした。\nファイルを読み込めません: %1 (%2)"_s.arg(k.named, k.why));
+        for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
+        EXPECT_EQ(smtp.events().size(), eventsBefore);  // not even connected
+    }
+    // Sent again (ｴﾗｰのものを再送) once the files are within what a mail carries.
+    for (const QString& path : {half1, half2}) ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000), 0);
+    letRunEnd();
+    EXPECT_TRUE(Mail().retry(job));
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+    EXPECT_EQ(received().size(), 3);
 }
 
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {

@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/document/testing/RemotePicture.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/MessageBox.h"
@@ -164,14 +166,25 @@ TEST_F(DocPreviewTest, ALetterTheUserClosedLeavesNoCopy) {
 }
 
 // Nothing stale: a selection that cannot copy the document shows no earlier address's letter.
+// A document that is no regular file (a FIFO, a device, a link to a FIFO) fails the copy at once: a watchdog
+// feeds a FIFO waited on, so a regression fails instead of hanging the test.
 TEST_F(DocPreviewTest, NoDocumentOrAFailedCopyIsToldAndNothingStaleShows) {
+    const files::testing::UnfitFiles unfit(dir.path(), 0);
+    ASSERT_TRUE(unfit.made());
     content(8, QVariant());
     content(9, dir.filePath(u"gone.doc"_s));
     struct Case {
         int content;
         QString message;
     };
-    for (const Case& k : {Case{8, u"この内容には文書がありません。"_s}, Case{9, u"文書をコピーできません。"_s}}) {
+    QList<Case> cases{Case{8, u"この内容には文書がありません。"_s}, Case{9, u"文書をコピーできません。"_s}};
+    for (const QString& path : unfit.notRegular()) {
+        const int no = 10 + int(cases.size());
+        content(no, path);
+        cases.append(Case{no, u"文書をコピーできません。\n"_s + path});
+    }
+    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.content);
         preview(7, [](lm_docviewFrom& w) {
             w.addressGrid->selectRow(0);
@@ -187,6 +200,7 @@ TEST_F(DocPreviewTest, NoDocumentOrAFailedCopyIsToldAndNothingStaleShows) {
             EXPECT_TRUE(openDocuments().isEmpty());
         });
     }
+    EXPECT_FALSE(watchdog.fired()) << "the preview waited on the FIFO";
 }
 
 TEST_F(DocPreviewTest, AFailedMergeIsTold) {

@@ -125,6 +125,8 @@ TEST(CardRules, AKindThatCannotBeLaidOutIsRefusedNamingKindAndKey) {
           << Case{u"AlternationWidth"_s, u"-2147483648"_s, {}}
           << Case{u"MarginLeft"_s, u"3000"_s, u"Column"_s}  // the second column over the right edge
           << Case{u"MarginTop"_s, u"3000"_s, u"Row"_s} << Case{u"Column"_s, u"3"_s, {}} << Case{u"Row"_s, u"8"_s, {}}
+          << Case{u"MarginLeft"_s, u"20000"_s, {}} << Case{u"MarginTop"_s, u"17000"_s, {}}  // beyond the paper
+          << Case{u"MarginLeft"_s, u"7500"_s, {}}  // not one card of 4500 twips left beside it
           << Case{u"AlternationHeigh"_s, u"-1000"_s, u"Row"_s}  // gaps push the last row off
           << Case{u"Orientation"_s, u"1"_s, u"Row"_s};          // seven rows do not fit landscape
     for (const Case& c : cases) {
@@ -133,6 +135,9 @@ TEST(CardRules, AKindThatCannotBeLaidOutIsRefusedNamingKindAndKey) {
         EXPECT_FALSE(rules.kind(u"長形3号"_s, &refusal).has_value()) << c.key.toStdString() << "=" << c.value.toStdString();
         EXPECT_TRUE(refusal.contains(u"「長形3号」"_s)) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(c.named.isEmpty() ? c.key : c.named)) << refusal.toStdString();
+        if (c.named.isEmpty() && c.key.startsWith(u"Margin"_s)) {
+            EXPECT_FALSE(refusal.contains(u"Column"_s) || refusal.contains(u"Row"_s)) << refusal.toStdString();
+        }
     }
     QString refusal;
     EXPECT_FALSE(parsed(kTenKeys).kind(u"ない"_s, &refusal).has_value());  // keys before any section

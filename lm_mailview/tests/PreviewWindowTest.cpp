@@ -1,7 +1,10 @@
+#include "addressbook/NamedFile.h"
 #include "lm_mailview/tests/PreviewFixture.h"
 
 #include "platform/db/Error.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/testing/EnterProbe.h"
 #include "platform/text/Cp932.h"
 
@@ -175,6 +178,27 @@ TEST_F(PreviewWindowTest, TheOpenBookIsNotReadAsAPicture) {
     EXPECT_TRUE(w->htmlView->toPlainText().contains(u"山田"_s));
     EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
     EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
+}
+
+// Pictures the mail run would refuse (no regular file, beyond what a mail carries) are not read for the
+// preview either, and nothing waits on them: a watchdog feeds a FIFO waited on.
+TEST_F(PreviewWindowTest, APictureThatIsNoFileOrBeyondAMailIsNotRead) {
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kMailBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    const QStringList pictures = unfit.notRegular() << unfit.large;
+    QString html = u"<html><body><p>{{姓}}</p>"_s;
+    for (const QString& picture : pictures) html += u"<img src=\""_s + picture + u"\">"_s;
+    content(1, QVariant(), QString(html + u"</body></html>"_s));
+    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    auto w = load(u"SELECT * FROM ADDRESS ORDER BY ADDRESS_NO"_s, 1);
+    w->show();
+    w->previewTabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();  // images are read when the page is laid out
+    EXPECT_TRUE(w->htmlView->toPlainText().contains(u"山田"_s));
+    QStringList read;
+    for (const QUrl& u : w->htmlView->loaded()) read << u.toLocalFile();
+    for (const QString& picture : pictures) EXPECT_FALSE(read.contains(picture)) << picture.toStdString();
+    EXPECT_FALSE(watchdog.fired()) << "the preview waited on the FIFO";
 }
 
 TEST_F(PreviewWindowTest, AFailingStatementReachesTheCallerAndNoWindowShows) {

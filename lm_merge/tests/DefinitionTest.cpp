@@ -1,7 +1,11 @@
+#include <QDir>
 #include <QFile>
 
+#include "addressbook/NamedFile.h"
 #include "lm_merge/tests/MergeFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -210,6 +214,35 @@ TEST_F(DefinitionFixture, ATextFileThatIsTheOpenBookIsNotRead) {
     EXPECT_TRUE(send.mergeFailed());
     EXPECT_GE(dbtesting::heldLocks(bookFile), 1);
     EXPECT_GE(dbtesting::heldLocks(bookFile + u"-shm"_s), 1);
+}
+
+// A text file result that is no regular file, or more than a mail can carry, is read at every merge: refused
+// each time without waiting on it (a watchdog feeds a FIFO waited on), named with why; the keyword stays.
+TEST_F(DefinitionFixture, ATextFileThatIsNoFileOrBeyondAMailIsRefusedNamingIt) {
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kMailBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.txt"_s));
+    QList<std::pair<QString, QString>> cases;  // the path, why it is refused
+    const QStringList notRegular = unfit.notRegular() << dir.filePath(u"folder.txt"_s);
+    for (const QString& path : notRegular) cases.append({path, u"通常のファイルではありません"_s});
+    cases.append({unfit.large, u"18,000,000 バイトを超えています"_s});
+    int node = 100;
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        c.execute(u"DELETE FROM REPLACE_M"_s);
+        ++node;
+        c.execute(u"UPDATE REPLACE SET REPLACE_M_NO = ? WHERE REPLACE_NO = 1"_s, {node});
+        result(node, 0, 1, u"T"_s, path);
+        messages.clear();
+        const files::testing::FifoWatchdog watchdog({unfit.fifo});
+        ReplaceText r;
+        EXPECT_EQ(r.lm_merge_Text(book, 1, u"[{{判定}}]\r\n{{判定}}"_s), u"[{{判定}}]\r\n{{判定}}"_s);
+        EXPECT_TRUE(r.mergeFailed());
+        EXPECT_EQ(preview(1, u"{{判定}}"_s), u"{{判定}}"_s);
+        EXPECT_FALSE(watchdog.fired()) << "the merge waited on the FIFO";
+        const QString shown = u"このファイル%1を読み込めませんでした（%2）"_s.arg(path, why);
+        EXPECT_EQ(messages.texts(), (QStringList{shown, shown, shown}));  // each line of the merge, then the preview
+    }
 }
 
 TEST_F(DefinitionFixture, AMissingTextFileIsShownAndKeepsTheKeyword) {

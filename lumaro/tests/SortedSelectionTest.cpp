@@ -389,8 +389,9 @@ TEST_F(SortedSelectionTest, SortingLeavesTheBookAsItWas) {
     EXPECT_LE(QFileInfo(path).size(), size);
 }
 
-// Earlier versions left an index per sorted column and direction in the book: opened for writing, it
-// loses those and keeps every other index, also one merely named like them.
+// Earlier versions left an index per sorted column and direction in the book (LM_SORT_<ID>, LM_SORTD_<ID>,
+// for a while LM_SORT_<ID>_DESC): opened for writing, it loses those and keeps every other index, also one
+// merely named like them.
 TEST_F(SortedSelectionTest, SortIndexesEarlierVersionsLeftGoWhenTheBookOpens) {
     window->mnuFileCloseDatabase_Click();
     {
@@ -399,6 +400,8 @@ TEST_F(SortedSelectionTest, SortIndexesEarlierVersionsLeftGoWhenTheBookOpens) {
              {u"CREATE INDEX IF NOT EXISTS \"LM_SORT_NAME1\" ON ADDRESS (\"NAME1\", ADDRESS_NO)"_s,
               u"CREATE INDEX IF NOT EXISTS \"LM_SORTD_NAME1\" ON ADDRESS (\"NAME1\" DESC, ADDRESS_NO)"_s,
               u"CREATE INDEX IF NOT EXISTS \"LM_SORTD_BIRTH\" ON ADDRESS (\"BIRTH\" DESC, ADDRESS_NO)"_s,
+              u"CREATE INDEX IF NOT EXISTS \"LM_SORT_NAME2_DESC\" ON ADDRESS (\"NAME2\" DESC, ADDRESS_NO)"_s,
+              u"CREATE INDEX \"LM_SORT_AGE_DESC\" ON ADDRESS (\"AGE\", ADDRESS_NO)"_s,
               u"CREATE INDEX MY_NAMES ON ADDRESS (NAME1, NAME2)"_s,
               u"CREATE INDEX LM_SORT_NAME2 ON ADDRESS (NAME2)"_s,
               u"CREATE INDEX \"LM_SORT_AGE\" ON ADDRESS (\"AGE\" DESC, ADDRESS_NO)"_s,
@@ -406,7 +409,8 @@ TEST_F(SortedSelectionTest, SortIndexesEarlierVersionsLeftGoWhenTheBookOpens) {
             c.execute(sql);
     }
     window->OpenDatabase(path);
-    EXPECT_EQ(addressIndexes(), (QStringList{u"LM_SORT_AGE"_s, u"LM_SORT_DM"_s, u"LM_SORT_NAME2"_s, u"MY_NAMES"_s}));
+    EXPECT_EQ(addressIndexes(),
+              (QStringList{u"LM_SORT_AGE"_s, u"LM_SORT_AGE_DESC"_s, u"LM_SORT_DM"_s, u"LM_SORT_NAME2"_s, u"MY_NAMES"_s}));
     list(Case{"", 0, u"NAME1", 2, 0, 0});
     EXPECT_EQ(listedRows(), pagedRows());
 }

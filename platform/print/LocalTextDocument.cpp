@@ -1,12 +1,14 @@
 #include "platform/print/LocalTextDocument.h"
 
 #include "platform/db/OpenFiles.h"
+#include "platform/files/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QUrl>
 #include <QVariant>
+
+#include <optional>
 
 namespace print {
 
@@ -26,16 +28,16 @@ QVariant LocalTextDocument::loadResource(int type, const QUrl& name) {
     }
     if (path.isEmpty()) return {};
     // A file the process holds (an open book) is not read: closing it again would drop the engine's locks.
+    // Nor is what is no regular file (a FIFO would hold the run) or a file beyond the bound.
+    std::optional<QByteArray> bytes;
+    files::OpenFault fault = files::OpenFault::None;
+    if (!db::isOpenHere(path)) bytes = files::readWholeRegularFile(path, kMaxResourceBytes, files::Links::Follow, &fault);
+    if (bytes) return *bytes;  // images are decoded and style sheets read as UTF-8 by Qt
+    if (type != ImageResource || fault == files::OpenFault::Missing) return {};
     // An image gets a blank one: given nothing, the document would load the file by its name itself.
-    if (db::isOpenHere(path)) {
-        if (type != ImageResource) return {};
-        QImage blank(1, 1, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        return blank;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();  // images are decoded and style sheets read as UTF-8 by Qt
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
 }
 
 }  // namespace print

@@ -32,6 +32,7 @@ int openRegularFile(const QString& path) {
     case files::OpenFault::NoPermission: fail(Reason::NoPermission, path, QStringLiteral("読み取りの権限がありません"));
     case files::OpenFault::NotRegular: fail(Reason::Missing, path, QStringLiteral("通常のファイルではありません"));
     case files::OpenFault::Link:
+    case files::OpenFault::TooLarge:
     case files::OpenFault::Other: break;
     }
     fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));

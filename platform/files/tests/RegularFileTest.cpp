@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using files::Links;
 using files::OpenFault;
@@ -71,4 +73,54 @@ TEST(RegularFileTest, OnlyARegularFileIsReadAndOnlyToItsBound) {
             EXPECT_EQ(*read, "0123");
         }
     }
+}
+
+// A whole read: nothing but a regular file within the bound, refused before a byte is read when it is
+// larger (a sparse file of many gigabytes costs nothing); a device or a FIFO behind a link is refused too.
+TEST(RegularFileTest, AWholeFileIsReadOnlyWithinItsBound) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"file"_s);
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype max;
+        OpenFault fault;
+    };
+    const QList<Case> cases{
+        {"empty", "", 4, OpenFault::None},
+        {"at the bound", "0123", 4, OpenFault::None},
+        {"one byte over", "01234", 4, OpenFault::TooLarge},
+        {"larger than a read's first guess", QByteArray(100000, 'x'), 100000, OpenFault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(write(c.bytes));
+        OpenFault fault = OpenFault::Other;
+        const std::optional<QByteArray> read = files::readWholeRegularFile(path, c.max, Links::Follow, &fault);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(read.value_or("refused"), c.fault == OpenFault::None ? c.bytes : QByteArray("refused"));
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 8LL << 30), 0);
+    OpenFault fault = OpenFault::None;
+    EXPECT_FALSE(files::readWholeRegularFile(path, 1 << 20, Links::Follow, &fault));
+    EXPECT_EQ(fault, OpenFault::TooLarge);
+    EXPECT_EQ(files::faultText(fault, 0, 18000000), u"18,000,000 バイトを超えています"_s);
+
+    const QString zero = dir.filePath(u"zero"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, zero));
+    EXPECT_FALSE(files::readWholeRegularFile(zero, 4, Links::Follow, &fault));
+    EXPECT_EQ(fault, OpenFault::NotRegular);
+    const QString fifoPath = dir.filePath(u"fifo"_s);
+    files::testing::FifoTrap fifo(fifoPath);
+    ASSERT_TRUE(fifo.made());
+    const QString toFifo = dir.filePath(u"to-fifo"_s);
+    ASSERT_TRUE(QFile::link(fifoPath, toFifo));
+    ASSERT_TRUE(fifo.endsWithoutWaiting([&] { files::readWholeRegularFile(toFifo, 4, Links::Follow, &fault); }));
+    EXPECT_EQ(fault, OpenFault::NotRegular);
+    EXPECT_EQ(files::faultText(fault, 0, 4), u"通常のファイルではありません"_s);
 }

@@ -4,12 +4,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
+#include "platform/print/LocalTextDocument.h"
 #include "platform/print/PdfOutput.h"
 
 #include "platform/print/testing/PdfReadBack.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -20,6 +24,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -191,6 +197,23 @@ TEST_F(HtmlPagesTest, TheOpenBookIsNotReadAsAResource) {
     EXPECT_TRUE(pdfText(pages).contains(u"本文"_s));
     EXPECT_GE(dbtesting::heldLocks(book), 1);
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);
+}
+
+// A picture that is no regular file (a FIFO, a device, a link to a FIFO) or beyond the bound prints blank,
+// and nothing waits on it: a watchdog feeds a FIFO waited on, so a regression fails instead of hanging.
+TEST_F(HtmlPagesTest, APictureThatIsNoFileOrBeyondItsBoundPrintsBlank) {
+    const files::testing::UnfitFiles unfit(dir.path(), 0);
+    ASSERT_TRUE(unfit.made());
+    const QString large = redImage(u"large.png"_s);  // a picture still by its first bytes
+    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), print::LocalTextDocument::kMaxResourceBytes + 1), 0);
+    const QStringList pictures = unfit.notRegular() << large;
+    for (const QString& src : pictures) {
+        const files::testing::FifoWatchdog watchdog({unfit.fifo});
+        print::HtmlPages pages({}, kInch);
+        pages.setHtml(u"<html><body><img src=\""_s + src + u"\"></body></html>"_s, QString());
+        EXPECT_EQ(redColumns(renderFirstPage(pages), 72 + 36), 0) << src.toStdString();
+        EXPECT_FALSE(watchdog.fired()) << src.toStdString();
+    }
 }
 
 TEST_F(HtmlPagesTest, CharactersBeyond16BitsReadBackAsText) {
