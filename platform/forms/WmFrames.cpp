@@ -1,0 +1,134 @@
+#include "platform/forms/WmFrames.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace forms::wm {
+namespace {
+
+// A window manager answers a request for a frame within milliseconds; one that has not after this never will.
+constexpr int kAnswerMs = 1000;
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_connection_t* connection() {
+    if (!qGuiApp) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The process has one connection to one X server: atoms are kept by name.
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    static std::map<std::string, xcb_atom_t> known;
+    if (const auto found = known.find(name); found != known.end()) return found->second;
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    if (!reply) return XCB_ATOM_NONE;
+    known[name] = reply->atom;
+    return reply->atom;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) return XCB_WINDOW_NONE;
+    return geometry->root;
+}
+
+// Whether the window manager running names `name` among what it supports (_NET_SUPPORTED on the root).
+bool supported(xcb_connection_t* c, xcb_window_t root, const char* name) {
+    const xcb_atom_t wanted = atom(c, name);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32 || wanted == XCB_ATOM_NONE) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == wanted) return true;
+    return false;
+}
+
+std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
+    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+}
+
+std::optional<QMargins> askExtents(xcb_connection_t* c, xcb_window_t window) {
+    if (const auto known = readExtents(c, window)) return known;
+    const xcb_window_t root = rootOf(c, window);
+    if (root == XCB_WINDOW_NONE || !supported(c, root, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    // The answer is a property on the window: read it again until it is there (no event of ours is handled).
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kAnswerMs) {
+        if (const auto answered = readExtents(c, window)) return answered;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QMargins> frameExtents(QWidget* window, bool ask) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->isWindow()) return std::nullopt;
+    if (window->internalWinId() == 0 && !ask) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    return ask ? askExtents(c, id) : readExtents(c, id);
+}
+
+std::optional<QMargins> frameExtents(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || window->internalWinId() == 0) return std::nullopt;
+    return readExtents(c, static_cast<xcb_window_t>(window->internalWinId()));
+}
+
+std::optional<QMargins> normalWindowFrame() {
+    xcb_connection_t* c = connection();
+    if (!c) return std::nullopt;
+    QWindow probe;
+    probe.setFlags(Qt::Window);
+    probe.create();
+    return askExtents(c, static_cast<xcb_window_t>(probe.winId()));
+}
+
+std::optional<QRect> clientOnScreen(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || window->internalWinId() == 0) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!geometry) return std::nullopt;
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr));
+    if (!at) return std::nullopt;
+    return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+}
+
+}  // namespace forms::wm
