@@ -50,8 +50,8 @@ QMargins guessedFrame(QWidget* window, const QWidget* owner) {
     return frameMargins(owner);
 }
 
-// The frame of a shown window as it stands: where the X server has the client area, which it has before Qt
-// hears of it (a window just shown).
+// The frame of a shown window as it stands: once the window manager has it, where the X server has the client
+// area, which Qt hears of later; before, where it was put.
 QRect frameOnScreen(const QWidget* window) {
     const QRect client = wm::clientOnScreen(window).value_or(window->geometry());
     return client.marginsAdded(frameMargins(window));

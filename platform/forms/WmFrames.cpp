@@ -94,6 +94,12 @@ std::optional<QMargins> askExtents(xcb_connection_t* c, xcb_window_t window) {
     return std::nullopt;
 }
 
+bool hasProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), XCB_ATOM_ANY, 0, 1), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 }  // namespace
 
 std::optional<QMargins> frameExtents(QWidget* window, bool ask) {
@@ -123,12 +129,50 @@ std::optional<QRect> clientOnScreen(const QWidget* window) {
     xcb_connection_t* c = connection();
     if (!c || !window || window->internalWinId() == 0) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    if (!hasProperty(c, id, "WM_STATE")) return std::nullopt;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry) return std::nullopt;
     Reply<xcb_translate_coordinates_reply_t> at(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr));
     if (!at) return std::nullopt;
     return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+}
+
+bool moveClientArea(quint64 window, const QRect& client) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0 || client.isEmpty()) return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_window_t root = rootOf(c, id);
+    if (root == XCB_WINDOW_NONE) return false;
+    if (supported(c, root, "_NET_MOVERESIZE_WINDOW")) {
+        // Managed once the window manager has set WM_STATE on it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!hasProperty(c, id, "WM_STATE") && waited.elapsed() < kAnswerMs) QThread::msleep(5);
+        constexpr uint32_t kStaticGravity = 10;  // x and y are the client area's, not the frame's
+        constexpr uint32_t kAllGiven = 0xF00;    // x, y, width and height
+        constexpr uint32_t kFromATool = 2u << 12;  // a pager's request, which the window manager obeys
+        xcb_client_message_event_t move{};
+        move.response_type = XCB_CLIENT_MESSAGE;
+        move.format = 32;
+        move.window = id;
+        move.type = atom(c, "_NET_MOVERESIZE_WINDOW");
+        move.data.data32[0] = kStaticGravity | kAllGiven | kFromATool;
+        move.data.data32[1] = static_cast<uint32_t>(client.x());
+        move.data.data32[2] = static_cast<uint32_t>(client.y());
+        move.data.data32[3] = static_cast<uint32_t>(client.width());
+        move.data.data32[4] = static_cast<uint32_t>(client.height());
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&move));
+    } else {
+        const uint32_t values[] = {static_cast<uint32_t>(client.x()), static_cast<uint32_t>(client.y()),
+                                   static_cast<uint32_t>(client.width()), static_cast<uint32_t>(client.height())};
+        xcb_configure_window(c, id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+    }
+    xcb_flush(c);
+    return true;
 }
 
 }  // namespace forms::wm

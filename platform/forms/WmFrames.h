@@ -22,7 +22,14 @@ std::optional<QMargins> frameExtents(const QWidget* window);
 // with a window of ours that never shows.
 std::optional<QMargins> normalWindowFrame();
 
-// Where the X server has window's client area on the screen now; nullopt without a native window.
+// Where the X server has window's client area on the screen now, once a window manager has taken the window
+// (WM_STATE); nullopt before, and without a native window.
 std::optional<QRect> clientOnScreen(const QWidget* window);
+
+// Puts another program's top-level window (by its X11 id) with its client area on client. A window manager
+// that has not taken the window yet would place it anew when it does: the move waits a moment for it, and
+// then asks the window manager itself (_NET_MOVERESIZE_WINDOW), giving the client area's place. False where
+// there is no X11 window system.
+bool moveClientArea(quint64 window, const QRect& client);
 
 }  // namespace forms::wm
