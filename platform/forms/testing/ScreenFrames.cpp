@@ -1,5 +1,6 @@
 #include "platform/forms/testing/ScreenFrames.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMargins>
 #include <QThread>
@@ -40,6 +41,25 @@ bool waitUntilManaged(quint64 window, int ms) {
         QThread::msleep(20);
     } while (waited.elapsed() < ms);
     return false;
+}
+
+QRect settledFrameOf(const QString& title, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    QRect frame;
+    do {
+        QRect now;
+        for (const quint64 window : windowsNamed(title))
+            if (waitUntilManaged(window, 0)) {
+                now = frameOnScreen(window);
+                break;
+            }
+        if (!now.isEmpty() && now == frame) return frame;
+        frame = now;
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    } while (waited.elapsed() < ms);
+    return {};
 }
 
 QMargins reportedFrame(quint64 window) {

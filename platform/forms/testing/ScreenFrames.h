@@ -20,6 +20,11 @@ QRect frameOnScreen(quint64 window);
 // it never did.
 bool waitUntilManaged(quint64 window, int ms = 5000);
 
+// The frame of the first window named title that the window manager shows (another program's, such as
+// Writer's document window), once it stands still (the same twice in a row), handling events meanwhile; empty
+// when there is none within ms.
+QRect settledFrameOf(const QString& title, int ms = 20000);
+
 // The frame the window manager reports for a window, (-1,-1,-1,-1) when it reports none.
 QMargins reportedFrame(quint64 window);
 
