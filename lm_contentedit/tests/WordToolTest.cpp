@@ -306,14 +306,18 @@ protected:
         WordAutomation() = WordRoutines(u" is running."_s);
         EditorTest::TearDown();
     }
+    // The 文書 command on a new item, in the real word processor.
+    wordtool* openTool() {
+        addItem(2, 0, u"案内"_s, 7);
+        openLibrary();
+        click(u"2"_s);
+        press(u"doc"_s);
+        return wordtool::current();
+    }
 };
 
 TEST_F(WordToolLoTest, TheKeywordTypedFromThePaletteIsInTheStoredDocument) {
-    addItem(2, 0, u"案内"_s, 7);
-    openLibrary();
-    click(u"2"_s);
-    press(u"doc"_s);
-    wordtool* t = wordtool::current();
+    wordtool* t = openTool();
     ASSERT_NE(t, nullptr);
     QListWidget* list = palette()->fieldList;
     QListWidgetItem* item = list->findItems(u"氏名"_s, Qt::MatchExactly).value(0);
@@ -341,11 +345,7 @@ TEST_F(WordToolLoTest, UnderAWindowManagerWriterStandsBesideTheToolWindows) {
 }
 
 TEST_F(WordToolLoTest, DISABLED_WriterBesideTheToolWindows) {
-    addItem(2, 0, u"案内"_s, 7);
-    openLibrary();
-    click(u"2"_s);
-    press(u"doc"_s);
-    wordtool* t = wordtool::current();
+    wordtool* t = openTool();
     ASSERT_NE(t, nullptr);
     const QRect area = t->screen()->availableGeometry();
     QList<QRect> ours;

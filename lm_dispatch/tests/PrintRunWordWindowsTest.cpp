@@ -52,6 +52,7 @@ TEST_F(PrintRunWordWindowsTest, DISABLED_TheLettersKeepOffTheRunWindow) {
             for (const quint64 id : formstesting::windowsNamed(u"LibreOffice Writer"_s)) {
                 if (!formstesting::waitUntilManaged(id, 0)) continue;
                 const QRect frame = formstesting::frameOnScreen(id);
+                if (frame.isEmpty()) continue;  // closed meanwhile
                 ++lettersSeen;
                 if (!area.contains(frame) || frame.intersects(runFrame))
                     faults << u"a letter at "_s + described(frame) + u" beside the run window at "_s + described(runFrame);

@@ -105,7 +105,11 @@ bool hasProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
 std::optional<QMargins> frameExtents(QWidget* window, bool ask) {
     xcb_connection_t* c = connection();
     if (!c || !window || !window->isWindow()) return std::nullopt;
-    if (window->internalWinId() == 0 && !ask) return std::nullopt;
+    if (window->internalWinId() == 0) {
+        // Its native window is made only for a window manager that can be asked.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (!ask || !supported(c, root, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
+    }
     const auto id = static_cast<xcb_window_t>(window->winId());
     return ask ? askExtents(c, id) : readExtents(c, id);
 }
