@@ -36,10 +36,10 @@ std::unique_ptr<QWidget> shown(const QRect& frame) {
     return w;
 }
 
-// The tests below, each in a process of its own under a window manager.
+// The tests below and those of WindowPlacementTest.cpp, in a process of their own under a window manager.
 TEST(WindowFrames, UnderAWindowManager) {
     if (const QString why = PrivateDisplay::windowManagerMissing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    const PrivateDisplay::Run run = PrivateDisplay::runTests(u"WindowFramesUnderWm.*"_s, true);
+    const PrivateDisplay::Run run = PrivateDisplay::runTests(u"WindowFramesUnderWm.*:WindowPlacement.*"_s, true);
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
