@@ -76,8 +76,12 @@ QMargins askFrameMargins(QWidget* window) {
 
 void setFrameGeometry(QWidget* window, const QRect& frame, const QMargins& margins) {
     // The client area, which Qt puts where it is asked to whether or not the window exists natively yet; a
-    // frame position given to move() holds only until the window is created.
+    // frame position given to move() holds only until the window is created. A window never sized by hand
+    // stays so: showing it still fits it to its contents.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize before = window->size();
     window->setGeometry(frame.marginsRemoved(margins));
+    if (!sized && window->size() == before) window->setAttribute(Qt::WA_Resized, false);
 }
 
 QWidget* currentOwner() {

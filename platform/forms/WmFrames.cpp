@@ -122,7 +122,8 @@ std::optional<QMargins> frameExtents(const QWidget* window) {
 
 std::optional<QMargins> normalWindowFrame() {
     xcb_connection_t* c = connection();
-    if (!c) return std::nullopt;
+    if (!c || !supported(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
     QWindow probe;
     probe.setFlags(Qt::Window);
     probe.create();
