@@ -14,10 +14,10 @@ namespace {
 void placeFrame(QWidget* window, const QMargins& frame, int top, bool belowOwnHeight) {
     const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!s) return;
-    const QRect area = s->geometry();
+    const QRect area = s->availableGeometry();
     const QSize outer = window->size().grownBy(frame);
-    window->move(area.x() + area.width() - outer.width(),
-                 area.y() + top + (belowOwnHeight ? outer.height() : 0));
+    const QPoint at(area.x() + area.width() - outer.width(), area.y() + top + (belowOwnHeight ? outer.height() : 0));
+    forms::setFrameGeometry(window, QRect(at, outer), frame);
 }
 
 }  // namespace
@@ -37,15 +37,13 @@ QWindow* foreignWindow(quint64 id) {
 }
 
 void showAtRightEdge(QWidget* window, int top, bool belowOwnHeight) {
-    // The frame is known only once the window manager has framed the window: until then the frame of the
-    // window in use is the best guess, and the window is placed again when its own is known.
-    QMargins guess;
-    if (const QWidget* active = QApplication::activeWindow(); active && active != window)
-        guess = forms::frameMargins(active);
-    placeFrame(window, guess, top, belowOwnHeight);
+    // By the frame it will have (the window manager says so before the window shows); where nothing tells,
+    // by the frame of the window in use.
+    QMargins frame = forms::askFrameMargins(window);
+    if (const QWidget* active = QApplication::activeWindow(); frame.isNull() && active && active != window)
+        frame = forms::frameMargins(active);
+    placeFrame(window, frame, top, belowOwnHeight);
     window->show();
-    if (const QMargins known = forms::frameMargins(window); !known.isNull() && known != guess)
-        placeFrame(window, known, top, belowOwnHeight);
 }
 
 int frameBottom(const QWidget* window) {

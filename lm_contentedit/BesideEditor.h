@@ -21,8 +21,9 @@ LM_CONTENTEDIT_EXPORT void keepAbove(QWidget* window, QWindow* editor);
 // platform than X11 (then the windows beside it stay on top instead).
 LM_CONTENTEDIT_EXPORT QWindow* foreignWindow(quint64 id);
 
-// Shows window with its frame's right edge on the right edge of the screen and its frame's top edge top
-// pixels below the screen's top edge, plus its own frame height when belowOwnHeight; the size stays.
+// Shows window with its frame's right edge on the right edge of the screen's work area (the screen less
+// panels) and its frame's top edge top pixels below the work area's top edge, plus its own frame height when
+// belowOwnHeight; the size stays.
 LM_CONTENTEDIT_EXPORT void showAtRightEdge(QWidget* window, int top, bool belowOwnHeight = false);
 
 // Where the frame of a shown window ends at the bottom, in screen pixels (the line below it).

@@ -42,7 +42,7 @@ EditorToolWindow::EditorToolWindow(const QString& objectName)
 void EditorToolWindow::showBeside(QWindow* editor) {
     besideeditor::keepAbove(this, editor);
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int screenTop = s ? s->geometry().y() : 0;
+    const int screenTop = s ? s->availableGeometry().y() : 0;
     int top = 10;
     for (const QWidget* palette : palettes::openPalettes())
         top = std::max(top, besideeditor::frameBottom(palette) - screenTop);

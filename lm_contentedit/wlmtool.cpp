@@ -10,6 +10,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ReportFailure.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/forms/WmFrames.h"
 #include "platform/text/Cp932.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ wlmtool* wlmtool::open(content& library) {
     if (QWindow* editor = t->editorWindow_.get()) {
         QList<const QWidget*> column{t};
         for (const QWidget* palette : palettes::openPalettes()) column << palette;
-        if (const QRect area = forms::areaBeside(column); !area.isEmpty()) editor->setGeometry(area);
+        if (const QRect area = forms::areaBeside(column); !area.isEmpty()) forms::wm::moveClientArea(editor->winId(), area);
     }
     return t;
 }

@@ -6,6 +6,7 @@
 #include "lm_contentedit/wlmtool.h"
 #include "platform/forms/TitleWidth.h"
 #include "platform/forms/testing/PrivateDisplay.h"
+#include "platform/forms/testing/ScreenFrames.h"
 #include "substitution/testing/ReplaceRows.h"
 #include "platform/text/Cp932.h"
 
@@ -97,20 +98,6 @@ quint64 transientFor(const QWidget* w) {
     return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
-// A window's frame as the X server has it (xwininfo: the client area plus the window manager's frame).
-QRect frameOnScreen(quint64 id) {
-    QProcess xwininfo;
-    xwininfo.start(u"xwininfo"_s, {u"-id"_s, QString::number(id)});
-    xwininfo.waitForFinished(5000);
-    const QString said = QString::fromLatin1(xwininfo.readAllStandardOutput());
-    const auto number = [&said](const QString& label) {
-        const QRegularExpressionMatch m = QRegularExpression(label + u":\\s+(-?\\d+)"_s).match(said);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
-}
-
 // The tool window and the palettes stand in a column at the right edge of the screen, above the page editor:
 // under X11 (the test below runs this one there) as the tool windows of the editor's own window, so the
 // window manager keeps them above it; where another program's window cannot be named (offscreen) on top.
@@ -138,51 +125,49 @@ TEST_F(PageEditorTest, TheToolWindowsStandAboveTheEditor) {
     }
     EXPECT_LE(substitutions()->frameGeometry().bottom(), tool->frameGeometry().top());
     if (x11) {
-        // The editor takes the screen beside the column, as the word processor would, none of it under a
-        // tool window (a frame's width of slack where a window manager frames it).
-        const auto besideColumn = [&] {
-            const QRect page = frameOnScreen(editorWindow);
-            const QRect free = tool->screen()->availableGeometry();
-            int columnLeft = free.right() + 1;
-            for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
-                                     static_cast<QWidget*>(tool)}) {
-                if (page.isEmpty() || page.intersects(w->frameGeometry())) return false;
-                columnLeft = std::min(columnLeft, w->frameGeometry().left());
+        // Every frame (a window manager's title bar and borders included) on the work area; the palette's
+        // top edge 10 pixels below the work area's. The editor takes the screen beside the column, as the
+        // word processor would, none of it under a tool window.
+        const QRect area = tool->screen()->availableGeometry();
+        QList<QRect> column;
+        for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
+                                 static_cast<QWidget*>(tool)}) {
+            if (formstesting::reportedFrame(w->winId()).left() >= 0) {  // a window manager frames it
+                EXPECT_TRUE(formstesting::waitUntilManaged(w->winId())) << w->objectName().toStdString();
             }
-            return page.left() - free.left() <= 20 && columnLeft - 1 - page.right() <= 20;
+            column << formstesting::frameOnScreen(w->winId());
+            EXPECT_TRUE(area.contains(column.last())) << w->objectName().toStdString() << ' ' << column.last().y();
+            EXPECT_EQ(column.last().right(), area.right()) << w->objectName().toStdString();
+        }
+        EXPECT_EQ(column.first().top(), area.top() + 10);
+        const auto besideColumn = [&] {
+            const QRect page = formstesting::frameOnScreen(editorWindow);
+            if (page.isEmpty() || !area.contains(page)) return false;
+            int columnLeft = area.right() + 1;
+            for (const QRect& frame : column) {
+                if (page.intersects(frame)) return false;
+                columnLeft = std::min(columnLeft, frame.left());
+            }
+            return page.left() == area.left() && page.top() == area.top() && page.right() + 1 == columnLeft;
         };
-        EXPECT_TRUE(QTest::qWaitFor(besideColumn, 3000)) << frameOnScreen(editorWindow).x() << ' '
-                                                         << frameOnScreen(editorWindow).width();
+        EXPECT_TRUE(QTest::qWaitFor(besideColumn, 3000)) << formstesting::frameOnScreen(editorWindow).x() << ' '
+                                                         << formstesting::frameOnScreen(editorWindow).y() << ' '
+                                                         << formstesting::frameOnScreen(editorWindow).width() << "x" << formstesting::frameOnScreen(editorWindow).height() << " area " << area.width() << "x" << area.height() << " col " << column.first().x();
     }
     tool->cancelButton->trigger();
     closed();
     EXPECT_EQ(palette(), nullptr);
 }
 
-// The test above in a process of its own on an X server of its own.
+// The test above in a process of its own on an X server of its own, without a window manager and with one.
 TEST_F(PageEditorTest, UnderX11TheToolWindowsAreTheEditorsOwn) {
     if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "the run under X11 itself";
-    if (const QString why = formstesting::PrivateDisplay::missing(); !why.isEmpty())
+    if (const QString why = formstesting::PrivateDisplay::windowManagerMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    for (const QString& tool : {u"xprop"_s, u"xwininfo"_s})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << qPrintable(tool) << " is not installed (Debian: x11-utils)";
-    formstesting::PrivateDisplay display;
-    ASSERT_TRUE(display.start()) << display.error().toStdString();
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    // Under the address sanitizer: the X keyboard library copies the X server's unterminated names with
-    // strndup and their length, which strict string checks read past. The check stays on everywhere else.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(u"ASAN_OPTIONS"_s))
-        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":strict_string_checks=0"_s);
-    run.setProcessEnvironment(env);
-    run.start(QCoreApplication::applicationFilePath(),
-              {u"--gtest_filter=PageEditorTest.TheToolWindowsStandAboveTheEditor"_s});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+    for (const bool windowManager : {false, true}) {
+        const auto run = formstesting::PrivateDisplay::runTests(u"PageEditorTest.TheToolWindowsStandAboveTheEditor"_s, windowManager);
+        EXPECT_TRUE(run.passed) << (windowManager ? "with" : "without") << " a window manager:\n" << run.output.toStdString();
+    }
 }
 
 TEST_F(PageEditorTest, TheHtmlCommandAsksHowAndCancelBringsTheLibraryBack) {

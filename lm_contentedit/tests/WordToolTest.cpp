@@ -6,6 +6,8 @@
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/tree/TreeView.h"
 #include "platform/document/WordRoutines.h"
+#include "platform/forms/testing/PrivateDisplay.h"
+#include "platform/forms/testing/ScreenFrames.h"
 
 #include <QDate>
 #include <QListWidget>
@@ -304,14 +306,18 @@ protected:
         WordAutomation() = WordRoutines(u" is running."_s);
         EditorTest::TearDown();
     }
+    // The 文書 command on a new item, in the real word processor.
+    wordtool* openTool() {
+        addItem(2, 0, u"案内"_s, 7);
+        openLibrary();
+        click(u"2"_s);
+        press(u"doc"_s);
+        return wordtool::current();
+    }
 };
 
 TEST_F(WordToolLoTest, TheKeywordTypedFromThePaletteIsInTheStoredDocument) {
-    addItem(2, 0, u"案内"_s, 7);
-    openLibrary();
-    click(u"2"_s);
-    press(u"doc"_s);
-    wordtool* t = wordtool::current();
+    wordtool* t = openTool();
     ASSERT_NE(t, nullptr);
     QListWidget* list = palette()->fieldList;
     QListWidgetItem* item = list->findItems(u"氏名"_s, Qt::MatchExactly).value(0);
@@ -326,6 +332,35 @@ TEST_F(WordToolLoTest, TheKeywordTypedFromThePaletteIsInTheStoredDocument) {
     auto doc = office::start()->open(path);
     EXPECT_EQ(doc->texts(office::Stories::Body).join(QString()), u"{{氏名}}"_s);
     doc->close(office::Close::Discard);
+}
+
+// Writer's window and the windows beside it under a window manager (openbox on a display of the test's
+// own): every frame, title bar and borders included, on the work area, and Writer's over none of the tool
+// window and the palettes.
+TEST_F(WordToolLoTest, UnderAWindowManagerWriterStandsBesideTheToolWindows) {
+    if (const QString why = formstesting::PrivateDisplay::windowManagerMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto run = formstesting::PrivateDisplay::runTests(u"WordToolLoTest.DISABLED_WriterBesideTheToolWindows"_s, true);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST_F(WordToolLoTest, DISABLED_WriterBesideTheToolWindows) {
+    wordtool* t = openTool();
+    ASSERT_NE(t, nullptr);
+    const QRect area = t->screen()->availableGeometry();
+    QList<QRect> ours;
+    for (const QWidget* w : {static_cast<QWidget*>(palette()), static_cast<QWidget*>(substitutions()),
+                             static_cast<QWidget*>(t)}) {
+        EXPECT_TRUE(formstesting::waitUntilManaged(w->winId())) << w->objectName().toStdString();
+        ours << formstesting::frameOnScreen(w->winId());
+        EXPECT_TRUE(area.contains(ours.last())) << w->objectName().toStdString() << ' ' << ours.last().y();
+    }
+    EXPECT_EQ(ours.first().top(), area.top() + 10);  // the field palette's title bar whole, 10 pixels down
+    const QRect writer = formstesting::settledFrameOf(u"LibreOffice Writer"_s);
+    EXPECT_TRUE(area.contains(writer)) << writer.x() << ',' << writer.y() << ' ' << writer.width() << 'x' << writer.height();
+    for (const QRect& frame : ours) EXPECT_FALSE(writer.intersects(frame));
+    t->cancelButton->trigger();
+    closed();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "platform/forms/testing/EnterProbe.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ProgramFolder.h"
+#include "platform/forms/testing/PrivateDisplay.h"
+#include "platform/forms/testing/ScreenFrames.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +347,36 @@ TEST_F(DocPreviewCloseTest, EveryWayOfClosingClosesTheLetterAndRemovesItsCopy) {
         EXPECT_EQ(copies(), QStringList{});
         EXPECT_EQ(messages.texts(), QStringList{});
     }
+}
+
+// Under a window manager (openbox on a display of the test's own): the preview's frame on the work area, and
+// the letter's window, frame and all, on the work area beside it, over none of it (its 閉じる included).
+TEST_F(DocPreviewLoTest, UnderAWindowManagerTheLetterStandsBesideThePreview) {
+    if (const QString why = formstesting::PrivateDisplay::windowManagerMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    try {
+        office::start();
+    } catch (const office::Error& e) {
+        GTEST_SKIP() << "no word processor: " << e.description().toStdString();
+    }
+    const auto run = formstesting::PrivateDisplay::runTests(u"DocPreviewLoTest.DISABLED_TheLetterBesideThePreview"_s, true);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST_F(DocPreviewLoTest, DISABLED_TheLetterBesideThePreview) {
+    office::start();
+    preview(7, [&](lm_docviewFrom& w) {
+        const QRect area = w.screen()->availableGeometry();
+        EXPECT_TRUE(formstesting::waitUntilManaged(w.winId()));
+        const QRect preview = formstesting::frameOnScreen(w.winId());
+        EXPECT_TRUE(area.contains(preview)) << preview.x() << ',' << preview.y();
+        const QRect writer = formstesting::settledFrameOf(u"LibreOffice Writer"_s);
+        EXPECT_TRUE(area.contains(writer)) << writer.x() << ',' << writer.y() << ' ' << writer.width() << 'x' << writer.height();
+        EXPECT_FALSE(writer.intersects(preview));
+        const QRect closeButton(w.closeButton->mapToGlobal(QPoint(0, 0)), w.closeButton->size());
+        EXPECT_TRUE(preview.contains(closeButton));
+    });
+    office::provider().shutdown();
 }
 
 }  // namespace

@@ -177,6 +177,49 @@ TEST_F(WordMergeLoTest, EveryStoryMergedForThreeAddresses) {
     EXPECT_EQ(f.readAll(), before);
 }
 
+// A letter with an emoji in a Japanese face, merged and written as the PDF a fax is made from: the emoji is
+// drawn (a colour emoji face, as Debian desktops install, would leave its place blank in the fax).
+TEST_F(WordMergeLoTest, AnEmojiIsDrawnInThePdfAFaxIsMadeFrom) {
+    const QString flat = dir.filePath(u"emoji.fodt"_s), doc = dir.filePath(u"emoji.doc"_s);
+    QFile f(flat);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:font-face-decls><style:font-face style:name="Mincho" svg:font-family="'ＭＳ 明朝'"/></office:font-face-decls>
+ <office:automatic-styles><style:style style:name="P1" style:family="paragraph"><style:text-properties
+  style:font-name="Mincho" style:font-name-asian="Mincho" fo:font-size="36pt" style:font-size-asian="36pt"/></style:style></office:automatic-styles>
+ <office:body><office:text><text:p text:style-name="P1">{{姓}} 様 &#x1F600;</text:p></office:text></office:body>
+</office:document>
+)");
+    f.close();
+    auto made = office::start()->open(flat);
+    made->saveAs(doc);
+    made->close(office::Close::Discard);
+
+    send.lm_merge_word(book, 1, doc);
+    ASSERT_FALSE(send.mergeFailed());
+    const QString pdf = dir.filePath(u"emoji.pdf"_s);
+    send.lm_GetWordDoc()->exportPdf(pdf);
+    send.lm_GetWordDoc()->close(office::Close::Discard);
+    EXPECT_TRUE(print::testing::pdfText(pdf).simplified().contains(u"山田 様 \U0001F600"_s));
+    const QString fonts = print::testing::runTool(u"pdffonts"_s, {pdf});
+    EXPECT_FALSE(fonts.contains(u"ColorEmoji"_s)) << fonts.toStdString();
+    // The page as a rasteriser draws it, a pixel a point: ink in the emoji's place.
+    const QRectF place = print::testing::pdfWordBoxes(pdf).value(u"\U0001F600"_s);
+    ASSERT_FALSE(place.isEmpty());
+    print::testing::runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-gray"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
+    const QImage page(dir.filePath(u"page.pgm"_s));
+    ASSERT_FALSE(page.isNull());
+    int inked = 0;
+    const QRect pixels = place.toAlignedRect() & page.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) inked += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inked, pixels.width() * pixels.height() / 20) << inked << " of " << pixels.width() * pixels.height();
+}
+
 TEST_F(WordMergeLoTest, APictureIsEmbeddedAndAMissingDocumentEndsTheMerge) {
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(Qt::blue);

@@ -4,6 +4,7 @@
 
 #include "platform/forms/ScreenFit.h"
 #include "platform/forms/TitleWidth.h"
+#include "platform/forms/WmFrames.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,11 +42,19 @@ QWidget* innermostModal() {
     return QApplication::activeModalWidget();
 }
 
-// Before a window has been framed, the owner's frame is the best guess (none without an owner).
-QMargins guessedFrame(const QWidget* window, const QWidget* owner) {
-    const QMargins own = frameMargins(window);
+// Where nobody can say (no window manager that reports frames), the owner's frame is the best guess (none
+// without an owner).
+QMargins guessedFrame(QWidget* window, const QWidget* owner) {
+    const QMargins own = askFrameMargins(window);
     if (!own.isNull() || !owner) return own;
     return frameMargins(owner);
+}
+
+// The frame of a shown window as it stands: once the window manager has it, where the X server has the client
+// area, which Qt hears of later; before, where it was put.
+QRect frameOnScreen(const QWidget* window) {
+    const QRect client = wm::clientOnScreen(window).value_or(window->geometry());
+    return client.marginsAdded(frameMargins(window));
 }
 
 }  // namespace
@@ -53,8 +62,26 @@ QMargins guessedFrame(const QWidget* window, const QWidget* owner) {
 QMargins frameMargins(const QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+    const QMargins known(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+    if (!known.isNull()) return known;
+    return wm::frameExtents(window).value_or(known);
+}
+
+QMargins askFrameMargins(QWidget* window) {
+    const QMargins known = frameMargins(window);
+    if (!known.isNull()) return known;
+    return wm::frameExtents(window, true).value_or(known);
+}
+
+void setFrameGeometry(QWidget* window, const QRect& frame, const QMargins& margins) {
+    // The client area, which Qt puts where it is asked to whether or not the window exists natively yet; a
+    // frame position given to move() holds only until the window is created. A window never sized by hand
+    // stays so: showing it still fits it to its contents.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize before = window->size();
+    window->setGeometry(frame.marginsRemoved(margins));
+    if (!sized && window->size() == before) window->setAttribute(Qt::WA_Resized, false);
 }
 
 QWidget* currentOwner() {
@@ -81,13 +108,12 @@ void placeWindow(QWidget* window, QWidget* owner) {
     QRect frame(window->pos(), window->size().grownBy(margins));  // pos() is the frame's for a window
     if (first && !window->testAttribute(Qt::WA_Moved)) {
         QRect around;
-        if (owner) around = owner->frameGeometry();
+        if (owner) around = owner->isVisible() ? frameOnScreen(owner) : owner->frameGeometry();
         else if (const QScreen* screen = QGuiApplication::primaryScreen()) around = screen->availableGeometry();
         if (around.isValid()) frame.moveCenter(around.center());
     }
     const QRect fitted = keepOnScreen(frame, availableScreenArea(frame), window->minimumSize().grownBy(margins));
-    if (fitted.size() != frame.size()) window->resize(fitted.size().shrunkBy(margins));
-    window->move(fitted.topLeft());  // also tells the window manager the position is ours
+    setFrameGeometry(window, fitted, margins);  // also tells the window manager the position is ours
 }
 
 void showWindow(QWidget* window, QWidget* owner) {
@@ -104,9 +130,10 @@ QRect areaBeside(const QList<const QWidget*>& windows) {
     if (!screen) return {};
     QList<QRect> frames;
     for (const QWidget* w : windows)
-        if (w->isVisible()) frames << w->frameGeometry();
+        if (w->isVisible()) frames << frameOnScreen(w);
     const QRect free = freeArea(screen->availableGeometry(), frames);
-    return free.isEmpty() ? QRect() : free.marginsRemoved(frameMargins(windows.first()));
+    if (free.isEmpty()) return {};
+    return free.marginsRemoved(wm::normalWindowFrame().value_or(frameMargins(windows.first())));
 }
 
 QRect freeArea(const QRect& area, const QList<QRect>& taken) {

@@ -15,8 +15,14 @@ namespace forms {
 // nullptr when there is none.
 QWidget* currentOwner();
 
-// The window manager's frame around a window's client area; none until the window has been framed.
+// The window manager's frame around a window's client area (title bar and borders): as Qt knows it once the
+// window has been framed, else as the window manager has reported it; none until then.
 QMargins frameMargins(const QWidget* window);
+// The same, and where neither knows yet, the window manager is asked what frame the window will get (its
+// native window is made for it, not shown). None where nobody can say (no window manager, offscreen).
+QMargins askFrameMargins(QWidget* window);
+// Puts a top-level window's frame (whose margins are given) on frame: before it shows or after.
+void setFrameGeometry(QWidget* window, const QRect& frame, const QMargins& margins);
 
 // Places a top-level window before it shows. The first time: at least as wide as its title needs
 // (titleBarWidth), centred on owner (an owner hidden for the

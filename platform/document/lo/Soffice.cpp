@@ -57,6 +57,21 @@ QString installedVersion() {
     return {};
 }
 
+// A font configuration of soffice's own: the machine's (or the one FONTCONFIG_FILE names), less colour
+// fonts. Writer takes a colour emoji face for such characters where one is installed, and a PDF it writes
+// then holds colour bitmaps that fax and print rasterisers draw as nothing; without it, fallback finds an
+// outline face (VL Gothic and DejaVu Sans carry some emoji) or draws the missing-glyph box.
+QByteArray fontConfig() {
+    QString base = env("FONTCONFIG_FILE");
+    if (base.isEmpty() || !QFileInfo(base).isAbsolute()) base = u"/etc/fonts/fonts.conf"_s;
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+           "  <include ignore_missing=\"yes\">" +
+           base.toHtmlEscaped().toUtf8() +
+           "</include>\n"
+           "  <selectfont><rejectfont><pattern><patelt name=\"color\"><bool>true</bool></patelt></pattern>"
+           "</rejectfont></selectfont>\n</fontconfig>\n";
+}
+
 QString randomHex() { return QString::number(QRandomGenerator::system()->generate64(), 16); }
 
 // The pipe name carries uid and pid, so leftovers of dead processes are recognised.
@@ -187,6 +202,10 @@ void Soffice::launch() {
     text.replace("@LAST_VERSION@", version.toUtf8());
     copy.write(text);
     copy.close();
+    QFile fonts(folder_ + u"/fonts.conf"_s);
+    if (!fonts.open(QIODevice::WriteOnly) || fonts.write(fontConfig()) < 0)
+        throw Error(NotInstalled, u"LibreOffice のフォント設定を書けません: "_s + fonts.fileName());
+    fonts.close();
 
     pipe_ = pipePrefix() + QString::number(::getpid()) + u'-' + randomHex();
     socket_ = pipeSocketFolder() + u'/' + socketName(pipe_);
@@ -213,6 +232,13 @@ void Soffice::spawn() {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The environment as it stands, with the font configuration of its own (fontConfig).
+    std::vector<std::string> environment = {"FONTCONFIG_FILE=" + QFile::encodeName(folder_ + u"/fonts.conf"_s).toStdString()};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "FONTCONFIG_FILE=", 16) != 0) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string log = QFile::encodeName(folder_ + u"/soffice.log"_s).toStdString();
     const pid_t parent = ::getpid();
 
@@ -235,7 +261,7 @@ void Soffice::spawn() {
             ::dup2(out, 2);
         }
         ::syscall(SYS_close_range, 3U, ~0U, 0U);
-        ::execve(bin.c_str(), argv.data(), environ);
+        ::execve(bin.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::setpgid(pid, pid);

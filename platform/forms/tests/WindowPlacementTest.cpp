@@ -4,6 +4,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/TitleWidth.h"
 #include "platform/forms/tests/ModalHelpers.h"
+#include "platform/forms/testing/ScreenFrames.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -21,6 +22,17 @@ namespace {
 
 QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// A shown window's frame. Under a window manager (these tests run under one too: WindowFramesTest.cpp) Qt
+// hears of the frame a moment after the window shows: once it has, its frame is the X server's.
+QRect frameOf(QWidget* window) {
+    const quint64 id = window->winId();
+    if (window->isVisible() && formstesting::reportedFrame(id).left() >= 0) {
+        EXPECT_TRUE(formstesting::waitUntilManaged(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == formstesting::frameOnScreen(id); }));
+    }
+    return window->frameGeometry();
+}
+
 // A shown window that new windows belong to, active as a window the user works in.
 std::unique_ptr<QWidget> shownOwner(const QRect& geometry) {
     auto owner = std::make_unique<QWidget>();
@@ -28,6 +40,7 @@ std::unique_ptr<QWidget> shownOwner(const QRect& geometry) {
     owner->show();
     owner->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == owner.get(); }));
+    frameOf(owner.get());
     return owner;
 }
 
@@ -67,9 +80,9 @@ TEST(WindowPlacement, AModalWindowOpensCentredOnTheWindowThatOpenedIt) {
     const auto dialog = dialogOfSize(200, 100);
     forms::ScriptedDialogs dialogs;
     QPoint centre;
-    dialogs.onModal([&](QDialog* d) { centre = d->frameGeometry().center(); });
+    dialogs.onModal([&](QDialog* d) { centre = frameOf(d).center(); });
     forms::execModal(dialog.get());
-    EXPECT_LE((centre - owner->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((centre - frameOf(owner.get()).center()).manhattanLength(), 2);
 }
 
 TEST(WindowPlacement, AWindowCentredOnAnOwnerAtTheEdgeStaysOnTheScreen) {
@@ -78,7 +91,7 @@ TEST(WindowPlacement, AWindowCentredOnAnOwnerAtTheEdgeStaysOnTheScreen) {
     const auto dialog = dialogOfSize(300, 200);
     forms::placeWindow(dialog.get(), owner.get());
     dialog->show();
-    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
+    EXPECT_TRUE(area.contains(frameOf(dialog.get()))) << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
     dialog->hide();
 }
 
@@ -88,7 +101,7 @@ TEST(WindowPlacement, AWindowLargerThanTheScreenIsNarrowedOntoIt) {
     const auto window = dialogOfSize(area.width() * 2, area.height() + 50);
     forms::placeWindow(window.get(), owner.get());
     window->show();
-    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    EXPECT_TRUE(area.contains(frameOf(window.get())));
     window->hide();
 }
 
@@ -125,16 +138,18 @@ TEST(WindowPlacement, AWindowShownAgainComesBackWhereItWasKeptOnTheScreen) {
     const auto owner = shownOwner(QRect(100, 100, 300, 300));
     const auto window = dialogOfSize(200, 150);
     forms::showWindow(window.get(), owner.get());
+    frameOf(window.get());
     window->move(area.left() + 40, area.top() + 30);  // moved by the user
-    const QRect before = window->frameGeometry();
+    const QRect before = frameOf(window.get());
     window->hide();
     forms::showWindow(window.get(), owner.get());  // not centred again
-    EXPECT_EQ(window->frameGeometry(), before);
+    EXPECT_EQ(frameOf(window.get()), before);
 
     window->move(area.right() - 50, area.bottom() - 40);  // half off the screen (another screen went away)
+    frameOf(window.get());
     window->hide();
     forms::showWindow(window.get(), owner.get());
-    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    EXPECT_TRUE(area.contains(frameOf(window.get())));
     EXPECT_EQ(window->size(), QSize(200, 150));
     window->hide();
 }
@@ -144,17 +159,17 @@ TEST(WindowPlacement, AWindowGivenAPositionKeepsIt) {
     const auto window = dialogOfSize(120, 90);
     window->move(20, 30);
     forms::showWindow(window.get(), owner.get());
-    EXPECT_EQ(window->pos(), QPoint(20, 30));
+    EXPECT_EQ(frameOf(window.get()).topLeft(), QPoint(20, 30));
     window->hide();
 }
 
 TEST(WindowPlacement, AnOwnerHiddenForTheWhileStillPlacesTheWindow) {
     const auto owner = shownOwner(QRect(50, 60, 400, 300));
-    const QPoint ownerCentre = owner->frameGeometry().center();
+    const QPoint ownerCentre = frameOf(owner.get()).center();
     owner->hide();
     const auto window = dialogOfSize(100, 80);
     forms::showWindow(window.get(), owner.get());
-    EXPECT_LE((window->frameGeometry().center() - ownerCentre).manhattanLength(), 2);
+    EXPECT_LE((frameOf(window.get()).center() - ownerCentre).manhattanLength(), 2);
     window->hide();
 }
 
@@ -166,13 +181,13 @@ TEST(WindowPlacement, TheOwnerIsActiveAgainAfterAModalWindowCloses) {
     QPoint innerCentre, outerCentre;
     bool outerActiveAfterInner = false;
     dialogs.onModal([&](QDialog* d) {
-        outerCentre = d->frameGeometry().center();
+        outerCentre = frameOf(d).center();
         forms::execModal(inner.get());  // opened from inside the first: it belongs to it
         outerActiveAfterInner = QTest::qWaitFor([&] { return QApplication::activeWindow() == d; });
         d->accept();
     });
     dialogs.onModal([&](QDialog* d) {
-        innerCentre = d->frameGeometry().center();
+        innerCentre = frameOf(d).center();
         d->accept();
     });
     EXPECT_EQ(forms::execModal(outer.get()), QDialog::Accepted);
