@@ -12,6 +12,7 @@
 #include "platform/forms/Settings.h"
 #include "platform/forms/Timers.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/grid/FlexGrid.h"
 #include "windowparts/TreeDragDrop.h"
 
@@ -198,12 +199,15 @@ void frmMain::restorePosition() {
         place.setWidth(std::max(place.width(), tbToolBar->sizeHint().width()));
         place.moveCenter(forms::availableScreenArea(place).center());
     }
+    // The stored place is the frame's, title bar and borders included, so the title bar stays on the screen.
     // Stored on another screen or at another scaling, it may no longer fit on this one.
-    setGeometry(forms::keepOnScreen(place, forms::availableScreenArea(place), minimumSize()));
+    const QMargins margins = forms::askFrameMargins(this);
+    const QSize minimum = minimumSize().grownBy(margins);
+    forms::setFrameGeometry(this, forms::keepOnScreen(place, forms::availableScreenArea(place), minimum), margins);
 }
 
 void frmMain::savePosition() {
-    const QRect g = geometry();
+    const QRect g = frameGeometry();
     const int values[4] = {g.x(), g.y(), g.width(), g.height()};
     for (int i = 0; i < 4; ++i)
         forms::saveSetting(u"Lumaro"_s, u"Settings"_s, QString::fromUtf16(kPosition[i].key),

@@ -1,5 +1,7 @@
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/forms/Settings.h"
+#include "platform/forms/testing/PrivateDisplay.h"
+#include "platform/forms/testing/ScreenFrames.h"
 #include "platform/forms/Twips.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -218,6 +220,36 @@ TEST_F(FrameTest, AStoredPositionOffThisScreenComesBackOntoIt) {
     EXPECT_EQ(again.geometry().width(), screen.width());
     EXPECT_EQ(again.geometry().y(), px(600));
     EXPECT_EQ(again.geometry().height(), px(6500));
+}
+
+// Under a window manager the stored place is the frame's: a window stored at the screen's top left shows its
+// title bar there, on the work area, and quitting stores the same place again (no creep by a title bar).
+TEST_F(FrameTest, UnderAWindowManagerThePlaceIsTheFrames) {
+    if (const QString why = formstesting::PrivateDisplay::windowManagerMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto run = formstesting::PrivateDisplay::runTests(u"FrameTest.DISABLED_TheTitleBarStaysOnTheScreen"_s, true);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST_F(FrameTest, DISABLED_TheTitleBarStaysOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString keys[] = {u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s};
+    const double twips[] = {forms::pixelsToTwips(area.left()), forms::pixelsToTwips(area.top()), 7000, 6000};
+    for (int i = 0; i < 4; ++i) forms::saveSetting(u"Lumaro"_s, u"Settings"_s, keys[i], QString::number(twips[i]));
+    frmMain again;
+    again.Load(QString());
+    again.show();
+    ASSERT_TRUE(formstesting::waitUntilManaged(again.winId()));
+    QTest::qWait(200);  // the window manager's move, if any
+    const QRect frame = formstesting::frameOnScreen(again.winId());
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+    EXPECT_NEAR(frame.top(), area.top(), 1);
+    EXPECT_GT(again.geometry().top(), frame.top());  // a title bar above the client area
+    EXPECT_NEAR(frame.width(), px(7000), 1);
+    messages.answer(forms::Answer::Yes);
+    again.close();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(forms::getSetting(u"Lumaro"_s, u"Settings"_s, keys[i]).toDouble(), twips[i], 20) << keys[i].toStdString();
 }
 
 TEST_F(FrameTest, AMinimizedWindowKeepsTheStoredPosition) {
