@@ -1,9 +1,9 @@
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/fax/testing/EarlierJobFile.h"
 #include "platform/files/testing/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -282,13 +282,8 @@ TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
 
 namespace {
 
-// Writes name in dir with bytes, stamped an hour ago: an outcome of a job long gone.
 void writeStale(const QString& dir, const QString& name, const QByteArray& bytes) {
-    QFile f(QDir(dir).filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    ASSERT_TRUE(f.flush());  // a write at the close would stamp it again
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(fax::testing::writeEarlierJobFile(QDir(dir).filePath(name), bytes)) << name.toStdString();
 }
 
 }  // namespace
@@ -320,14 +315,8 @@ TEST_F(FolderFax, NoCounterStateReusesANumberWhoseOutcomeLiesInTheFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir drop;
-        writeStale(drop.path(), u"fax-1.done"_s, "");
-        writeStale(drop.path(), u"fax-2.failed"_s, "31\n");
-        const QString counter = QDir(drop.path()).filePath(u".lumaro-fax-counter"_s);
-        if (c.counter) {
-            QFile f(counter);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(*c.counter);
-        }
+        const QString counter = fax::testing::plantEarlierJob(drop.path(), c.counter);
+        ASSERT_FALSE(counter.isEmpty());
         fax::FolderFaxProgram program({drop.path(), true, 10});
         QSignalSpy results(&program, &fax::FaxProgram::result);
         if (c.expected == 0) {
