@@ -62,7 +62,7 @@ int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo)
 }
 
 void OpenSendlogFaxAwaitedAll(db::Connection& c, db::Recordset& rows) {
-    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO FROM SENDLOG WHERE STATUS = '9' AND FAX_REQUESTNO <> 0"_s);
+    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO FROM SENDLOG WHERE STATUS = '9' AND FAX_REQUESTNO <> 0"_s);
 }
 
 void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held) {

@@ -44,6 +44,10 @@ const QString kNoWord = u"Word文書を扱うワードプロセッサーを起�
 const QString kOtherLine =
     u"FAXの設定にない送信先に依頼したFAXは、その送信先がまだ送っている場合があるため再送しません"
     u"（FAXの設定をその送信先に戻して再送すると、結果を確かめます）:"_s;
+const QString kLineUnknown =
+    u"%1 件のFAXは、依頼した送信先の記録が見つからないため再送していません"
+    u"（その送信先がまだ送っている場合があります）"_s;
+const QString kSendUnknownAgain = u"同じFAXが二度届くことがありますが、もう一度送信しますか？"_s;
 const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
 // A stop lets a wait on the fax program end by itself this long before it is cut off.
@@ -171,17 +175,15 @@ void FaxRun::readRows() {
 // program's to finish: each is asked after before anything is sent, on the line that took it. A finished one
 // is recorded with its outcome (and sent again only when its code says so); one still held stays unsent but
 // out of the retry; only one the program does not know goes out again. A request another line took is
-// left held, whatever this line would say of its number: that line may still send it. A row without a
-// recorded line is taken as this line's. False (told) when the program cannot be asked.
+// left held, whatever this line would say of its number: that line may still send it. A request whose line
+// is not known (its record is not in this program folder) is held too, unless the user, asked, says to
+// send it again. False (told) when the program cannot be asked.
 bool FaxRun::settleEarlierRequests() {
-    struct Awaited {
-        int addressNo = 0;
-        int requestNo = 0;
-        QString faxNumber;
-    };
-    std::vector<Awaited> awaited;
+    std::vector<faxlines::Request> awaited;
     QMap<QString, int> elsewhere;  // line → rows whose request it holds
+    std::vector<int> unknown;      // rows whose request's line is not known
     try {
+        lineKey_ = faxlines::JobOf(book_, sendboxNo_);
         db::Recordset rows;
         basSqlSendlog::OpenSendlogFaxAwaited(book_, rows, sendboxNo_);
         for (; !rows.eof(); rows.moveNext())
@@ -189,11 +191,16 @@ bool FaxRun::settleEarlierRequests() {
                                basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(),
                                basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
         const QHash<int, QString> lines =
-            awaited.empty() ? QHash<int, QString>() : faxlines::LinesOf(book_.dataSource(), sendboxNo_);
-        for (const Awaited& a : awaited) {
-            if (const QString took = lines.value(a.addressNo, line_); took != line_) {
+            awaited.empty() ? QHash<int, QString>() : faxlines::LinesOf(lineKey_, QList(awaited.begin(), awaited.end()));
+        for (const faxlines::Request& a : awaited) {
+            const auto took = lines.constFind(a.addressNo);
+            if (took == lines.constEnd()) {
+                unknown.push_back(a.addressNo);
+                continue;
+            }
+            if (*took != line_) {
                 basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
-                ++elsewhere[took];
+                ++elsewhere[*took];
                 continue;
             }
             fax::RequestState state;
@@ -212,6 +219,10 @@ bool FaxRun::settleEarlierRequests() {
                 basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo,
                                                     state.kind == fax::RequestState::Kind::Held);
         }
+        if (!unknown.empty()) {
+            const bool again = askToSendUnknown(static_cast<int>(unknown.size()));
+            for (const int addressNo : unknown) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
+        }
     } catch (const fax::Error& e) {
         if (!stopRequest_) tell(kLost + u'\n' + e.reason());
         return false;
@@ -226,6 +237,16 @@ bool FaxRun::settleEarlierRequests() {
         tell(text);
     }
     return true;
+}
+
+// Only an explicit yes sends requests of an unknown line again; without anyone to ask they wait.
+bool FaxRun::askToSendUnknown(int count) {
+    const QString why = kLineUnknown.arg(count);
+    if (!callbacks_.ask) {
+        tell(why);
+        return false;
+    }
+    return callbacks_.ask(why + u'\n' + kSendUnknownAgain);
 }
 
 bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
@@ -369,14 +390,16 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
             recordFailure(row.addressNo, u"99"_s);
             return;
         }
-        // Written down first: whichever line is set up later, this request is asked after only here.
-        if (!faxlines::Record(book_.dataSource(), sendboxNo_, row.addressNo, line_)) {
+        const std::optional<int> requestNo = requestFor(row, to);
+        if (!requestNo) return;
+        // Written down before the row holds the number: whichever line is set up later, this request is
+        // asked after only here. Nothing has been handed over yet, so a request that cannot be is withdrawn.
+        if (!faxlines::Record(lineKey_, {row.addressNo, *requestNo, row.toAddress}, line_)) {
+            program_.withdraw(*requestNo);
             lost_ = true;
             tell(kLineNotRecorded + u'\n' + faxlines::Path());
             return;
         }
-        const std::optional<int> requestNo = requestFor(row, to);
-        if (!requestNo) return;
         storeRequestNo(row, *requestNo);
         deliverDocument(row, *requestNo, s.documents->filePath(u"%1.pdf"_s.arg(runningNo)), merged);
     } catch (const db::Error& e) {

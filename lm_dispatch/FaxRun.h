@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QHash>
@@ -23,7 +24,8 @@ struct Recipient;
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
 // and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
 // without an outcome on its line (recording what it says, rows it still holds kept out of the run; those
-// another line took are left to that line, FaxLines.h), reads the rows to
+// another line took are left to that line, FaxLines.h; those whose line is not known wait unless the user
+// says to send them again), reads the rows to
 // send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
@@ -42,6 +44,8 @@ public:
         std::function<void(const QString& text)> status;
         // A message box (OK only); returns once answered.
         std::function<void(const QString& text)> message;
+        // A Yes/No question whose default is No; true only for an explicit Yes. Without it the answer is No.
+        std::function<bool(const QString& text)> ask;
         // Between rows and while waiting: serve pending events for at most maxMs (0: what is pending).
         std::function<void(int maxMs)> serve;
     };
@@ -80,6 +84,7 @@ private:
     struct Row;
     void readRows();
     bool settleEarlierRequests();
+    bool askToSendUnknown(int count);
     void sendRow(const Row& row, int runningNo);
     fax::Recipient recipientOf(const Row& row) const;
     bool mergeHtml(const Row& row, int runningNo, QString& merged);
@@ -112,6 +117,7 @@ private:
     QHash<int, std::pair<QString, QString>> held_;
     QHash<int, int> stored_;  // request number → address number, as stored in the rows
     QString line_;            // the program's line, as recorded for each request
+    faxlines::Job lineKey_;   // what ties this job's requests to the book, wherever its file goes
     std::atomic<bool> stopRequest_ = false;
     bool terminated_ = false;  // fax_terminated: outcomes are ignored
     bool lost_ = false;        // the program is gone: nothing more is sent

@@ -88,6 +88,9 @@ void frmExecutingFax::start() {
     };
     shown.status = [this](const QString& text) { messageLabel->setText(text); };
     shown.message = [this](const QString& text) { forms::msgBox(this, text); };
+    shown.ask = [this](const QString& text) {
+        return forms::msgBox(this, text, forms::Buttons::YesNoDefaultNo, forms::Icon::Exclamation) == forms::Answer::Yes;
+    };
     shown.serve = [](int maxMs) {
         if (maxMs > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);

@@ -1,6 +1,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "addressbook/testing/BookFixture.h"
+#include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
@@ -11,12 +12,16 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -155,34 +160,83 @@ TEST_F(FaxCrashTest, AKilledRunsJobsAreTheServersToFinishAndNoNumberIsDialledTwi
     EXPECT_EQ(c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(), kRows);
 }
 
-// A run killed with jobs queued on the server, then the line changed to a fax folder: the retry there leaves
-// every request the server took alone (unsent, out of the retry) and says how many wait on which server;
-// only rows never requested go to the folder. Back on the server, a retry records its outcomes and sends
-// nothing: no recipient gets a fax twice.
-TEST_F(FaxCrashTest, ARequestIsSettledOnlyOnTheLineThatTookIt) {
+namespace {
+
+// Where the book of a killed run goes before its retry.
+enum class Carried { Stays, Renamed, Moved, Copied, OtherProgramFolder };
+
+class FaxBookCarriedTest : public FaxCrashTest, public ::testing::WithParamInterface<Carried> {};
+
+}  // namespace
+
+// A run killed with jobs queued on the server, the book closed and left where it is, renamed, moved or
+// copied (or opened from another program folder), then the line changed to a fax folder and the job retried
+// there: no request the server took goes to the folder; only rows never requested do. The line that took
+// them follows the book: they wait on the server (unsent, out of the retry), and the run says how many wait
+// on which server; from another program folder their line is not known: the
+// run asks, and the answer it is given by default (no) keeps them waiting. Back on the server, the retry
+// (of the copy and of the original alike) records the server's outcomes and sends nothing: every number is
+// dialled once, and once settled nothing of the book stays in fax_lines.jsonl.
+TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     fax::testing::PrivateHylafax& server = *hylafax;
-    QList<int> taken;  // rows whose request the server took
+    QList<int> taken;
     for (auto it = atKill.cbegin(); it != atKill.cend(); ++it)
         if (it->status == u"9"_s && it->requestNo != 0) taken << it.key();
     ASSERT_FALSE(taken.isEmpty()) << "no request was out at the kill";
 
+    QTemporaryDir elsewhere;
+    const QString file = dir.filePath(u"fax.lmdb"_s);
+    QString openedFile = file;
+    { db::Connection closing(book); }  // the book closed whole: nothing left in its -wal
+    ASSERT_FALSE(QFile::exists(file + u"-wal"_s));
+    switch (GetParam()) {
+    case Carried::Renamed: openedFile = dir.filePath(u"renamed.lmdb"_s); break;
+    case Carried::Moved: openedFile = QDir(elsewhere.path()).filePath(u"fax.lmdb"_s); break;
+    case Carried::Copied: openedFile = QDir(elsewhere.path()).filePath(u"copy.lmdb"_s); break;
+    case Carried::Stays:
+    case Carried::OtherProgramFolder: break;
+    }
+    if (GetParam() == Carried::Copied) {
+        ASSERT_TRUE(QFile::copy(file, openedFile));
+    } else if (openedFile != file) {
+        ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(openedFile).constData()), 0);
+    }
+    ASSERT_TRUE(book.contains(file));
+    const QString opened = QString(book).replace(file, openedFile);
+    const QByteArray home = qgetenv("LUMARO_HOME");
+    if (GetParam() == Carried::OtherProgramFolder)
+        qputenv("LUMARO_HOME", QDir(elsewhere.path()).filePath(u"home"_s).toLocal8Bit());
+
     QTemporaryDir drop;
     {
-        db::Connection c(book);
+        db::Connection c(opened);
         db::Connection base;
         fax::FolderFaxProgram folder({drop.path(), false});
-        QStringList told;
+        QStringList told, asked;
         FaxRun::Callbacks cb;
         cb.message = [&](const QString& text) { told << text; };
+        cb.ask = [&](const QString& text) {
+            asked << text;
+            return false;
+        };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
         FaxRun run(c, base, job, folder, cb);
         run.load();
         run.setResultTimeout(10000);
         EXPECT_EQ(run.run(), FaxRun::End::Finished) << told.join(u'\n').toStdString();
         const QString waiting = u"FAXサーバー 127.0.0.1:%1 に依頼した %2 件"_s.arg(server.port()).arg(taken.size());
-        EXPECT_TRUE(told.join(u'\n').contains(waiting)) << told.join(u'\n').toStdString();
+        if (GetParam() == Carried::OtherProgramFolder) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].startsWith(u"%1 件のFAXは"_s.arg(taken.size()))) << asked[0].toStdString();
+            EXPECT_FALSE(told.join(u'\n').contains(waiting));
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+            EXPECT_TRUE(told.join(u'\n').contains(waiting)) << told.join(u'\n').toStdString();
+        }
     }
-    const QMap<int, LogRow> afterFolder = logOf(book, job);
+    if (home.isNull()) qunsetenv("LUMARO_HOME");
+    else qputenv("LUMARO_HOME", home);
+    const QMap<int, LogRow> afterFolder = logOf(opened, job);
     for (const int no : taken) {
         const LogRow& row = afterFolder[no];
         EXPECT_EQ(row.status, u"9"_s) << "row " << no;
@@ -197,12 +251,34 @@ TEST_F(FaxCrashTest, ARequestIsSettledOnlyOnTheLineThatTookIt) {
     for (const int no : taken) ids << atKill[no].requestNo;
     waitForServer(server, ids);
     const int lastJob = server.lastJobId();
-    QString error;
-    EXPECT_TRUE(runFax(book, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    QStringList settled{opened};
+    if (GetParam() == Carried::Copied) settled << book;
+    for (const QString& path : settled) {
+        QString error;
+        EXPECT_TRUE(runFax(path, job, server.port(), std::nullopt, &error)) << error.toStdString();
+        const QMap<int, LogRow> end = logOf(path, job);
+        for (const int no : taken) EXPECT_EQ(end[no].code, u"31"_s) << "row " << no << " of " << path.toStdString();
+    }
     EXPECT_EQ(server.lastJobId(), lastJob);
-    const QMap<int, LogRow> end = logOf(book, job);
-    for (const int no : taken) EXPECT_EQ(end[no].code, u"31"_s) << "row " << no;
     const QStringList dialled = server.dialled();
     EXPECT_EQ(dialled.size(), taken.size()) << dialled.join(u' ').toStdString();
     for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
+    QFile lines(faxlines::Path());
+    const QByteArray kept = lines.open(QIODevice::ReadOnly) ? lines.readAll() : QByteArray();
+    for (const QString& path : {file, openedFile})
+        EXPECT_FALSE(kept.contains(QFileInfo(path).absoluteFilePath().toUtf8())) << kept.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,
+                         ::testing::Values(Carried::Stays, Carried::Renamed, Carried::Moved, Carried::Copied,
+                                           Carried::OtherProgramFolder),
+                         [](const ::testing::TestParamInfo<Carried>& carried) {
+                             switch (carried.param) {
+                             case Carried::Stays: return std::string("Stays");
+                             case Carried::Renamed: return std::string("Renamed");
+                             case Carried::Moved: return std::string("Moved");
+                             case Carried::Copied: return std::string("Copied");
+                             case Carried::OtherProgramFolder: return std::string("OtherProgramFolder");
+                             }
+                             return std::string();
+                         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/frmExecutingFax.h"
 #include "lm_dispatch/tests/JobFixture.h"
@@ -8,10 +9,13 @@
 #include "platform/print/testing/PdfReadBack.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <optional>
 
 // Fax jobs on a real book, run by the real window (or by FaxRun itself) over the scripted fax program.
 class FaxRunFixture : public JobFixture {
@@ -25,6 +29,8 @@ public:
                      u"TEL_NUMBER, MAIL_ADDRESS) VALUES (7, 0, 'A', '本社', 'ルマロ', 'ルマロ商事', '03', '12345678', "
                      u"'sales@example.jp')"_s);
         fax::setProgramFactory([this] { return fax::testing::borrow(program); });
+        // The program folder is the test program's: no test's requests are another's.
+        QFile::remove(faxlines::Path());
     }
     void TearDown() override {
         fax::setProgramFactory({});
@@ -60,10 +66,31 @@ public:
         sendingwindows::setRunner({});
         return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
     }
-    // FaxRun itself on the fixture's connections.
-    FaxRun::End runHeadless(int job, int timeoutMs = 5000, fax::FaxProgram* over = nullptr) {
+    // The row's request requestNo went to line, as a run writes it down.
+    void recordLine(int job, int addressNo, int requestNo, const QString& line) {
+        const QString fax =
+            c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s, {job, addressNo}).toString();
+        ASSERT_TRUE(faxlines::Record(faxlines::JobOf(c, job), {addressNo, requestNo, fax}, line));
+    }
+    // The lines known for the job's rows awaiting an outcome, by address number.
+    QHash<int, QString> awaitedLines(int job) {
+        QList<faxlines::Request> awaited;
+        for (db::Recordset rs = c.query(u"SELECT * FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '9' AND "
+                                        u"FAX_REQUESTNO <> 0"_s,
+                                        {job});
+             !rs.eof(); rs.moveNext())
+            awaited.append({rs.text(u"ADDRESS_NO"_s).toInt(), rs.text(u"FAX_REQUESTNO"_s).toInt(), rs.text(u"TO_ADDRESS"_s)});
+        return faxlines::LinesOf(faxlines::JobOf(c, job), awaited);
+    }
+    // FaxRun itself on the fixture's connections; asked (a Yes/No question) gets answer.
+    FaxRun::End runHeadless(int job, int timeoutMs = 5000, fax::FaxProgram* over = nullptr,
+                            std::optional<bool> answer = std::nullopt) {
         FaxRun::Callbacks cb;
         cb.message = [this](const QString& text) { told << text; };
+        if (answer) cb.ask = [this, answer](const QString& text) {
+            asked << text;
+            return *answer;
+        };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
         FaxRun run(c, base, job, over ? *over : program, cb);
         run.load();
@@ -85,4 +112,5 @@ public:
     db::Connection base;
     fax::testing::FakeFaxProgram program;
     QStringList told;
+    QStringList asked;
 };

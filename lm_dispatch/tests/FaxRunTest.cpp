@@ -1,7 +1,9 @@
 #include "addressbook/basSqlSendbox.h"
 #include "lm_dispatch/tests/FaxRunFixture.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/fax/FolderFaxProgram.h"
 #include "platform/fax/HylaFaxProgram.h"
+#include "platform/fax/testing/EarlierJobFile.h"
 #include "platform/fax/testing/PrivateHylafax.h"
 #include "platform/fax/testing/ScriptedHylafax.h"
 #include "lm_dispatch/FaxLines.h"
@@ -369,7 +371,10 @@ TEST_F(FaxRunFixture, ARetryAsksAfterTheRequestsAnEarlierRunLeftAndSendsOnlyWhat
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 5; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
-    for (int no = 1; no <= 5; ++no) c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {100 + no, no});
+    for (int no = 1; no <= 5; ++no) {
+        c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {100 + no, no});
+        recordLine(job, no, 100 + no, program.lineName);
+    }
     using Kind = fax::RequestState::Kind;
     program.known = {{101, {Kind::Finished, true, u"0"_s}},
                      {102, {Kind::Finished, false, u"31"_s}},
@@ -397,7 +402,7 @@ TEST_F(FaxRunFixture, ARetryAsksAfterTheRequestsAnEarlierRunLeftAndSendsOnlyWhat
 // Requests another line took (another port, host or folder) are that line's: a retry asks this line nothing
 // of them and sends them no more, shows them unsent out of the retry and says how many wait on which line.
 // Back on that line (however its host is written), the next retry asks after them; once settled, nothing
-// of them stays recorded. A row whose line was never recorded (an older run's) is asked on the line set up.
+// of them stays recorded.
 TEST_F(FaxRunFixture, ARequestIsAskedAfterOnlyOnTheLineThatTookIt) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 4; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
@@ -410,6 +415,7 @@ TEST_F(FaxRunFixture, ARequestIsAskedAfterOnlyOnTheLineThatTookIt) {
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
     c.execute(u"UPDATE SENDLOG SET STATUS = '9', RETRYABLE = '0', DETAIL_CODE = NULL WHERE ADDRESS_NO = 4"_s);
+    recordLine(job, 4, 104, fax::serverLine(u"127.0.0.1"_s, 4560));
     ASSERT_EQ(outcomes(job), (QStringList{u"1|9|0||101"_s, u"2|9|0||102"_s, u"3|9|0||103"_s, u"4|9|0||104"_s}));
 
     using Kind = fax::RequestState::Kind;
@@ -443,7 +449,7 @@ TEST_F(FaxRunFixture, ARequestIsAskedAfterOnlyOnTheLineThatTookIt) {
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_EQ(told, QStringList{u"ＦＡＸ送信を開始します"_s});
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|101"_s, u"2|1|1|31|102"_s, u"3|9|1|9|103"_s, u"4|0|0|0|104"_s}));
-    EXPECT_EQ(faxlines::LinesOf(c.dataSource(), job).keys(), QList<int>{3});
+    EXPECT_EQ(awaitedLines(job).keys(), QList<int>{3});
 }
 
 // Through the fax window: a run whose outcomes never came, the line changed to a folder, and a retry: the
@@ -476,14 +482,14 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     content(u"x"_s, QVariant());
     addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
-    ASSERT_TRUE(faxlines::Record(c.dataSource(), job, 1, fax::serverLine(u"old.example.jp"_s, 4559)));
+    recordLine(job, 1, 77, fax::serverLine(u"old.example.jp"_s, 4559));
     program.lineName = fax::folderLine(dir.path());
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
     QFile kept(faxlines::Path());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(kept.readAll()).count(QFileInfo(c.dataSource()).canonicalFilePath()), 1);
-    EXPECT_EQ(faxlines::LinesOf(c.dataSource(), job), (QHash<int, QString>{{1, program.lineName}}));
+    EXPECT_EQ(awaitedLines(job), (QHash<int, QString>{{1, program.lineName}}));
 
     using Kind = fax::RequestState::Kind;
     program.known = {{1, {Kind::Finished, true, u"0"_s}}};
@@ -491,7 +497,8 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
     EXPECT_EQ(program.calls.filter(u"lookUp|"_s), QStringList{u"lookUp|1|03-0000-1"_s});
     EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
-    EXPECT_TRUE(faxlines::LinesOf(c.dataSource(), job).isEmpty());
+    EXPECT_TRUE(awaitedLines(job).isEmpty());
+    EXPECT_FALSE(QFile::exists(faxlines::Path()));
 }
 
 // A program that cannot be asked sends nothing: the rows stay as they were for the next retry.
@@ -500,6 +507,7 @@ TEST_F(FaxRunFixture, AProgramThatCannotBeAskedAfterEarlierRequestsSendsNothing)
     for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
     c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = 7 WHERE ADDRESS_NO = 1"_s);
+    recordLine(job, 1, 7, program.lineName);
     program.lookUpFailure = u"FAXサーバーから応答がありません"_s;
     EXPECT_EQ(runHeadless(job), FaxRun::End::NotSent);
     EXPECT_TRUE(requests().isEmpty());
@@ -524,4 +532,100 @@ TEST_F(FaxRunFixture, EnterDoesNotStopTheRun) {
         watch->start(5);
     });
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+}
+
+// Requests stored without a line this program folder knows (the book faxed from another program folder):
+// no line is asked after them and nothing is sent for them unasked. The run says how many wait and why;
+// answered no (or with no one to ask) they wait, held out of the retry; only a yes sends them again.
+TEST_F(FaxRunFixture, RequestsOfAnUnknownLineWaitUntilTheUserSaysToSendThemAgain) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    for (int no = 1; no <= 2; ++no) c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {100 + no, no});
+    program.nextRequestNo = 200;
+    const QString why = u"2 件のFAXは、依頼した送信先の記録が見つからないため再送していません"_s;
+
+    EXPECT_EQ(runHeadless(job, 5000, nullptr, false), FaxRun::End::Finished);
+    EXPECT_TRUE(program.calls.filter(u"lookUp|"_s).isEmpty());
+    EXPECT_EQ(requests(), QStringList{u"request|200|03-0000-3|a b |様|||||"_s});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(why)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(u"もう一度送信しますか？"_s)) << asked[0].toStdString();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|101"_s, u"2|9|1|9|102"_s, u"3|0|0|0|200"_s}));
+
+    // With no one to ask, the run says so and they wait.
+    program.calls.clear();
+    told.clear();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_TRUE(told.join(u'\n').contains(why)) << told.join(u'/').toStdString();
+    EXPECT_EQ(outcomes(job).mid(0, 2), (QStringList{u"1|9|1|9|101"_s, u"2|9|1|9|102"_s}));
+
+    program.calls.clear();
+    asked.clear();
+    EXPECT_EQ(runHeadless(job, 5000, nullptr, true), FaxRun::End::Finished);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(program.calls.filter(u"lookUp|"_s).isEmpty());
+    EXPECT_EQ(requests(), (QStringList{u"request|201|03-0000-1|a b |様|||||"_s, u"request|202|03-0000-2|a b |様|||||"_s}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|201"_s, u"2|0|0|0|202"_s, u"3|0|0|0|200"_s}));
+}
+
+// Through the fax window the question's default is not to send: a box left to Enter (here: unanswered)
+// sends nothing.
+TEST_F(FaxRunFixture, TheWindowAsksWithNoAsTheDefault) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = 9 WHERE ADDRESS_NO = 1"_s);
+    messages.clear();
+    letFaxRunEnd();
+    EXPECT_TRUE(Fax().retry(job));
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(outcomes(job), QStringList{u"1|9|1|9|9"_s});
+    const auto shown = messages.shown();
+    const auto question = std::find_if(shown.cbegin(), shown.cend(), [](const forms::ScriptedMessages::Shown& box) {
+        return box.text.startsWith(u"1 件のFAXは"_s);
+    });
+    ASSERT_NE(question, shown.cend()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(question->buttons, forms::Buttons::YesNoDefaultNo);
+}
+
+// A fax folder awaiting outcomes, holding an earlier job's outcome files (fax-1.done, fax-2.failed 31), its
+// counter in each state: no row is settled from a file its request did not write. Numbers go on above the
+// folder's files (the rows wait for their own outcomes), or the run is refused at its start, naming the
+// counter, with every row left as it was.
+TEST_F(FaxRunFixture, StaleOutcomesInTheFaxFolderSettleNoRowWhateverItsCounterSays) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const struct {
+        const char* what;
+        std::optional<QByteArray> counter;
+        QStringList rows;  // outcomes(job) after the run
+    } cases[] = {
+        {"missing", std::nullopt, {u"1|9|0||3"_s, u"2|9|0||4"_s}},
+        {"behind", QByteArray("1\n"), {u"1|9|0||3"_s, u"2|9|0||4"_s}},
+        {"empty", QByteArray(), {u"1|9|0||0"_s, u"2|9|0||0"_s}},
+        {"not a number", QByteArray("x1\n"), {u"1|9|0||0"_s, u"2|9|0||0"_s}},
+        {"at the end", QByteArray("2147483647\n"), {u"1|9|0||0"_s, u"2|9|0||0"_s}},
+    };
+    for (const auto& state : cases) {
+        SCOPED_TRACE(state.what);
+        const int job = preparedJob();
+        QTemporaryDir drop;
+        const QString counter = fax::testing::plantEarlierJob(drop.path(), state.counter);
+        ASSERT_FALSE(counter.isEmpty());
+        fax::FolderFaxProgram folder({drop.path(), true, 10});
+        told.clear();
+        const FaxRun::End end = runHeadless(job, 300, &folder);
+        EXPECT_EQ(outcomes(job), state.rows);
+        if (state.rows[0].endsWith(u"|0"_s)) {
+            EXPECT_EQ(end, FaxRun::End::NotSent);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].startsWith(u"FAXの送信先に接続できませんでした\n"_s)) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(counter)) << told[0].toStdString();
+        } else {
+            EXPECT_EQ(end, FaxRun::End::TimedOut);
+            EXPECT_EQ(errCount(job), 2);
+        }
+    }
 }

@@ -10,6 +10,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,7 @@ namespace fax {
 namespace {
 
 const QString kCounter = u".lumaro-fax-counter"_s;
+constexpr qint64 kLastNumber = std::numeric_limits<int>::max();
 // What is read of a file in the folder: others write there, and a file may be anything, of any size. The
 // counter, a result's code and a sidecar's request and fax lines all lie well within it.
 constexpr qsizetype kReadBytes = 4096;
@@ -46,6 +50,25 @@ void writeInPlace(const QString& path, const QByteArray& bytes) {
         throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, file.errorString()));
 }
 
+// When the file at path (never through a link) was last written, in nanoseconds as the folder's file system
+// stamps it; none when nothing is there.
+std::optional<qint64> stampOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The number a fax-<n>.* name carries: kLastNumber + 1 for one beyond any request number; none for
+// another name.
+std::optional<qint64> numberInName(const QString& name) {
+    static const QRegularExpression pattern(uR"(^fax-(\d+)\.)"_s);
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    return ok && n <= kLastNumber ? n : kLastNumber + 1;
+}
+
 }  // namespace
 
 FolderFaxProgram::FolderFaxProgram(FolderFaxSettings settings) : settings_(std::move(settings)) {
@@ -63,26 +86,58 @@ void FolderFaxProgram::open() {
     const QFileInfo folder(settings_.folder);
     if (settings_.folder.isEmpty() || !folder.isDir() || !folder.isWritable())
         throw Error(Error::Kind::Connection, u"FAXフォルダー %1 に書き込めません"_s.arg(settings_.folder));
+    // A counter that cannot give a new number refuses the run before anything is asked or sent.
+    highest_ = std::max(lastCounted(), highestInFolder());
+    if (highest_ >= kLastNumber) throw Error(Error::Kind::Connection, atEnd());
 }
 
-// The folder's counter, raised under its lock.
+QString FolderFaxProgram::atEnd() const {
+    return u"FAXフォルダーの番号が上限（%1）に達しました（%2）"_s.arg(kLastNumber).arg(QDir(settings_.folder).filePath(kCounter));
+}
+
+// The counter's number; 0 when there is no counter (the folder's files then say where numbers are).
+qint64 FolderFaxProgram::lastCounted() const {
+    const QString counter = QDir(settings_.folder).filePath(kCounter);
+    files::OpenFault fault = files::OpenFault::None;
+    const std::optional<QList<QByteArray>> lines = headLines(counter, &fault);
+    if (!lines && fault == files::OpenFault::Missing) return 0;
+    // Counting again from 1 would reuse numbers whose jobs and outcomes may still lie in the folder.
+    if (!lines)
+        throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1 を読めません）"_s.arg(counter));
+    static const QRegularExpression digits(uR"(^\d{1,10}$)"_s);
+    const QString text = QString::fromLatin1(lines->value(0)).trimmed();
+    const qint64 last = digits.match(text).hasMatch() ? text.toLongLong() : -1;
+    if (last < 0 || last > kLastNumber)
+        throw Error(Error::Kind::Connection,
+                    u"FAXフォルダーの番号を取れません（%1 が %2 以下の番号ではありません）"_s.arg(counter).arg(kLastNumber));
+    return last;
+}
+
+// The highest number of any fax-<n>.* in the folder (others may have left or put files there).
+qint64 FolderFaxProgram::highestInFolder() const {
+    qint64 highest = 0;
+    const QStringList names =
+        QDir(settings_.folder).entryList({u"fax-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) highest = std::max(highest, numberInName(name).value_or(0));
+    return highest;
+}
+
+// The folder's counter, raised under its lock: above every number it or the folder's files have seen.
 int FolderFaxProgram::nextNumber() {
     const QDir folder(settings_.folder);
     QLockFile lock(folder.filePath(kCounter + u".lock"_s));
     if (!lock.tryLock(10000)) throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1）"_s.arg(folder.path()));
-    const QString counter = folder.filePath(kCounter);
-    files::OpenFault fault = files::OpenFault::None;
-    const std::optional<QList<QByteArray>> lines = headLines(counter, &fault);
-    // Counting again from 1 would reuse numbers whose jobs may still lie in the folder.
-    if (!lines && fault != files::OpenFault::Missing)
-        throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1 を読めません）"_s.arg(counter));
-    const int last = lines ? QString::fromLatin1(lines->value(0)).trimmed().toInt() : 0;
-    const int number = std::max(last, 0) + 1;
+    const qint64 counted = lastCounted();
+    // Without a counter the folder is read again: another program may have numbered since the run opened.
+    highest_ = std::max({highest_, counted, counted == 0 ? highestInFolder() : 0});
+    if (highest_ >= kLastNumber) throw Error(Error::Kind::Connection, atEnd());
+    const int number = static_cast<int>(highest_ + 1);
     try {
-        writeInPlace(counter, QByteArray::number(number) + '\n');
+        writeInPlace(folder.filePath(kCounter), QByteArray::number(number) + '\n');
     } catch (const Error& e) {
         throw Error(Error::Kind::Connection, e.reason());
     }
+    highest_ = number;
     return number;
 }
 
@@ -127,14 +182,33 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     }
     requests_.remove(requestNo);
     outstanding_.push_back(requestNo);
+    handedOver_.insert(requestNo, handedOverStamp(requestNo).value_or(0));
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
 
-std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo) const {
+// When the request was handed over, as its own files in the folder say: the earlier stamp of the two (the
+// folder's sender may touch the sidecar); none once both are gone.
+std::optional<qint64> FolderFaxProgram::handedOverStamp(int requestNo) const {
     const QDir folder(settings_.folder);
-    if (QFileInfo::exists(folder.filePath(u"fax-%1.done"_s.arg(requestNo)))) return QString();
+    const std::optional<qint64> pdf = stampOf(folder.filePath(pdfName(requestNo)));
+    const std::optional<qint64> side = stampOf(folder.filePath(sidecarName(requestNo)));
+    if (pdf && side) return std::min(*pdf, *side);
+    return pdf ? pdf : side;
+}
+
+std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo, std::optional<qint64> handedOver) const {
+    const QDir folder(settings_.folder);
+    // A file older than the request's own files was written for an earlier job under its number.
+    auto ours = [&](const QString& path) {
+        const std::optional<qint64> stamp = stampOf(path);
+        return stamp && (!handedOver || *stamp >= *handedOver);
+    };
+    if (const QString done = folder.filePath(u"fax-%1.done"_s.arg(requestNo)); QFileInfo::exists(done) && ours(done))
+        return QString();
+    const QString failed = folder.filePath(u"fax-%1.failed"_s.arg(requestNo));
+    if (!ours(failed)) return std::nullopt;
     files::OpenFault fault = files::OpenFault::None;
-    const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(u"fax-%1.failed"_s.arg(requestNo)), &fault);
+    const std::optional<QList<QByteArray>> lines = headLines(failed, &fault);
     if (!lines && fault == files::OpenFault::Missing) return std::nullopt;
     // Something there that cannot be read (a link, a FIFO) still says the fax failed: its code is unknown.
     static const QRegularExpression code(uR"(^\s*(\d{1,8})\b)"_s);
@@ -148,12 +222,13 @@ void FolderFaxProgram::report() {
     for (const int n : outstanding_) {
         if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-        } else if (const std::optional<QString> code = writtenOutcome(n)) {
+        } else if (const std::optional<QString> code = writtenOutcome(n, handedOver_.value(n))) {
             finished.emplace_back(n, *code);
         }
     }
     for (const auto& [n, code] : finished) {
         outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), n));
+        handedOver_.remove(n);
         Q_EMIT result(resultText(n, code.isEmpty(), code.isEmpty() ? u"0"_s : code));
         if (closed_) return;
     }
@@ -162,9 +237,10 @@ void FolderFaxProgram::report() {
 
 RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
-    if (const std::optional<QString> code = writtenOutcome(requestNo))
-        return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
     const QDir folder(settings_.folder);
+    // Once the folder's sender has taken both of the request's files, only its number ties an outcome to it.
+    if (const std::optional<QString> code = writtenOutcome(requestNo, handedOverStamp(requestNo)))
+        return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
     files::OpenFault fault = files::OpenFault::None;
     const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(requestNo)), &fault);
     if (!lines) {
@@ -190,6 +266,7 @@ void FolderFaxProgram::close() {
         if (QFile::remove(folder.filePath(sidecarName(n)))) QFile::remove(folder.filePath(pdfName(n)));
     requests_.clear();
     outstanding_.clear();
+    handedOver_.clear();
 }
 
 }  // namespace fax

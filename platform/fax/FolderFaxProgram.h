@@ -22,7 +22,10 @@ struct FolderFaxSettings {
 // fax-<n>.pdf and its sidecar fax-<n>.txt (UTF-8 "key=value" lines: the request number, the recipient and
 // the sender), each written under a temporary name and renamed into place, the sidecar last, so that a
 // reader never sees half a job. Request numbers come from a counter file in the folder (.lumaro-fax-counter,
-// under a lock), so they are never reused, whoever writes there.
+// under a lock) and stay above every fax-<n>.* the folder holds, so they are never reused, whoever writes
+// there; a counter that is not a number, or one at the end of the numbers, refuses the run. An outcome
+// file counts only when it is not older than its request's own files: one left by an earlier job is not
+// this request's.
 class FolderFaxProgram final : public FaxProgram {
     Q_OBJECT
 public:
@@ -48,15 +51,22 @@ public:
 
 private:
     int nextNumber();
+    qint64 lastCounted() const;
+    qint64 highestInFolder() const;
+    QString atEnd() const;
+    std::optional<qint64> handedOverStamp(int requestNo) const;
     QByteArray sidecar(int requestNo, const Recipient& r) const;
     void report();
-    // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none.
-    std::optional<QString> writtenOutcome(int requestNo) const;
+    // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none. With
+    // handedOver (when the request's files were written), older files do not count.
+    std::optional<QString> writtenOutcome(int requestNo, std::optional<qint64> handedOver) const;
 
     FolderFaxSettings settings_;
     Sender sender_;
     QHash<int, Recipient> requests_;  // requested, not yet delivered
     std::vector<int> outstanding_;    // delivered, outcome not yet reported
+    QHash<int, qint64> handedOver_;   // delivered: the stamp of its files as written
+    qint64 highest_ = 0;              // the highest number seen in the counter, the folder or taken here
     QTimer reportTimer_;
     bool closed_ = false;
 };

@@ -24,6 +24,7 @@ using Hooks = detail::HookStack<ScriptedMessages, MessagesState>;
 Answer scriptedAnswer(MessagesState& state, const QString& title, const QString& text, Buttons buttons, Icon icon) {
     state.shown.append({text, buttons, icon, title});
     if (!state.answers.isEmpty()) return state.answers.takeFirst();
+    if (buttons == Buttons::YesNoDefaultNo) return Answer::No;
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 
@@ -76,6 +77,11 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case Buttons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -94,7 +100,7 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
     case QMessageBox::No: return Answer::No;
     default: break;
     }
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;
 }
 
 ScriptedMessages::ScriptedMessages() { Hooks::push(this); }

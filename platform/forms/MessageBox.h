@@ -7,7 +7,8 @@ class QWidget;
 
 namespace forms {
 
-enum class Buttons { Ok, YesNo, OkCancel };
+// YesNoDefaultNo: Enter answers No (a step that cannot be undone once begun).
+enum class Buttons { Ok, YesNo, OkCancel, YesNoDefaultNo };
 enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 
@@ -20,7 +21,7 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
                     Icon icon = Icon::None);
 
 // While one exists, no box opens: each one shown is recorded and answered from the queue
-// (Ok, or Yes for Yes/No, when the queue is empty). For tests.
+// (Ok, Yes for Yes/No, No for YesNoDefaultNo, when the queue is empty). For tests.
 class ScriptedMessages {
 public:
     struct Shown {

@@ -1,4 +1,5 @@
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/fax/testing/EarlierJobFile.h"
 #include "platform/files/testing/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -243,9 +245,13 @@ TEST_F(FolderFax, HostileFilesInTheFolderNeitherHoldTheRunNorAreReadWhole) {
         const bool counter = c.name.startsWith(u'.');
         const std::string said = inGuardedChild([&] {
             fax::FolderFaxProgram program({drop.path(), true, 10});
-            program.open();
-            if (!counter) return stateText(program.lookUp(1, u"03-1234-5678"_s));
+            if (!counter) {
+                program.open();
+                return stateText(program.lookUp(1, u"03-1234-5678"_s));
+            }
             try {
+                // Such a counter refuses the run as it opens.
+                program.open();
                 return "request " + std::to_string(program.request(recipient()));
             } catch (const fax::Error& e) {
                 return std::string(e.kind() == fax::Error::Kind::Connection ? refused : "refused: this request");
@@ -272,4 +278,125 @@ TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
     EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber)), "sent 0");
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(whole))));
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(whole))));
+}
+
+namespace {
+
+void writeStale(const QString& dir, const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(fax::testing::writeEarlierJobFile(QDir(dir).filePath(name), bytes)) << name.toStdString();
+}
+
+}  // namespace
+
+// The folder's counter in every state, beside outcome files an earlier job left (fax-1.done, fax-2.failed):
+// a request number is never one of theirs, so none of them settles a new request. A counter that is not a
+// number within range refuses the run naming it; one at the end of the numbers refuses it too, rather than
+// run over.
+TEST_F(FolderFax, NoCounterStateReusesANumberWhoseOutcomeLiesInTheFolder) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> counter;  // none: no counter file
+        int expected;                       // the first number; 0: the run is refused
+        const char* reason = "";            // part of the refusal
+    };
+    const QList<Case> cases{
+        {"missing", std::nullopt, 3},
+        {"below the folder's files", QByteArray("1\n"), 3},
+        {"zero", QByteArray("0\n"), 3},
+        {"above them", QByteArray("41\n"), 42},
+        {"one before the end", QByteArray("2147483646\n"), 2147483647},
+        {"empty", QByteArray(), 0, "番号ではありません"},
+        {"blank", QByteArray(" \n"), 0, "番号ではありません"},
+        {"not a number", QByteArray("abc\n"), 0, "番号ではありません"},
+        {"negative", QByteArray("-5\n"), 0, "番号ではありません"},
+        {"beyond the numbers", QByteArray("99999999999\n"), 0, "番号ではありません"},
+        {"at the end", QByteArray("2147483647\n"), 0, "上限"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir drop;
+        const QString counter = fax::testing::plantEarlierJob(drop.path(), c.counter);
+        ASSERT_FALSE(counter.isEmpty());
+        fax::FolderFaxProgram program({drop.path(), true, 10});
+        QSignalSpy results(&program, &fax::FaxProgram::result);
+        if (c.expected == 0) {
+            try {
+                program.open();
+                FAIL() << "opened";
+            } catch (const fax::Error& e) {
+                EXPECT_EQ(e.kind(), fax::Error::Kind::Connection);
+                EXPECT_TRUE(e.reason().contains(counter)) << e.reason().toStdString();
+                EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason))) << e.reason().toStdString();
+            }
+            continue;
+        }
+        program.open();
+        const int n = program.request(recipient());
+        EXPECT_EQ(n, c.expected);
+        program.deliver(n, source.filePath(u"doc.pdf"_s));
+        QTest::qWait(100);
+        EXPECT_TRUE(results.isEmpty()) << results.value(0).value(0).toString().toStdString();
+        if (c.expected == 2147483647) {
+            // The next one would run over: refused, the counter named.
+            try {
+                program.request(recipient());
+                FAIL() << "numbered past the end";
+            } catch (const fax::Error& e) {
+                EXPECT_TRUE(e.reason().contains(counter)) << e.reason().toStdString();
+            }
+        }
+    }
+}
+
+// Without a counter the folder's highest number counts, whatever file carries it.
+TEST_F(FolderFax, WithoutACounterNumbersGoOnAboveEveryJobFileInTheFolder) {
+    for (const QString& name : {u"fax-7.pdf"_s, u"fax-12.txt.tmp"_s, u"fax-9.done"_s, u"fax-x.pdf"_s, u"other-50.pdf"_s}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    fax::FolderFaxProgram program(settings());
+    program.open();
+    EXPECT_EQ(program.request(recipient()), 13);
+    // A counter gone while the run goes on: the folder is read again.
+    ASSERT_TRUE(QFile::remove(folder.filePath(u".lumaro-fax-counter"_s)));
+    QFile(folder.filePath(u"fax-30.failed"_s)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(program.request(recipient()), 31);
+    // A number past any request number in a file's name: nothing more can be numbered.
+    QFile(folder.filePath(u"fax-99999999999.pdf"_s)).open(QIODevice::WriteOnly);
+    fax::FolderFaxProgram next(settings());
+    EXPECT_THROW(next.open(), fax::Error);
+}
+
+// An outcome counts only for the request that it was written for: one older than the request's own files
+// (an earlier job's, put back into the folder) settles nothing, in the run that handed the job over or in
+// a later one asking after it; one written after the hand-over does.
+TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
+    fax::FolderFaxProgram program(settings(true));
+    QSignalSpy results(&program, &fax::FaxProgram::result);
+    program.open();
+    const int done = program.request(recipient());
+    program.deliver(done, source.filePath(u"doc.pdf"_s));
+    const int failed = program.request(recipient());
+    program.deliver(failed, source.filePath(u"doc.pdf"_s));
+    writeStale(folder.path(), u"fax-%1.done"_s.arg(done), "");
+    writeStale(folder.path(), u"fax-%1.failed"_s.arg(failed), "31\n");
+    QTest::qWait(100);
+    EXPECT_TRUE(results.isEmpty()) << results.value(0).value(0).toString().toStdString();
+    {
+        fax::FolderFaxProgram later(settings(true));
+        later.open();
+        EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber)), "held");
+        EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber)), "held");
+    }
+
+    QFile fresh(folder.filePath(u"fax-%1.failed"_s.arg(failed)));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    fresh.write("33\n");
+    fresh.close();
+    ASSERT_TRUE(results.wait(2000));
+    EXPECT_EQ(results.at(0).at(0).toString(), u"%1,ERROR,33"_s.arg(failed));
+    fax::FolderFaxProgram later(settings(true));
+    later.open();
+    EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber)), "failed 33");
+    EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber)), "held");
 }

@@ -47,6 +47,7 @@ TEST(ScriptedMessages, EmptyQueueAnswersTheDefaultButton) {
     EXPECT_EQ(forms::msgBox(nullptr, u"a"_s, Buttons::Ok), Answer::Ok);
     EXPECT_EQ(forms::msgBox(nullptr, u"b"_s, Buttons::OkCancel), Answer::Ok);
     EXPECT_EQ(forms::msgBox(nullptr, u"c"_s, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(forms::msgBox(nullptr, u"d"_s, Buttons::YesNoDefaultNo), Answer::No);
 }
 
 TEST(ScriptedMessages, ClearForgetsTheBoxesButKeepsQueuedAnswers) {
@@ -81,11 +82,12 @@ struct ShownBox {
     QWidget* parent = nullptr;
 };
 
-enum class Act { Escape, Close, ClickOk, ClickCancel, ClickYes, ClickNo };
+enum class Act { Escape, Enter, Close, ClickOk, ClickCancel, ClickYes, ClickNo };
 
 void act(QMessageBox* box, Act how) {
     switch (how) {
     case Act::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+    case Act::Enter: QTest::keyClick(box, Qt::Key_Return); break;
     case Act::Close: box->close(); break;
     case Act::ClickOk: box->button(QMessageBox::Ok)->click(); break;
     case Act::ClickCancel: box->button(QMessageBox::Cancel)->click(); break;
@@ -121,6 +123,15 @@ TEST(MessageBox, ShowsTheBoxAndReturnsTheButton) {
         {Buttons::YesNo, Icon::Question, Act::Escape, Answer::No, QMessageBox::Question,
          QMessageBox::Yes | QMessageBox::No},
         {Buttons::YesNo, Icon::None, Act::Close, Answer::No, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No},
+        {Buttons::YesNo, Icon::Question, Act::Enter, Answer::Yes, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No},
+        // Enter and Escape answer No; only a press of Yes says yes.
+        {Buttons::YesNoDefaultNo, Icon::Exclamation, Act::Enter, Answer::No, QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No},
+        {Buttons::YesNoDefaultNo, Icon::Exclamation, Act::Escape, Answer::No, QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No},
+        {Buttons::YesNoDefaultNo, Icon::Exclamation, Act::ClickYes, Answer::Yes, QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No},
     };
     QWidget parent;
     parent.show();
