@@ -312,8 +312,7 @@ void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     }
     QStringList row{u"0"_s, u"重"_s};
     for (const QString& c : cells) row << c;
-    while (row.size() < tableFields_ + 2) row << QString();
-    import_->heldRecords.addRow(row);
+    import_->heldRecords.addRow(row, tableFields_ + 2);  // the fields past the line's own are empty
 }
 
 // Second pass: a record with one candidate is merged unless its key hash repeats.
@@ -376,8 +375,7 @@ void TransferRun::settleRepeated() {
         } else if (held) {
             QStringList row{u"0"_s, u"イン"_s};
             for (const QString& c : r.cells) row << c;
-            while (row.size() < gridColumns_) row << QString();
-            import_->heldRecords.addRow(row, kHeldTogether);
+            import_->heldRecords.addRow(row, gridColumns_, kHeldTogether);
         } else {
             ++AddressCounter;
             execute_insert(r.cells);
