@@ -94,8 +94,9 @@ bool writeRepeated(const QString& path, const QByteArray& head, const QByteArray
     return true;
 }
 
-// Sheets holding nothing (one in eight holding two names and a record) until the workbook's stream holds
-// `size` bytes, each named by its number.
+// Sheets as small as a sheet may be (an entry naming it by its number, a BOF without a body, an EOF: about
+// 47,000 in a megabyte), one in eight holding two names and a record, until the workbook's stream holds
+// `size` bytes.
 QByteArray manySheets(qint64 size) {
     QList<QByteArray> sheets, names;
     qint64 bytes = 0;
@@ -103,10 +104,10 @@ QByteArray manySheets(qint64 size) {
         QByteArray cells;
         if (k % 8 == 0) cells = biffbuild::label(0, 0, "a") + biffbuild::label(0, 1, "b") + biffbuild::number(1, 0, k);
         names << QByteArray::number(k, 36);
-        bytes += 13 + names.last().size() + 24 + cells.size();
+        bytes += 4 + 8 + names.last().size() + 4 + 4 + cells.size();
         sheets << cells;
     }
-    return biffbuild::largeCompound(biffbuild::bookStream(sheets, {}, names));
+    return biffbuild::largeCompound(biffbuild::bookStream(sheets, {}, names, biffbuild::record(0x0809, {})));
 }
 
 struct Shape {

@@ -135,7 +135,7 @@ QByteArray Compound::bytes() const {
 QByteArray oneSheet() { return workbookStream(number(0, 0, 1) + number(1, 0, 2)); }
 
 QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint32(int, quint32)>& entryAt,
-                      const QList<QByteArray>& names) {
+                      const QList<QByteArray>& names, const QByteArray& sheetBof) {
     QByteArray globals = bof(0x0005);
     std::vector<qsizetype> entries;
     for (qsizetype k = 0; k < sheets.size(); ++k) {
@@ -150,7 +150,7 @@ QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint
     for (qsizetype k = 0; k < sheets.size(); ++k) {
         const auto at = quint32(stream.size());
         put32(stream, entries[size_t(k)], entryAt ? entryAt(int(k), at) : at);
-        stream += bof(0x0010) + sheets[k] + record(0x000A, {});
+        stream += sheetBof + sheets[k] + record(0x000A, {});
     }
     return stream;
 }

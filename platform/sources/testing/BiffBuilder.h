@@ -31,11 +31,11 @@ QByteArray textFormula(quint16 row, quint16 column, const QByteArray& latin1);
 QByteArray workbookStream(const QByteArray& sheetRecords, int entries = 1);
 QByteArray oneSheet();  // one sheet of two numbers in column A
 
-// A Workbook stream of sheets, each given by its records (BOF and EOF added), with an entry for each named
-// by `names` (Latin-1; "S" for those it does not name); `entryAt` may point an entry elsewhere than at its
-// sheet's BOF.
+// A Workbook stream of sheets, each given by its records (`sheetBof`, by default a worksheet's BOF, and an
+// EOF added), with an entry for each named by `names` (Latin-1; "S" for those it does not name); `entryAt`
+// may point an entry elsewhere than at its sheet's BOF.
 QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint32(int, quint32)>& entryAt = {},
-                      const QList<QByteArray>& names = {});
+                      const QList<QByteArray>& names = {}, const QByteArray& sheetBof = bof(0x0010));
 
 // A compound file's header: its FAT in the sectors `fatSectors` lists (at most 109), the directory at
 // sector `directoryAt`.
