@@ -1,4 +1,4 @@
-// Files shaped to cost beyond their size, each opened (and walked), read by the data check and imported, in
+// Files shaped to cost beyond their size, each opened (and walked), shown in the data check and imported, in
 // a process of its own beside the same work on a small ordinary file of its kind (the process's floor): a
 // CSV header of 10 MB of commas, a header of the most names over one-value lines (1 MB), workbooks of many
 // small sheets (1 MB and 10 MB), one record of short values (10 MB and 100 MB) and records of short values
@@ -11,11 +11,19 @@
 #include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
-#include "lm_dataxfer/CheckBlocks.h"
+#include "lm_dataxfer/Check_data.h"
+#include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/TransferSession.h"
+#include "lm_dataxfer/lm_dataxfer.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/BiffBuilder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,15 +70,34 @@ int openChild(const QString& path) {
     return 0;
 }
 
-// The data check's reading of the source at its largest count (15 lines a block).
+// The data check window (offscreen) on the source, as its source window's check button shows it, at its
+// largest count (15 lines a block), then closed.
 int checkChild(const QString& path) {
-    sources::SourceReader reader;
-    xfer::CheckBlocks blocks;
-    QString failure;
-    if (!blocks.addSource(path, 15, reader, [](const QString&, const QString&) { return true; }, &failure))
-        std::printf("refused: %s\n", qPrintable(failure.left(200)));
+    Mio mio;
+    xfer::TransferSession& session = mio.session();
+    session.CurrentAppId = sources::kindOf(path) == sources::Kind::Workbook ? xfer::kAppIdWorkbook : xfer::kAppIdText;
+    forms::ScriptedDialogs dialogs;
+    forms::ScriptedMessages messages;
+    Merge_file* list = session.windows.mergeFile();
+    list->show();
+    dialogs.chooseFile(path);
+    list->chooseFile(list->fileGrid()->rows() - 1);
+    size_t rows = 0;
+    dialogs.onModal([&](QDialog* d) {
+        auto* check = static_cast<Check_data*>(d);
+        QComboBox* count = check->findChild<QComboBox*>();
+        count->setCurrentIndex(count->count() - 1);
+        Q_EMIT count->activated(count->count() - 1);
+        rows = check->checkRows().size();
+        check->close();
+    });
+    list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    if (!messages.texts().isEmpty())
+        std::printf("refused: %s\n", qPrintable(messages.texts().last().left(200)));
     else
-        std::printf("%zu rows, %d columns\n", blocks.rows.size(), blocks.columns);
+        std::printf("%zu rows\n", rows);
+    session.windows.unloadCheckData();
+    session.windows.unloadMergeFile();
     return 0;
 }
 
@@ -97,12 +124,17 @@ bool writeRepeated(const QString& path, const QByteArray& head, const QByteArray
 // Sheets as small as a sheet may be (an entry naming it by its number, a BOF without a body, an EOF: about
 // 47,000 in a megabyte), one in eight holding two names and a record, until the workbook's stream holds
 // `size` bytes.
-QByteArray manySheets(qint64 size) {
+// With `everyOneACell`, each sheet holds one number instead: a name and no record, a block of two rows
+// in the data check.
+QByteArray manySheets(qint64 size, bool everyOneACell = false) {
     QList<QByteArray> sheets, names;
     qint64 bytes = 0;
     for (int k = 0; bytes < size; ++k) {
         QByteArray cells;
-        if (k % 8 == 0) cells = biffbuild::label(0, 0, "a") + biffbuild::label(0, 1, "b") + biffbuild::number(1, 0, k);
+        if (everyOneACell)
+            cells = biffbuild::number(0, 0, k);
+        else if (k % 8 == 0)
+            cells = biffbuild::label(0, 0, "a") + biffbuild::label(0, 1, "b") + biffbuild::number(1, 0, k);
         names << QByteArray::number(k, 36);
         bytes += 4 + 8 + names.last().size() + 4 + 4 + cells.size();
         sheets << cells;
@@ -143,7 +175,7 @@ void turn(Side& side, const QStringList& command, const QString& out) {
 int main(int argc, char** argv) {
     if (childrun::isMeasureCall(argc, argv)) return childrun::measureChild(argc, argv);
     if (argc == 6 && qstrcmp(argv[1], "--child") == 0) {
-        QCoreApplication app(argc, argv);
+        QApplication app(argc, argv);
         const QString op = QString::fromLocal8Bit(argv[2]), path = QString::fromLocal8Bit(argv[4]);
         QElapsedTimer work;
         work.start();
@@ -163,6 +195,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     benchlimit::start("lm_bench_source_cost", 600 * rounds);
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // the data check's window, in the children
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString emptyBook = xferside::prepareFolder(dir);
@@ -170,7 +203,7 @@ int main(int argc, char** argv) {
 
     // The floors: a list of 100 short lines, a workbook of one small sheet.
     const QString smallCsv = file(u"small.csv"_s), smallXls = file(u"small.xls"_s);
-    bool made = writeRepeated(smallCsv, "name,mail\r\n", "山田,a@example.jp\r\n", 11 + 100 * 19);
+    bool made = writeRepeated(smallCsv, "name,mail\r\n", "Yamada,a@example.jp\r\n", 11 + 100 * 21);
     made = made && writeFile(smallXls, biffbuild::largeCompound(biffbuild::bookStream(
                                            {biffbuild::label(0, 0, "a") + biffbuild::number(1, 0, 1)}, {}, {"S"})));
     constexpr qint64 MB = 1000000;
@@ -185,6 +218,7 @@ int main(int argc, char** argv) {
     made = made && writeRepeated(file(u"records100.csv"_s), "name\r\n", shortValues, 100 * MB);
     made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
     made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
+    made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
     if (!made) {
         std::fprintf(stderr, "cannot write the files\n");
         return 1;
@@ -195,6 +229,7 @@ int main(int argc, char** argv) {
         {u"16,384 names over 1 MB of lines"_s, file(u"wide.csv"_s), smallCsv, all, {}},
         {u"small sheets, 1 MB"_s, file(u"sheets1.xls"_s), smallXls, all, {}},
         {u"small sheets, 10 MB"_s, file(u"sheets10.xls"_s), smallXls, all, u"small sheets, 1 MB"_s},
+        {u"one-cell sheets, 10 MB"_s, file(u"cells10.xls"_s), smallXls, all, {}},
         {u"one record, 10 MB"_s, file(u"record10.csv"_s), smallCsv, all, {}},
         {u"one record, 100 MB"_s, file(u"record100.csv"_s), smallCsv, all, u"one record, 10 MB"_s},
         {u"4 MiB records, 10 MB"_s, file(u"records10.csv"_s), smallCsv, all, {}},

@@ -156,6 +156,7 @@ QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint
 }
 
 QByteArray largeCompound(QByteArray stream) {
+    if (stream.size() < 4096) stream.append(4096 - stream.size(), '\0');  // a shorter one goes to the mini stream
     stream.append((512 - stream.size() % 512) % 512, '\0');
     const quint32 streamSectors = quint32(stream.size() / 512);
     // F FAT sectors and D DIFAT sectors (127 FAT sectors named in each, past the header's 109) cover
