@@ -51,7 +51,9 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
             data.ticked = false;
             data.cells.clear();
             bool any = false;
-            for (int j = 0; j < fields; ++j) {
+            // The fields past those the line or row holds are Null: empty cells, not stored.
+            const int held = reader.heldFieldCount();
+            for (int j = 0; j < held; ++j) {
                 reader.readText(j, data.cells.emplace_back());
                 any = any || !data.cells.last().isEmpty();
             }

@@ -22,7 +22,7 @@ struct CheckRow {
     QString marker;        // heading rows: "-" records shown, "+" folded, "0" no records
     QString title;         // heading rows: the path, or path:sheet
     bool ticked = false;   // names rows: the first line holds column names
-    QStringList cells;     // names and data rows: one per source column
+    QStringList cells;     // names rows: one per source column; data rows: up to the last the record holds
 };
 
 struct CheckBlocks {

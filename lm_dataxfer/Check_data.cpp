@@ -67,7 +67,10 @@ Check_data::Check_data(xfer::TransferSession& session)
         if (col == kMarkColumn && row >= 0 && size_t(row) < blocks_.rows.size() &&
             blocks_.rows[size_t(row)].kind == CheckRow::Kind::Names) {
             blocks_.rows[size_t(row)].ticked = checkGrid_->isChecked(row, kMarkColumn);
-            recomputeFlags();
+            if (filling_)
+                markSetWhileFilling_ = true;  // a recompute for each would cost every block each
+            else
+                recomputeFlags();
         }
     };
     checkGrid_->dblClick = [this](int row, int) { toggleOutline(row); };
@@ -111,6 +114,8 @@ void Check_data::Display_Data(const QString& path, int count) {
 
 void Check_data::fillGrid() {
     grid::FlexGrid& g = *checkGrid_;
+    filling_ = true;
+    markSetWhileFilling_ = false;
     g.setRedraw(false);
     g.clearSpans();
     g.setRows(0);
@@ -146,6 +151,8 @@ void Check_data::fillGrid() {
         showHeadingsWhole();
     }
     g.setRedraw(true);
+    filling_ = false;
+    if (markSetWhileFilling_) recomputeFlags();
 }
 
 // A heading names its file (and sheet): it runs across the block's columns, the last one widened where

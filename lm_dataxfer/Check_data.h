@@ -55,4 +55,7 @@ private:
     sources::SourceReader reader_;  // a source handle of its own, apart from the source window's
     xfer::CheckBlocks blocks_;
     int recordsToShow_ = 0;
+    // While the grid is filled, a names row's mark set from its flag stores the flags once, at the end.
+    bool filling_ = false;
+    bool markSetWhileFilling_ = false;
 };

@@ -1,5 +1,7 @@
 #include "lm_dataxfer/RunLists.h"
 
+#include <algorithm>
+
 namespace xfer {
 
 int RowListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows(); }
@@ -42,7 +44,7 @@ bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int 
     QStringList r = row(index.row());
     while (r.size() <= checkColumn_) r.append(QString());
     r[checkColumn_] = value.toInt() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
-    rows_[size_t(index.row())] = pack(r);
+    rows_[size_t(index.row())] = pack(r, rows_[size_t(index.row())].width);
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -53,14 +55,17 @@ void RowListModel::setCheckColumn(int column) {
     endResetModel();
 }
 
-RowListModel::Row RowListModel::pack(const QStringList& cells) {
+RowListModel::Row RowListModel::pack(const QStringList& cells, int width) {
     Row r;
+    r.width = std::max(width, int(cells.size()));
+    qsizetype held = cells.size();
+    while (held > 0 && cells[held - 1].isEmpty()) --held;
     qsizetype length = 0;
-    for (const QString& c : cells) length += c.size();
+    for (qsizetype k = 0; k < held; ++k) length += cells[k].size();
     r.text.reserve(length);
-    r.ends.reserve(size_t(cells.size()));
-    for (const QString& c : cells) {
-        r.text += c;
+    r.ends.reserve(size_t(held));
+    for (qsizetype k = 0; k < held; ++k) {
+        r.text += cells[k];
         r.ends.push_back(quint32(r.text.size()));
     }
     return r;
@@ -75,9 +80,10 @@ QString RowListModel::cell(int row, int column) const {
 
 QStringList RowListModel::row(int r) const {
     QStringList cells;
-    const size_t n = rows_[size_t(r)].ends.size();
-    cells.reserve(qsizetype(n));
-    for (size_t c = 0; c < n; ++c) cells << cell(r, int(c));
+    const Row& held = rows_[size_t(r)];
+    cells.reserve(held.width);
+    for (size_t c = 0; c < held.ends.size(); ++c) cells << cell(r, int(c));
+    cells.resize(held.width);
     return cells;
 }
 
@@ -86,7 +92,7 @@ void RowListModel::setColumnCount(int count) {
     beginResetModel();
     columns_ = count;
     for (int r = 0; r < rows(); ++r)
-        if (rows_[size_t(r)].ends.size() > size_t(count)) rows_[size_t(r)] = pack(row(r).mid(0, count));
+        if (rows_[size_t(r)].width > count) rows_[size_t(r)] = pack(row(r).mid(0, count));
     endResetModel();
 }
 
@@ -95,10 +101,12 @@ void RowListModel::setHeader(const QStringList& header) {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
 }
 
-void RowListModel::addRow(QStringList cells, const QColor& color) {
+void RowListModel::addRow(QStringList cells, const QColor& color) { addRow(std::move(cells), 0, color); }
+
+void RowListModel::addRow(QStringList cells, int width, const QColor& color) {
     if (cells.size() > columns_) cells.resize(columns_);
     beginInsertRows({}, rows(), rows());
-    rows_.push_back(pack(cells));
+    rows_.push_back(pack(cells, std::min(width, columns_)));
     colors_.push_back(color);
     checked_.push_back(false);
     endInsertRows();

@@ -10,8 +10,9 @@ namespace xfer {
 
 // One list of a manual screen, held as rows of cells (no widget holds the data): a record's values stay
 // in their own cells, so a TAB or a line break inside a value moves nothing. The header is the grid's
-// fixed row; a row may carry a text colour. A row is kept as one text and the end of each cell in it,
-// about a third of a list of strings: a run may hold back hundreds of thousands of records.
+// fixed row; a row may carry a text colour. A row is kept as one text and the end of each cell in it up to
+// its last cell that is not empty, about a third of a list of strings: a run may hold back hundreds of
+// thousands of records, each of a wide source's columns, most of them empty.
 class RowListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
 
     // Cells past a row's own count read as "".
     QString cell(int row, int column) const;
-    QStringList row(int r) const;
+    QStringList row(int r) const;  // as many cells as the row was given (its width)
     int rows() const { return int(rows_.size()); }
     int columns() const { return columns_; }
 
@@ -35,6 +36,8 @@ public:
     const QStringList& header() const { return header_; }
     // Appends a row; cells beyond the column count are dropped.
     void addRow(QStringList cells, const QColor& color = {});
+    // The same, a row `width` cells wide whose cells after those given are empty (nothing stored for them).
+    void addRow(QStringList cells, int width, const QColor& color = {});
     // Replaces a row's cells.
     void setRow(int row, QStringList cells);
     void setRowColor(int row, const QColor& color);
@@ -57,9 +60,10 @@ public:
 private:
     struct Row {
         QString text;                // the cells one after the other
-        std::vector<quint32> ends;  // where each cell ends in text
+        std::vector<quint32> ends;  // where each cell ends in text, up to the last that is not empty
+        int width = 0;               // the cells the row was given, the empty ones after its last included
     };
-    static Row pack(const QStringList& cells);
+    static Row pack(const QStringList& cells, int width = 0);
 
     int columns_ = 0;
     QStringList header_;

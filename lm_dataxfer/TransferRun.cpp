@@ -313,8 +313,7 @@ void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     }
     QStringList row{u"0"_s, u"重"_s};
     for (const QString& c : cells) row << c;
-    while (row.size() < tableFields_ + 2) row << QString();
-    import_->heldRecords.addRow(row);
+    import_->heldRecords.addRow(row, tableFields_ + 2);  // the fields past the line's own are empty
 }
 
 // Second pass: a record with one candidate is merged unless its key hash repeats.
@@ -330,9 +329,7 @@ void TransferRun::writeForMerge(const std::vector<QString>& cells) {
     if (repeatedKey(cells)) {
         addCandidate(a);
         visitCandidate(a);
-        QStringList keys;
-        for (int c : map_.keyColumns) keys << valueAt(cells, c);
-        repeated_.push_back({a, keys, cells});
+        repeated_.push_back({a, cells});
         return;
     }
     execute_merge(a, cells);
@@ -346,9 +343,7 @@ void TransferRun::writeForImport(const std::vector<QString>& cells) {
     for (const QString& c : cells) chars += c.size();
     if (chars < 2) return;
     if (repeatedKey(cells)) {
-        QStringList keys;
-        for (int c : map_.keyColumns) keys << valueAt(cells, c);
-        repeated_.push_back({0, keys, cells});
+        repeated_.push_back({0, cells});
         return;
     }
     ++AddressCounter;
@@ -365,10 +360,15 @@ void TransferRun::visitCandidate(int addressNo) {
 // Records whose key cells are equal as text to those of another record, across all sources of the run,
 // are held back; one that only shares a hash is written.
 void TransferRun::settleRepeated() {
+    const auto keysOf = [this](const Repeated& r) {
+        QStringList keys;
+        for (int c : map_.keyColumns) keys << valueAt(r.cells, c);
+        return keys;
+    };
     QHash<QStringList, int> seen;
-    for (const Repeated& r : repeated_) ++seen[r.keys];
-    for (const Repeated& r : repeated_) {
-        const bool held = seen.value(r.keys) > 1;
+    for (const Repeated& r : repeated_) ++seen[keysOf(r)];
+    for (Repeated& r : repeated_) {
+        const bool held = seen.value(keysOf(r)) > 1;
         if (merge_) {
             if (held)
                 merge_->heldRecords.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
@@ -377,15 +377,16 @@ void TransferRun::settleRepeated() {
         } else if (held) {
             QStringList row{u"0"_s, u"イン"_s};
             for (const QString& c : r.cells) row << c;
-            while (row.size() < gridColumns_) row << QString();
-            import_->heldRecords.addRow(row, kHeldTogether);
+            import_->heldRecords.addRow(row, gridColumns_, kHeldTogether);
         } else {
             ++AddressCounter;
             execute_insert(r.cells);
         }
+        std::vector<QString>().swap(r.cells);  // settled: its room serves the rows still to be listed
         if (book_.transactionLost()) return;
     }
     repeated_.clear();
+    repeated_.shrink_to_fit();
 }
 
 // The candidates in the order the records name their addresses, without those the run merged into.

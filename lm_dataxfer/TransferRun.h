@@ -149,7 +149,6 @@ private:
     // back; a hash shared by chance: written).
     struct Repeated {
         int addressNo = 0;  // merge
-        QStringList keys;
         std::vector<QString> cells;
     };
     std::vector<Repeated> repeated_;

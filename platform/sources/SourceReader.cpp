@@ -13,6 +13,7 @@ void SourceReader::open(const QString& path) {
     close();
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
+    QHash<QString, int> index;
     try {
         switch (kind) {
         case Kind::None:
@@ -22,6 +23,9 @@ void SourceReader::open(const QString& path) {
         case Kind::Csv:
         case Kind::Text: tables.push_back(readTextFile(path)); break;
         }
+        // A name two sheets share chooses the first, as a walk of the list finds it.
+        index.reserve(qsizetype(tables.size()));
+        for (size_t i = tables.size(); i-- > 0;) index.insert(tables[i].name, int(i));
     } catch (const std::bad_alloc&) {  // what was read so far is given back on the way out
         throw SourceError(SourceError::Reason::TooLarge, path + QStringLiteral(": メモリが足りません"));
     } catch (const std::length_error&) {
@@ -30,6 +34,7 @@ void SourceReader::open(const QString& path) {
     path_ = path;
     kind_ = kind;
     tables_ = std::move(tables);
+    tableIndex_ = std::move(index);
     current_ = tables_.empty() ? -1 : 0;
     moveFirst();
 }
@@ -38,6 +43,7 @@ void SourceReader::close() {
     path_.clear();
     kind_ = Kind::None;
     tables_.clear();
+    tableIndex_.clear();
     current_ = -1;
     position_ = -1;
 }
@@ -49,14 +55,11 @@ QStringList SourceReader::tableNames() const {
 }
 
 bool SourceReader::setRecordSource(const QString& tableName) {
-    for (size_t i = 0; i < tables_.size(); ++i) {
-        if (tables_[i].name == tableName) {
-            current_ = int(i);
-            moveFirst();
-            return true;
-        }
-    }
-    return false;
+    const auto it = tableIndex_.constFind(tableName);
+    if (it == tableIndex_.cend()) return false;
+    current_ = *it;
+    moveFirst();
+    return true;
 }
 
 QString SourceReader::recordSource() const { return table() ? table()->name : QString(); }

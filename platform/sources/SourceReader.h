@@ -3,6 +3,7 @@
 #include "platform/sources/SourceKind.h"
 #include "platform/sources/SourceTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,7 +28,8 @@ public:
     bool isWorkbook() const { return kind_ == Kind::Workbook; }
 
     QStringList tableNames() const;
-    // Chooses a table by name (exact text); false, and nothing changes, for an unknown name.
+    // Chooses a table by name (exact text; of two with one name, the first), found at once however many
+    // there are; false, and nothing changes, for an unknown name.
     bool setRecordSource(const QString& tableName);
     QString recordSource() const;
 
@@ -64,6 +66,7 @@ private:
     QString path_;
     Kind kind_ = Kind::None;
     std::vector<Table> tables_;
+    QHash<QString, int> tableIndex_;  // each name's first table
     int current_ = -1;
     qint64 position_ = -1;
     mutable qint64 valuesRead_ = 0;

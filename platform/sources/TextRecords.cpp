@@ -32,6 +32,13 @@ constexpr qint64 kScanApart = qint64(4) << 20;  // a file this large is scanned 
 // characters), so a longer one is damage, refused before it is read into memory. Looked for at the end of
 // each piece of the scan: a value still open this far past its start.
 constexpr qint64 kLongestValue = qint64(1) << 20;
+// The longest record: a few values as long as any may be. A longer one is damage too, looked for the same way:
+// a record still open this far past its start (its values past the last name would cost a field each).
+constexpr qint64 kLongestRecord = qint64(4) << 20;
+// The most names a first line may hold: the widest sheet a spreadsheet program writes, far beyond the few
+// hundred fields a book maps. A wider header is damage; every window and run shows each field, so a header
+// of millions would cost each of them millions.
+constexpr qsizetype kMostFields = 16384;
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
@@ -131,7 +138,7 @@ public:
         }
     }
 
-    // False at a byte that is no CP932, or once a value is longer than any may be (longValueAt()). Runs of bytes
+    // False at a byte that is no CP932, or once a value or record is longer than any may be (tooLong()). Runs of bytes
     // that end nothing are passed over in a tight loop.
     bool feed(const unsigned char* p, qint64 n, qint64 base, std::vector<TextRecords::Mark>& marks) {
         qint64 i = 0;
@@ -145,17 +152,19 @@ public:
         const unsigned char* const classes = classes_.data();
         const text::Cp932DecodeTable* const table = table_;
         State state = state_;
-        qint64 pairs = pairs_, records = records_, valueStart = valueStart_;
+        qint64 pairs = pairs_, records = records_, valueStart = valueStart_, recordStart = recordStart_;
         const auto done = [&](bool result) {
             state_ = state;
             pairs_ = pairs;
             records_ = records;
             valueStart_ = valueStart;
+            recordStart_ = recordStart;
             return result;
         };
         const auto begin = [&](qint64 at) {
             if (records % kMarkEvery == 0) marks.push_back({records, at});
             ++records;
+            recordStart = at;
             state = FieldStart;
         };
         while (i < n) {
@@ -212,16 +221,25 @@ public:
             }
             ++i;
         }
-        // A value still open this long past its start is too long: looked at once a piece, so that values
-        // cost nothing more to scan. Any value longer than the bound and a piece is found, none up to the bound.
+        // A value or a record still open this long past its start is too long: looked at once a piece, so that
+        // values cost nothing more to scan. Any longer than the bound and a piece is found, none up to the bound.
         if (state != LineStart && state != FieldStart && base + n - valueStart > kLongestValue) {
-            longValueAt_ = valueStart;
+            tooLong_ = {valueStart, TooLong::Value};
+            return done(false);
+        }
+        if (state != LineStart && base + n - recordStart > kLongestRecord) {
+            tooLong_ = {recordStart, TooLong::Record};
             return done(false);
         }
         return done(true);
     }
-    // Where the value begins that is longer than any may be; -1 for none.
-    qint64 longValueAt() const { return longValueAt_; }
+    // Where the value or record begins that is longer than any may be; at -1 for none.
+    struct TooLong {
+        enum What { Value, Record };
+        qint64 at = -1;
+        What what = Value;
+    };
+    const TooLong& tooLong() const { return tooLong_; }
     bool endsInsideAPair() const { return lead_ != 0; }
     bool atLineStart() const { return state_ == LineStart; }
     // Takes in the scan of the text that follows, begun at a line's start while this one ended at one.
@@ -233,6 +251,7 @@ public:
         }
         state_ = next.state_;
         valueStart_ = next.valueStart_;
+        recordStart_ = next.recordStart_;
         lead_ = next.lead_;
         pairs_ += next.pairs_;
         records_ += next.records_;
@@ -251,7 +270,8 @@ private:
     State state_ = LineStart;
     unsigned char lead_ = 0;
     qint64 pairs_ = 0, records_ = 0, quoteAt_ = 0, quoteChar_ = 0;
-    qint64 valueStart_ = 0, longValueAt_ = -1;
+    qint64 valueStart_ = 0, recordStart_ = 0;
+    TooLong tooLong_;
 };
 
 }  // namespace
@@ -291,7 +311,7 @@ namespace {
 }
 
 // Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
-// stopped, early at a value longer than any may be (the scanner's longValueAt). Throws SourceError for
+// stopped, early at a value or record longer than any may be (the scanner's tooLong). Throws SourceError for
 // bytes that are no CP932 or a failed read. The pieces are read into chunk (made to size).
 qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
                   std::vector<TextRecords::Mark>& marks) {
@@ -304,7 +324,7 @@ qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& sc
         const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
         utf8.feed(p, got);
         if (!scanner.feed(p, got, at, marks)) {
-            if (scanner.longValueAt() < 0) notCp932();
+            if (scanner.tooLong().at < 0) notCp932();
             return at + got;
         }
         at += got;
@@ -322,13 +342,21 @@ qint64 lineBreaks(const char* p, qint64 n, bool& afterCr) {
     return lines;
 }
 
-[[noreturn]] void longValue(qint64 line) {
+[[noreturn]] void tooLong(const Scanner::TooLong& what, qint64 line) {
     throw SourceError(SourceError::Reason::Damaged,
-                      QStringLiteral("%1 行目の値が長すぎます (1 MiB を超えています)").arg(line));
+                      what.what == Scanner::TooLong::Value
+                          ? QStringLiteral("%1 行目の値が長すぎます (1 MiB を超えています)").arg(line)
+                          : QStringLiteral("%1 行目のレコードが長すぎます (4 MiB を超えています)").arg(line));
 }
 
-// Refuses the file for the value at offset, naming its line: the file is read again up to it, a piece at a time.
-[[noreturn]] void longValueInFile(int fd, qint64 offset) {
+[[noreturn]] void tooManyNames(qint64 line) {
+    throw SourceError(SourceError::Reason::Damaged,
+                      QStringLiteral("%1 行目の項目名が多すぎます (%2 を超えています)").arg(line).arg(kMostFields));
+}
+
+// The line (counted from 1, every line break, CR LF as one) the byte at offset lies on: the file is read again
+// up to it, a piece at a time.
+qint64 lineInFile(int fd, qint64 offset) {
     QByteArray chunk(qsizetype(kChunk), Qt::Uninitialized);
     qint64 lines = 1;
     bool afterCr = false;
@@ -338,7 +366,17 @@ qint64 lineBreaks(const char* p, qint64 n, bool& afterCr) {
         lines += lineBreaks(chunk.constData(), got, afterCr);
         at += got;
     }
-    longValue(lines);
+    return lines;
+}
+
+qint64 lineInMemory(const QByteArray& text, qint64 offset) {
+    bool afterCr = false;
+    return 1 + lineBreaks(text.constData(), offset, afterCr);
+}
+
+// Refuses the file for the value or record that is too long, naming the line it begins on; nothing for none.
+void refuseTooLong(int fd, const Scanner& scanner) {
+    if (scanner.tooLong().at >= 0) tooLong(scanner.tooLong(), lineInFile(fd, scanner.tooLong().at));
 }
 
 // Where a large file's second half begins for a scan of its own: after the first line break past the
@@ -358,10 +396,8 @@ void TextRecords::scanMemory() {
     Scanner scanner(false);
     for (qint64 at = 0; at < size_; at += kChunk) {  // in pieces, as a file, for the same look at long values
         const auto* p = reinterpret_cast<const unsigned char*>(memory_.constData()) + at;
-        if (!scanner.feed(p, std::min(kChunk, size_ - at), at, marks_)) {
-            bool afterCr = false;
-            longValue(1 + lineBreaks(memory_.constData(), scanner.longValueAt(), afterCr));
-        }
+        if (!scanner.feed(p, std::min(kChunk, size_ - at), at, marks_))
+            tooLong(scanner.tooLong(), lineInMemory(memory_, scanner.tooLong().at));
     }
     if (scanner.quoteLeftOpen()) {
         const qint64 character = QString::fromUtf8(memory_.constData(), qsizetype(scanner.quoteAt())).size();
@@ -407,12 +443,12 @@ void TextRecords::scan(int fd) {
                 throw;
             }
             second.join();
-            if (scanner.longValueAt() >= 0) longValueInFile(fd, scanner.longValueAt());
+            refuseTooLong(fd, scanner);
             if (nextError) std::rethrow_exception(nextError);
             if (scanner.atLineStart()) {
                 // The second half's long value counts only now: from a quoted value's middle, it was scanned
                 // as the wrong text.
-                if (nextScanner.longValueAt() >= 0) longValueInFile(fd, nextScanner.longValueAt());
+                refuseTooLong(fd, nextScanner);
                 scanner.append(nextScanner, marks_, nextMarks);
                 utf8.append(nextUtf8);
                 size_ = end;
@@ -422,7 +458,7 @@ void TextRecords::scan(int fd) {
         } else {
             size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_);  // what there was to read
         }
-        if (scanner.longValueAt() >= 0) longValueInFile(fd, scanner.longValueAt());
+        refuseTooLong(fd, scanner);
         if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
         if (scanner.quoteLeftOpen())
             throw SourceError(SourceError::Reason::Damaged,
@@ -432,7 +468,10 @@ void TextRecords::scan(int fd) {
         bufferStart_ = 0;
     }
     if (records_ == 0) return;
-    parse(marks_[0].offset, true);
+    parse(marks_[0].offset, kMostFields + 1);
+    if (qsizetype(fields_.size()) > kMostFields)
+        tooManyNames(fd < 0 ? lineInMemory(memory_, marks_[0].offset) : lineInFile(fd, marks_[0].offset));
+    names_.reserve(qsizetype(fields_.size()));
     for (const Field& f : fields_) decode(f, names_.emplace_back());
 }
 
@@ -476,18 +515,17 @@ const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) c
     return buffer_.constData();
 }
 
-qint64 TextRecords::parse(qint64 offset, bool keep) const {
+qint64 TextRecords::parse(qint64 offset, qsizetype keep) const {
     qint64 want = 4096;
     while (true) {
-        if (keep) {
-            fields_.clear();
-            parts_.clear();
-        }
+        fields_.clear();
+        parts_.clear();
         qint64 n = 0;
         const char* p = offset < size_ ? window(offset, want, &n) : nullptr;
         const bool complete = offset + n >= size_;
+        // Values past the kept fields are passed over: nothing is stored for them.
         const auto addPart = [&](qint64 start, qint64 length) {
-            if (keep) parts_.push_back({offset + start, length});
+            if (qsizetype(fields_.size()) < keep) parts_.push_back({offset + start, length});
         };
         // The record must end inside the window, or the window grows and the record is read again.
         qint64 i = 0;
@@ -540,7 +578,7 @@ qint64 TextRecords::parse(qint64 offset, bool keep) const {
                 whole = false;
                 break;
             }
-            if (keep) fields_.push_back({firstPart, quint32(parts_.size())});
+            if (qsizetype(fields_.size()) < keep) fields_.push_back({firstPart, quint32(parts_.size())});
             if (i < n && p[i] == ',') {
                 ++i;
                 continue;
@@ -643,10 +681,10 @@ void TextRecords::reach(qint64 record) const {
             const auto mark = std::prev(std::upper_bound(marks_.begin(), marks_.end(), all,
                                                          [](qint64 r, const Mark& m) { return r < m.record; }));
             offset = mark->offset;
-            for (qint64 r = mark->record; r < all; ++r) offset = parse(offset, false);
+            for (qint64 r = mark->record; r < all; ++r) offset = parse(offset, 0);
         }
         current_ = -1;  // until parsed
-        next_ = parse(offset, true);
+        next_ = parse(offset, names_.size());
         current_ = record;
     }
 }

@@ -65,9 +65,9 @@ private:
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
     const char* refill(qint64 offset, qint64 want, qint64* available) const;  // the buffer moved (or the text)
-    // Parses the record at or after offset (blank lines skipped) into fields_ and parts_ when keep, else
-    // only passes over it; returns where the next may begin.
-    qint64 parse(qint64 offset, bool keep) const;
+    // Parses the record at or after offset (blank lines skipped), its first `keep` values into fields_ and
+    // parts_ (the rest only passed over); returns where the next may begin.
+    qint64 parse(qint64 offset, qsizetype keep) const;
     void reach(qint64 record) const;  // parses the record into fields_ unless it is there
     void decode(const Field& f, QString& out) const;  // Null for an empty value
 
@@ -84,7 +84,7 @@ private:
     mutable qint64 bufferStart_ = 0;
     mutable qint64 current_ = -1;  // the record parsed into fields_
     mutable qint64 next_ = 0;      // where the record after it may begin
-    mutable std::vector<Field> fields_;  // of the current record, as many as its line holds
+    mutable std::vector<Field> fields_;  // of the current record, as many as its line holds up to the last name
     mutable std::vector<Part> parts_;
 };
 

@@ -70,6 +70,7 @@ std::vector<Table> readWorkbook(const QString& path) {
     if (book.problem != biff::Book::Problem::None)
         fail(SourceError::Reason::Damaged, path, QStringLiteral("Excel 97-2003 のブックとして読めません"));
     std::vector<Table> tables;
+    tables.reserve(book.sheets.size());  // a book may hold hundreds of thousands of sheets
     for (biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));
     return tables;
 }

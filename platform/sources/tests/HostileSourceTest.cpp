@@ -5,6 +5,7 @@
 #include "platform/sources/CsvReader.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/XlsReader.h"
+#include "platform/sources/testing/BiffBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,189 +21,9 @@
 
 using namespace Qt::StringLiterals;
 using sources::SourceError;
+using namespace biffbuild;
 
 namespace {
-
-constexpr quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
-
-void put16(QByteArray& b, qsizetype at, quint16 v) {
-    for (int k = 0; k < 2; ++k) b[at + k] = char(v >> (8 * k));
-}
-void put32(QByteArray& b, qsizetype at, quint32 v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = char(v >> (8 * k));
-}
-
-QByteArray record(quint16 type, const QByteArray& body) {
-    QByteArray r(4, '\0');
-    put16(r, 0, type);
-    put16(r, 2, quint16(body.size()));
-    return r + body;
-}
-
-QByteArray bof(quint16 kind) {
-    QByteArray b(16, '\0');
-    put16(b, 0, 0x0600);
-    put16(b, 2, kind);
-    return record(0x0809, b);
-}
-
-QByteArray number(quint16 row, quint16 column, double value) {
-    QByteArray b(14, '\0');
-    put16(b, 0, row);
-    put16(b, 2, column);
-    std::memcpy(b.data() + 6, &value, 8);
-    return record(0x0203, b);
-}
-
-QByteArray dimensions(quint32 rows, quint16 columns) {
-    QByteArray b(14, '\0');
-    put32(b, 4, rows);
-    put16(b, 10, columns);
-    return record(0x0200, b);
-}
-
-QByteArray cellHead(quint16 row, quint16 column, qsizetype size) {
-    QByteArray b(size, '\0');
-    put16(b, 0, row);
-    put16(b, 2, column);
-    return b;
-}
-
-QByteArray label(quint16 row, quint16 column, const QByteArray& latin1) {
-    QByteArray b = cellHead(row, column, 9) + latin1;
-    put16(b, 6, quint16(latin1.size()));
-    return record(0x0204, b);
-}
-
-QByteArray errorCell(quint16 row, quint16 column) {
-    QByteArray b = cellHead(row, column, 8);
-    b[7] = 1;
-    return record(0x0205, b);
-}
-
-// A formula whose text result follows in a STRING record.
-QByteArray textFormula(quint16 row, quint16 column, const QByteArray& latin1) {
-    QByteArray f = cellHead(row, column, 22);
-    f[12] = char(0xFF);
-    f[13] = char(0xFF);
-    QByteArray s(3, '\0');
-    put16(s, 0, quint16(latin1.size()));
-    return record(0x0006, f) + record(0x0207, s + latin1);
-}
-
-// A Workbook stream: `entries` sheet entries all naming the one sheet, whose records follow.
-QByteArray workbookStream(const QByteArray& sheetRecords, int entries = 1) {
-    QByteArray globals = bof(0x0005);
-    const qsizetype entryAt = globals.size();
-    for (int k = 0; k < entries; ++k) globals += record(0x0085, QByteArray("\0\0\0\0\0\0\x01\0S", 9));
-    globals += record(0x000A, {});
-    for (int k = 0; k < entries; ++k) put32(globals, entryAt + k * 13 + 4, quint32(globals.size()));
-    return globals + bof(0x0010) + sheetRecords + record(0x000A, {});
-}
-
-// A compound file's header: its FAT in the sectors `fatSectors` lists (at most 109), the directory at
-// sector `directoryAt`.
-QByteArray compoundHeader(const std::vector<quint32>& fatSectors, quint32 directoryAt, quint32 difatStart) {
-    QByteArray header(512, '\0');
-    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    put16(header, 0x18, 0x003E);
-    put16(header, 0x1A, 3);
-    put16(header, 0x1C, 0xFFFE);
-    put16(header, 0x1E, 9);
-    put16(header, 0x20, 6);
-    put32(header, 0x2C, quint32(fatSectors.size()));
-    put32(header, 0x30, directoryAt);
-    put32(header, 0x38, 4096);
-    put32(header, 0x3C, kEnd);
-    put32(header, 0x44, difatStart);
-    for (size_t k = 0; k < 109; ++k) put32(header, 0x4C + 4 * qsizetype(k), k < fatSectors.size() ? fatSectors[k] : kFree);
-    return header;
-}
-
-// A directory sector of the root and one stream, "Workbook", of `size` bytes from sector `start`.
-QByteArray workbookDirectory(quint32 start, quint32 size) {
-    QByteArray directory(512, '\0');
-    auto entry = [&](int at, const QString& name, quint8 type, quint32 first, quint32 length) {
-        const qsizetype e = at * 128;
-        directory.replace(e, name.size() * 2, QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
-        put16(directory, e + 0x40, quint16((name.size() + 1) * 2));
-        directory[e + 0x42] = char(type);
-        put32(directory, e + 0x44, kFree);
-        put32(directory, e + 0x48, kFree);
-        put32(directory, e + 0x4C, at == 0 ? 1 : kFree);
-        put32(directory, e + 0x74, first);
-        put32(directory, e + 0x78, length);
-    };
-    entry(0, u"Root Entry"_s, 5, kEnd, 0);
-    entry(1, u"Workbook"_s, 2, start, size);
-    return directory;
-}
-
-// A compound file of 512-byte sectors: sector 0 the FAT, sector 1 the directory, then the stream (kept
-// out of the mini stream) and any sectors `extra` holds. `fat` may change the FAT before it is written.
-struct Compound {
-    explicit Compound(QByteArray s) : stream(std::move(s)) {}
-
-    QByteArray stream;
-    QByteArray extra;  // whole sectors after the stream's
-    std::function<void(std::vector<quint32>&, quint32 firstExtra)> fat;
-    quint32 difatStart = kEnd;
-
-    QByteArray bytes() const {
-        QByteArray s = stream;
-        if (s.size() < 4096) s.append(4096 - s.size(), '\0');
-        const quint32 streamSectors = quint32((s.size() + 511) / 512);
-        s.append(qsizetype(streamSectors) * 512 - s.size(), '\0');
-        const quint32 firstExtra = 2 + streamSectors;
-
-        std::vector<quint32> table(128, kFree);
-        table[0] = kFatSector;
-        table[1] = kEnd;
-        for (quint32 k = 0; k < streamSectors; ++k) table[2 + k] = k + 1 < streamSectors ? 3 + k : kEnd;
-        if (fat) fat(table, firstExtra);
-        QByteArray fatSector(512, '\0');
-        for (int k = 0; k < 128; ++k) put32(fatSector, 4 * k, table[size_t(k)]);
-        return compoundHeader({0}, 1, difatStart) + fatSector + workbookDirectory(2, quint32(s.size())) + s + extra;
-    }
-};
-
-QByteArray oneSheet() { return workbookStream(number(0, 0, 1) + number(1, 0, 2)); }
-
-// A Workbook stream of sheets, each given by its records (BOF and EOF added), with an entry for each;
-// `entryAt` may point an entry elsewhere than at its sheet's BOF.
-QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint32(int, quint32)>& entryAt = {}) {
-    QByteArray globals = bof(0x0005);
-    const qsizetype entriesAt = globals.size();
-    for (qsizetype k = 0; k < sheets.size(); ++k) globals += record(0x0085, QByteArray("\0\0\0\0\0\0\x01\0S", 9));
-    globals += record(0x000A, {});
-    QByteArray stream = globals;
-    for (qsizetype k = 0; k < sheets.size(); ++k) {
-        const auto at = quint32(stream.size());
-        put32(stream, entriesAt + k * 13 + 4, entryAt ? entryAt(int(k), at) : at);
-        stream += bof(0x0010) + sheets[k] + record(0x000A, {});
-    }
-    return stream;
-}
-
-// A compound file around a stream of any size up to 7 MB: FAT sectors first (as many as it takes), then
-// the directory, then the stream.
-QByteArray largeCompound(QByteArray stream) {
-    stream.append((512 - stream.size() % 512) % 512, '\0');
-    const quint32 streamSectors = quint32(stream.size() / 512);
-    quint32 fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + 1 + streamSectors) ++fatSectors;
-    std::vector<quint32> fatAt(fatSectors);
-    for (quint32 k = 0; k < fatSectors; ++k) fatAt[k] = k;
-    QByteArray fat(qsizetype(fatSectors) * 512, '\0');
-    for (quint32 k = 0; k < fatSectors * 128; ++k) {
-        quint32 next = kFree;
-        if (k < fatSectors) next = kFatSector;
-        else if (k == fatSectors) next = kEnd;
-        else if (k <= fatSectors + streamSectors) next = k == fatSectors + streamSectors ? kEnd : k + 1;
-        put32(fat, 4 * k, next);
-    }
-    return compoundHeader(fatAt, fatSectors, kEnd) + fat + workbookDirectory(fatSectors + 1, quint32(stream.size())) + stream;
-}
 
 // Opens the source in a fresh process (this program started again: a forked one would hold this one's
 // freed memory, which the source could take up unseen) whose address space is cut to what it uses at the
@@ -267,6 +88,18 @@ protected:
         }
         ADD_FAILURE() << "read without error: " << path.toStdString();
         return SourceError::Reason::Unreadable;
+    }
+    // Opens the source on reader: "" when it reads, else the message of its refusal, checked to be damage
+    // naming the file.
+    static QString damageOf(const QString& path, sources::SourceReader& reader) {
+        try {
+            reader.open(path);
+            return {};
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.reason(), SourceError::Reason::Damaged) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(path)) << e.message().toStdString();
+            return e.message();
+        }
     }
     QTemporaryDir dir;
 };
@@ -497,10 +330,10 @@ TEST_F(HostileSources, CellsReadByTheirPlaceInAnyOrder) {
     }
 }
 
-// A header of 20,000 names over lines of one value each: a line stores the values it has, and the
-// fields past its end read as Null.
+// A header of 16,384 names (the most) over lines of one value each: a line stores the values it has, and
+// the fields past its end read as Null.
 TEST_F(HostileSources, ShortLinesCostNothingToStore) {
-    constexpr int width = 20000, lines = 20000;
+    constexpr int width = 16384, lines = 20000;
     QByteArray csv(width - 1, ',');
     csv += '\n';
     for (int k = 0; k < lines; ++k) csv += QByteArray::number(k % 10) + '\n';
@@ -550,17 +383,12 @@ TEST_F(HostileSources, AValueLongerThanAnyFieldIsRefusedNamingItsLine) {
         {"a quoted value over the middle", quotedOverTheMiddle, 0},
     };
     for (const Case& c : cases) {
-        const QString path = write(u"long.csv"_s, c.bytes);
         sources::SourceReader reader;
-        try {
-            reader.open(path);
-            EXPECT_EQ(c.line, 0) << c.what << ": read";
-        } catch (const SourceError& e) {
-            EXPECT_EQ(e.reason(), SourceError::Reason::Damaged) << c.what;
-            EXPECT_TRUE(e.message().startsWith(path)) << c.what << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(u" %1 行目"_s.arg(c.line))) << c.what << ": " << e.message().toStdString();
-            EXPECT_NE(c.line, 0) << c.what;
-        }
+        const QString damage = damageOf(write(u"long.csv"_s, c.bytes), reader);
+        if (c.line == 0)
+            EXPECT_TRUE(damage.isEmpty()) << c.what << ": " << damage.toStdString();
+        else
+            EXPECT_TRUE(damage.contains(u" %1 行目の値"_s.arg(c.line))) << c.what << ": " << damage.toStdString();
     }
     sources::SourceReader whole;
     whole.open(write(u"whole.csv"_s, cases[4].bytes));
@@ -580,16 +408,135 @@ TEST_F(HostileSources, AValueLongerThanAnyFieldIsRefusedNamingItsLine) {
 }
 
 // A source larger than the memory the process may have is refused as too large: in a child whose address
-// space is cut to a little more than it uses, a text file whose header names eight million fields (an 8 MB
-// line of commas; several hundred MB as names) cannot be read. Records are read piece by piece, so a file
-// of many ordinary lines never comes near such a limit.
+// space is cut to a little more than it uses, a workbook of 600,000 numbers (11 MB; each cell kept with its
+// type) cannot be read. A text file is read piece by piece, its lines and header bounded, so it never comes
+// near such a limit.
 TEST_F(HostileSources, RunningOutOfMemoryIsARefusal) {
 #ifdef LM_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
-    const QString path = write(u"large.csv"_s, QByteArray(8 << 20, ',') + "\n1\n");
-    EXPECT_EQ(openWithin(path, 80 << 20), 2) << "0 read whole, 1 no limit, 3 another refusal, 4 another exception";
+    QByteArray cells;
+    for (quint16 row = 0; row < 2400; ++row)
+        for (quint16 column = 0; column < 250; ++column) cells += number(row, column, row + column);
+    const QString path = write(u"large.xls"_s, largeCompound(workbookStream(cells)));
+    EXPECT_EQ(openWithin(path, 16 << 20), 2) << "0 read whole, 1 no limit, 3 another refusal, 4 another exception";
 #endif
+}
+
+// A first line of more names than the most a header may hold (16,384: the widest sheet) is damage, refused
+// naming the line it is on; one of the most reads. A longer line of commas is a record too long, refused
+// before its names are made.
+TEST_F(HostileSources, AHeaderOfTooManyNamesIsRefusedNamingItsLine) {
+    constexpr int kMost = 16384;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {"the most names", QByteArray(kMost - 1, ',') + "\r\n1\r\n", {}},
+        {"one more", QByteArray(kMost, ',') + "\r\n1\r\n", u" 1 行目の項目名が多すぎます"_s},
+        {"after blank lines", "\r\n\n\r" + QByteArray(kMost, ',') + "\n1\n", u" 4 行目の項目名が多すぎます"_s},
+        {"quoted names", QByteArray("\"a\",").repeated(kMost) + "\"b\"\n", u" 1 行目の項目名が多すぎます"_s},
+        {"a header of 10 MB", QByteArray(10 << 20, ',') + "\n1\n", u" 1 行目のレコードが長すぎます"_s},
+    };
+    for (const Case& c : cases) {
+        sources::SourceReader reader;
+        const QString damage = damageOf(write(u"header.csv"_s, c.bytes), reader);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(damage.contains(c.refusal)) << c.what << ": " << damage.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(damage.isEmpty()) << c.what << ": " << damage.toStdString();
+        EXPECT_EQ(reader.fieldCount(), kMost) << c.what;
+        EXPECT_EQ(reader.value(0), QVariant(u"1"_s)) << c.what;
+    }
+}
+
+// Values past the last name are read over and not kept: the record reads its named values, the next record
+// follows, and a record of a million values costs what its names hold. A record's line longer than any
+// may be (4 MiB: a few values as long as any) is damage, refused naming the line it begins on, though each
+// value is short; up to it a record reads.
+TEST_F(HostileSources, ARecordsLineIsBoundedAndItsValuesPastTheNamesNotKept) {
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    const QByteArray many = QByteArray("a,").repeated(1000000);  // 2 MB of values past the names
+    const QString path = write(u"past.csv"_s, "x,y\n1,2," + many + "z\n3\n");
+    sources::SourceReader reader;
+    reader.open(path);
+    ASSERT_EQ(reader.fieldCount(), 2);
+    ASSERT_EQ(reader.recordCount(), 2);
+    EXPECT_EQ(reader.heldFieldCount(), 2);
+    EXPECT_EQ(reader.value(0), QVariant(u"1"_s));
+    EXPECT_EQ(reader.value(1), QVariant(u"2"_s));
+    reader.moveNext();
+    EXPECT_EQ(reader.value(0), QVariant(u"3"_s));
+    EXPECT_EQ(reader.heldFieldCount(), 1);
+    reader.moveFirst();  // found again from its mark
+    EXPECT_EQ(reader.value(1), QVariant(u"2"_s));
+
+    const QByteArray mib = QByteArray(kMiB - 16, 'v');
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int line;  // 0: read
+    };
+    const Case cases[] = {
+        {"short values", "name\r\n1\r\n" + QByteArray("a,").repeated(3 * kMiB) + "\r\n", 3},
+        {"after many lines", "name\n" + QByteArray("1\n").repeated(100000) + QByteArray("a,").repeated(3 * kMiB), 100002},
+        {"quoted over lines", "n\n\"" + QByteArray("q\n").repeated(1000) + "\"," + QByteArray(mib + ',').repeated(5) + "\n", 2},
+        {"values as long as may be", "a,b,c\n" + mib + ',' + mib + ',' + mib + "\n1\n", 0},
+    };
+    for (const Case& c : cases) {
+        sources::SourceReader r;
+        const QString damage = damageOf(write(u"record.csv"_s, c.bytes), r);
+        if (c.line != 0) {
+            EXPECT_TRUE(damage.contains(u" %1 行目のレコードが長すぎます"_s.arg(c.line))) << c.what << ": " << damage.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(damage.isEmpty()) << c.what << ": " << damage.toStdString();
+        EXPECT_EQ(r.value(2).toString().size(), mib.size()) << c.what;
+    }
+    // In memory the same.
+    try {
+        sources::parseCsv(u"a\n"_s + QString::fromLatin1(QByteArray("b,").repeated(3 * kMiB)), u"t#csv"_s);
+        ADD_FAILURE() << "read";
+    } catch (const SourceError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"2 行目のレコード"_s)) << e.message().toStdString();
+    }
+}
+
+// A table is chosen by its name at once however many there are: among 30,000 sheets each name finds its
+// own, and a name two sheets share finds the first of them, as a walk of the list would.
+TEST_F(HostileSources, SheetsChosenByNameAmongMany) {
+    constexpr int kSheets = 30000;
+    QList<QByteArray> sheets, names;
+    for (int k = 0; k < kSheets; ++k) {
+        sheets << number(0, 0, 0) + number(1, 0, k);
+        names << "T" + QByteArray::number(k);
+    }
+    names[20000] = "T7";  // shared with the eighth sheet
+    const QString path = write(u"many.xls"_s, largeCompound(bookStream(sheets, {}, names)));
+    sources::SourceReader reader;
+    reader.open(path);
+    const QStringList tables = reader.tableNames();
+    ASSERT_EQ(tables.size(), kSheets);
+    EXPECT_EQ(tables[20000], u"T7$"_s);
+    for (int k : {0, 1, 7, 12345, 19999, 20001, kSheets - 1}) {
+        ASSERT_TRUE(reader.setRecordSource(u"T%1$"_s.arg(k))) << k;
+        EXPECT_EQ(reader.recordSource(), u"T%1$"_s.arg(k));
+        EXPECT_EQ(reader.value(0), QVariant(double(k))) << k;
+    }
+    EXPECT_FALSE(reader.setRecordSource(u"T20000$"_s));
+    EXPECT_EQ(reader.value(0), QVariant(double(kSheets - 1)));  // nothing changed
+    ASSERT_TRUE(reader.setRecordSource(u"T7$"_s));
+    EXPECT_EQ(reader.value(0), QVariant(7.0));
+    // Every name of the list in turn, as the windows and runs walk it.
+    qint64 sum = 0;
+    for (const QString& t : tables) {
+        ASSERT_TRUE(reader.setRecordSource(t));
+        sum += qint64(reader.value(0).toDouble());
+    }
+    EXPECT_EQ(sum, qint64(kSheets) * (kSheets - 1) / 2 - 20000 + 7);
 }
 
 }  // namespace
