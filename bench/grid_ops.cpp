@@ -238,7 +238,10 @@ BookRun runBook(int count) {
         return run;
     }
     Raw raw(rawPath);
-    Raw programBook(path);  // a second connection to the program's book, for its checkpoints
+    // A second connection to each book, for their checkpoints: the program's writer and the raw side's both
+    // start each delete with the page cache a write by another connection leaves them.
+    Raw programBook(path);
+    Raw rawBook(rawPath);
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
     grid::FlexGrid* grid = window->lvListView;
     const int first = count - kSelected - 500;  // near the end, not at it
@@ -433,7 +436,7 @@ BookRun runBook(int count) {
         // Both books start from an empty -wal, so neither side pays for copying the last step's pages back
         // (SQLite's checkpoint every 1,000 pages fell on one side's delete in some rounds and not the other's).
         programBook.checkpoint();
-        raw.checkpoint();
+        rawBook.checkpoint();
         forms::ScriptedMessages messages;
         messages.answer(forms::Answer::Yes);
         remove.programs.push_back(timed([&] {
