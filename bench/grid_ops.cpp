@@ -8,6 +8,8 @@
 #include "bench/RawSqlite.h"
 #include "bench/SortedWrites.h"
 #include "bench/TimeLimit.h"
+#include "lumaro/NumberRuns.h"
+#include "lumaro/frmDelete.h"
 #include "lumaro/frmMain.h"
 #include "lumaro/frmSearch.h"
 #include "platform/db/Connection.h"
@@ -131,6 +133,31 @@ public:
             }
         rawsqlite::exec(db_.get(), "COMMIT");
     }
+    // The program's own removal of addresses (frmDelete), numbers known and sorted: one transaction, its
+    // statements for each whole run of numberruns::kRun in turn, the few left over one by one.
+    void removeAsTheProgram(const QList<int>& byNumber) {
+        rawsqlite::exec(db_.get(), "BEGIN IMMEDIATE");
+        std::vector<rawsqlite::Stmt> runs;
+        for (const QString& sql : frmDelete::runStatements()) runs.push_back(rawsqlite::prepare(db_.get(), sql));
+        qsizetype at = 0;
+        for (; at + numberruns::kRun <= byNumber.size(); at += numberruns::kRun)
+            for (const rawsqlite::Stmt& s : runs) {
+                for (qsizetype i = 0; i < numberruns::kRun; ++i)
+                    sqlite3_bind_int(s.get(), static_cast<int>(i + 1), byNumber[at + i]);
+                rawsqlite::step(db_.get(), s.get());
+            }
+        if (at < byNumber.size()) {
+            std::vector<rawsqlite::Stmt> ones;
+            for (const char16_t* sql : {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?", u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"})
+                ones.push_back(rawsqlite::prepare(db_.get(), QString::fromUtf16(sql)));
+            for (; at < byNumber.size(); ++at)
+                for (const rawsqlite::Stmt& s : ones) {
+                    sqlite3_bind_int(s.get(), 1, byNumber[at]);
+                    rawsqlite::step(db_.get(), s.get());
+                }
+        }
+        rawsqlite::exec(db_.get(), "COMMIT");
+    }
 
 private:
     rawsqlite::DbHandle db_;
@@ -211,7 +238,10 @@ BookRun runBook(int count) {
         return run;
     }
     Raw raw(rawPath);
-    Raw programBook(path);  // a second connection to the program's book, for its checkpoints
+    // A second connection to each book, for their checkpoints: the program's writer and the raw side's both
+    // start each delete with the page cache a write by another connection leaves them.
+    Raw programBook(path);
+    Raw rawBook(rawPath);
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
     grid::FlexGrid* grid = window->lvListView;
     const int first = count - kSelected - 500;  // near the end, not at it
@@ -400,22 +430,20 @@ BookRun runBook(int count) {
     for (int round = 0; round < kRounds; ++round) {
         const int from = first - round * kSelected;
         grid->selectRange(from, 0, from + kSelected - 1, grid->cols() - 1);
-        const QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
+        QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
+        std::sort(removeNos.begin(), removeNos.end());  // the order the program removes them in
         settle(*window);  // the selection drawn, as the user sees it before choosing the command
         // Both books start from an empty -wal, so neither side pays for copying the last step's pages back
         // (SQLite's checkpoint every 1,000 pages fell on one side's delete in some rounds and not the other's).
         programBook.checkpoint();
-        raw.checkpoint();
+        rawBook.checkpoint();
         forms::ScriptedMessages messages;
         messages.answer(forms::Answer::Yes);
         remove.programs.push_back(timed([&] {
             window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
             settle(*window);
         }));
-        remove.raws.push_back(timed([&] {
-            raw.forEach(removeNos,
-                        {u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s});
-        }));
+        remove.raws.push_back(timed([&] { raw.removeAsTheProgram(removeNos); }));
     }
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);

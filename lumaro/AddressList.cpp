@@ -254,31 +254,68 @@ QList<int> AddressList::addressNos(const QList<int>& rows) const {
     return out;
 }
 
-void AddressList::forget(const QList<int>& gone) {
-    if (gone.isEmpty() || !keysRead_) return;
-    AddressNumbers set;
-    for (int no : gone) set.insert(no);
-    // The rows already read stay: a page whose rows are all among them is put together again in the new
-    // numbering, so the grid draws what it shows without reading the book.
-    QHash<int, QVariantList> kept;
-    for (auto page = pages_.cbegin(); page != pages_.cend(); ++page) {
-        const qsizetype first = static_cast<qsizetype>(page.key()) * kPageRows;
-        for (qsizetype i = 0; i < page->size() && first + i < keys_.size(); ++i)
-            if (!set.contains(keys_[first + i])) kept.insert(keys_[first + i], page->at(i));
+bool AddressList::forget(const QList<int>& rows, const QList<int>& numbers) {
+    if (rows.isEmpty() && numbers.isEmpty()) return true;
+    bool same = keysRead_ && rows.size() == numbers.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i)
+        same = rows[i] >= 0 && rows[i] < keys_.size() && (i == 0 || rows[i - 1] < rows[i]) && keys_[rows[i]] == numbers[i];
+    if (!same) {
+        forgetPages();
+        keys_.clear();
+        keysRead_ = false;
+        found_.reset();
+        return false;
     }
-    const QList<int> pagesRead = recent_;
-    keys_.removeIf([&](int no) { return set.contains(no); });
+    // How many of the rows go before a row: the row's place less that is its new place.
+    const auto goneBefore = [&](qsizetype row) { return std::lower_bound(rows.begin(), rows.end(), row) - rows.begin(); };
+    // The rows already read that stay, by their new place, and the pages they fall into, most recent last.
+    QHash<qsizetype, QVariantList> kept;
+    QList<int> pagesRead;
+    for (int page : std::as_const(recent_)) {
+        const auto at = pages_.constFind(page);
+        if (at == pages_.cend()) continue;
+        const QList<QVariantList>& read = *at;
+        const qsizetype first = static_cast<qsizetype>(page) * kPageRows;
+        for (qsizetype i = 0; i < read.size() && first + i < keys_.size(); ++i) {
+            const qsizetype gone = goneBefore(first + i);
+            if (gone < rows.size() && rows[gone] == first + i) continue;
+            const qsizetype now = first + i - gone;
+            kept.insert(now, read[i]);
+            const int newPage = static_cast<int>(now / kPageRows);
+            if (pagesRead.isEmpty() || pagesRead.last() != newPage) {
+                pagesRead.removeOne(newPage);
+                pagesRead << newPage;
+            }
+        }
+    }
+    // The numbers after the first row taken out move up over the gaps, each once.
+    int* const data = keys_.data();
+    qsizetype to = rows.first();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype from = rows[i] + 1;
+        const qsizetype end = i + 1 < rows.size() ? rows[i + 1] : keys_.size();
+        to = std::copy(data + from, data + end, data + to) - data;
+    }
+    keys_.resize(to);
+    // A page whose every row was read before is put together again, so the grid draws what it shows
+    // without reading the book.
     forgetPages();
-    for (int page : pagesRead) {
+    for (int page : std::as_const(pagesRead)) {
         const qsizetype first = static_cast<qsizetype>(page) * kPageRows;
         const qsizetype end = std::min(first + kPageRows, keys_.size());
-        QList<QVariantList> rows;
-        for (qsizetype i = first; i < end && kept.contains(keys_[i]); ++i) rows << kept.value(keys_[i]);
-        if (first >= end || rows.size() != end - first) continue;
-        pages_.insert(page, rows);
+        QList<QVariantList> read;
+        for (qsizetype i = first; i < end; ++i) {
+            const auto it = kept.constFind(i);
+            if (it == kept.cend()) break;
+            read << *it;
+        }
+        if (first >= end || read.size() != end - first) continue;
+        pages_.insert(page, read);
         recent_ << page;
     }
+    while (recent_.size() > kPagesKept) pages_.remove(recent_.takeFirst());
     found_.reset();
+    return true;
 }
 
 bool AddressList::setValue(int row, int column, const QVariant& value) {

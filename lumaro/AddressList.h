@@ -54,8 +54,11 @@ public:
     int addressNo(int row) const;
     // The numbers of the given rows, in the order given.
     QList<int> addressNos(const QList<int>& rows) const;
-    // Takes addresses that were removed out of the list without reading it again.
-    void forget(const QList<int>& numbers);
+    // Takes the rows (ascending) whose addresses were removed out of the list without reading it again, in
+    // what the rows cost, not the list: the rows already read stay, in the new numbering. False when the list
+    // no longer holds those addresses at those rows (it was read again since): it is read afresh when next
+    // asked, and the grid must take its rows again.
+    bool forget(const QList<int>& rows, const QList<int>& numbers);
 
     // The first row from `from` on that may hold `text` in one of its cells as the grid shows them (a
     // tick shows no text; the columns named in `ticks` are shown as ticks): every row that does is

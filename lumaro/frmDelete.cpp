@@ -28,9 +28,8 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     layout->addWidget(progressBar);
     resize(320, 60);
 
-    // The highest row first, so removing one never moves those still to go.
-    const QList<int> numbers = program::MainWindow->addressList().addressNos(program::MainWindow->lvListView->selectedRows());
-    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) addresses_ << *it;
+    rows_ = program::MainWindow->lvListView->selectedRows();
+    addresses_ = program::MainWindow->addressList().addressNos(rows_);
     progressBar->setRange(0, static_cast<int>(addresses_.size()));
     progressBar->setValue(0);
 
@@ -38,6 +37,13 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     startTimer->setInterval(500);
     connect(startTimer, &forms::OneShotTimer::timeout, this, &frmDelete::run);
     startTimer->setEnabled(true);
+}
+
+const QStringList& frmDelete::runStatements() {
+    static const QStringList statements{
+        u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s,
+        u"DELETE FROM ADDRESS WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s};
+    return statements;
 }
 
 void frmDelete::showProgress(int removed, bool now) {
@@ -56,6 +62,8 @@ void frmDelete::run() {
     db::Connection& c = *program::AddrConn;
     int removed = 0;
     int current = 0;  // the address being removed, for the message
+    bool done = false;  // committed
+    bool kept = false;  // and the list took the rows out itself
     try {
         // All or nothing: one commit for the whole selection instead of one per address.
         db::Transaction t(c);
@@ -69,9 +77,6 @@ void frmDelete::run() {
             addressstore::removeWithin(c, current);
             ++removed;
         };
-        static const QString runOf[] = {
-            u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s,
-            u"DELETE FROM ADDRESS WHERE ADDRESS_NO IN ("_s + numberruns::placeholders(numberruns::kRun) + u")"_s};
         numberruns::forEach(
             byNumber, {},
             [&](qsizetype at, const db::Params& params) {
@@ -80,7 +85,7 @@ void frmDelete::run() {
                 // No savepoint around the run: its journal of every page the run changes cost a fifth of the
                 // time. A statement that fails undoes itself, and whatever fails rolls the whole selection back.
                 try {
-                    for (const QString& sql : runOf) c.execute(sql, params);
+                    for (const QString& sql : runStatements()) c.execute(sql, params);
                     removed += static_cast<int>(numberruns::kRun);
                     return;
                 } catch (const db::Error&) {
@@ -93,16 +98,20 @@ void frmDelete::run() {
             one);
         current = 0;
         t.commit();
-        // The rest of the list stays as it was: it is not read again.
-        program::MainWindow->addressList().forget(addresses_);
-        showProgress(removed, true);
+        done = true;
+        // The rest of the list stays as it was: it is not read again, and the grid only drops the rows.
+        kept = program::MainWindow->addressList().forget(rows_, addresses_);
     } catch (const std::exception& e) {
         // Nothing was removed: the transaction rolled back as it unwound.
         QString text = u"削除できませんでした\n"_s;
         if (current) text += u"ADDRESS_NO %1: "_s.arg(current);
         forms::msgBox(this, text + QString::fromUtf8(e.what()), forms::Buttons::Ok, forms::Icon::Critical);
     }
-    list->reloadRows();
+    if (kept)
+        list->removeRows(rows_);
+    else if (done)
+        list->reloadRows();
+    if (done) showProgress(removed, true);
     list->setRedraw(true);
     accept();
 }

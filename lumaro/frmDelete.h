@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 
 class QProgressBar;
 namespace forms {
@@ -20,9 +21,14 @@ public:
     forms::OneShotTimer* startTimer;
     QList<int> progressShown;  // the values the bar was brought up to, in turn
 
+    // What removes a whole run of numberruns::kRun addresses, in turn; those left over go one by one
+    // (addressstore::removeWithin).
+    static const QStringList& runStatements();
+
 private:
     void run();
     void showProgress(int removed, bool now);
-    QList<int> addresses_;  // of the selected rows, in the order they are removed
+    QList<int> rows_;       // selected, ascending
+    QList<int> addresses_;  // of those rows, in the same order
     QElapsedTimer shownAt_;
 };

@@ -193,6 +193,9 @@ TEST_P(SortedSelectionTest, PagesMarksAndDeletesTheRowsListedBefore) {
     EXPECT_EQ(after, expected);
     EXPECT_EQ(grid->rows(), after.size());
     EXPECT_EQ(listedRows(), after);
+    // Nothing is selected any more, and the window knows it.
+    EXPECT_TRUE(grid->selectedRows().isEmpty());
+    EXPECT_FALSE(window->toolButton(u"DeleteRecord"_s)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,6 +307,7 @@ TEST_F(SortedSelectionTest, AFailedDeletionKeepsEveryAddressAndNamesTheRow) {
         EXPECT_LE(progress.last(), k.place);  // up to the one that failed
         EXPECT_EQ(pagedRows(), before);
         EXPECT_EQ(listedRows(), before);
+        EXPECT_EQ(grid->selectedRows().size(), kSelected);  // to try again
     }
 }
 
@@ -432,6 +436,119 @@ TEST_F(SortedSelectionTest, TheEndOfTheListAfterADelete) {
         EXPECT_EQ(grid->textMatrix(grid->rows() - 1, 0), after.last()[0].toString()) << clicks;
         EXPECT_TRUE(grid->textMatrix(grid->rows(), 0).isEmpty());
         EXPECT_EQ(listedRows(), after) << clicks;
+    }
+}
+
+// The list takes rows out in what they cost, keeping the rows it had read: a page whose every row it had read
+// is put together again in the new numbering, any other is read afresh. Every row read after the removal
+// below is the book's before a later change when it came from the rows kept, the book's after it otherwise.
+TEST_F(SortedSelectionTest, ForgottenRowsLeaveTheRowsReadInTheirNewPlaces) {
+    const struct {
+        const char* name;
+        const char16_t* sortBy;
+        int clicks;
+        QList<int> pagesRead;  // of 200 rows, before the removal
+        QList<int> removed;    // rows; a negative one counts from the end
+    } cases[] = {
+        {"start", u"", 0, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
+        {"acrossPages", u"NAME1", 1, {0, 1, 2, 3}, {195, 196, 197, 198, 199, 200, 201, 202}},
+        {"end", u"NAME1", 2, {0, 1, 2, 3}, {-10, -9, -8, -7, -6, -5, -4, -3, -2, -1}},
+        {"scattered", u"AGE", 1, {0, 1, 2, 3}, {0, 199, 200, 333, -1}},
+        {"partlyRead", u"", 0, {0, 1}, {390, 391, 392, 393, 394, 395, 396, 397, 398, 399}},
+        {"partlyReadSorted", u"NAME1", 2, {1, 3}, {10, 11, 12}},
+        {"nothingRead", u"NAME1", 1, {}, {5, 6}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        list(Case{"", 0, k.sortBy, k.clicks, 0, 0});
+        AddressList& source = window->addressList();
+        const QList<QVariantList> before = pagedRows();
+        const int n = static_cast<int>(before.size());
+        QList<int> removed;
+        for (int row : k.removed) removed << (row < 0 ? n + row : row);
+        source.refresh();  // nothing read yet
+        QSet<int> read;
+        for (int page : k.pagesRead) {
+            source.value(page * 200, 0);
+            for (int row = page * 200; row < std::min(page * 200 + 200, n); ++row) read << row;
+        }
+        const QList<int> numbers = source.addressNos(removed);
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            for (int no : numbers) {
+                c.execute(u"DELETE FROM ADDRESS_INFO WHERE ADDRESS_NO = ?"_s, {no});
+                c.execute(u"DELETE FROM ADDRESS WHERE ADDRESS_NO = ?"_s, {no});
+            }
+        }
+        ASSERT_TRUE(source.forget(removed, numbers));
+        QList<QVariantList> kept = before;
+        QList<int> oldRows;  // the place each row had
+        for (int row = 0; row < n; ++row)
+            if (!removed.contains(row)) oldRows << row;
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it) kept.removeAt(*it);
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            c.execute(u"UPDATE ADDRESS SET NAME2 = NAME2 || '変'"_s);
+        }
+        const QList<QVariantList> changed = pagedRows();
+        ASSERT_EQ(changed.size(), kept.size());
+        QList<QVariantList> expected;
+        for (int row = 0; row < changed.size(); ++row) {
+            const int first = row / 200 * 200;
+            bool wholeRead = true;
+            for (int r = first; r < std::min<int>(first + 200, static_cast<int>(changed.size())); ++r)
+                wholeRead = wholeRead && read.contains(oldRows[r]);
+            expected << (wholeRead ? kept[row] : changed[row]);
+        }
+        EXPECT_EQ(source.rowCount(), kept.size());
+        EXPECT_EQ(listedRows(), expected);
+        if (!k.pagesRead.isEmpty()) {
+            EXPECT_NE(expected, changed);  // some did come from the rows read
+        }
+        grid->removeRows(removed);
+        EXPECT_EQ(grid->rows(), kept.size());
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            c.execute(u"UPDATE ADDRESS SET NAME2 = substr(NAME2, 1, length(NAME2) - 1)"_s);
+        }
+    }
+}
+
+// Rows that no longer hold the numbers told (the list was read again since) are not taken out: the list is
+// read afresh, with what the book holds.
+TEST_F(SortedSelectionTest, ForgettingRowsThatHoldOtherAddressesReadsTheListAgain) {
+    list(Case{"", 0, u"NAME1", 1, 0, 0});
+    AddressList& source = window->addressList();
+    int name2 = -1;
+    for (int col = 0; col < source.columnCount(); ++col)
+        if (source.columnName(col) == u"NAME2"_s) name2 = col;
+    ASSERT_GE(name2, 0);
+    const QList<int> numbers = source.addressNos({3, 4});
+    const struct {
+        const char* name;
+        QList<int> rows;
+        QList<int> numbers;
+    } cases[] = {{"other numbers", {3, 4}, {numbers[1], numbers[0]}},
+                 {"fewer numbers", {3, 4}, {numbers[0]}},
+                 {"past the end", {kAddresses}, {numbers[0]}},
+                 {"not ascending", {4, 3}, {numbers[1], numbers[0]}}};
+    for (const auto& k : cases) {
+        source.refresh();
+        ASSERT_EQ(source.addressNos({3, 4}), numbers);
+        const QString name = source.value(0, name2).toString();
+        EXPECT_TRUE(source.forget({}, {}));  // nothing to take out
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            c.execute(u"UPDATE ADDRESS SET NAME2 = ? WHERE ADDRESS_NO = ?"_s, {QString(name + u'変'), source.addressNo(0)});
+        }
+        EXPECT_EQ(source.value(0, name2).toString(), name) << k.name;  // the row read before
+        EXPECT_FALSE(source.forget(k.rows, k.numbers)) << k.name;
+        EXPECT_EQ(source.rowCount(), kAddresses) << k.name;
+        EXPECT_EQ(source.value(0, name2).toString(), QString(name + u'変')) << k.name;
+        {
+            db::Connection c(basCommon::MakeConnectString(path));
+            c.execute(u"UPDATE ADDRESS SET NAME2 = ? WHERE ADDRESS_NO = ?"_s, {name, source.addressNo(0)});
+        }
     }
 }
 

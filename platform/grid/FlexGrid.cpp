@@ -270,6 +270,19 @@ void FlexGrid::reloadRows() {
     d->selectionReset(hadSelection);
 }
 
+void FlexGrid::removeRows(const QList<int>& rows) {
+    DataSource* source = dataSource();
+    if (!source) return;
+    // The source's count must agree: a removal reads nothing else of it.
+    qsizetype left = -1;
+    try {
+        left = std::max(0, source->rowCount());
+    } catch (...) {
+        // read again below, where a failure is reported as any other
+    }
+    if (left != d->bound->rowCount() - rows.size() || !d->bound->dropRows(rows)) reloadRows();
+}
+
 bool FlexGrid::sourceFailed(QString* reason) const {
     if (d->unbound() || !d->bound->failed()) return false;
     if (reason) *reason = d->bound->failure();

@@ -31,6 +31,11 @@ public:
     void refresh();
     // Takes the source's rows again without running its query: the source changed them itself.
     void reloadRows();
+    // The source took these rows (ascending) out itself: the grid drops them, keeping the other rows, their
+    // selection, the current row (or its neighbour, when it went) and the columns as they were. Rows the
+    // grid does not hold (a source read again meanwhile), a count that does not agree, or rows in more than
+    // two runs reload every row instead (reloadRows), which costs less there.
+    void removeRows(const QList<int>& rows);
     // Whether the source failed to give or store a value since it was bound or refreshed (the grid then
     // shows those cells empty); *reason gets the first failure's text.
     bool sourceFailed(QString* reason = nullptr) const;

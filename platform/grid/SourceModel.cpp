@@ -58,6 +58,26 @@ void SourceModel::setSource(DataSource* source) {
 
 void SourceModel::reload() { setSource(source_); }
 
+bool SourceModel::dropRows(const QList<int>& rows) {
+    int runs = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i] < 0 || rows[i] >= rows_ || (i > 0 && rows[i - 1] >= rows[i])) return false;
+        if (i == 0 || rows[i - 1] + 1 != rows[i]) ++runs;
+    }
+    if (runs > kMostRuns) return false;
+    // Each run of neighbouring rows at once, the last first, so the rows still to go keep their places.
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype first = end - 1;
+        while (first > 0 && rows[first - 1] == rows[first] - 1) --first;
+        beginRemoveRows(QModelIndex(), rows[first], rows[end - 1]);
+        rows_ -= static_cast<int>(end - first);
+        endRemoveRows();
+        end = first;
+    }
+    failedRows_.clear();  // their places moved; a row that fails again is noted again
+    return true;
+}
+
 int SourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int SourceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_count_; }

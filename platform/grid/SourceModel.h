@@ -17,6 +17,12 @@ public:
     DataSource* source() const { return source_; }
     // Takes the source's counts again after it re-ran its query.
     void reload();
+    // The source took these rows (ascending, each once) out itself: they leave the views as removed rows,
+    // the others keeping their selection and the views their layout. False, with nothing done, for rows it
+    // does not hold, or in more than kMostRuns runs of neighbouring rows: Qt's header walks every row once
+    // for each run removed, and past that one reset costs less.
+    bool dropRows(const QList<int>& rows);
+    static constexpr int kMostRuns = 2;
     // Whether the source failed since it was set or reloaded, and why (the first failure).
     bool failed() const { return failed_; }
     const QString& failure() const { return failure_; }

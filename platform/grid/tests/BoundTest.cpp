@@ -195,7 +195,26 @@ TEST_F(BoundTicks, OtherCellsAreReadOnly) {
     EXPECT_TRUE(source.writes.isEmpty());
 }
 
-// Keys a b c, moved to c a b, b hidden, c 2160 twips wide.
+// Keys a b c, moved to c a b, b hidden, c 2160 twips wide; the grid shown.
+void layOut(FlexGrid& g) {
+    g.setColKey(0, u"a"_s);
+    g.setColKey(1, u"b"_s);
+    g.setColKey(2, u"c"_s);
+    g.setColPosition(2, 0);
+    g.setColHidden(2, true);
+    g.setColWidth(0, 2160);
+    showGrid(g);
+}
+
+void expectLaidOut(const FlexGrid& g) {
+    EXPECT_EQ(keys(g), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
+    EXPECT_EQ(g.colIndex(u"b"_s), 2);
+    EXPECT_TRUE(g.colHidden(2));
+    EXPECT_FALSE(g.colHidden(0));
+    EXPECT_EQ(g.colWidth(0), 2160);
+    EXPECT_EQ(g.headerText(0), u"送付"_s);
+}
+
 class BoundLayout : public ::testing::Test {
 protected:
     FakeSource source;
@@ -204,23 +223,10 @@ protected:
     void SetUp() override {
         source.rows = 20;
         g.setDataSource(&source);
-        g.setColKey(0, u"a"_s);
-        g.setColKey(1, u"b"_s);
-        g.setColKey(2, u"c"_s);
-        g.setColPosition(2, 0);
-        g.setColHidden(2, true);
-        g.setColWidth(0, 2160);
-        showGrid(g);
+        layOut(g);
     }
 
-    void expectLayoutKept() {
-        EXPECT_EQ(keys(g), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
-        EXPECT_EQ(g.colIndex(u"b"_s), 2);
-        EXPECT_TRUE(g.colHidden(2));
-        EXPECT_FALSE(g.colHidden(0));
-        EXPECT_EQ(g.colWidth(0), 2160);
-        EXPECT_EQ(g.headerText(0), u"送付"_s);
-    }
+    void expectLayoutKept() { expectLaidOut(g); }
 };
 
 TEST_F(BoundLayout, RefreshReReadsRowsAndKeepsTheLayout) {
@@ -295,6 +301,114 @@ TEST(Bound, BindingKeepsTheColumnsOfAnUnboundGridOfTheSameCount) {
     EXPECT_EQ(g.textMatrix(1, 2), u"r1c0"_s);
     g.setDataSource(nullptr);
     EXPECT_EQ(g.rows(), 0);  // the unbound rows went with the binding
+}
+
+// Rows of ids, taken out by the test as a source takes out rows it deleted.
+class IdSource : public grid::DataSource {
+public:
+    QList<int> ids;
+    mutable bool askedPastTheEnd = false;
+    int refreshes = 0;
+
+    int rowCount() const override { return static_cast<int>(ids.size()); }
+    int columnCount() const override { return 3; }
+    QString columnName(int column) const override { return QStringList{u"氏名"_s, u"住所"_s, u"送付"_s}.value(column); }
+    QVariant value(int row, int column) const override {
+        if (row < 0 || row >= ids.size()) {
+            askedPastTheEnd = true;
+            return {};
+        }
+        return QString(u'a' + QString::number(ids[row]) + u'c' + QString::number(column));
+    }
+    bool setValue(int, int, const QVariant&) override { return false; }
+    void refresh() override { ++refreshes; }
+    void take(const QList<int>& rows) {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) ids.removeAt(*it);
+    }
+};
+
+struct Removal {
+    const char* name;
+    QList<int> removed;
+    int firstSelected, lastSelected;  // the first is the current row
+    QList<int> selectedAfter;         // empty: none
+    int currentAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const Removal& r) { return out << r.name; }
+
+class BoundRemoval : public ::testing::TestWithParam<Removal> {
+protected:
+    IdSource source;
+    FlexGrid g;
+
+    void SetUp() override {
+        for (int id = 0; id < 10; ++id) source.ids << id;
+        g.setMultiRowSelection(true);
+        g.setDataSource(&source);
+        layOut(g);
+    }
+    QStringList shownIds() const {
+        QStringList out;
+        for (int r = 0; r < g.rows(); ++r) out << g.textMatrix(r, 1).section(u'c', 0, 0);
+        return out;
+    }
+};
+
+// The rows go, the others keep their order, selection and columns, and nothing is read again; in more than
+// two runs the grid reads its rows again (a reset: no selection, no current row).
+TEST_P(BoundRemoval, RowsTheSourceTookOutLeaveTheGrid) {
+    const Removal k = GetParam();
+    g.selectRange(k.firstSelected, 0, k.lastSelected, 2);
+    QStringList expected = shownIds();
+    for (auto it = k.removed.rbegin(); it != k.removed.rend(); ++it) expected.removeAt(*it);
+    int changes = 0;
+    g.selChange = [&] { ++changes; };
+
+    source.take(k.removed);
+    g.removeRows(k.removed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.rows(), expected.size());
+    EXPECT_EQ(shownIds(), expected);
+    EXPECT_EQ(g.selectedRows(), k.selectedAfter);
+    EXPECT_EQ(g.row(), k.currentAfter);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(source.refreshes, 0);
+    EXPECT_FALSE(source.askedPastTheEnd);
+    expectLaidOut(g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundRemoval,
+    ::testing::Values(Removal{"start", {0, 1, 2}, 0, 3, {0}, 0}, Removal{"middle", {4, 5}, 3, 6, {3, 4}, 3},
+                      Removal{"end", {8, 9}, 8, 9, {}, 7}, Removal{"all", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 9, {}, -1},
+                      Removal{"twoRuns", {1, 2, 6}, 0, 6, {0, 1, 2, 3}, 0},
+                      Removal{"threeRunsReadAgain", {1, 3, 5}, 0, 5, {}, -1}),
+    [](const ::testing::TestParamInfo<Removal>& param) { return std::string(param.param.name); });
+
+// Rows the source did not take out, or that the grid does not hold: the grid takes the source's rows again.
+TEST_F(BoundRemoval, RowsThatDoNotAgreeWithTheSourceReadItAgain) {
+    const struct {
+        const char* name;
+        QList<int> taken;  // what the source took out
+        QList<int> told;   // what the grid hears
+    } cases[] = {{"not taken", {}, {2}},
+                 {"other count", {2, 3}, {2}},
+                 {"past the end", {9}, {10}},
+                 {"not ascending", {2, 3}, {3, 2}},
+                 {"twice", {2}, {2, 2}}};
+    for (const auto& k : cases) {
+        source.ids.clear();
+        for (int id = 0; id < 10; ++id) source.ids << id;
+        g.reloadRows();
+        g.selectRange(4, 0, 6, 2);
+        source.take(k.taken);
+        g.removeRows(k.told);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.rows(), source.rowCount()) << k.name;
+        EXPECT_TRUE(g.selectedRows().isEmpty()) << k.name;
+        EXPECT_FALSE(source.askedPastTheEnd) << k.name;
+    }
 }
 
 TEST(Bound, RefreshOfAnUnboundGridDoesNothing) {
