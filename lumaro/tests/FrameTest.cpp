@@ -3,6 +3,7 @@
 #include "platform/forms/testing/PrivateDisplay.h"
 #include "platform/forms/testing/ScreenFrames.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
@@ -181,7 +182,8 @@ TEST_F(FrameTest, NoToTheClosingQuestionKeepsTheProgramRunning) {
 }
 
 TEST_F(FrameTest, QuittingStoresThePosition) {
-    window->setGeometry(px(1200), px(900), px(7000), px(6600));
+    // The place stored is the frame's (the offscreen platform frames a shown window too).
+    forms::setFrameGeometry(window.get(), QRect(px(1200), px(900), px(7000), px(6600)), forms::frameMargins(window.get()));
     messages.answer(forms::Answer::Yes);
     window->menuItem(u"mnuFileQuit"_s)->trigger();
     EXPECT_FALSE(window->isVisible());
@@ -234,7 +236,7 @@ TEST_F(FrameTest, UnderAWindowManagerThePlaceIsTheFrames) {
 TEST_F(FrameTest, DISABLED_TheTitleBarStaysOnTheScreen) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QString keys[] = {u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s};
-    const double twips[] = {forms::pixelsToTwips(area.left()), forms::pixelsToTwips(area.top()), 7000, 6000};
+    const double twips[] = {forms::pixelsToTwips(area.left()), forms::pixelsToTwips(area.top()), 7500, 7000};
     for (int i = 0; i < 4; ++i) forms::saveSetting(u"Lumaro"_s, u"Settings"_s, keys[i], QString::number(twips[i]));
     frmMain again;
     again.Load(QString());
@@ -245,7 +247,7 @@ TEST_F(FrameTest, DISABLED_TheTitleBarStaysOnTheScreen) {
     EXPECT_TRUE(area.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
     EXPECT_NEAR(frame.top(), area.top(), 1);
     EXPECT_GT(again.geometry().top(), frame.top());  // a title bar above the client area
-    EXPECT_NEAR(frame.width(), px(7000), 1);
+    EXPECT_NEAR(frame.width(), px(7500), 1);
     messages.answer(forms::Answer::Yes);
     again.close();
     for (int i = 0; i < 4; ++i)
