@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace sources {
 class SourceReader;
@@ -26,7 +26,7 @@ struct CheckRow {
 };
 
 struct CheckBlocks {
-    std::vector<CheckRow> rows;
+    std::deque<CheckRow> rows;  // grows without moving what it holds: no second copy at its peak
     int columns = 0;       // the most columns of any block
     int nextBlockNo = 1;
 

@@ -98,6 +98,9 @@ void Check_data::onCountChosen(int index) {
 }
 
 void Check_data::populate_data(int count) {
+    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new.
+    checkGrid_->clearSpans();
+    checkGrid_->setRows(0);
     blocks_ = {};
     if (session_.windows.mergeFileLoaded())
         for (const QString& path : session_.windows.mergeFile()->sourcePaths()) Display_Data(path, count);
@@ -109,6 +112,7 @@ void Check_data::Display_Data(const QString& path, int count) {
     QString failure;
     const bool opened = blocks_.addSource(
         path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure);
+    reader_.close();  // the blocks hold what they show; the source's tables need not stay
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }
 

@@ -33,7 +33,7 @@ public:
     // Folds or unfolds the block whose heading is at the grid row.
     void toggleOutline(int row);
 
-    const std::vector<xfer::CheckRow>& checkRows() const { return blocks_.rows; }
+    const std::deque<xfer::CheckRow>& checkRows() const { return blocks_.rows; }
     int recordsToShow() const { return recordsToShow_; }
     grid::FlexGrid* checkGrid() const { return checkGrid_; }
 
