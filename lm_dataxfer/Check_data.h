@@ -34,6 +34,7 @@ public:
     void toggleOutline(int row);
 
     const std::deque<xfer::CheckRow>& checkRows() const { return blocks_.rows; }
+    const xfer::CheckBlock& checkBlock(const xfer::CheckRow& row) const { return blocks_.blockOf(row); }
     int recordsToShow() const { return recordsToShow_; }
     grid::FlexGrid* checkGrid() const { return checkGrid_; }
 
