@@ -35,6 +35,7 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
         CheckRow names = heading;
         names.kind = CheckRow::Kind::Names;
         bool anyName = false;
+        names.cells.reserve(fields);  // no room to spare: a workbook may hold hundreds of thousands
         for (int j = 1; j <= fields; ++j) {
             names.cells << source_column_name(reader, j);
             anyName = anyName || !names.cells.last().isEmpty();
@@ -49,7 +50,8 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
             CheckRow data = names;
             data.kind = CheckRow::Kind::Data;
             data.ticked = false;
-            data.cells.clear();
+            data.cells = QStringList();
+            data.cells.reserve(reader.heldFieldCount());
             bool any = false;
             // The fields past those the line or row holds are Null: empty cells, not stored.
             const int held = reader.heldFieldCount();
