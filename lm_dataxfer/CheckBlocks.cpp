@@ -19,22 +19,23 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
         const qint64 records = reader.recordCount();
         if (reader.isWorkbook() && fields == 1 && records == 1) continue;
         columns = std::max(columns, fields);
-        const int block = nextBlockNo++;
+        const int block = int(blocks.size()) + 1;
 
+        CheckBlock shown;
+        shown.path = path;
+        shown.table = table;
+        shown.marker = records > 0 ? QStringLiteral("-") : QStringLiteral("0");
+        shown.title = reader.isWorkbook() ? path + u':' + QString(table).remove(u'$') : path;
+        blocks.push_back(std::move(shown));
         CheckRow heading;
         heading.kind = CheckRow::Kind::Heading;
         heading.block = block;
-        heading.path = path;
-        heading.table = table;
-        heading.marker = records > 0 ? QStringLiteral("-") : QStringLiteral("0");
-        heading.title = reader.isWorkbook() ? path + u':' + QString(table).remove(u'$') : path;
         rows.push_back(heading);
 
         CheckRow names = heading;
         names.kind = CheckRow::Kind::Names;
-        names.marker.clear();
-        names.title.clear();
         bool anyName = false;
+        names.cells.reserve(fields);  // no room to spare: a workbook may hold hundreds of thousands
         for (int j = 1; j <= fields; ++j) {
             names.cells << source_column_name(reader, j);
             anyName = anyName || !names.cells.last().isEmpty();
@@ -49,7 +50,8 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
             CheckRow data = names;
             data.kind = CheckRow::Kind::Data;
             data.ticked = false;
-            data.cells.clear();
+            data.cells = QStringList();
+            data.cells.reserve(reader.heldFieldCount());
             bool any = false;
             // The fields past those the line or row holds are Null: empty cells, not stored.
             const int held = reader.heldFieldCount();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace sources {
 class SourceReader;
@@ -12,23 +13,31 @@ class SourceReader;
 
 namespace xfer {
 
-// The rows of the data check: per text source or workbook sheet a block of a heading row, a names row
-// (when the source has a column name) and up to count - 1 data rows.
-struct CheckRow {
-    enum class Kind { Heading, Names, Data };
-    Kind kind = Kind::Data;
-    int block = 0;         // the block's number, from 1 in the order shown
+// One block of the data check: a text source or a workbook sheet.
+struct CheckBlock {
     QString path, table;   // the source the block shows (its flag's key)
-    QString marker;        // heading rows: "-" records shown, "+" folded, "0" no records
-    QString title;         // heading rows: the path, or path:sheet
+    QString marker;        // its heading: "-" records shown, "+" folded, "0" no records
+    QString title;         // its heading: the path, or path:sheet
+};
+
+// The rows of the data check: per block a heading row, a names row (when the source has a column name)
+// and up to count - 1 data rows. Kept small: a workbook of many sheets makes many rows.
+struct CheckRow {
+    enum class Kind : quint8 { Heading, Names, Data };
+    Kind kind = Kind::Data;
     bool ticked = false;   // names rows: the first line holds column names
+    int block = 0;         // the block's number, from 1 in the order shown
     QStringList cells;     // names rows: one per source column; data rows: up to the last the record holds
 };
 
 struct CheckBlocks {
-    std::vector<CheckRow> rows;
+    // Deques grow without moving what they hold: no second copy at their peak.
+    std::deque<CheckRow> rows;
+    std::deque<CheckBlock> blocks;  // the block numbered n is blocks[n - 1]
     int columns = 0;       // the most columns of any block
-    int nextBlockNo = 1;
+
+    const CheckBlock& blockOf(const CheckRow& row) const { return blocks[size_t(row.block - 1)]; }
+    CheckBlock& blockOf(const CheckRow& row) { return blocks[size_t(row.block - 1)]; }
 
     // Adds the blocks of one source (Display_Data). A sheet of one column and one record is passed
     // over. The first state of a names row's mark is hasHeader(path, table). False, adding nothing,

@@ -98,6 +98,9 @@ void Check_data::onCountChosen(int index) {
 }
 
 void Check_data::populate_data(int count) {
+    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new.
+    checkGrid_->clearSpans();
+    checkGrid_->setRows(0);
     blocks_ = {};
     if (session_.windows.mergeFileLoaded())
         for (const QString& path : session_.windows.mergeFile()->sourcePaths()) Display_Data(path, count);
@@ -109,6 +112,7 @@ void Check_data::Display_Data(const QString& path, int count) {
     QString failure;
     const bool opened = blocks_.addSource(
         path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure);
+    reader_.close();  // the blocks hold what they show; the source's tables need not stay
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }
 
@@ -128,8 +132,9 @@ void Check_data::fillGrid() {
         const CheckRow& row = blocks_.rows[size_t(r)];
         g.setRowHidden(r, false);
         if (row.kind == CheckRow::Kind::Heading) {
-            g.setTextMatrix(r, kMarkerColumn, row.marker);
-            g.setTextMatrix(r, kMarkColumn, row.title);
+            const xfer::CheckBlock& shown = blocks_.blockOf(row);
+            g.setTextMatrix(r, kMarkerColumn, shown.marker);
+            g.setTextMatrix(r, kMarkColumn, shown.title);
             // Every block's heading stands out as a bar of its own, chosen or not.
             for (int c = kMarkColumn; c < g.cols(); ++c) {
                 g.setCellBackColor(r, c, palette().color(QPalette::Button));
@@ -166,7 +171,7 @@ void Check_data::showHeadingsWhole() {
         const CheckRow& row = blocks_.rows[size_t(r)];
         if (row.kind != CheckRow::Kind::Heading) continue;
         if (last > kMarkColumn) g.setSpan(r, kMarkColumn, 1, last - kMarkColumn + 1);
-        needed = std::max(needed, metrics.horizontalAdvance(row.title) + 4 * metrics.averageCharWidth());
+        needed = std::max(needed, metrics.horizontalAdvance(blocks_.blockOf(row).title) + 4 * metrics.averageCharWidth());
     }
     int spanned = 0;
     for (int c = kMarkColumn; c <= last; ++c) spanned += g.columnWidth(c);
@@ -177,24 +182,27 @@ void Check_data::recomputeFlags() {
     xfer::TransferSession& s = session_;
     s.SourceCount = 0;
     for (const CheckRow& row : blocks_.rows) {
+        const xfer::CheckBlock& shown = blocks_.blockOf(row);
         if (row.kind == CheckRow::Kind::Heading) {
             ++s.SourceCount;
-            s.SourceFiles.setHasHeader(row.path, row.table, false);
+            s.SourceFiles.setHasHeader(shown.path, shown.table, false);
         } else if (row.kind == CheckRow::Kind::Names && row.ticked) {
-            s.SourceFiles.setHasHeader(row.path, row.table, true);
+            s.SourceFiles.setHasHeader(shown.path, shown.table, true);
         }
     }
 }
 
 void Check_data::toggleOutline(int row) {
     if (row < 0 || size_t(row) >= blocks_.rows.size()) return;
-    CheckRow& heading = blocks_.rows[size_t(row)];
-    if (heading.kind != CheckRow::Kind::Heading || heading.marker == u"0") return;
-    const bool fold = heading.marker == u"-";
+    const CheckRow& heading = blocks_.rows[size_t(row)];
+    if (heading.kind != CheckRow::Kind::Heading) return;
+    QString& marker = blocks_.blockOf(heading).marker;
+    if (marker == u"0") return;
+    const bool fold = marker == u"-";
     for (size_t r = size_t(row) + 1; r < blocks_.rows.size() && blocks_.rows[r].kind != CheckRow::Kind::Heading; ++r)
         checkGrid_->setRowHidden(int(r), fold);
-    heading.marker = fold ? QStringLiteral("+") : QStringLiteral("-");
-    checkGrid_->setTextMatrix(row, kMarkerColumn, heading.marker);
+    marker = fold ? QStringLiteral("+") : QStringLiteral("-");
+    checkGrid_->setTextMatrix(row, kMarkerColumn, marker);
 }
 
 void Check_data::onClose() {

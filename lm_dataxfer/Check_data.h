@@ -33,7 +33,8 @@ public:
     // Folds or unfolds the block whose heading is at the grid row.
     void toggleOutline(int row);
 
-    const std::vector<xfer::CheckRow>& checkRows() const { return blocks_.rows; }
+    const std::deque<xfer::CheckRow>& checkRows() const { return blocks_.rows; }
+    const xfer::CheckBlock& checkBlock(const xfer::CheckRow& row) const { return blocks_.blockOf(row); }
     int recordsToShow() const { return recordsToShow_; }
     grid::FlexGrid* checkGrid() const { return checkGrid_; }
 

@@ -7,7 +7,11 @@ bool HeaderFlags::hasHeader(const QString& path, const QString& table) const {
 }
 
 void HeaderFlags::setHasHeader(const QString& path, const QString& table, bool on) {
-    flags_.insert(key(path, table), on);
+    // Only the marked are kept: a workbook of many sheets costs nothing for those without names.
+    if (on)
+        flags_.insert(key(path, table), true);
+    else
+        flags_.remove(key(path, table));
 }
 
 void HeaderFlags::keepOnly(const QStringList& paths) {

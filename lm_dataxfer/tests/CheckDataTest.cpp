@@ -169,7 +169,7 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
         ASSERT_EQ(w->checkGrid()->textMatrix(0, 1), book + u":名簿"_s);
         const int sheet3 = rowOf(w, Kind::Names, 2);
         ASSERT_GE(sheet3, 0);
-        EXPECT_EQ(w->checkRows()[size_t(sheet3)].table, u"Sheet3$"_s);
+        EXPECT_EQ(w->checkBlock(w->checkRows()[size_t(sheet3)]).table, u"Sheet3$"_s);
         w->checkGrid()->setChecked(sheet3, 1, true);  // the user ticks Sheet3's names row
         w->checkGrid()->setChecked(rowOf(w, Kind::Names, 3), 1, true);
         w->findChild<QPushButton*>(u"closeButton"_s)->click();

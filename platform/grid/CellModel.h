@@ -4,8 +4,11 @@
 #include "platform/grid/GridModel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QStringList>
+
+#include <vector>
 
 namespace grid {
 
@@ -44,23 +47,43 @@ public:
     void clear();
 
 private:
-    struct Cell {
-        QString text;
-        bool checkable = false;
-        bool checked = false;
+    // A cell's looks, rarely set: kept once in a table and shared by every cell that looks the same, so a
+    // cell costs its text and a small index.
+    struct Style {
         QColor fore;
         QColor back;
         bool bold = false;
         Qt::Alignment alignment;
         QIcon picture;
+        bool operator==(const Style& other) const;  // the same colours, weight, alignment and icon
+        friend size_t qHash(const Style& s, size_t seed) {
+            return qHashMulti(seed, quint64(s.fore.rgba64()), quint64(s.back.rgba64()), s.bold, int(s.alignment),
+                              s.picture.cacheKey());
+        }
+    };
+    struct Cell {
+        QString text;
+        quint32 style = 0;  // index into styles_; 0 is the view's defaults
+        bool checkable = false;
+        bool checked = false;
     };
 
     bool contains(int row, int column) const;
     void changed(int row, int column, int role);
     bool checkable(int row, int column) const;
+    const Cell& cell(int row, int column) const { return cells_[size_t(row) * size_t(columns_count_) + size_t(column)]; }
+    Cell& cell(int row, int column) { return cells_[size_t(row) * size_t(columns_count_) + size_t(column)]; }
+    const Style& style(int row, int column) const { return styles_[cell(row, column).style]; }
+    template <typename Change>
+    void restyle(int row, int column, Change change);
+    quint32 styleIndex(const Style& style);
+    void resetStyles();
 
-    QList<QList<Cell>> rows_;
+    std::vector<Cell> cells_;  // row after row, columns_count_ cells each
+    int rows_count_ = 0;
     int columns_count_ = 0;
+    std::vector<Style> styles_{Style()};
+    QHash<Style, quint32> style_index_;  // a style -> its index in styles_
 };
 
 }  // namespace grid

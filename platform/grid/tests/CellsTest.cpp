@@ -4,10 +4,12 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QFont>
+#include <QHeaderView>
 #include <QIcon>
 #include <QStyle>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -318,6 +320,67 @@ TEST(CellLooks, BackgroundBoldAlignmentAndPictureAreDrawnAndMoveWithTheirCell) {
     EXPECT_EQ(g.cellAlignment(0, 0), Qt::AlignRight | Qt::AlignVCenter);
     g.setCellBold(0, 1, false);
     EXPECT_FALSE(g.cellBold(0, 1));
+}
+
+// Each cell by position, row after row: its text and the looks set on it (f: red text, b: grey back,
+// B: bold, r: right-aligned, p: a picture).
+QString looks(const FlexGrid& g) {
+    QStringList rows;
+    for (int r = 0; r < g.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.cols(); ++c) {
+            QString cell = g.textMatrix(r, c);
+            if (g.cellForeColor(r, c) == QColor(255, 0, 0)) cell += u'f';
+            if (g.cellBackColor(r, c) == QColor(212, 208, 200)) cell += u'b';
+            if (g.cellBold(r, c)) cell += u'B';
+            if (g.cellAlignment(r, c) == Qt::AlignRight) cell += u'r';
+            if (!g.model()->index(r, g.horizontalHeader()->logicalIndex(c)).data(Qt::DecorationRole).value<QIcon>().isNull()) cell += u'p';
+            row << cell;
+        }
+        rows << row.join(u',');
+    }
+    return rows.join(u'|');
+}
+
+TEST(CellLooks, StayWithTheirCellWhenRowsAndColumnsChange) {
+    const struct {
+        const char* what;
+        std::function<void(FlexGrid&)> change;
+        const char16_t* after;
+    } cases[] = {
+        {"nothing", [](FlexGrid&) {}, u"Af,A2|BbB,B2r|C,C2fp"},
+        {"a row inserted first", [](FlexGrid& g) { g.addItem(u"N\tN2"_s, 0); }, u"N,N2|Af,A2|BbB,B2r|C,C2fp"},
+        {"a row inserted between", [](FlexGrid& g) { g.addItem(u"N"_s, 2); }, u"Af,A2|BbB,B2r|N,|C,C2fp"},
+        {"the first row removed", [](FlexGrid& g) { g.removeItem(0); }, u"BbB,B2r|C,C2fp"},
+        {"the middle row removed", [](FlexGrid& g) { g.removeItem(1); }, u"Af,A2|C,C2fp"},
+        {"a row moved down", [](FlexGrid& g) { g.moveRow(0, 2); }, u"BbB,B2r|C,C2fp|Af,A2"},
+        {"a row moved up", [](FlexGrid& g) { g.moveRow(2, 0); }, u"C,C2fp|Af,A2|BbB,B2r"},
+        {"a column added", [](FlexGrid& g) { g.setCols(3); }, u"Af,A2,|BbB,B2r,|C,C2fp,"},
+        {"the first column removed", [](FlexGrid& g) { g.setColPosition(0, 1), g.setCols(1); }, u"A2|B2r|C2fp"},
+        {"rows cut and grown again", [](FlexGrid& g) { g.setRows(1), g.setRows(2); }, u"Af,A2|,"},
+        {"a look taken off one of two alike",
+         [](FlexGrid& g) { g.setCellForeColor(2, 1, QColor()); }, u"Af,A2|BbB,B2r|C,C2p"},
+        {"another look added to one of two alike",
+         [](FlexGrid& g) { g.setCellBold(0, 0, true); }, u"AfB,A2|BbB,B2r|C,C2fp"},
+        {"one look changed on a cell of two",
+         [](FlexGrid& g) { g.setCellBold(1, 0, false); }, u"Af,A2|Bb,B2r|C,C2fp"},
+        {"emptied and filled again", [](FlexGrid& g) { g.setRows(0), g.setCols(0), g.setCols(2), g.addItem(u"X\tY"_s); }, u"X,Y"},
+        {"unbound afresh", [](FlexGrid& g) { g.setDataSource(nullptr), g.setCols(2), g.addItem(u"X\tY"_s); }, u"X,Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlexGrid g;
+        g.setCols(2);
+        for (const QString& row : {u"A\tA2"_s, u"B\tB2"_s, u"C\tC2"_s}) g.addItem(row);
+        g.setCellForeColor(0, 0, QColor(255, 0, 0));
+        g.setCellForeColor(2, 1, QColor(255, 0, 0));  // the same look as another cell's
+        g.setCellBackColor(1, 0, QColor(212, 208, 200));
+        g.setCellBold(1, 0, true);
+        g.setCellAlignment(1, 1, Qt::AlignRight);
+        g.setCellPicture(2, 1, g.style()->standardIcon(QStyle::SP_ArrowUp));
+        c.change(g);
+        EXPECT_EQ(looks(g), QString::fromUtf16(c.after));
+    }
 }
 
 TEST(SelectedRows, ListEachRowOnceInOrder) {
