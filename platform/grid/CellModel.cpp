@@ -69,7 +69,7 @@ bool CellModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 bool CellModel::Style::operator==(const Style& o) const {
-    return fore == o.fore && fore.spec() == o.fore.spec() && back == o.back && back.spec() == o.back.spec() &&
+    return fore == o.fore && back == o.back &&
            bold == o.bold && alignment == o.alignment && picture.cacheKey() == o.picture.cacheKey();
 }
 
