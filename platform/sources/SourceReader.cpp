@@ -23,9 +23,8 @@ void SourceReader::open(const QString& path) {
         case Kind::Csv:
         case Kind::Text: tables.push_back(readTextFile(path)); break;
         }
-        // A name two sheets share chooses the first, as a walk of the list finds it.
         index.reserve(qsizetype(tables.size()));
-        for (size_t i = tables.size(); i-- > 0;) index.insert(tables[i].name, int(i));
+        for (size_t i = 0; i < tables.size(); ++i) index.insert(tables[i].name, int(i));  // no two share a name
     } catch (const std::bad_alloc&) {  // what was read so far is given back on the way out
         throw SourceError(SourceError::Reason::TooLarge, path + QStringLiteral(": メモリが足りません"));
     } catch (const std::length_error&) {
@@ -94,6 +93,10 @@ int SourceReader::heldFieldCount() const {
 qint64 SourceReader::recordCount() const { return table() ? table()->recordCount() : 0; }
 
 void SourceReader::moveFirst() { position_ = recordCount() > 0 ? 0 : -1; }
+
+void SourceReader::moveTo(qint64 position) {
+    position_ = recordCount() > 0 ? std::clamp<qint64>(position, -1, recordCount()) : -1;
+}
 
 void SourceReader::moveLast() { position_ = recordCount() > 0 ? recordCount() - 1 : -1; }
 

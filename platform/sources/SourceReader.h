@@ -28,8 +28,8 @@ public:
     bool isWorkbook() const { return kind_ == Kind::Workbook; }
 
     QStringList tableNames() const;
-    // Chooses a table by name (exact text; of two with one name, the first), found at once however many
-    // there are; false, and nothing changes, for an unknown name.
+    // Chooses a table by name (exact text; a workbook whose sheets share a name is refused as damaged),
+    // found at once however many there are; false, and nothing changes, for an unknown name.
     bool setRecordSource(const QString& tableName);
     QString recordSource() const;
 
@@ -54,6 +54,9 @@ public:
     // the table has none). Moving past either end sets bof() or eof(); moves past them do nothing.
     void moveFirst();
     void moveLast();
+    // To the record at position (0-based; -1 before the first, recordCount() after the last): a caller that
+    // noted where records were finds them again. Moving forward a little reads on, as moveNext does.
+    void moveTo(qint64 position);
     void moveNext();
     void movePrevious();
     bool bof() const;
@@ -66,7 +69,7 @@ private:
     QString path_;
     Kind kind_ = Kind::None;
     std::vector<Table> tables_;
-    QHash<QString, int> tableIndex_;  // each name's first table
+    QHash<QString, int> tableIndex_;
     int current_ = -1;
     qint64 position_ = -1;
     mutable qint64 valuesRead_ = 0;

@@ -680,8 +680,13 @@ void TextRecords::reach(qint64 record) const {
             const qint64 all = record + 1;  // the names are record 0 of the text
             const auto mark = std::prev(std::upper_bound(marks_.begin(), marks_.end(), all,
                                                          [](qint64 r, const Mark& m) { return r < m.record; }));
+            qint64 from = mark->record;
             offset = mark->offset;
-            for (qint64 r = mark->record; r < all; ++r) offset = parse(offset, 0);
+            if (current_ >= 0 && record > current_ && current_ + 2 > from) {  // a step forward past the mark: read on
+                from = current_ + 2;
+                offset = next_;
+            }
+            for (qint64 r = from; r < all; ++r) offset = parse(offset, 0);
         }
         current_ = -1;  // until parsed
         next_ = parse(offset, names_.size());

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <QStringView>
 #include <QTime>
 
 namespace sources {
@@ -69,6 +71,16 @@ std::vector<Table> readWorkbook(const QString& path) {
         fail(SourceError::Reason::Encrypted, path, QStringLiteral("パスワードで保護されたブックです"));
     if (book.problem != biff::Book::Problem::None)
         fail(SourceError::Reason::Damaged, path, QStringLiteral("Excel 97-2003 のブックとして読めません"));
+    // Callers find a sheet by its name: of two sheets with one name, one would be read twice and the other
+    // never. Excel never writes such a book, so it is damaged.
+    QSet<QStringView> names;
+    names.reserve(qsizetype(book.sheets.size()));
+    for (const biff::Sheet& sheet : book.sheets) {
+        const qsizetype before = names.size();
+        names.insert(sheet.name);
+        if (names.size() == before)
+            fail(SourceError::Reason::Damaged, path, QStringLiteral("シート名「%1」が複数のシートに付いています").arg(sheet.name));
+    }
     std::vector<Table> tables;
     tables.reserve(book.sheets.size());  // a book may hold hundreds of thousands of sheets
     for (biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));

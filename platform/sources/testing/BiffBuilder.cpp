@@ -139,7 +139,7 @@ QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint
     QByteArray globals = bof(0x0005);
     std::vector<qsizetype> entries;
     for (qsizetype k = 0; k < sheets.size(); ++k) {
-        const QByteArray name = k < names.size() ? names[k] : QByteArray("S");
+        const QByteArray name = k < names.size() ? names[k] : k == 0 ? QByteArray("S") : "S" + QByteArray::number(k + 1);
         QByteArray entry(8, '\0');
         entry[6] = char(name.size());
         entries.push_back(globals.size() + 4);

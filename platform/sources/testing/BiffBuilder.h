@@ -32,7 +32,7 @@ QByteArray workbookStream(const QByteArray& sheetRecords, int entries = 1);
 QByteArray oneSheet();  // one sheet of two numbers in column A
 
 // A Workbook stream of sheets, each given by its records (`sheetBof`, by default a worksheet's BOF, and an
-// EOF added), with an entry for each named by `names` (Latin-1; "S" for those it does not name); `entryAt`
+// EOF added), with an entry for each named by `names` (Latin-1; "S", "S2", "S3"… for those it does not name); `entryAt`
 // may point an entry elsewhere than at its sheet's BOF.
 QByteArray bookStream(const QList<QByteArray>& sheets, const std::function<quint32(int, quint32)>& entryAt = {},
                       const QList<QByteArray>& names = {}, const QByteArray& sheetBof = bof(0x0010));

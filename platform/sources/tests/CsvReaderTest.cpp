@@ -185,6 +185,26 @@ TEST_F(TextFiles, LargeFilesReadPieceByPiece) {
     EXPECT_EQ(t.value(20000, 2).toString(), huge);
 }
 
+// A caller that noted where records were reads them again going forward in steps of any length (one, past
+// the next noted place, across several) and back: each step reaches its own record, blank lines and
+// quoted line breaks between them included.
+TEST_F(TextFiles, StepsForwardAndBackReachTheirRecords) {
+    QString text = u"no,note\r\n"_s;
+    for (int i = 0; i < 1000; ++i) {
+        text += QString::number(i) + (i % 7 ? u",x\r\n"_s : u",\"a\r\nb\"\r\n"_s);
+        if (i % 11 == 0) text += u"\r\n"_s;
+    }
+    const sources::Table t = sources::readTextFile(write(u"steps.csv"_s, text::toCp932(text)));
+    ASSERT_EQ(t.recordCount(), 1000);
+    for (int step : {1, 2, 63, 64, 65, 130, 999}) {
+        for (int r = 3; r < 1000; r += step) {
+            ASSERT_EQ(t.value(r, 0).toString(), QString::number(r)) << "step " << step;
+            ASSERT_EQ(t.value(r, 1).toString(), r % 7 ? u"x"_s : u"a\r\nb"_s) << "step " << step;
+        }
+        ASSERT_EQ(t.value(2, 0).toString(), u"2"_s) << "back, step " << step;
+    }
+}
+
 TEST_F(TextFiles, PairsAndQuotesAcrossThePiecesOfTheScan) {
     // "漢" is 0x8A 0xBF: its first byte at the piece's last byte, then a quote left open far on.
     constexpr int kPiece = 1 << 20;

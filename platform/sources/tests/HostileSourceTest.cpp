@@ -506,7 +506,7 @@ TEST_F(HostileSources, ARecordsLineIsBoundedAndItsValuesPastTheNamesNotKept) {
 }
 
 // A table is chosen by its name at once however many there are: among 30,000 sheets each name finds its
-// own, and a name two sheets share finds the first of them, as a walk of the list would.
+// own.
 TEST_F(HostileSources, SheetsChosenByNameAmongMany) {
     constexpr int kSheets = 30000;
     QList<QByteArray> sheets, names;
@@ -514,29 +514,68 @@ TEST_F(HostileSources, SheetsChosenByNameAmongMany) {
         sheets << number(0, 0, 0) + number(1, 0, k);
         names << "T" + QByteArray::number(k);
     }
-    names[20000] = "T7";  // shared with the eighth sheet
     const QString path = write(u"many.xls"_s, largeCompound(bookStream(sheets, {}, names)));
     sources::SourceReader reader;
     reader.open(path);
     const QStringList tables = reader.tableNames();
     ASSERT_EQ(tables.size(), kSheets);
-    EXPECT_EQ(tables[20000], u"T7$"_s);
-    for (int k : {0, 1, 7, 12345, 19999, 20001, kSheets - 1}) {
+    for (int k : {0, 1, 7, 12345, 20000, kSheets - 1}) {
         ASSERT_TRUE(reader.setRecordSource(u"T%1$"_s.arg(k))) << k;
         EXPECT_EQ(reader.recordSource(), u"T%1$"_s.arg(k));
         EXPECT_EQ(reader.value(0), QVariant(double(k))) << k;
     }
-    EXPECT_FALSE(reader.setRecordSource(u"T20000$"_s));
+    EXPECT_FALSE(reader.setRecordSource(u"T30000$"_s));
     EXPECT_EQ(reader.value(0), QVariant(double(kSheets - 1)));  // nothing changed
-    ASSERT_TRUE(reader.setRecordSource(u"T7$"_s));
-    EXPECT_EQ(reader.value(0), QVariant(7.0));
     // Every name of the list in turn, as the windows and runs walk it.
     qint64 sum = 0;
     for (const QString& t : tables) {
         ASSERT_TRUE(reader.setRecordSource(t));
         sum += qint64(reader.value(0).toDouble());
     }
-    EXPECT_EQ(sum, qint64(kSheets) * (kSheets - 1) / 2 - 20000 + 7);
+    EXPECT_EQ(sum, qint64(kSheets) * (kSheets - 1) / 2);
+}
+
+// Every caller walks a book's sheets by name, so of two sheets with one name one would be read twice and
+// the other never (its addresses lost without a word). Excel never writes such a book: it is damaged, the
+// message naming the name, and refused at open, before any sheet is walked. Names that differ only in
+// case are read as two sheets.
+TEST_F(HostileSources, SheetsSharingANameAreDamaged) {
+    const QByteArray rows = label(0, 0, "name") + label(1, 0, "a") + label(2, 0, "b");
+    const QByteArray others = label(0, 0, "name") + label(1, 0, "c");
+    QList<QByteArray> manySheets{QByteArray()}, manyNames{"List"};
+    for (int k = 0; k < 5000; ++k) manySheets[0] += number(quint16(k + 1), 0, k);
+    for (int k = 0; k < 1001; ++k) {
+        manySheets << QByteArray();
+        manyNames << "S";
+    }
+    struct Case {
+        const char* what;
+        QList<QByteArray> sheets, names;
+        QString repeated;  // empty: read
+    };
+    const Case cases[] = {
+        {"two sheets of one name", {rows, rows}, {"S", "S"}, u"S"_s},
+        {"the repeat far from the first", {rows, rows, rows, rows}, {"A", "B", "C", "B"}, u"B"_s},
+        {"1,001 empty sheets after a large one", manySheets, manyNames, u"S"_s},
+        {"names that differ in case", {rows, others}, {"S", "s"}, {}},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(u"names.xls"_s, largeCompound(bookStream(c.sheets, {}, c.names)));
+        sources::SourceReader reader;
+        try {
+            reader.open(path);
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.reason(), SourceError::Reason::Damaged) << c.what;
+            EXPECT_TRUE(e.message().contains(u"「%1」"_s.arg(c.repeated))) << c.what << ": " << e.message().toStdString();
+            EXPECT_FALSE(c.repeated.isEmpty()) << c.what;
+            EXPECT_FALSE(reader.isOpen()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(c.repeated.isEmpty()) << c.what << ": read";
+        ASSERT_EQ(reader.tableNames(), (QStringList{u"S$"_s, u"s$"_s})) << c.what;
+        ASSERT_TRUE(reader.setRecordSource(u"s$"_s));
+        EXPECT_EQ(reader.value(0), QVariant(u"c"_s));
+    }
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ TEST(SourceReader, CursorMovesLikeARecordset) {
     EXPECT_EQ(r.value(0), QVariant(u"1"_s));
     r.moveLast();
     EXPECT_EQ(r.position(), 1);
+    // A position noted earlier finds its record again; one off the records is an end.
+    r.moveTo(0);
+    EXPECT_EQ(r.value(1), QVariant(u"2"_s));
+    r.moveTo(-7);
+    EXPECT_TRUE(r.bof());
+    r.moveTo(9);
+    EXPECT_TRUE(r.eof());
+    r.moveTo(1);
+    EXPECT_EQ(r.value(0), QVariant(u"3"_s));
 
     // A failed open leaves the reader closed.
     EXPECT_THROW(r.open(dir.filePath(u"list.dat"_s)), sources::SourceError);
