@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
     if (rounds < 1) {
-        std::fprintf(stderr, "usage: lm_bench_source_cost [rounds]\n");
+        std::fprintf(stderr, "usage: lm_bench_source_cost [rounds [shape]]\n");
         return 2;
     }
     benchlimit::start("lm_bench_source_cost", 600 * rounds);
@@ -216,6 +216,12 @@ int main(int argc, char** argv) {
     made = made && writeRepeated(file(u"record100.csv"_s), "name\r\n", "a,", 100 * MB);
     made = made && writeRepeated(file(u"records10.csv"_s), "name\r\n", shortValues, 10 * MB);
     made = made && writeRepeated(file(u"records100.csv"_s), "name\r\n", shortValues, 100 * MB);
+    // Lines whose key (the eighth column) is empty, every one held back: one value, two, the widest row.
+    const QByteArray widestRow = QByteArray(16383, ',') + "ab\r\n";
+    made = made && writeRepeated(file(u"one10.csv"_s), "name\r\n", "77\r\n", 10 * MB);
+    made = made && writeRepeated(file(u"two10.csv"_s), "a,b\r\n", "a,b\r\n", 10 * MB);
+    made = made && writeRepeated(file(u"two50.csv"_s), "a,b\r\n", "a,b\r\n", 50 * MB);
+    made = made && writeRepeated(file(u"widest10.csv"_s), mostNames, widestRow, 10 * MB);
     made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
     made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
     made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
@@ -234,7 +240,19 @@ int main(int argc, char** argv) {
         {u"one record, 100 MB"_s, file(u"record100.csv"_s), smallCsv, all, u"one record, 10 MB"_s},
         {u"4 MiB records, 10 MB"_s, file(u"records10.csv"_s), smallCsv, all, {}},
         {u"4 MiB records, 100 MB"_s, file(u"records100.csv"_s), smallCsv, all, u"4 MiB records, 10 MB"_s},
+        {u"one-value lines held, 10 MB"_s, file(u"one10.csv"_s), smallCsv, all, {}},
+        {u"two-value lines held, 10 MB"_s, file(u"two10.csv"_s), smallCsv, all, {}},
+        {u"two-value lines held, 50 MB"_s, file(u"two50.csv"_s), smallCsv, all, u"two-value lines held, 10 MB"_s},
+        {u"16,384-wide rows held, 10 MB"_s, file(u"widest10.csv"_s), smallCsv, all, {}},
     };
+    // A second argument keeps only the shapes whose names hold it (and the smaller size each is paired with).
+    if (argc > 2) {
+        const QString only = QString::fromLocal8Bit(argv[2]);
+        QStringList kept;
+        for (const Shape& s : shapes)
+            if (s.name.contains(only)) kept << s.name << s.pairWith;
+        std::erase_if(shapes, [&](const Shape& s) { return !kept.contains(s.name); });
+    }
     for (Shape& s : shapes) s.size = QFileInfo(s.path).size();
 
     const QString self = QCoreApplication::applicationFilePath(), out = file(u"out.txt"_s);

@@ -18,8 +18,10 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
         case Qt::CheckStateRole:
             if (!checkBox) return {};
             return cell(index.row(), index.column()) == u"-1" ? Qt::Checked : Qt::Unchecked;
-        case Qt::ForegroundRole:
-            return colors_[size_t(index.row())].isValid() ? QVariant(colors_[size_t(index.row())]) : QVariant();
+        case Qt::ForegroundRole: {
+            const QColor color = rowColor(index.row());
+            return color.isValid() ? QVariant(color) : QVariant();
+        }
         case Qt::BackgroundRole:
             return backColor_.isValid() ? QVariant(backColor_) : QVariant();
         default:
@@ -44,7 +46,7 @@ bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int 
     QStringList r = row(index.row());
     while (r.size() <= checkColumn_) r.append(QString());
     r[checkColumn_] = value.toInt() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
-    rows_[size_t(index.row())] = pack(r, rows_[size_t(index.row())].width);
+    rows_[size_t(index.row())] = pack(r, r.size(), 0);
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -55,36 +57,86 @@ void RowListModel::setCheckColumn(int column) {
     endResetModel();
 }
 
-RowListModel::Row RowListModel::pack(const QStringList& cells, int width) {
-    Row r;
-    r.width = std::max(width, int(cells.size()));
-    qsizetype held = cells.size();
+RowListModel::Row RowListModel::pack(const QStringList& cells, qsizetype count, int width) {
+    count = std::min(count, cells.size());
+    qsizetype held = count;
     while (held > 0 && cells[held - 1].isEmpty()) --held;
+    const qsizetype rowWidth = std::max<qsizetype>(width, count);
     qsizetype length = 0;
     for (qsizetype k = 0; k < held; ++k) length += cells[k].size();
-    r.text.reserve(length);
-    r.ends.reserve(size_t(held));
+    const bool wide = rowWidth >= 0x8000 || length > 0xFFFF;
+    const qsizetype head = wide ? 5 + 2 * held : 2 + held;
+    Row r(new char16_t[size_t(head + length)]);
+    char16_t* ends = r.get() + (wide ? 5 : 2);
+    if (wide) {
+        r[0] = 0x8000;
+        r[1] = char16_t(rowWidth & 0xFFFF);
+        r[2] = char16_t(rowWidth >> 16);
+        r[3] = char16_t(held & 0xFFFF);
+        r[4] = char16_t(held >> 16);
+    } else {
+        r[0] = char16_t(rowWidth);
+        r[1] = char16_t(held);
+    }
+    char16_t* text = r.get() + head;
+    qsizetype at = 0;
     for (qsizetype k = 0; k < held; ++k) {
-        r.text += cells[k];
-        r.ends.push_back(quint32(r.text.size()));
+        std::copy_n(reinterpret_cast<const char16_t*>(cells[k].constData()), cells[k].size(), text + at);
+        at += cells[k].size();
+        if (wide) {
+            ends[2 * k] = char16_t(at & 0xFFFF);
+            ends[2 * k + 1] = char16_t(at >> 16);
+        } else {
+            ends[k] = char16_t(at);
+        }
     }
     return r;
 }
 
-QString RowListModel::cell(int row, int column) const {
-    const Row& r = rows_[size_t(row)];
-    if (column < 0 || size_t(column) >= r.ends.size()) return {};
-    const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
-    return r.text.mid(start, r.ends[size_t(column)] - start);
+RowListModel::RowView RowListModel::view(const Row& r) {
+    RowView v;
+    v.wide = r[0] & 0x8000;
+    if (v.wide) {
+        v.width = qsizetype(r[1]) | qsizetype(r[2]) << 16;
+        v.held = qsizetype(r[3]) | qsizetype(r[4]) << 16;
+        v.ends = r.get() + 5;
+        v.text = v.ends + 2 * v.held;
+    } else {
+        v.width = r[0];
+        v.held = r[1];
+        v.ends = r.get() + 2;
+        v.text = v.ends + v.held;
+    }
+    return v;
 }
 
+qsizetype RowListModel::RowView::end(qsizetype cell) const {
+    return wide ? qsizetype(ends[2 * cell]) | qsizetype(ends[2 * cell + 1]) << 16 : qsizetype(ends[cell]);
+}
+
+QStringView RowListModel::RowView::cell(qsizetype cell) const {
+    if (cell < 0 || cell >= held) return {};
+    const qsizetype start = cell == 0 ? 0 : end(cell - 1);
+    return QStringView(text + start, end(cell) - start);
+}
+
+QString RowListModel::cell(int row, int column) const { return view(rows_[size_t(row)]).cell(column).toString(); }
+
 QStringList RowListModel::row(int r) const {
+    const RowView v = view(rows_[size_t(r)]);
     QStringList cells;
-    const Row& held = rows_[size_t(r)];
-    cells.reserve(held.width);
-    for (size_t c = 0; c < held.ends.size(); ++c) cells << cell(r, int(c));
-    cells.resize(held.width);
+    cells.reserve(v.width);
+    for (qsizetype c = 0; c < v.held; ++c) cells << v.cell(c).toString();
+    cells.resize(v.width);
     return cells;
+}
+
+quint8 RowListModel::colorIndex(const QColor& color) {
+    for (size_t k = 0; k < palette_.size(); ++k)
+        if (palette_[k] == color) return quint8(k);
+    if (palette_.size() > 0xFF) return 0;  // the screens use a few fixed colours
+    palette_.push_back(color);
+    return quint8(palette_.size() - 1);
 }
 
 void RowListModel::setColumnCount(int count) {
@@ -92,7 +144,7 @@ void RowListModel::setColumnCount(int count) {
     beginResetModel();
     columns_ = count;
     for (int r = 0; r < rows(); ++r)
-        if (rows_[size_t(r)].width > count) rows_[size_t(r)] = pack(row(r).mid(0, count));
+        if (view(rows_[size_t(r)]).width > count) rows_[size_t(r)] = pack(row(r), count, 0);
     endResetModel();
 }
 
@@ -101,25 +153,30 @@ void RowListModel::setHeader(const QStringList& header) {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
 }
 
-void RowListModel::addRow(QStringList cells, const QColor& color) { addRow(std::move(cells), 0, color); }
+void RowListModel::reserve(int rows) {
+    rows_.reserve(size_t(rows));
+    colors_.reserve(size_t(rows));
+    checked_.reserve(size_t(rows));
+}
 
-void RowListModel::addRow(QStringList cells, int width, const QColor& color) {
-    if (cells.size() > columns_) cells.resize(columns_);
+void RowListModel::addRow(const QStringList& cells, const QColor& color) { addRow(cells, 0, color); }
+
+void RowListModel::addRow(const QStringList& cells, int width, const QColor& color) {
+    const quint8 colorNo = colorIndex(color);
     beginInsertRows({}, rows(), rows());
-    rows_.push_back(pack(cells, std::min(width, columns_)));
-    colors_.push_back(color);
+    rows_.push_back(pack(cells, columns_, std::min(width, columns_)));
+    colors_.push_back(colorNo);
     checked_.push_back(false);
     endInsertRows();
 }
 
-void RowListModel::setRow(int row, QStringList cells) {
-    if (cells.size() > columns_) cells.resize(columns_);
-    rows_[size_t(row)] = pack(cells);
+void RowListModel::setRow(int row, const QStringList& cells) {
+    rows_[size_t(row)] = pack(cells, columns_, 0);
     Q_EMIT dataChanged(index(row, 0), index(row, columns_ - 1));
 }
 
 void RowListModel::setRowColor(int row, const QColor& color) {
-    colors_[size_t(row)] = color;
+    colors_[size_t(row)] = colorIndex(color);
     Q_EMIT dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::ForegroundRole});
 }
 

@@ -4,15 +4,16 @@
 #include <QColor>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace xfer {
 
 // One list of a manual screen, held as rows of cells (no widget holds the data): a record's values stay
 // in their own cells, so a TAB or a line break inside a value moves nothing. The header is the grid's
-// fixed row; a row may carry a text colour. A row is kept as one text and the end of each cell in it up to
-// its last cell that is not empty, about a third of a list of strings: a run may hold back hundreds of
-// thousands of records, each of a wide source's columns, most of them empty.
+// fixed row; a row may carry a text colour. A run may hold back millions of records, each of a wide
+// source's columns, most of them empty: a row is one allocation (its width, where each cell ends up to its
+// last that is not empty, then the cells' characters), its colour an index into the few the list uses.
 class RowListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,14 +35,16 @@ public:
     void setColumnCount(int count);
     void setHeader(const QStringList& header);
     const QStringList& header() const { return header_; }
+    // Room for this many rows in all, so that a list about to grow by a known count takes no more.
+    void reserve(int rows);
     // Appends a row; cells beyond the column count are dropped.
-    void addRow(QStringList cells, const QColor& color = {});
+    void addRow(const QStringList& cells, const QColor& color = {});
     // The same, a row `width` cells wide whose cells after those given are empty (nothing stored for them).
-    void addRow(QStringList cells, int width, const QColor& color = {});
+    void addRow(const QStringList& cells, int width, const QColor& color = {});
     // Replaces a row's cells.
-    void setRow(int row, QStringList cells);
+    void setRow(int row, const QStringList& cells);
     void setRowColor(int row, const QColor& color);
-    QColor rowColor(int row) const { return colors_[size_t(row)]; }
+    QColor rowColor(int row) const { return palette_[colors_[size_t(row)]]; }
     void setBackColor(const QColor& color) { backColor_ = color; }
     // Removes the rows whose flag is set, keeping the others in order.
     void removeFlagged(const std::vector<bool>& flagged);
@@ -58,17 +61,27 @@ public:
     void setChecked(int row) { checked_[size_t(row)] = true; }
 
 private:
-    struct Row {
-        QString text;                // the cells one after the other
-        std::vector<quint32> ends;  // where each cell ends in text, up to the last that is not empty
-        int width = 0;               // the cells the row was given, the empty ones after its last included
+    // One allocation of 16-bit units: the width, how many cells are held (up to the last that is not
+    // empty), where each ends, then the characters; 16 bits each while they fit (a row of a few short
+    // cells takes 20 bytes and a pointer), else a mark and 32 bits (two units) each.
+    using Row = std::unique_ptr<char16_t[]>;
+    struct RowView {
+        qsizetype width = 0, held = 0;
+        const char16_t* ends = nullptr;  // of held cells, 16 or 32 bits each
+        bool wide = false;
+        const char16_t* text = nullptr;
+        qsizetype end(qsizetype cell) const;
+        QStringView cell(qsizetype cell) const;
     };
-    static Row pack(const QStringList& cells, int width = 0);
+    static Row pack(const QStringList& cells, qsizetype count, int width);
+    static RowView view(const Row& r);
+    quint8 colorIndex(const QColor& color);
 
     int columns_ = 0;
     QStringList header_;
     std::vector<Row> rows_;
-    std::vector<QColor> colors_;
+    std::vector<QColor> palette_{QColor()};  // the colours rows carry; 0 none
+    std::vector<quint8> colors_;
     std::vector<bool> checked_;
     QColor backColor_;
     int checkColumn_ = -1;

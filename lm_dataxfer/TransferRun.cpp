@@ -8,7 +8,10 @@
 #include "platform/db/Error.h"
 #include "platform/sources/SourceReader.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,8 @@ TransferRun::Outcome TransferRun::run() {
     session_.ErrorFilePath = job_.errorFilePath;
     session_.ErrorFileName = job_.errorFileName;
     map_ = get_external_data_header(job_.mapping);
+    keySeeds_[0] = size_t(QRandomGenerator::system()->generate64());
+    keySeeds_[1] = size_t(QRandomGenerator::system()->generate64());
     return job_.mode == MergeMode ? Start_Merge() : Start_Import();
 }
 
@@ -172,12 +177,30 @@ bool TransferRun::readSources() {
     // Only the hashes that occur twice or more are kept for the second pass.
     std::sort(keyHashes_.begin(), keyHashes_.end());
     size_t kept = 0;
-    for (size_t i = 0; i + 1 < keyHashes_.size(); ++i)
-        if (keyHashes_[i] == keyHashes_[i + 1] && (kept == 0 || keyHashes_[kept - 1] != keyHashes_[i]))
+    repeatedRecords_ = 0;
+    for (size_t i = 0; i < keyHashes_.size();) {
+        size_t same = i + 1;
+        while (same < keyHashes_.size() && keyHashes_[same] == keyHashes_[i]) ++same;
+        if (same - i > 1) {
             keyHashes_[kept++] = keyHashes_[i];
+            repeatedRecords_ += same - i;
+        }
+        i = same;
+    }
     keyHashes_.resize(kept);
     keyHashes_.shrink_to_fit();
     return true;
+}
+
+void TransferRun::readCells(const sources::SourceReader& reader, bool namesLine, std::vector<QString>& cells) {
+    const int held = namesLine ? reader.fieldCount() : reader.heldFieldCount();
+    cells.resize(size_t(held));
+    for (int f = 0; f < held; ++f) {
+        if (namesLine)
+            cells[size_t(f)] = source_column_name(reader, f + 1);
+        else
+            reader.readText(f, cells[size_t(f)]);  // into the field's string: little is allocated
+    }
 }
 
 // Without a names line the reader has taken the first line for the column names: that line is the
@@ -214,18 +237,12 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         } else {
             serve(false);
         }
-        const int held = firstRow ? fields : reader.heldFieldCount();
-        cells.resize(size_t(held));
-        for (int f = 0; f < held; ++f) {
-            if (firstRow)
-                cells[size_t(f)] = source_column_name(reader, f + 1);
-            else
-                reader.readText(f, cells[size_t(f)]);  // into the field's string: little is allocated
-        }
+        readCells(reader, firstRow, cells);
         if (merge_)
             firstPass ? classifyForMerge(cells) : writeForMerge(cells);
         else
             firstPass ? classifyForImport(cells) : writeForImport(cells);
+        if (!firstPass) ++recordPlace_;
         if (firstRow)
             firstRow = false;
         else
@@ -265,8 +282,8 @@ bool TransferRun::addCandidate(int addressNo) {
 }
 
 // The key cells of a record to write, hashed: equal cells (as text) give equal hashes.
-quint64 TransferRun::keyHash(const std::vector<QString>& cells) const {
-    size_t h = 0x9e3779b97f4a7c15u;
+quint64 TransferRun::keyHash(const std::vector<QString>& cells, size_t seed) const {
+    size_t h = seed;
     for (int c : map_.keyColumns) {
         const QString v = valueAt(cells, c);
         h = qHash(QStringView(v), h) ^ (h * 31 + size_t(v.size()));
@@ -274,8 +291,15 @@ quint64 TransferRun::keyHash(const std::vector<QString>& cells) const {
     return quint64(h);
 }
 
-bool TransferRun::repeatedKey(const std::vector<QString>& cells) const {
-    return std::binary_search(keyHashes_.begin(), keyHashes_.end(), keyHash(cells));
+bool TransferRun::repeatedKey(quint64 hash) const { return std::binary_search(keyHashes_.begin(), keyHashes_.end(), hash); }
+
+void TransferRun::holdRepeated(const std::vector<QString>& cells, quint64 hash, int addressNo) {
+    if (repeated_.empty()) repeated_.reserve(repeatedRecords_);
+    repeated_.push_back({{hash, keyHash(cells, keySeeds_[1])}, recordPlace_});
+    if (merge_) {
+        if (repeatedAddresses_.empty()) repeatedAddresses_.reserve(repeatedRecords_);
+        repeatedAddresses_.push_back(addressNo);
+    }
 }
 
 QStringList TransferRun::mappedValues(const std::vector<QString>& cells) const {
@@ -290,7 +314,7 @@ void TransferRun::classifyForMerge(const std::vector<QString>& cells) {
     const std::vector<int>* found = candidates(cells);
     QString mark = u"未"_s;  // also when the look-up failed: the user settles the record
     if (found && found->size() == 1) {
-        keyHashes_.push_back(keyHash(cells));
+        keyHashes_.push_back(keyHash(cells, keySeeds_[0]));
         return;
     }
     if (found && found->size() > 1) {
@@ -308,7 +332,7 @@ void TransferRun::classifyForImport(const std::vector<QString>& cells) {
     if (!held) {
         qsizetype chars = 0;
         for (const QString& c : cells) chars += c.size();
-        if (chars >= 2) keyHashes_.push_back(keyHash(cells));
+        if (chars >= 2) keyHashes_.push_back(keyHash(cells, keySeeds_[0]));
         return;
     }
     QStringList row{u"0"_s, u"重"_s};
@@ -326,10 +350,10 @@ void TransferRun::writeForMerge(const std::vector<QString>& cells) {
         return;
     }
     const int a = found->front();
-    if (repeatedKey(cells)) {
+    if (const quint64 hash = keyHash(cells, keySeeds_[0]); repeatedKey(hash)) {
         addCandidate(a);
         visitCandidate(a);
-        repeated_.push_back({a, cells});
+        holdRepeated(cells, hash, a);
         return;
     }
     execute_merge(a, cells);
@@ -342,8 +366,8 @@ void TransferRun::writeForImport(const std::vector<QString>& cells) {
     qsizetype chars = 0;
     for (const QString& c : cells) chars += c.size();
     if (chars < 2) return;
-    if (repeatedKey(cells)) {
-        repeated_.push_back({0, cells});
+    if (const quint64 hash = keyHash(cells, keySeeds_[0]); repeatedKey(hash)) {
+        holdRepeated(cells, hash, 0);
         return;
     }
     ++AddressCounter;
@@ -358,35 +382,61 @@ void TransferRun::visitCandidate(int addressNo) {
 }
 
 // Records whose key cells are equal as text to those of another record, across all sources of the run,
-// are held back; one that only shares a hash is written.
+// are held back; one that only shares the first hash is written. Each is read again where it was found, in
+// the order the run read them: forward through each table.
 void TransferRun::settleRepeated() {
-    const auto keysOf = [this](const Repeated& r) {
-        QStringList keys;
-        for (int c : map_.keyColumns) keys << valueAt(r.cells, c);
-        return keys;
-    };
-    QHash<QStringList, int> seen;
-    for (const Repeated& r : repeated_) ++seen[keysOf(r)];
-    for (Repeated& r : repeated_) {
-        const bool held = seen.value(keysOf(r)) > 1;
+    const size_t n = repeated_.size();
+    std::vector<bool> held(n, false);
+    size_t heldCount = 0;
+    {
+        std::vector<quint32> order(n);
+        std::iota(order.begin(), order.end(), quint32(0));
+        const auto keyOf = [this](quint32 k) { return std::pair(repeated_[k].key[0], repeated_[k].key[1]); };
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return keyOf(a) < keyOf(b); });
+        for (size_t i = 0; i < n;) {
+            size_t same = i + 1;
+            while (same < n && keyOf(order[same]) == keyOf(order[i])) ++same;
+            if (same - i > 1)
+                for (size_t k = i; k < same; ++k) held[order[k]] = true;
+            heldCount += same - i > 1 ? same - i : 0;
+            i = same;
+        }
+    }
+    std::vector<quint64> places(n);
+    for (size_t k = 0; k < n; ++k) places[k] = repeated_[k].place;
+    std::vector<Repeated>().swap(repeated_);
+    RowListModel& list = merge_ ? merge_->heldRecords : import_->heldRecords;
+    list.reserve(list.rows() + int(heldCount));
+
+    std::vector<QString> cells;
+    size_t table = 0, chosen = tables_.size();
+    for (size_t k = 0; k < n; ++k) {
+        while (table + 1 < tables_.size() && tables_[table + 1].firstPlace <= places[k]) ++table;
+        const TableRead& t = tables_[table];
+        sources::SourceReader& reader = *readers_[t.reader];
+        if (table != chosen && !t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
+        chosen = table;
+        // Without a names line, the table's first record is that line.
+        const qint64 position = qint64(places[k] - t.firstPlace) - (t.hasHeader ? 0 : 1);
+        reader.moveTo(position);
+        readCells(reader, position < 0, cells);
+        serve(false);
         if (merge_) {
-            if (held)
-                merge_->heldRecords.addRow(QStringList{u"重"_s} + mappedValues(r.cells));
+            if (held[k])
+                merge_->heldRecords.addRow(QStringList{u"重"_s} + mappedValues(cells));
             else
-                execute_merge(r.addressNo, r.cells);
-        } else if (held) {
+                execute_merge(repeatedAddresses_[k], cells);
+        } else if (held[k]) {
             QStringList row{u"0"_s, u"イン"_s};
-            for (const QString& c : r.cells) row << c;
+            for (const QString& c : cells) row << c;
             import_->heldRecords.addRow(row, gridColumns_, kHeldTogether);
         } else {
             ++AddressCounter;
-            execute_insert(r.cells);
+            execute_insert(cells);
         }
-        std::vector<QString>().swap(r.cells);  // settled: its room serves the rows still to be listed
         if (book_.transactionLost()) return;
     }
-    repeated_.clear();
-    repeated_.shrink_to_fit();
+    std::vector<int>().swap(repeatedAddresses_);
 }
 
 // The candidates in the order the records name their addresses, without those the run merged into.
@@ -412,7 +462,9 @@ void TransferRun::orderCandidates() {
 }
 
 bool TransferRun::single_merge() {
-    for (const TableRead& t : tables_) {
+    recordPlace_ = 0;
+    for (TableRead& t : tables_) {
+        t.firstPlace = recordPlace_;
         sources::SourceReader& reader = *readers_[t.reader];
         if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
         readTable(reader, t.hasHeader, false);
@@ -425,7 +477,9 @@ bool TransferRun::single_merge() {
 }
 
 bool TransferRun::single_import() {
-    for (const TableRead& t : tables_) {
+    recordPlace_ = 0;
+    for (TableRead& t : tables_) {
+        t.firstPlace = recordPlace_;
         sources::SourceReader& reader = *readers_[t.reader];
         if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
         readTable(reader, t.hasHeader, false);

@@ -97,12 +97,16 @@ private:
     // Every record of the table as cells; the first pass serves the window (Stop) and counts progress.
     // False when Stop was pressed.
     bool readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass);
+    // The current record's cells up to the last its line or row holds; for the names line read as a record,
+    // every field's name as a value.
+    static void readCells(const sources::SourceReader& reader, bool namesLine, std::vector<QString>& cells);
     void classifyForMerge(const std::vector<QString>& cells);
     void classifyForImport(const std::vector<QString>& cells);
     void writeForMerge(const std::vector<QString>& cells);
     void writeForImport(const std::vector<QString>& cells);
-    quint64 keyHash(const std::vector<QString>& cells) const;
-    bool repeatedKey(const std::vector<QString>& cells) const;
+    quint64 keyHash(const std::vector<QString>& cells, size_t seed) const;
+    bool repeatedKey(quint64 hash) const;
+    void holdRepeated(const std::vector<QString>& cells, quint64 hash, int addressNo);
     QStringList mappedValues(const std::vector<QString>& cells) const;
     void visitCandidate(int addressNo);
     void settleRepeated();
@@ -140,18 +144,25 @@ private:
         size_t reader = 0;
         QString sheet;  // a workbook's; empty for a text file
         bool hasHeader = false;
+        quint64 firstPlace = 0;  // the second pass's count of records read before it
     };
     std::vector<std::unique_ptr<sources::SourceReader>> readers_;
     std::vector<TableRead> tables_;
     // First pass: the key hash of every record to write; then only the hashes that occur twice or more.
     std::vector<quint64> keyHashes_;
-    // Second pass: records whose key hash repeats, settled once all are known (equal key cells: held
-    // back; a hash shared by chance: written).
+    size_t repeatedRecords_ = 0;  // records of the first pass whose hash occurs twice or more
+    size_t keySeeds_[2] = {};     // the run's own, so that no list can be made whose keys collide
+    // Second pass: records whose key hash repeats, settled once all are known: equal key cells (equal in
+    // two hashes of 64 bits) are held back, the others written. Each is kept as where it is found again
+    // (the how-manyth record of the pass it is) and read there once more, so that a run holding back
+    // millions of short records costs little beside its rows in the list.
     struct Repeated {
-        int addressNo = 0;  // merge
-        std::vector<QString> cells;
+        quint64 key[2] = {};
+        quint64 place = 0;  // the records the second pass read before it, over every table
     };
     std::vector<Repeated> repeated_;
+    std::vector<int> repeatedAddresses_;  // merge: each one's address
+    quint64 recordPlace_ = 0;             // the second pass's record, as Repeated::place
     QHash<int, int> candidateRows_;  // candidates row of each candidate address
     std::vector<int> candidateOrder_;  // the candidates' addresses in the order the records name them
     QSet<int> candidateSeen_;

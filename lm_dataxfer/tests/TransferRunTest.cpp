@@ -1,6 +1,7 @@
 #include "lm_dataxfer/BookKeys.h"
 #include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/tests/RunFixture.h"
+#include "platform/sources/testing/BiffBuilder.h"
 #include "platform/sources/testing/Workbooks.h"
 
 #include <QDate>
@@ -528,3 +529,87 @@ TEST_F(TransferRunTest, AWideHeaderOverShortLinesReadsOnlyTheLinesValues) {
     // Before, every field of every line was read in each pass: 50 million reads.
     EXPECT_LE(r.run->valuesRead(), 2 * (kLines + 3 + kWidth));
 }
+
+namespace {
+
+// Records of one key in the run are held back whichever source, sheet or line they come from: the names
+// line of a source without names, lines far apart (past the places a text file notes), two sheets of a
+// workbook, the second without names. They are kept as where they are found and read there again: each
+// row holds the record's own values, in the order the run read them.
+class RepeatedKeysTest : public TransferRunTest {
+protected:
+    void SetUp() override {
+        TransferRunTest::SetUp();
+        QString text = u"twin@x.jp,一\r\n"_s;
+        for (int k = 0; k < 150; ++k) text += u"u%1@x.jp,x\r\n"_s.arg(k);
+        text += u"twin@x.jp,二\r\nsolo@x.jp,七\r\n"_s;
+        noHeader = csv(u"noheader.csv"_s, text);
+        QByteArray first = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name") +
+                           biffbuild::label(1, 0, "pair@x.jp") + biffbuild::label(1, 1, "three");
+        for (quint16 k = 0; k < 70; ++k)
+            first += biffbuild::label(quint16(k + 2), 0, "v" + QByteArray::number(k) + "@x.jp") + biffbuild::label(quint16(k + 2), 1, "x");
+        const QByteArray second = biffbuild::label(0, 0, "pair@x.jp") + biffbuild::label(0, 1, "five") +
+                                  biffbuild::label(1, 0, "twin@x.jp") + biffbuild::label(1, 1, "six");
+        book2 = write(u"list.xls"_s, biffbuild::largeCompound(biffbuild::bookStream({first, second}, {}, {"A", "B"})));
+    }
+    xfer::RunJob twinsJob(xfer::TransferMode mode) {
+        xfer::RunJob j = job(mode, {noHeader, book2}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+        j.headerFlags.clear();
+        j.headerFlags.setHasHeader(book2, u"A$"_s, true);
+        return j;
+    }
+    static QStringList listed(const xfer::RowListModel& held, int from, int count) {
+        QStringList rows;
+        for (int r = 0; r < held.rows(); ++r) rows << held.row(r).mid(from, count).join(u' ');
+        return rows;
+    }
+
+    QString noHeader, book2;
+};
+
+TEST_F(RepeatedKeysTest, ImportHoldsEachWithItsOwnValues) {
+    Ran r = runJob(twinsJob(xfer::ImportMode));
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    const xfer::RowListModel& held = r.run->importLists()->heldRecords;
+    EXPECT_EQ(listed(held, 1, 3), (QStringList{u"イン twin@x.jp 一"_s, u"イン twin@x.jp 二"_s, u"イン pair@x.jp three"_s,
+                                               u"イン pair@x.jp five"_s, u"イン twin@x.jp six"_s}));
+    for (int k = 0; k < held.rows(); ++k) EXPECT_EQ(held.rowColor(k), kBlue) << k;
+    EXPECT_EQ(count(u"select count(*) from address"_s), 150 + 1 + 70);
+    EXPECT_EQ(count(u"select count(*) from address where mail1 in ('twin@x.jp','pair@x.jp')"_s), 0);
+    EXPECT_EQ(book.scalar(u"select name1 from address where mail1='solo@x.jp'"_s), QVariant(u"七"_s));
+}
+
+TEST_F(RepeatedKeysTest, MergeHoldsEachWithItsOwnValues) {
+    addAddress(1, {{u"MAIL1"_s, u"twin@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"pair@x.jp"_s}});
+    addAddress(3, {{u"MAIL1"_s, u"solo@x.jp"_s}});
+    Ran r = runJob(twinsJob(xfer::MergeMode));
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    QStringList repeated;
+    for (const QString& row : listed(r.run->mergeLists()->heldRecords, 0, 3))
+        if (row.startsWith(u"重"_s)) repeated << row;
+    EXPECT_EQ(repeated, (QStringList{u"重 twin@x.jp 一"_s, u"重 twin@x.jp 二"_s, u"重 pair@x.jp three"_s,
+                                     u"重 pair@x.jp five"_s, u"重 twin@x.jp six"_s}));
+    EXPECT_EQ(field(3, u"NAME1"_s), QVariant(u"七"_s));
+    EXPECT_TRUE(field(1, u"NAME1"_s).isNull());
+    EXPECT_TRUE(field(2, u"NAME1"_s).isNull());
+}
+
+// A workbook two of whose sheets share a name is not read: before, the first sheet was imported twice and
+// the other's addresses dropped without a word. The end names the file and the repeated name.
+TEST_F(TransferRunTest, AWorkbookWhoseSheetsShareANameIsNamedNotRead) {
+    const QByteArray first = biffbuild::label(0, 0, "mail") + biffbuild::label(1, 0, "a@x.jp");
+    const QByteArray second = biffbuild::label(0, 0, "mail") + biffbuild::label(1, 0, "b@x.jp");
+    const QString xls = write(u"same.xls"_s, biffbuild::largeCompound(biffbuild::bookStream({first, second}, {}, {"S", "S"})));
+    xfer::RunJob j = job(xfer::ImportMode, {xls}, {mapped(u"MAIL1"_s, true)});
+    j.headerFlags.setHasHeader(xls, u"S$"_s, true);
+    Ran r = runJob(j);
+    ASSERT_EQ(r.outcome, TransferRun::Outcome::Completed);
+    EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].contains(xls)) << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].contains(u"「S」"_s)) << r.messages[0].toStdString();
+    EXPECT_FALSE(r.messages[0].contains(u"完成"_s));
+}
+
+}  // namespace
