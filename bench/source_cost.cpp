@@ -2,7 +2,8 @@
 // a process of its own beside the same work on a small ordinary file of its kind (the process's floor): a
 // CSV header of 10 MB of commas, a header of the most names over one-value lines (1 MB), workbooks of many
 // small sheets (1 MB and 10 MB), one record of short values (10 MB and 100 MB) and records of short values
-// at the longest a record may be (10 MB and 100 MB). Each side's peak above the floor must stay within
+// at the longest a record may be (10 MB and 100 MB), lines all held back for their one key (one value at
+// 10 MB, two at 10 and 50 MB, the widest rows) and a workbook of 1,002 sheets of one name. Each side's peak above the floor must stay within
 // 64 MiB and 20 times the file, and the time of the larger of two sizes within twice its share of the
 // smaller's (time linear in the size). Rounds alternate which side goes first; the best time and the
 // highest peak of each count. The import maps the benchmark book's twelve fields keyed on the eighth column,
@@ -222,6 +223,12 @@ int main(int argc, char** argv) {
     made = made && writeRepeated(file(u"two10.csv"_s), "a,b\r\n", "a,b\r\n", 10 * MB);
     made = made && writeRepeated(file(u"two50.csv"_s), "a,b\r\n", "a,b\r\n", 50 * MB);
     made = made && writeRepeated(file(u"widest10.csv"_s), mostNames, widestRow, 10 * MB);
+    // 1,002 sheets of one name, the first of 5,000 rows: a walk by name would read it once for each.
+    QList<QByteArray> sameNamed(1002);
+    sameNamed[0] = biffbuild::label(0, 0, "name");
+    for (quint16 row = 1; row <= 5000; ++row) sameNamed[0] += biffbuild::number(row, 0, row);
+    made = made && writeFile(file(u"samename.xls"_s), biffbuild::largeCompound(biffbuild::bookStream(
+                                                          sameNamed, {}, QList<QByteArray>(1002, "S"))));
     made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
     made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
     made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
         {u"two-value lines held, 10 MB"_s, file(u"two10.csv"_s), smallCsv, all, {}},
         {u"two-value lines held, 50 MB"_s, file(u"two50.csv"_s), smallCsv, all, u"two-value lines held, 10 MB"_s},
         {u"16,384-wide rows held, 10 MB"_s, file(u"widest10.csv"_s), smallCsv, all, {}},
+        {u"1,002 sheets of one name"_s, file(u"samename.xls"_s), smallXls, all, {}},
     };
     // A second argument keeps only the shapes whose names hold it (and the smaller size each is paired with).
     if (argc > 2) {
