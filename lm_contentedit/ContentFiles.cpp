@@ -1,12 +1,13 @@
 #include "lm_contentedit/ContentFiles.h"
 
-#include "platform/files/RegularFile.h"
+#include "addressbook/NamedFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -18,24 +19,21 @@ namespace {
     throw std::runtime_error(QString(what + u"\n"_s + path).toStdString());
 }
 
-// A copy made from the source into a file that this call made itself.
+// A copy made from the source into a file that this call made itself. The source is read as a file the user
+// named, before anything is made: a FIFO or a device named by the row would hold the copy for ever, and a
+// huge file would fill the folder.
 QString copyTo(const QString& src, const QString& folder, const QString& ext, const QDateTime& at) {
-    QFile in;
-    files::OpenFault fault = files::OpenFault::None;
-    int error = 0;
-    // Opened as a regular file only: a FIFO or a device named by the row would hold the copy for ever.
-    if (!files::openRegularFile(in, src, files::Links::Follow, &fault, &error)) {
-        if (fault == files::OpenFault::Missing) fail(u"ファイルが見つかりません。"_s, src);
-        fail(u"ファイルをコピーできません（"_s + files::faultText(fault, error, 0) + u"）。"_s, src);
+    QString why;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = namedfile::read(src, namedfile::kDocumentBytes, &why, &missing);
+    if (!bytes) {
+        if (missing) fail(u"ファイルが見つかりません。"_s, src);
+        fail(u"ファイルをコピーできません（"_s + why + u"）。"_s, src);
     }
     const QString path = newFile(folder, ext, at);
     QFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (ok && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    ok = ok && out.flush();
+    const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(*bytes) == bytes->size() &&
+                    out.flush();
     out.close();
     if (!ok) {
         QFile::remove(path);

@@ -20,8 +20,9 @@ LM_CONTENTEDIT_EXPORT QString stamp(const QDateTime& at);
 // file is ever overwritten. Returns the path. Throws std::runtime_error when no file can be made.
 LM_CONTENTEDIT_EXPORT QString newFile(const QString& folder, const QString& ext, const QDateTime& at = QDateTime::currentDateTime());
 
-// Copies src to a new file of that kind and returns its path. A source that cannot be read, or a copy that
-// fails, throws std::runtime_error and leaves no new file.
+// Copies src to a new file of that kind and returns its path. A source that cannot be read (no regular file,
+// beyond namedfile::kDocumentBytes: refused unread), or a copy that fails, throws std::runtime_error and
+// leaves no new file.
 LM_CONTENTEDIT_EXPORT QString CopyDocFile(const QString& src, const QDateTime& at = QDateTime::currentDateTime());
 LM_CONTENTEDIT_EXPORT QString CopyWlmFile(const QString& src, const QDateTime& at = QDateTime::currentDateTime());
 

@@ -78,12 +78,6 @@ Entity fileEntityOf(const QString& path, const QByteArray& bytes, const QByteArr
     return mail::mime::fileEntity(QFileInfo(path).fileName(), bytes, mediaType(path), parameters, inlined);
 }
 
-// A file as a MIME part: read first, so that a file the budget refuses is not looked into for its type either.
-Entity fileEntityOf(FileBudget& budget, const QString& path, const QByteArray& parameters, bool inlined) {
-    const QByteArray bytes = budget.read(path);
-    return fileEntityOf(path, bytes, parameters, inlined);
-}
-
 }  // namespace
 
 QList<AttachedFile> ReadAttachments(const QStringList& paths) {
@@ -93,37 +87,61 @@ QList<AttachedFile> ReadAttachments(const QStringList& paths) {
     return files;
 }
 
-Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QDateTime& now) {
+QList<Picture> ReadPictures(const QString& contentHtml) {
+    static const QMimeDatabase mimes;
+    QList<Picture> pictures;
+    QStringList held;
+    FileBudget budget;
+    for (const QString& path : basSenderTools::LocalPaths(contentHtml)) {
+        // Another name of a picture already held (a link, "/./") is the same part.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && held.contains(canonical)) continue;
+        if (pictures.size() == kMaxImages)
+            throw mail::Error(mail::errors::GeneralError, u"HTMLの画像が多すぎます（%1個まで）"_s.arg(kMaxImages), false);
+        QByteArray bytes = budget.read(path);
+        if (!mimes.mimeTypeForData(bytes).name().startsWith(u"image/"_s))
+            throw mail::Error(mail::errors::LocalFileError, u"ファイルを読み込めません: %1 (画像ではありません)"_s.arg(path), false);
+        held << canonical;
+        pictures.append({canonical, std::move(bytes)});
+    }
+    return pictures;
+}
+
+Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QList<Picture>& pictures, const QDateTime& now) {
     const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
     QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
                                                        m.toAddress, settings.returnUrl);
-    const QStringList paths = basSenderTools::LocalImagePaths(m.contentHtml);
-    if (paths.size() > kMaxImages)
-        throw mail::Error(mail::errors::GeneralError,
-                          u"HTMLの画像が多すぎます（%1個まで）"_s.arg(kMaxImages), false);
+    QStringList paths;
     QStringList ids;  // digits@domain, a valid msg-id; "cid:" takes it as it stands
     const QString domain = idDomain(m);
-    for (qsizetype i = 0; i < paths.size(); ++i)
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        paths << pictures.at(i).file;
         ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + domain;
+    }
     html = basSenderTools::ReplaceImageSources(html, paths, ids);
+    // What is left names a file the merge put there (address data, a substitution): never read, and its
+    // path is no one's business outside this machine.
+    const QStringList foreign = basSenderTools::LocalPaths(html);
+    if (!foreign.isEmpty())
+        throw mail::Error(mail::errors::LocalFileError,
+                          u"ファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(foreign.first()), false);
 
     Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},
                     mail::mime::quotedPrintable(text::toCp932Html(html)), {}};
-    if (m.text.isEmpty() && paths.isEmpty()) return finish(m, headers, htmlPart, now);
+    if (m.text.isEmpty() && pictures.isEmpty()) return finish(m, headers, htmlPart, now);
 
     Entity root{"multipart/alternative", {}, {}, {}};
     if (!m.text.isEmpty())
         root.parts << mail::mime::plainTextEntity(m.textSig.isEmpty() ? m.text
                                                                       : QString(m.text + kCrLf + kCrLf + m.textSig));
-    if (paths.isEmpty()) {
+    if (pictures.isEmpty()) {
         root.parts << htmlPart;
     } else {
-        // Images beside the HTML in multipart/related, so that mail programs resolve "cid:" and show them inline.
+        // Pictures beside the HTML in multipart/related, so that mail programs resolve "cid:" and show them inline.
         Entity related{"multipart/related; type=\"text/html\"", {}, {}, {htmlPart}};
-        FileBudget budget;
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            Entity image = fileEntityOf(budget, paths.at(i), {}, true);
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            Entity image = fileEntityOf(pictures.at(i).file, pictures.at(i).bytes, {}, true);
             image.headers.prepend(Header{"Content-ID", "<" + ids.at(i).toLatin1() + ">"});
             related.parts << image;
         }

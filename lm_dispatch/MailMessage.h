@@ -21,7 +21,7 @@ struct OneMail {
     QString toAddress;      // SENDLOG.TO_ADDRESS
     QString text;           // the merged text ("" when the content has none)
     QString html;           // the merged HTML ("" for a text mail)
-    QString contentHtml;    // the content's HTML as stored, before merging: the only place images are found
+    QString contentHtml;    // the content's HTML as stored, before merging: the only place pictures are found
     int attachNo = 0;       // CONTENT.ATTACH_NO; attachments go with text mails only
     QString textSig;        // ACCOUNT.TEXT_SIG
 };
@@ -52,11 +52,24 @@ LM_DISPATCH_EXPORT QList<AttachedFile> ReadAttachments(const QStringList& paths)
 // At most this many local images in one HTML message; one more fails it.
 inline constexpr int kMaxImages = 100;
 
+// A picture of an HTML mail as read when the run starts: every message of the run carries these bytes.
+struct Picture {
+    QString file;  // its canonical path: any name of it in the HTML is this picture
+    QByteArray bytes;
+};
+
+// Every local file the content's HTML (as stored) names as a picture (src and background values, an absolute
+// path or a file: URL), each file once, read in the order found by ReadAttachments' rules and against one
+// budget. Throws mail::Error 11102 naming the first that cannot be read (missing, unreadable, no regular file,
+// the open book, beyond kMailBytes alone or with the others) or that is no image, 11100 for a 101st.
+LM_DISPATCH_EXPORT QList<Picture> ReadPictures(const QString& contentHtml);
+
 // The HTML mail: text/html alone, or multipart/alternative of the text part (when there is text) and
-// multipart/related of the HTML part and its images (when there are any). Throws mail::Error: 12021 for a
-// recipient that is no address or a name with a line break, 11100 for another header with one or a 101st
-// image, 11102 for an image that cannot be read or that takes the images past kMailBytes.
-LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings,
+// multipart/related of the HTML part and the pictures (when there are any). Values of the merged HTML that
+// name a picture become "cid:" references to its part. Throws mail::Error: 12021 for a recipient that is no
+// address or a name with a line break, 11100 for another header with one, 11102 when the merged HTML still
+// names a local file (one the merge put there): a local path never goes out.
+LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings, const QList<Picture>& pictures,
                                        const QDateTime& now = QDateTime::currentDateTime());
 // The text mail: text/plain, or multipart/mixed of the text and the files given (in order) when the mail
 // has an attachment group. Throws as BuildHtmlMail.

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -87,8 +88,10 @@ struct MailRun::Job {
     bool usePop = false;
     QString stamp;
     QString secretError;  // why the stored POP password could not be read
-    // The attachment files, read once when the run starts, so that every row carries the same bytes.
+    // The attachment files or the HTML's pictures, read once when the run starts, so that every row carries
+    // the same bytes.
     std::optional<basSenderTools::MailLinks::Attachments> attachments;
+    std::optional<QList<mailmessage::Picture>> pictures;
 };
 
 // One log row, merged and built, waiting for its turn.
@@ -173,11 +176,22 @@ void MailRun::load() {
     s.usePop = !s.popHost.isEmpty();
 }
 
-// Only a text mail carries its content's attachments. A file that cannot be read would fail every row
-// with a message each: it fails the run once, before anything is sent, and the rows wait for a retry.
-bool MailRun::readAttachments() {
+// Only a text mail carries its content's attachments, only an HTML mail its pictures. A file that cannot be
+// read would fail every row with a message each: it fails the run once, before anything is sent, and the
+// rows wait for a retry.
+bool MailRun::readFiles() {
     Job& s = *job_;
-    if (s.attachNo <= 0 || !s.htmlContent.isEmpty() || s.rows.empty()) return true;
+    if (s.rows.empty()) return true;
+    if (!s.htmlContent.isEmpty()) {
+        try {
+            s.pictures = mailmessage::ReadPictures(s.htmlContent);
+            return true;
+        } catch (const std::exception&) {
+            tell(u"HTMLの画像を読み込めないため、送信しませんでした。\n"_s + basSenderTools::CurrentFailure().text);
+            return false;
+        }
+    }
+    if (s.attachNo <= 0) return true;
     try {
         s.attachments = basSenderTools::ReadAttachmentGroup(book_, s.attachNo);
         return true;
@@ -252,7 +266,7 @@ void MailRun::run() {
         finish(true);
         return;
     }
-    if (!readAttachments()) {
+    if (!readFiles()) {
         finish(true);
         return;
     }
@@ -365,6 +379,7 @@ void MailRun::sendRows(mail::SmtpSession& smtp) {
     basSenderTools::MailLinks links{book_, base_, smtp};
     links.mayReconnect = true;
     links.attachments = job_->attachments;
+    links.pictures = job_->pictures;
     // Gone before links: its destructor waits for a message still travelling.
     Courier courier;
     if (logRows.empty()) return;
@@ -397,6 +412,13 @@ void MailRun::sendRows(mail::SmtpSession& smtp) {
             // Cut off by the stop: the row stays unsent and goes with the next retry.
             const auto* failed = dynamic_cast<const mail::Error*>(&e);
             cutOff = stopRequest_ && failed && failed->number() == mail::errors::Aborted;
+            // The files were read as the run started: a file refused now is one the merge put into the
+            // HTML, a fault of the content that every later row may share. The run ends here, once; this
+            // row and the rest stay for a retry.
+            if (failed && failed->number() == mail::errors::LocalFileError)
+                throw std::runtime_error(
+                    QString(u"HTMLの画像を送れないため、送信を中止しました。\n"_s + basSenderTools::FailureText(*failed))
+                        .toStdString());
             if (!cutOff) {
                 const basSenderTools::Failure failure = basSenderTools::CurrentFailure();
                 code = QString::number(failure.number);

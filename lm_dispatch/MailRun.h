@@ -79,8 +79,8 @@ private:
     struct Job;
     struct LogRow;
     struct PreparedRow;
-    // False when an attachment cannot be read; the user has been told.
-    bool readAttachments();
+    // False when an attachment or a picture cannot be read; the user has been told.
+    bool readFiles();
     // False when the login failed; failure is then the text to show.
     bool popLogin(QString& failure);
     void travel(Courier& courier, mail::Session& session, std::function<void()> exchange);

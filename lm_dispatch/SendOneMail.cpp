@@ -42,7 +42,11 @@ MailLinks::Attachments ReadAttachmentGroup(db::Connection& addrConn, int attachN
 }
 
 mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message) {
-    if (!message.html.isEmpty()) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn));
+    if (!message.html.isEmpty()) {
+        if (!links.pictures) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn),
+                                                               mailmessage::ReadPictures(message.contentHtml));
+        return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn), *links.pictures);
+    }
     if (message.attachNo <= 0) return mailmessage::BuildTextMail(message, {});
     if (!links.attachments || links.attachments->attachNo != message.attachNo)
         links.attachments = ReadAttachmentGroup(links.addrConn, message.attachNo);

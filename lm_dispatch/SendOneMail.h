@@ -32,11 +32,14 @@ struct MailLinks {
         QList<mailmessage::AttachedFile> files;
     };
     std::optional<Attachments> attachments = std::nullopt;
+    // The pictures of the content's HTML, read once by the run before its first row (ReadPictures); else
+    // read for each HTML message.
+    std::optional<QList<mailmessage::Picture>> pictures = std::nullopt;
 };
 
 // Sending one log row's message, in steps, so that a run builds the next message while this one travels.
-// The message as it will be sent (reads SETENV, and the attachments unless links holds them). Throws
-// mail::Error.
+// The message as it will be sent (reads SETENV, and the attachments or pictures unless links holds them).
+// Throws mail::Error.
 LM_DISPATCH_EXPORT mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& message);
 // Hands it to the server, connecting again once when the connection dropped. Touches links.smtp and
 // links.mayReconnect only. Throws mail::Error.

@@ -1,10 +1,8 @@
 #include "lm_dispatch/basSenderTools.h"
 
-#include "platform/db/OpenFiles.h"
 #include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -116,20 +114,11 @@ QString LocalPathOf(const QString& value) {
     return {};
 }
 
-QStringList LocalImagePaths(const QString& contentHtml) {
-    static const QMimeDatabase mimes;
+QStringList LocalPaths(const QString& html) {
     QStringList paths;
-    for (const AttributeValue& a : ImageAttributes(contentHtml)) {
+    for (const AttributeValue& a : ImageAttributes(html)) {
         const QString path = LocalPathOf(a.value);
-        if (path.isEmpty()) continue;
-        const QFileInfo info(path);
-        if (!info.isFile()) continue;
-        const QString canonical = info.canonicalFilePath();
-        if (canonical.isEmpty() || paths.contains(canonical)) continue;
-        // Looking into a file the process holds (an open book) would drop the engine's locks on it.
-        if (db::isOpenHere(canonical)) continue;
-        if (!mimes.mimeTypeForFile(canonical, QMimeDatabase::MatchContent).name().startsWith(u"image/"_s)) continue;
-        paths << canonical;
+        if (!path.isEmpty() && !paths.contains(path)) paths << path;
     }
     return paths;
 }

@@ -35,10 +35,9 @@ LM_DISPATCH_EXPORT QList<AttributeValue> ImageAttributes(const QString& html);
 // The local file an attribute value names: an absolute path "/…" or a "file://" URL; "" for anything else.
 LM_DISPATCH_EXPORT QString LocalPathOf(const QString& value);
 
-// The images the content's own HTML (as stored, before merging) shows from local files: existing regular
-// image files named by src or background attributes, canonical paths in the order found, each once. A file
-// the process holds open (the open book) is none, and is not looked into.
-LM_DISPATCH_EXPORT QStringList LocalImagePaths(const QString& contentHtml);
+// The local files the HTML's src and background values name (LocalPathOf), as written, in the order found,
+// each once.
+LM_DISPATCH_EXPORT QStringList LocalPaths(const QString& html);
 
 // The HTML with every src or background value that names one of the paths replaced by "cid:" and that
 // path's Content-ID (ids[i] belongs to paths[i]).

@@ -1,10 +1,10 @@
 #include "lm_docview/lm_docviewFrom.h"
 
+#include "addressbook/NamedFile.h"
 #include "windowparts/PreviewTitles.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
-#include "platform/files/RegularFile.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ProgramFolder.h"
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -126,16 +127,17 @@ bool lm_docviewFrom::closeMergedCopy() {
     return true;
 }
 
-// The document opened as a regular file only: a FIFO or a device under its name would hold the window.
-bool lm_docviewFrom::copyDocument(const QString& document) {
-    QFile from;
+// The document read as a file the user named: a FIFO or a device under its name would hold the window, and a
+// huge file would be copied at every selection.
+bool lm_docviewFrom::copyDocument(const QString& document, QString& why) {
+    const std::optional<QByteArray> bytes = namedfile::read(document, namedfile::kDocumentBytes, &why);
+    if (!bytes) return false;
     QFile to(workFile_);
-    if (!files::openRegularFile(from, document, files::Links::Follow) ||
-        !to.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    for (QByteArray block; !(block = from.read(1 << 20)).isEmpty();)
-        if (to.write(block) != block.size()) return false;
-    return from.error() == QFileDevice::NoError && to.flush();
+    if (to.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        to.write(*bytes) == bytes->size() && to.flush())
+        return true;
+    why = to.errorString();
+    return false;
 }
 
 void lm_docviewFrom::ShowWordPreview(int address) {
@@ -149,9 +151,10 @@ void lm_docviewFrom::ShowWordPreview(int address) {
         tell(this, u"この内容には文書がありません。"_s);
         return;
     }
-    if (!copyDocument(document)) {
+    QString why;
+    if (!copyDocument(document, why)) {
         QFile::remove(workFile_);
-        tell(this, u"文書をコピーできません。\n"_s + document);
+        tell(this, u"文書をコピーできません。\n"_s + document + u"\n"_s + why);
         return;
     }
     placeWordBeside({this});

@@ -57,7 +57,7 @@ protected:
 private:
     void onAddressSelected(int row);
     void ShowWordPreview(int address);
-    bool copyDocument(const QString& document);
+    bool copyDocument(const QString& document, QString& why);
     void onClose();
     bool closeMergedCopy();
     void closeLetter();

@@ -2,9 +2,9 @@
 
 #include "lm_merge/lm_merge.h"
 
+#include "addressbook/NamedFile.h"
 #include "platform/files/PrivateFile.h"
 #include "platform/files/ProcessFolders.h"
-#include "platform/files/RegularFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -40,9 +42,14 @@ QString folder() { return forms::programFolder() + u"/work/word"_s; }
 
 QString make(const QString& stored, QString& why) {
     static int made = 0;
-    const QFileInfo info(stored);
-    if (!info.isFile()) {
-        why = u"ファイルが見つかりません: "_s + stored;
+    const QString cannot = u"文書をコピーできません。\n"_s + stored;
+    // Read before anything is made: a FIFO or a device in the document's place would hold the merge for
+    // ever, and a huge file would be copied for every address.
+    QString refused;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = namedfile::read(stored, namedfile::kDocumentBytes, &refused, &missing);
+    if (!bytes) {
+        why = missing ? QString(u"ファイルが見つかりません: "_s + stored) : QString(cannot + u"\n"_s + refused);
         return {};
     }
     QString base;
@@ -52,7 +59,6 @@ QString make(const QString& stored, QString& why) {
         why = QString::fromUtf8(e.what());
         return {};
     }
-    const QString cannot = u"文書をコピーできません。\n"_s + stored;
     if (!ensureFolder(base)) {
         why = cannot + u"\n"_s + base;
         return {};
@@ -67,26 +73,12 @@ QString make(const QString& stored, QString& why) {
     }
     live().insert(own);
     // Under the stored name: titles and print jobs read as before.
-    const QString copy = own + u'/' + info.fileName();
-    QFile from;
-    files::OpenFault fault = files::OpenFault::None;
-    int error = 0;
-    // A regular file only: a FIFO or a device in the document's place would hold the merge for ever.
-    if (!files::openRegularFile(from, stored, files::Links::Follow, &fault, &error)) {
-        why = cannot + u"\n"_s + files::faultText(fault, error, 0);
-        remove(copy);
-        return {};
-    }
+    const QString copy = own + u'/' + QFileInfo(stored).fileName();
     files::PrivateFile to;
-    bool copied = to.open(copy, files::PrivateFile::Use::CreateNew);
-    while (copied && !from.atEnd()) {
-        const QByteArray block = from.read(1 << 20);
-        copied = from.error() == QFileDevice::NoError && to.write(block);
-    }
-    copied = copied && from.error() == QFileDevice::NoError;
+    const bool copied = to.open(copy, files::PrivateFile::Use::CreateNew) && to.write(*bytes);
     to.close();
     if (!copied) {
-        why = cannot + u"\n"_s + (from.error() != QFileDevice::NoError ? from.errorString() : copy + u" "_s + to.problem());
+        why = cannot + u"\n"_s + copy + u" "_s + to.problem();
         remove(copy);
         return {};
     }

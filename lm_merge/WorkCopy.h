@@ -9,7 +9,8 @@
 
 namespace workcopy {
 
-// Copies `stored` to a new private folder under its own name; the copy's path, or "" with `why` filled.
+// Copies `stored` to a new private folder under its own name; the copy's path, or "" with `why` filled. Only a
+// regular file of at most namedfile::kDocumentBytes is copied; anything else is refused at once, unread.
 // The first call of a process removes the copies of processes that no longer run.
 QString make(const QString& stored, QString& why);
 // Removes a copy made by make() with its folder (and any lock file the word processor left there).

@@ -1,3 +1,4 @@
+#include "addressbook/NamedFile.h"
 #include "lm_contentedit/tests/ContentFixture.h"
 #include "platform/files/testing/FifoTrap.h"
 #include "platform/forms/ProgramFolder.h"
@@ -32,17 +33,21 @@ TEST_F(ContentFilesTest, CopiesGoToTheirFolders) {
     EXPECT_EQ(filesIn(contentfiles::wordFolder()), (QStringList{u"20030622140509.doc"_s, u"20030622140509_1.doc"_s}));
 }
 
-// A source that is missing, or no regular file (a device, a FIFO: never waited on), is named and leaves no file.
-TEST_F(ContentFilesTest, ASourceThatIsMissingOrNoFileLeavesNoFile) {
+// A source that is missing, no regular file (a device, a FIFO: never waited on) or beyond what a document
+// weighs (refused unread) is named with why and leaves no file.
+TEST_F(ContentFilesTest, ASourceThatIsMissingOrNoFileOrTooLargeLeavesNoFile) {
     const QString fifo = dir.filePath(u"fifo.doc"_s);
     files::testing::FifoTrap trap(fifo);
     ASSERT_TRUE(trap.made());
+    const QString large = writeFile(dir.filePath(u"large.doc"_s), "");
+    ASSERT_TRUE(QFile(large).resize(namedfile::kDocumentBytes + 1));  // sparse: nothing on the disk
     const struct {
         QString path, message;
     } cases[] = {
         {dir.filePath(u"gone.doc"_s), u"ファイルが見つかりません。"_s},
         {u"/dev/null"_s, u"ファイルをコピーできません（通常のファイルではありません）。"_s},
         {fifo, u"ファイルをコピーできません（通常のファイルではありません）。"_s},
+        {large, u"ファイルをコピーできません（50,000,000 バイトを超えています）。"_s},
     };
     for (const auto& k : cases) {
         for (const auto copy : {&contentfiles::CopyDocFile, &contentfiles::CopyWlmFile}) {

@@ -4,6 +4,7 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/SendOneMail.h"
+#include "lm_dispatch/tests/ParsedMail.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/mail/SmtpSession.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -90,14 +90,7 @@ public:
     }
 
     // The k-th captured message as Python's email package reads it.
-    QJsonObject parsed(int k) {
-        const QString eml = writeFile(u"msg-%1.eml"_s.arg(k), peer.message(k));
-        QProcess python;
-        python.start(u"/usr/bin/python3"_s, {u"-B"_s, QStringLiteral(LM_DISPATCH_TEST_DIR "/parse_mail.py"), eml});
-        python.waitForFinished(30000);
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    }
+    QJsonObject parsed(int k) { return parsedMail(peer.message(k), dir.filePath(u"msg-%1.eml"_s.arg(k))); }
     static QJsonObject leaf(const QJsonObject& msg, int i) { return msg[u"leaves"_s].toArray().at(i).toObject(); }
     static QByteArray leafBytes(const QJsonObject& l) {
         return QByteArray::fromBase64(l[u"bytes"_s].toString().toLatin1());

@@ -54,34 +54,57 @@ TEST_F(MailRefusalTest, HeaderValuesWithLineBreaksAndBadAddressesAreRefused) {
     EXPECT_EQ(lastDetailCode, u"0"_s);
 }
 
-// Address data merged into the HTML can name a local file; it is never read or sent, and the recipient's
-// name and address placed by the placeholders cannot add markup.
-TEST_F(MailRefusalTest, AddressValuesNeverMakeTheProgramSendALocalFile) {
+// Address data merged into the HTML can name a local file, by path or file: URL: it is never read, and its path
+// never goes out: the message is refused naming it. The recipient's name and address placed by the
+// placeholders cannot add markup.
+TEST_F(MailRefusalTest, AddressValuesNeverMakeTheProgramSendALocalFileOrItsPath) {
     const QString secret = png(u"secret.png"_s, Qt::green);
     const QString shown = png(u"logo.png"_s, Qt::red);
     mailmessage::OneMail m = row();
     m.contentHtml = u"<p>{{会社名}}</p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
-    // the keyword became an image tag naming another file, and the name holds markup
-    m.html = u"<p><img src=\""_s + secret + u"\"></p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
     m.toName = u"<b>山田</b> & \"太郎\" "_s;
-    ASSERT_TRUE(send(m));
+    // the keyword became an image tag naming another file
+    for (const QString& named : {secret, QUrl::fromLocalFile(secret).toString()}) {
+        m.html = u"<p><img src=\""_s + named + u"\"></p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
+        expectRefused(m, 11102, "a file the merge named");
+        EXPECT_EQ(boxes.texts(), QStringList{u"ファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(secret)});
+    }
 
+    // Naming the content's own picture, another way, it is that picture.
+    m.html = u"<p><img src=\"file://"_s + shown + u"\"></p><img src=\""_s + shown + u"\"><p>#%RECIPT_NAME#%</p>"_s;
+    ASSERT_TRUE(send(m));
     const QJsonObject msg = parsed(1);
     EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[multipart/related[text/html,image/png]]"_s);
     const QString html = leaf(msg, 0)[u"text"_s].toString();
-    EXPECT_TRUE(html.contains(u"<img src=\""_s + secret + u"\">"_s));  // left as it was, not attached
     EXPECT_FALSE(html.contains(shown));
+    EXPECT_EQ(html.count(u"cid:"_s), 2);
     EXPECT_EQ(leafBytes(leaf(msg, 1)), fileBytes(shown));
     EXPECT_TRUE(html.contains(u"<p>&lt;b&gt;山田&lt;/b&gt; &amp; &quot;太郎&quot; </p>"_s));
 }
 
-// Only existing regular image files are taken: a missing file, a folder, a text file and a Windows path
-// stay as written, and such a message goes out in the HTML-only form.
-TEST_F(MailRefusalTest, OnlyExistingImageFilesAreTaken) {
+// A picture that is missing, a folder or no image fails the message naming it and why; what is no local file
+// (a web address, cid:, a relative or a Windows path) stays as written, and such a message goes out in the
+// HTML-only form.
+TEST_F(MailRefusalTest, PicturesThatCannotBeTakenFailTheMessage) {
     const QString textFile = writeFile(u"notes.txt"_s, "plain text, not an image");
+    const QString gone = dir.filePath(u"image.png"_s);
+    const struct {
+        QString named, shown;
+    } cases[] = {
+        {gone, u"ファイルを読み込めません: %1 (ファイルがありません)"_s.arg(gone)},
+        {dir.path(), u"ファイルを読み込めません: %1 (通常のファイルではありません)"_s.arg(dir.path())},
+        {textFile, u"ファイルを読み込めません: %1 (画像ではありません)"_s.arg(textFile)},
+    };
+    for (const auto& k : cases) {
+        mailmessage::OneMail m = row();
+        m.html = m.contentHtml = u"<img src=\"https://example.jp/logo.png\"><img src=\""_s + k.named + u"\">"_s;
+        expectRefused(m, 11102, "a picture that cannot be taken");
+        EXPECT_EQ(boxes.texts(), QStringList{k.shown});
+    }
+
     mailmessage::OneMail m = row();
-    m.html = u"<img src=\"/no/such/image.png\"><img src=\""_s + dir.path() + u"\"><img src=\""_s + textFile
-             + u"\"><img src=\"C:\\images\\logo.gif\"><p>C:\\Program Files は本文です</p>"_s;
+    m.html = u"<img src=\"https://example.jp/logo.png\"><img src=\"cid:logo@example.jp\"><img src=\"logo.png\">"
+             u"<img src=\"C:\\images\\logo.gif\"><p>C:\\Program Files は本文です</p>"_s;
     m.contentHtml = m.html;
     ASSERT_TRUE(send(m));
     const QJsonObject msg = parsed(1);
@@ -138,8 +161,8 @@ TEST_F(MailRefusalTest, PicturesBeyondWhatAMailCarriesFailTheMessage) {
     }
 }
 
-// The open book named as an attachment or as an image is never opened (closing it again would drop the
-// engine's locks on it): the attachment fails the message as an unreadable file, the image stays as written.
+// The open book named as an attachment or as a picture is never opened (closing it again would drop the
+// engine's locks on it): either fails the message as an unreadable file.
 TEST_F(MailRefusalTest, TheOpenBookIsNeitherAttachedNorLookedInto) {
     const QString book = dir.filePath(u"book.lmdb"_s);
     addAttachment(5, 1, book);
@@ -151,8 +174,8 @@ TEST_F(MailRefusalTest, TheOpenBookIsNeitherAttachedNorLookedInto) {
 
     mailmessage::OneMail page = row();
     page.html = page.contentHtml = u"<img src=\""_s + book + u"\">"_s;
-    ASSERT_TRUE(send(page));
-    EXPECT_EQ(parsed(1)[u"structure"_s].toString(), u"text/html"_s);
+    expectRefused(page, 11102, "the book as a picture");
+    EXPECT_EQ(boxes.texts(), QStringList{u"ファイルを読み込めません: %1 (使用中です)"_s.arg(book)});
 
     EXPECT_GE(dbtesting::heldLocks(book), 1);
     EXPECT_GE(dbtesting::heldLocks(book + u"-shm"_s), 1);

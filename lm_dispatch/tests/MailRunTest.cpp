@@ -1,6 +1,7 @@
 #include "addressbook/NamedFile.h"
 #include "lm_dispatch/PopLoginPolicy.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
+#include "lm_dispatch/tests/ParsedMail.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/UnfitFiles.h"
@@ -9,8 +10,13 @@
 #include "platform/secrets/FileCipher.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QJsonObject>
+#include <QUrl>
 #include <QScopeGuard>
 #include <QSettings>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -191,6 +197,115 @@ TEST_F(MailRunTest, AnAttachmentThatIsNoFileOrBeyondAMailEndsTheRunAtOnce) {
     EXPECT_TRUE(Mail().retry(job));
     for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
     EXPECT_EQ(received().size(), 3);
+}
+
+// A picture of the HTML that cannot be read or is no image ends the run at once with one message naming it and
+// why, before the server is even reached: nothing is sent and every row stays for a retry (a watchdog feeds a
+// FIFO waited on, failing the test instead of hanging it). Once the picture is right, the retry sends every
+// row with it embedded and no local path in any message.
+TEST_F(MailRunTest, APictureThatCannotBeReadEndsTheRunAtOnce) {
+    const auto picture = [&](const QString& name, qsizetype size = 0) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        // Sparse past its end: still a picture by its first bytes, costing nothing on the disk.
+        if (size) {
+            EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+        }
+        return path;
+    };
+    const QString good = picture(u"案内.png"_s);
+    const QString large = picture(u"large.png"_s, namedfile::kMailBytes + 1);
+    const QString half1 = picture(u"half1.png"_s, namedfile::kMailBytes / 2 + 1);
+    const QString half2 = picture(u"half2.png"_s, namedfile::kMailBytes / 2);
+    const QString locked = picture(u"locked.png"_s);
+    ASSERT_TRUE(QFile::setPermissions(locked, {}));
+    const bool permissionsHold = !QFile(locked).open(QIODevice::ReadOnly);
+    if (!permissionsHold) std::printf("[  SKIPPED ] a picture that may not be read: running as root, mode 000 does not stop a read\n");
+    const QString text = dir.filePath(u"notes.png"_s);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(text, "plain text under a picture's name"));
+    const files::testing::UnfitFiles unfit(dir.path(), 0);
+    ASSERT_TRUE(unfit.made());
+    const QString gone = dir.filePath(u"消えた.png"_s);
+    const QString notRegular = u"通常のファイルではありません"_s;
+    const struct {
+        const char* what;
+        QStringList pictures;
+        QString named, why;
+    } cases[] = {
+        {"missing", {good, gone}, gone, u"ファイルがありません"_s},
+        {"a folder", {good, dir.path()}, dir.path(), notRegular},
+        {"a FIFO", {good, unfit.fifo}, unfit.fifo, notRegular},
+        {"a link to a FIFO", {unfit.linkToFifo}, unfit.linkToFifo, notRegular},
+        {"a device", {u"/dev/null"_s}, u"/dev/null"_s, notRegular},
+        {"unreadable", {good, locked}, locked, u"読み取りの権限がありません"_s},
+        {"past the bound", {large, good}, large, u"18,000,000 バイトを超えています"_s},
+        {"past the bound together", {half1, good, half2}, half2, u"ほかのファイルと合わせて 18,000,000 バイトを超えています"_s},
+        {"no image", {text}, text, u"画像ではありません"_s},
+        {"the open book", {dir.filePath(u"job.lmdb"_s)}, dir.filePath(u"job.lmdb"_s), u"使用中です"_s},
+    };
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    int job = 0;
+    for (const auto& k : cases) {
+        if (k.named == locked && !permissionsHold) continue;
+        SCOPED_TRACE(k.what);
+        QString html = u"<p>{{姓}}</p>"_s;
+        for (const QString& path : k.pictures) html += u"<img src=\""_s + path + u"\">"_s;
+        content(u"本文"_s, html);
+        messages.clear();
+        const qsizetype eventsBefore = smtp.events().size();
+        {
+            const files::testing::FifoWatchdog watchdog({unfit.fifo});
+            job = runJob();
+            EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
+        }
+        EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を読み込めないため、送信しませんでした。\nファイルを読み込めません: %1 (%2)"_s.arg(k.named, k.why)});
+        for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
+        EXPECT_EQ(smtp.events().size(), eventsBefore);  // not even connected
+    }
+
+    // Sent again (ｴﾗｰのものを再送) once the content names a good picture, by path and as a file: URL; a web
+    // address and cid: stay as written.
+    content(u"本文"_s, QString(u"<p>{{姓}}</p><img src=\""_s + good + u"\"><img src=\""_s + QUrl::fromLocalFile(good).toString() +
+                               u"\"><img src=\"https://example.jp/a.png\"><img src=\"cid:b@example.jp\">"_s));
+    messages.clear();
+    letRunEnd();
+    EXPECT_TRUE(Mail().retry(job));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+    ASSERT_EQ(received().size(), 3);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QJsonObject msg = parsedMail(smtp.message(3), dir.filePath(u"sent.eml"_s));
+    EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[text/plain,multipart/related[text/html,image/png]]"_s);
+    const QJsonArray leaves = msg[u"leaves"_s].toArray();
+    const QString sentHtml = leaves.at(1).toObject()[u"text"_s].toString();
+    EXPECT_FALSE(sentHtml.contains(dir.path())) << sentHtml.toStdString();
+    const QString cid = leaves.at(2).toObject()[u"content_id"_s].toString();
+    EXPECT_EQ(sentHtml.count(u"src=\"cid:"_s + cid.mid(1, cid.size() - 2) + u'"'), 2) << sentHtml.toStdString();
+    EXPECT_TRUE(sentHtml.contains(u"<img src=\"https://example.jp/a.png\"><img src=\"cid:b@example.jp\">"_s));
+    EXPECT_EQ(QByteArray::fromBase64(leaves.at(2).toObject()[u"bytes"_s].toString().toLatin1()), goodFile.readAll());
+}
+
+// A local file the merge puts into the HTML (here an address's given name) is never read and its path never goes
+// out: the run ends at that address with one message; the addresses before it went, it and the rest stay for
+// a retry.
+TEST_F(MailRunTest, AFileTheMergeNamesEndsTheRunAtItsAddress) {
+    const QString secret = dir.filePath(u"secret.png"_s);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(secret, "PNG"));
+    for (int no = 1; no <= 3; ++no)
+        addAddress(no, u"姓%1"_s.arg(no), no == 2 ? secret : u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    content(QVariant(), u"<p>{{姓}}</p><img src=\"{{名}}\">"_s);
+    const int job = runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(secret)});
+    EXPECT_EQ(received(), QStringList{u"a1@example.jp"_s});
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_EQ(status(job, 2), u"9/"_s);
+    EXPECT_EQ(status(job, 3), u"9/"_s);
+    EXPECT_EQ(errCount(job), 2);  // recounted: the two not done
 }
 
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {

@@ -1,3 +1,4 @@
+#include "addressbook/NamedFile.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/PendingResults.h"
@@ -5,7 +6,9 @@
 #include "lm_dispatch/tests/PrintRunFixture.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/LeftFolders.h"
+#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"
 #include "platform/text/Cp932.h"
@@ -135,15 +138,36 @@ TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWo
     next.close_word_app();
 }
 
+// Gone, no regular file or beyond what a letter weighs: refused at once, unread and uncopied, the rows failed
+// for a retry (retry flag '0'), nothing printed.
 TEST_F(PrintRunTest, AWordDocumentThatDoesNotOpenPrintsNothingAndFailsItsRows) {
     office::testing::FakeOfficeScope office;
-    content(QVariant(), QVariant(), dir.filePath(u"gone.doc"_s));
-    const int job = runJob(u"2"_s);
-    EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/11100"_s, u"2:1/0/11100"_s, u"40000:1/0/11100"_s}));
-    EXPECT_EQ(errCount(job), 3);
-    ASSERT_TRUE(office.provider().app);
-    EXPECT_TRUE(office.provider().app->printed.isEmpty());
-    EXPECT_EQ(messages.texts().size(), 3);  // the merge says for each row that the document did not open
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    const QString gone = dir.filePath(u"gone.doc"_s);
+    const struct {
+        QString document, told;
+    } cases[] = {
+        {gone, u"ファイルが見つかりません: "_s + gone},
+        {unfit.fifo, u"文書をコピーできません。\n"_s + unfit.fifo + u"\n通常のファイルではありません"_s},
+        {unfit.large, u"文書をコピーできません。\n"_s + unfit.large + u"\n50,000,000 バイトを超えています"_s},
+    };
+    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.document.toStdString());
+        messages.clear();
+        content(QVariant(), QVariant(), k.document);
+        const int job = runJob(u"2"_s);
+        EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/11100"_s, u"2:1/0/11100"_s, u"40000:1/0/11100"_s}));
+        EXPECT_EQ(errCount(job), 3);
+        if (office.provider().app) {
+            EXPECT_TRUE(office.provider().app->printed.isEmpty());
+        }
+        // The merge says for each row that the document did not open.
+        EXPECT_EQ(messages.texts(), QStringList(3, k.told));
+        EXPECT_TRUE(QDir(forms::programFolder() + u"/work/word"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
 }
 
 TEST_F(PrintRunTest, AFailedMergeIsNotPrinted) {

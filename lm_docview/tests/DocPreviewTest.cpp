@@ -1,3 +1,4 @@
+#include "addressbook/NamedFile.h"
 #include "addressbook/testing/BookFixture.h"
 #include "lm_docview/lm_docview.h"
 #include "lm_docview/lm_docviewFrom.h"
@@ -168,23 +169,28 @@ TEST_F(DocPreviewTest, ALetterTheUserClosedLeavesNoCopy) {
 }
 
 // Nothing stale: a selection that cannot copy the document shows no earlier address's letter.
-// A document that is no regular file (a FIFO, a device, a link to a FIFO) fails the copy at once: a watchdog
-// feeds a FIFO waited on, so a regression fails instead of hanging the test.
+// A document that is no regular file (a FIFO, a device, a link to a FIFO) or beyond what a letter weighs fails
+// the copy at once, unread, naming it and why: a watchdog feeds a FIFO waited on, so a regression fails
+// instead of hanging the test.
 TEST_F(DocPreviewTest, NoDocumentOrAFailedCopyIsToldAndNothingStaleShows) {
-    const files::testing::UnfitFiles unfit(dir.path(), 0);
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
     ASSERT_TRUE(unfit.made());
     content(8, QVariant());
-    content(9, dir.filePath(u"gone.doc"_s));
+    const QString gone = dir.filePath(u"gone.doc"_s);
+    content(9, gone);
     struct Case {
         int content;
         QString message;
     };
-    QList<Case> cases{Case{8, u"この内容には文書がありません。"_s}, Case{9, u"文書をコピーできません。"_s}};
+    const QString cannot = u"文書をコピーできません。\n"_s;
+    QList<Case> cases{Case{8, u"この内容には文書がありません。"_s}, Case{9, cannot + gone + u"\nファイルがありません"_s}};
     for (const QString& path : unfit.notRegular()) {
         const int no = 10 + int(cases.size());
         content(no, path);
-        cases.append(Case{no, u"文書をコピーできません。\n"_s + path});
+        cases.append(Case{no, cannot + path + u"\n通常のファイルではありません"_s});
     }
+    content(20, unfit.large);
+    cases.append(Case{20, cannot + unfit.large + u"\n50,000,000 バイトを超えています"_s});
     const files::testing::FifoWatchdog watchdog({unfit.fifo});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.content);
@@ -196,8 +202,7 @@ TEST_F(DocPreviewTest, NoDocumentOrAFailedCopyIsToldAndNothingStaleShows) {
         messages.clear();
         preview(k.content, [&](lm_docviewFrom& w) {
             w.addressGrid->selectRow(2);
-            ASSERT_EQ(messages.texts().size(), 1);
-            EXPECT_TRUE(messages.texts()[0].startsWith(k.message));
+            EXPECT_EQ(messages.texts(), QStringList{k.message});
             EXPECT_FALSE(QFile::exists(lm_docviewFrom::workFilePath()));
             EXPECT_TRUE(openDocuments().isEmpty());
         });

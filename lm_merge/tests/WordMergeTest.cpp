@@ -1,8 +1,13 @@
+#include "addressbook/NamedFile.h"
 #include "lm_merge/tests/MergeFixture.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/UnfitFiles.h"
+#include "platform/forms/ProgramFolder.h"
 #include "platform/text/Cp932.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -127,6 +132,35 @@ TEST_F(WordMergeTest, ADocumentThatCannotBeOpenedEndsTheMergeAndTouchesNoOther) 
     EXPECT_TRUE(messages.texts()[0].contains(u"missing.doc"_s));
     EXPECT_EQ(send.lm_GetWordDoc(), nullptr);
     EXPECT_EQ(users->stories()[0], u"{{姓}} 自分の文書"_s);
+}
+
+// A document that is no regular file, or beyond what a letter weighs, is refused at once and unread, named with
+// why; nothing is copied. A watchdog feeds a FIFO that is waited on, so a regression fails instead of hanging.
+TEST_F(WordMergeTest, ADocumentThatIsNoFileOrTooLargeIsRefusedUncopied) {
+    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
+    ASSERT_TRUE(unfit.made());
+    const QString notRegular = u"通常のファイルではありません"_s;
+    const struct {
+        QString path, why;
+    } cases[] = {
+        {unfit.fifo, notRegular},
+        {unfit.linkToFifo, notRegular},
+        {u"/dev/null"_s, notRegular},
+        {dir.path(), notRegular},
+        {unfit.large, u"50,000,000 バイトを超えています"_s},
+    };
+    const QString copies = forms::programFolder() + u"/work/word"_s;
+    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path.toStdString());
+        messages.clear();
+        send.lm_merge_word(book, 1, k.path);
+        EXPECT_TRUE(send.mergeFailed());
+        EXPECT_EQ(messages.texts(), QStringList{u"文書をコピーできません。\n"_s + k.path + u"\n"_s + k.why});
+        EXPECT_EQ(send.lm_GetWordDoc(), nullptr);
+        EXPECT_TRUE(QDir(copies).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_FALSE(watchdog.fired()) << "the merge waited on the FIFO";
 }
 
 // The callers quit the word processor between merges, through the library or around it.
