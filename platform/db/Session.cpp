@@ -88,6 +88,11 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
 Session::~Session() {
     if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     finalizeAll();
+    if (foldTimer_ && foldTimer_->thread() != QThread::currentThread()) {
+        // Only its own thread may stop it; cut from this session first, it goes there.
+        QObject::disconnect(foldTimer_.get(), nullptr, nullptr, nullptr);
+        foldTimer_.release()->deleteLater();
+    }
     foldTimer_.reset();
     // The engine folds the log at the last connection's close only; another may stay open for long.
     if (unfolded_) fold();
