@@ -29,10 +29,14 @@ namespace {
 void makeTable(db::Connection& c) { c.execute(u"CREATE TABLE ROWLOG (NO LONG NOT NULL, PRIMARY KEY (NO))"_s); }
 void addRow(db::Connection& c, int no) { c.execute(u"INSERT INTO ROWLOG (NO) VALUES (?)"_s, {no}); }
 
-// Rows in a database file opened as it is (its -wal beside it, if any).
+// Rows in a database file opened as it is (its -wal beside it, if any); -1 without the table.
 int rowsIn(const QString& path) {
     db::Connection c(db::makeConnectionString(path, u"pw"_s));
-    return c.scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt();
+    try {
+        return c.scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt();
+    } catch (const db::Error&) {
+        return -1;
+    }
 }
 
 // The file alone, copied by another program as a user would (opening it here beside the open connection
