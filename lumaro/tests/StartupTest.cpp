@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -45,17 +47,17 @@ void killedWriter(const QString& book, int rows) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// Rows of KILLED in a copy of the book's file alone, as a user copies a book; -1 without the table.
-int killedRowsInFileAlone(const QString& book) {
+// What a query counts in a copy of the book's file alone, made by another program as a user copies a book
+// (copying it here while it is open would drop the engine's locks on it); -1 when it cannot be counted.
+int countInFileAlone(const QString& book, const char* sql) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(u"copy.lmdb"_s);
-    if (!QFile::copy(book, copy)) return -1;
+    if (QProcess::execute(u"cp"_s, {book, copy}) != 0) return -1;
     sqlite3* raw = nullptr;
     sqlite3_stmt* count = nullptr;
     int rows = -1;
     if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM KILLED", -1, &count, nullptr) == SQLITE_OK &&
-        sqlite3_step(count) == SQLITE_ROW)
+        sqlite3_prepare_v2(raw, sql, -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
         rows = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
     sqlite3_close(raw);
@@ -144,12 +146,28 @@ TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
 
     killedWriter(book, 10);
     ASSERT_TRUE(QFile::exists(book + u"-wal"_s));
-    ASSERT_EQ(killedRowsInFileAlone(book), -1);
+    ASSERT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), -1);
     ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"second.lock"_s)));
     EXPECT_FALSE(program::AddrConn);
     EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
-    EXPECT_EQ(killedRowsInFileAlone(book), 10);
+    EXPECT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), 10);
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// While the program runs with the book open, what it wrote is in the book's file alone (without its -wal)
+// within about a second.
+TEST_F(StartupTest, AChangeIsInTheOpenBooksFileAloneSoonAfter) {
+    testing_books::makeBook(home, u"open.lmdb"_s);
+    const QString book = home.filePath(u"open.lmdb"_s);
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"open.lock"_s)));
+    ASSERT_TRUE(program::AddrConn);
+    const char* const count = "SELECT COUNT(*) FROM CONTENT WHERE CONTENT_NO = 7";
+    ASSERT_EQ(countInFileAlone(book, count), 0);
+    program::AddrConn->execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) "
+                               u"VALUES (7, 'ご案内', '2026/12/16')"_s);
+    QTest::qWait(1500);
+    EXPECT_EQ(countInFileAlone(book, count), 1);
+    EXPECT_TRUE(QFile::exists(book + u"-wal"_s)) << "the book is still open";
 }
 
 // The letters' copies a killed Lumaro left go when the program starts, another running one's stay; the
