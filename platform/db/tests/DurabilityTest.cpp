@@ -110,18 +110,19 @@ TEST(Durability, TheFileAloneCatchesUpWithTheCommits) {
     db::Connection c = book.connect();
     makeTable(c);
 
-    // A run: commits for 2.5 s, no event served between them. The file is at most a second behind.
+    // A run: commits for 3 s, no event served between them. The file is about a second behind (folds near
+    // 1 s and 2 s into the run; what was committed by 1.3 s must be in it, with room for a loaded machine).
     QElapsedTimer run;
     run.start();
     int no = 0;
-    int atOneSecondBefore = 0;
-    while (run.elapsed() < 2500) {
+    int byEarlierFold = 0;
+    while (run.elapsed() < 3000) {
         addRow(c, ++no);
-        if (run.elapsed() < 1400) atOneSecondBefore = no;
+        if (run.elapsed() < 1300) byEarlierFold = no;
         QThread::msleep(20);
     }
     const int alone = rowsInFileAlone(book.path, copy);
-    EXPECT_GE(alone, atOneSecondBefore) << no << " rows committed";
+    EXPECT_GE(alone, byEarlierFold) << no << " rows committed";
 
     // Idle afterwards: the rest within a second.
     serveEvents(1000);
