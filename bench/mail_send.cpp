@@ -1,8 +1,10 @@
 // Mail run throughput: a job of N addresses (default 10,000) with a 2 KB merged text, run without a window
 // by MailRun (lm_mailrun_child) into postfix's smtp-sink on 127.0.0.1, beside two baselines sending to the
-// same sink: libcurl with the same number of prebuilt messages of the same size over one connection, and
+// same sink: libcurl with the same number of prebuilt messages of the same size over one connection, each
+// recorded sent in a book of its own as the run records it (one synced commit a mail), and
 // a plain Python script (python_mail_baseline.py) doing the job from the book. The three take turns over
 // several rounds, the senders pinned to the same CPUs and the sink to one of its own; the median ratios count.
+#include "bench/RawSqlite.h"
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
 #include "platform/db/ConnectionString.h"
@@ -59,8 +61,13 @@ size_t readBody(char* out, size_t size, size_t count, void* data) {
     return n;
 }
 
-// Seconds for libcurl to send n messages over one connection; negative on a failure.
-double baseline(int port, int n) {
+// Seconds for libcurl to send n messages over one connection, each recorded sent in the job's book before
+// the next leaves (raw SQLite at the program's durability); negative on a failure.
+double baseline(int port, int n, const MailRunJob& job) {
+    const rawsqlite::DbHandle book = rawsqlite::open(db::ConnectionString::parse(job.book()).dataSource());
+    const rawsqlite::Stmt record = rawsqlite::prepare(
+        book.get(), QStringLiteral("UPDATE SENDLOG SET STATUS = '0' WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"));
+    sqlite3_bind_int(record.get(), 1, job.job());
     QByteArray message = "From: sales@example.jp\r\nTo: a1@example.jp\r\nSubject: test\r\nMIME-Version: 1.0\r\n"
                          "Content-Type: text/plain; charset=\"iso-2022-jp\"\r\n\r\n";
     while (message.size() < kTextBytes + 300) message += "This line is the same for every address of the job.\r\n";
@@ -86,6 +93,8 @@ double baseline(int port, int n) {
             curl_easy_cleanup(c);
             return -1;
         }
+        sqlite3_bind_int(record.get(), 2, i);
+        rawsqlite::step(book.get(), record.get());
     }
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
     curl_easy_cleanup(c);
@@ -185,7 +194,8 @@ int main(int argc, char** argv) {
     qint64 peakWal = 0;
     bool failed = false;
     for (int round = 0; round < rounds && !failed; ++round) {
-        MailRunJob run(n, port, kTextBytes), script(n, port, kTextBytes);  // built outside the timings
+        // built outside the timings
+        MailRunJob run(n, port, kTextBytes), script(n, port, kTextBytes), curlBook(n, port, kTextBytes);
         double runSeconds = -1, curlSeconds = -1, pythonSeconds = -1;
         QString error;
         const auto sendRun = [&] {
@@ -204,14 +214,14 @@ int main(int argc, char** argv) {
             running = false;
             sampler.join();
         };
-        const auto sendCurl = [&] { curlSeconds = baseline(port, n); };
+        const auto sendCurl = [&] { curlSeconds = baseline(port, n, curlBook); };
         const auto sendPython = [&] { pythonSeconds = python(script, port, n); };
         const std::function<void()> order[] = {sendRun, sendCurl, sendPython};
         for (int k = 0; k < 3; ++k) order[(round + k) % 3]();  // each goes first in turn
-        const int runSent = sentRows(run), pythonSent = sentRows(script);
-        if (runSeconds < 0 || curlSeconds < 0 || pythonSeconds < 0 || runSent != n || pythonSent != n) {
-            std::fprintf(stderr, "round %d failed: run %s, %d of %d rows sent; libcurl %s; python %d rows sent\n",
-                         round + 1, qPrintable(error), runSent, n, curlSeconds < 0 ? "failed" : "ok", pythonSent);
+        const int runSent = sentRows(run), pythonSent = sentRows(script), curlSent = sentRows(curlBook);
+        if (runSeconds < 0 || curlSeconds < 0 || pythonSeconds < 0 || runSent != n || pythonSent != n || curlSent != n) {
+            std::fprintf(stderr, "round %d failed: run %s, %d of %d rows sent; libcurl %s, %d rows recorded; python %d rows sent\n",
+                         round + 1, qPrintable(error), runSent, n, curlSeconds < 0 ? "failed" : "ok", curlSent, pythonSent);
             failed = true;
             break;
         }

@@ -5,7 +5,7 @@ Reads the job's rows, its text and the book's field names from the book (SQLite)
 address's field values into the text ({{field name}} replaced by plain str.replace), builds the message
 with the email package, sends every message over one SMTP connection to 127.0.0.1:PORT and records each
 sent row in the book (STATUS '0', one commit per message), with the durability the program's own
-connection has (WAL, synchronous=NORMAL). Debian's python3, standard library only.
+connection has (WAL, synchronous=FULL). Debian's python3, standard library only.
 """
 import smtplib
 import sqlite3
@@ -17,9 +17,9 @@ from email.policy import SMTP
 
 def main(book, job, port, sender):
     db = sqlite3.connect(book)
-    # As the program opens a book: a commit is not an fsync of its own.
+    # As the program opens a book: each commit is synced before the next mail.
     db.execute("PRAGMA journal_mode=WAL")
-    db.execute("PRAGMA synchronous=NORMAL")
+    db.execute("PRAGMA synchronous=FULL")
     subject, text = db.execute(
         "SELECT B.SUBJECT, C.TEXT_CONTENT FROM SENDBOX B JOIN CONTENT C ON C.CONTENT_NO = B.CONTENT_NO "
         "WHERE B.SENDBOX_NO = ?", (job,)).fetchone()

@@ -160,6 +160,8 @@ private:
     void RefreshList();
     void InitList();
     bool listReadable();
+    // The book last opened with its rows shown (the one 前回のﾃﾞｰﾀﾍﾞｰｽを開く opens); empty when none.
+    QString lastBook();
     // The stored widths; a column the user never sized fits its caption and first rows (keepWider: never
     // narrower than it is).
     void LoadColumnWidths(bool keepWider = false);

@@ -156,12 +156,15 @@ void frmMain::mnuFileOpenDatabase_Click() {
     OpenDatabase(file);
 }
 
+QString frmMain::lastBook() {
+    db::Recordset rows;
+    return basSqlSetenv::OpenSetenv(*program::BaseConn, rows) ? basCommon::GetFieldText(rows, u"LAST_OPENFILE"_s)
+                                                               : QString();
+}
+
 void frmMain::mnuFileBeforeDatabase_Click() {
     mnuFileCloseDatabase_Click();
-    QString path;
-    db::Recordset rows;
-    if (basSqlSetenv::OpenSetenv(*program::BaseConn, rows)) path = basCommon::GetFieldText(rows, u"LAST_OPENFILE"_s);
-    rows.close();
+    const QString path = lastBook();
     if (path.isEmpty()) {
         forms::msgBox(this, u"前回開かれたデータベースはありません"_s);
         return;

@@ -14,14 +14,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A program that commits rows to the book and is killed before anything folds its -wal into the file.
+void killedWriter(const QString& book, int rows) {
+    const QByteArray path = QFile::encodeName(book);
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(raw, "CREATE TABLE KILLED (N INTEGER)", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        for (int n = 1; n <= rows; ++n)
+            if (sqlite3_exec(raw, "INSERT INTO KILLED VALUES (1)", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// What a query counts in a copy of the book's file alone, made by another program as a user copies a book
+// (copying it here while it is open would drop the engine's locks on it); -1 when it cannot be counted.
+int countInFileAlone(const QString& book, const char* sql) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"copy.lmdb"_s);
+    if (QProcess::execute(u"cp"_s, {book, copy}) != 0) return -1;
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* count = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(raw, sql, -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(raw);
+    return rows;
+}
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -89,6 +130,44 @@ TEST_F(StartupTest, ABookOnTheCommandLineThatFailsIsReportedAndTheProgramStartsW
     EXPECT_TRUE(program::BaseConn);
     EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro"_s);
     EXPECT_FALSE(program::MainWindow->menuItem(u"mnuFileCloseDatabase"_s)->isEnabled());
+}
+
+// Killed over its book, the program left the last commits in the -wal only; its next start puts them into
+// the file, even without a book named.
+TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
+    testing_books::makeBook(home, u"last.lmdb"_s);
+    const QString book = home.filePath(u"last.lmdb"_s);
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"first.lock"_s)));
+    ASSERT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book);
+    delete program::MainWindow;
+    program::MainWindow = nullptr;
+    program::AddrConn.reset();
+    program::BaseConn.reset();
+
+    killedWriter(book, 10);
+    ASSERT_TRUE(QFile::exists(book + u"-wal"_s));
+    ASSERT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), -1);
+    ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"second.lock"_s)));
+    EXPECT_FALSE(program::AddrConn);
+    EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
+    EXPECT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), 10);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// While the program runs with the book open, what it wrote is in the book's file alone (without its -wal)
+// within about a second.
+TEST_F(StartupTest, AChangeIsInTheOpenBooksFileAloneSoonAfter) {
+    testing_books::makeBook(home, u"open.lmdb"_s);
+    const QString book = home.filePath(u"open.lmdb"_s);
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"open.lock"_s)));
+    ASSERT_TRUE(program::AddrConn);
+    const char* const count = "SELECT COUNT(*) FROM CONTENT WHERE CONTENT_NO = 7";
+    ASSERT_EQ(countInFileAlone(book, count), 0);
+    program::AddrConn->execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) "
+                               u"VALUES (7, 'ご案内', '2026/12/16')"_s);
+    QTest::qWait(1500);
+    EXPECT_EQ(countInFileAlone(book, count), 1);
+    EXPECT_TRUE(QFile::exists(book + u"-wal"_s)) << "the book is still open";
 }
 
 // The letters' copies a killed Lumaro left go when the program starts, another running one's stay; the
