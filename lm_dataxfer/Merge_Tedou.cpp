@@ -65,6 +65,9 @@ Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, c
     removeButton = named(new QPushButton(u"削除(&R)>>"_s, this), u"removeButton"_s);
     removeButton->setGeometry(twipsRect(5520, 4080, 1215, 375));
     for (QPushButton* b : {mergeButton, detailButton, addButton, removeButton}) b->setEnabled(false);
+    // Enter presses ＯＫ, never a side button Qt would make the default (the save, an add).
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    okButton->setDefault(true);
 
     connect(searchButton, &QPushButton::clicked, this, &Merge_Tedou::onSearch);
     connect(searchEdit, &QLineEdit::returnPressed, this, &Merge_Tedou::onSearch);
@@ -108,6 +111,12 @@ std::vector<int> Merge_Tedou::selectedRows(QTableView* view) {
 void Merge_Tedou::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activate();
+    // Without a candidate the search box is off, and the focus would fall on the save button, which then
+    // takes Enter itself.
+    if (searchEdit->isEnabled())
+        searchEdit->setFocus();
+    else
+        incomingList->setFocus();
 }
 
 void Merge_Tedou::changeEvent(QEvent* event) {
