@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,7 +71,7 @@ Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, c
     okButton->setDefault(true);
 
     connect(searchButton, &QPushButton::clicked, this, &Merge_Tedou::onSearch);
-    connect(searchEdit, &QLineEdit::returnPressed, this, &Merge_Tedou::onSearch);
+    searchEdit->installEventFilter(this);  // its Enter searches
     connect(searchEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { searchButton->setEnabled(!text.isEmpty()); });
     connect(saveButton, &QPushButton::clicked, this, &Merge_Tedou::onSave);
@@ -117,6 +118,20 @@ void Merge_Tedou::showEvent(QShowEvent* event) {
         searchEdit->setFocus();
     else
         incomingList->setFocus();
+}
+
+bool Merge_Tedou::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the search box searches and goes no further: passed on, it would press ＯＫ too, whose
+    // question drops the records still listed.
+    if (watched == searchEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            onSearch();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Merge_Tedou::changeEvent(QEvent* event) {

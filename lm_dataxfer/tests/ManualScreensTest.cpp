@@ -477,9 +477,10 @@ TEST_F(ManualScreensTest, SearchWalksTheCandidatesAndStartsOverAtTheEnd) {
         messages.clear();
         w.searchEdit->setText(s.text);
         EXPECT_EQ(w.searchButton->isEnabled(), !s.text.isEmpty());
-        w.onSearch();
+        QTest::keyClick(w.searchEdit, Qt::Key_Return);  // searches, and presses no ＯＫ with it
         EXPECT_EQ(w.candidateList->currentIndex().row(), s.currentRow < 0 ? before : s.currentRow);
-        EXPECT_EQ(messages.texts().contains(kSearchEnd), s.endMessage);
+        EXPECT_EQ(messages.texts(), s.endMessage ? QStringList{kSearchEnd} : QStringList());
+        EXPECT_TRUE(w.isVisible());
     }
     w.hide();
 }
@@ -755,9 +756,9 @@ TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
 namespace {
 
 // Enter where the focus lands on opening: the run window's 中止 takes it only as the focused button; the
-// import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除 included; the merge screen's ＯＫ closes it, with
-// candidates (the focus in the search box) or without (the box off: the focus must not fall on the save
-// button); the detail window has its 閉じる only.
+// import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除 included; the merge screen with candidates opens in
+// its search box, where Enter searches and presses nothing, and without one (the box off) in the incoming
+// list, where Enter is ＯＫ, never the save button; the detail window has its 閉じる only.
 TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
     addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
     addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
@@ -777,9 +778,10 @@ TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
         const char* name;
         QString mail;  // d@x.jp: two candidates; another: none
         bool candidates;
+        QString enterPresses;
     } merges[] = {
-        {"merge screen with candidates", u"d@x.jp"_s, true},
-        {"merge screen without a candidate", u"new@x.jp"_s, false},
+        {"merge screen with candidates", u"d@x.jp"_s, true, {}},
+        {"merge screen without a candidate", u"new@x.jp"_s, false, u"okButton"_s},
     };
     for (const auto& k : merges) {
         SCOPED_TRACE(k.name);
@@ -795,7 +797,7 @@ TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
             mergeWindow->candidateList->setCurrentIndex(mergeWindow->lists().candidates.index(0, 1));
             mergeWindow->detailButton->click();
         }
-        formstesting::expectEnter(formstesting::enterSeen(mergeWindow), {u"Merge_Tedou"_s, u"okButton"_s, u"okButton"_s});
+        formstesting::expectEnter(formstesting::enterSeen(mergeWindow), {u"Merge_Tedou"_s, u"okButton"_s, k.enterPresses});
         if (k.candidates) formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
         merge.window->hide();
     }
