@@ -94,8 +94,9 @@ int checkChild(const QString& path) {
         check->close();
     });
     list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    // A source refused, or the rows past those shown: the window's last message.
     if (!messages.texts().isEmpty())
-        std::printf("refused: %s\n", qPrintable(messages.texts().last().left(200)));
+        std::printf("%zu rows, said: %s\n", rows, qPrintable(messages.texts().last().left(200)));
     else
         std::printf("%zu rows\n", rows);
     session.windows.unloadCheckData();

@@ -7,9 +7,12 @@ namespace xfer {
 
 bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReader& reader,
                             const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure,
-                            const std::function<bool(qsizetype, qsizetype)>& keepGoing) {
+                            const std::function<bool(qsizetype, qsizetype)>& keepGoing, const Opener& open) {
     try {
-        open_source(path, reader);
+        if (open)
+            open(path, reader);
+        else
+            open_source(path, reader);
     } catch (const sources::SourceError& e) {
         if (failure) *failure = sourceFailureText(path, e);
         return false;
@@ -17,7 +20,7 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
     const QStringList tables = reader.tableNames();
     qsizetype done = 0;
     for (const QString& table : tables) {
-        if (done > 0 && keepGoing && !keepGoing(done, tables.size())) return true;
+        if (keepGoing && !keepGoing(done, tables.size())) return true;
         ++done;
         reader.setRecordSource(table);
         const int fields = reader.fieldCount();

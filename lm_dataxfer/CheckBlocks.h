@@ -49,10 +49,12 @@ struct CheckBlocks {
     // Adds the blocks of one source (Display_Data). A sheet of one column and one record is passed
     // over. The first state of a names row's mark is hasHeader(path, table). False, adding nothing,
     // when the source cannot be opened; *failure then says why, naming the file. After each table,
-    // keepGoing(tables done, tables) may end the walk by returning false (the blocks added stay).
+    // keepGoing(tables done, tables) may end the walk by returning false (the blocks added stay). The
+    // source is opened by open (open_source when none is given).
+    using Opener = std::function<void(const QString& path, sources::SourceReader& reader)>;
     bool addSource(const QString& path, int count, sources::SourceReader& reader,
                    const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure,
-                   const std::function<bool(qsizetype, qsizetype)>& keepGoing = {});
+                   const std::function<bool(qsizetype, qsizetype)>& keepGoing = {}, const Opener& open = {});
 };
 
 }  // namespace xfer

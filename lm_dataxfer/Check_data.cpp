@@ -2,6 +2,7 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -21,7 +22,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 using forms::named;
 using xfer::CheckRow;
@@ -179,6 +183,29 @@ bool Check_data::fillOnce(int count) {
     return fillGrid();
 }
 
+// A workbook is read whole when it opens (about a second for 20 MB): the read runs on a thread of its own
+// while the window shows its progress and takes 閉じる. Once closed, the rest of the read is waited for
+// without taking input, so that nothing starts before it is over.
+void Check_data::openBesideTheWindow(const QString& path, sources::SourceReader& reader) {
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread reading([&] {
+        try {
+            xfer::open_source(path, reader);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);  // wakes the wait below
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        (fillEnded_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents));
+    reading.join();
+    sinceEvents_.start();
+    if (failure) std::rethrow_exception(failure);
+}
+
 bool Check_data::keepFilling() {
     if (sinceEvents_.elapsed() >= kEventsEveryMs) {
         QCoreApplication::processEvents();
@@ -203,7 +230,8 @@ void Check_data::Display_Data(const QString& path, int count) {
         [this](qsizetype done, qsizetype tables) {
             if (sinceEvents_.elapsed() >= kEventsEveryMs) showProgress({}, done, tables);
             return keepFilling();
-        });
+        },
+        [this](const QString& p, sources::SourceReader& r) { openBesideTheWindow(p, r); });
     reader_.close();  // the blocks hold what they show; the source's tables need not stay
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }

@@ -62,6 +62,7 @@ private:
     void clearGrid();
     // Lets the window handle its events at most every few milliseconds: false once the fill is to end.
     bool keepFilling();
+    void openBesideTheWindow(const QString& path, sources::SourceReader& reader);
     void showProgress(const QString& text, qint64 done, qint64 total);
     void onClose();
 

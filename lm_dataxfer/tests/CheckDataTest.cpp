@@ -275,42 +275,53 @@ protected:
 };
 
 // 閉じる pressed while the window fills (a workbook past the rows shown, progress on view) ends the fill at
-// once: the check's wait returns, nothing more is read, and nothing goes on afterwards (no limit message,
+// once, whether the workbook is still being read (on a thread of its own) or its sheets walked and the grid
+// filled: the check's wait returns, nothing more is read, and nothing goes on afterwards (no limit message,
 // which only a fill that came to its end gives).
 TEST_F(DataCheckInItsLoop, CloseDuringTheFillEndsIt) {
     session.CurrentAppId = xfer::kAppIdWorkbook;
-    const QString book = write(u"cells.xls"_s, oneCellSheets(Check_data::kMaxRows));
+    const QString book = write(u"cells.xls"_s, oneCellSheets(4 * Check_data::kMaxRows));  // read in about a second
+    const auto busy = [](Check_data* d) { return d->findChild<QProgressBar*>(u"progressBar"_s)->maximum() == 0; };
+    const struct {
+        const char* name;
+        std::function<bool(Check_data*)> ready;
+    } cases[] = {
+        {"while the workbook is read", [&](Check_data* d) { return d->filling() && d->checkRows().empty() && busy(d); }},
+        {"while its sheets are walked", [](Check_data* d) { return d->filling() && !d->checkRows().empty(); }},
+    };
     Merge_file* list = session.windows.mergeFile();
     list->show();
-    size_t rowsAtClose = 0;
-    bool progressShown = false;
-    formstesting::ModalSteps steps;
-    steps.then<QFileDialog>("file dialog: the workbook",
-                            [&](QFileDialog* d) {
-                                d->selectFile(book);
-                                static_cast<QDialog*>(d)->accept();
-                            })
-        .then<Check_data>(
-            "data check: 閉じる while it fills", [](Check_data* d) { return d->filling() && !d->checkRows().empty(); },
-            [&](Check_data* d) {
-                progressShown = d->findChild<QProgressBar*>(u"progressBar"_s)->isVisible();
-                rowsAtClose = d->checkRows().size();
-                QTest::mouseClick(d->findChild<QPushButton*>(u"closeButton"_s), Qt::LeftButton);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        messages.clear();
+        size_t rowsAtClose = 0;
+        bool progressShown = false;
+        formstesting::ModalSteps steps;
+        if (list->sourcePaths().isEmpty())
+            steps.then<QFileDialog>("file dialog: the workbook", [&](QFileDialog* d) {
+                d->selectFile(book);
+                static_cast<QDialog*>(d)->accept();
             });
-    steps.start();
-    list->chooseFile(0);
-    ASSERT_EQ(list->sourcePaths(), QStringList{book});
-    list->findChild<QPushButton*>(u"checkButton"_s)->click();  // returns once the check's wait has ended
-    EXPECT_TRUE(steps.done());
-    Check_data* w = session.windows.checkData();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(w->filling());
-    EXPECT_TRUE(progressShown);
-    EXPECT_EQ(w->checkRows().size(), rowsAtClose);
-    QTest::qWait(200);
-    EXPECT_EQ(w->checkRows().size(), rowsAtClose);
-    EXPECT_FALSE(w->filling());
-    EXPECT_EQ(messages.texts(), QStringList());
+        steps.then<Check_data>("data check: 閉じる while it fills", k.ready, [&](Check_data* d) {
+            progressShown = d->findChild<QProgressBar*>(u"progressBar"_s)->isVisible();
+            rowsAtClose = d->checkRows().size();
+            QTest::mouseClick(d->findChild<QPushButton*>(u"closeButton"_s), Qt::LeftButton);
+        });
+        steps.start();
+        if (list->sourcePaths().isEmpty()) list->chooseFile(0);
+        ASSERT_EQ(list->sourcePaths(), QStringList{book});
+        list->findChild<QPushButton*>(u"checkButton"_s)->click();  // returns once the check's wait has ended
+        EXPECT_TRUE(steps.done());
+        Check_data* w = session.windows.checkData();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->filling());
+        EXPECT_TRUE(progressShown);
+        EXPECT_EQ(w->checkRows().size(), rowsAtClose);
+        QTest::qWait(200);
+        EXPECT_EQ(w->checkRows().size(), rowsAtClose);
+        EXPECT_FALSE(w->filling());
+        EXPECT_EQ(messages.texts(), QStringList());
+    }
 }
 
 }  // namespace
