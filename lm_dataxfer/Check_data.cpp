@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -187,6 +189,9 @@ bool Check_data::fillOnce(int count) {
 // while the window shows its progress and takes 閉じる. Once closed, the rest of the read is waited for
 // without taking input, so that nothing starts before it is over.
 void Check_data::openBesideTheWindow(const QString& path, sources::SourceReader& reader) {
+    // The thread reads into a heap of its own, which never reuses what this one let go (the last fill's
+    // rows), nor this one what it lets go: given back at either end, or the window would hold both at once.
+    malloc_trim(0);
     std::atomic<bool> done = false;
     std::exception_ptr failure;
     std::thread reading([&] {
@@ -233,6 +238,7 @@ void Check_data::Display_Data(const QString& path, int count) {
         },
         [this](const QString& p, sources::SourceReader& r) { openBesideTheWindow(p, r); });
     reader_.close();  // the blocks hold what they show; the source's tables need not stay
+    malloc_trim(0);   // read on the reading thread's heap (openBesideTheWindow)
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }
 
