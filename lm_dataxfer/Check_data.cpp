@@ -146,20 +146,21 @@ void Check_data::populate_data(int count) {
     checkGrid_->setEnabled(false);  // no mark is ticked on rows still coming
     progressLabel_->show();
     progressBar_->show();
+    bool whole = false;
     for (int next = count; next > 0;) {
         countAfterFill_ = 0;
-        const bool whole = fillOnce(next);
+        whole = fillOnce(next);
         next = fillEnded_ ? 0 : countAfterFill_;
-        if (whole && next == 0 && blocks_.full())
-            forms::msgBox(this,
-                          QStringLiteral("データチェックに表示できるのは%1行までです。\n「%2」から後は表示していません（そのマークは変わりません）。")
-                              .arg(QLocale(QLocale::Japanese, QLocale::Japan).toString(kMaxRows), blocks_.firstLeftOut),
-                          forms::Buttons::Ok, forms::Icon::Information);
     }
     progressLabel_->hide();
     progressBar_->hide();
     checkGrid_->setEnabled(true);
     fillRunning_ = false;
+    if (whole && blocks_.full())
+        forms::msgBox(this,
+                      QStringLiteral("データチェックに表示できるのは%1行までです。\n「%2」から後は表示していません（そのマークは変わりません）。")
+                          .arg(QLocale(QLocale::Japanese, QLocale::Japan).toString(kMaxRows), blocks_.firstLeftOut),
+                      forms::Buttons::Ok, forms::Icon::Information);
 }
 
 void Check_data::clearGrid() {
