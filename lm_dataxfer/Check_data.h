@@ -32,7 +32,8 @@ public:
     static constexpr int kMaxRows = 100000;
 
     // Rebuilds the grid from every source of the source list, count lines per block. Returns once the
-    // grid is filled, or the fill was ended (the window closed, another count chosen).
+    // grid is filled, or the fill was ended (the window closed); called during a fill, at once, that fill
+    // starting over with this count.
     void populate_data(int count);
     // Adds the blocks of one source at the end (blocks numbered on from the window's next number).
     void Display_Data(const QString& path, int count);

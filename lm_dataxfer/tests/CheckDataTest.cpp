@@ -324,4 +324,46 @@ TEST_F(DataCheckInItsLoop, CloseDuringTheFillEndsIt) {
     }
 }
 
+// A count chosen while the window fills starts the fill over with it: the list after the workbook shows
+// the lines of the new count (its heading, names and 14 records).
+TEST_F(DataCheckInItsLoop, ACountChosenDuringTheFillStartsItOver) {
+    session.CurrentAppId = xfer::kAppIdWorkbook;
+    const QString book = write(u"cells.xls"_s, oneCellSheets(Check_data::kMaxRows / 4));
+    QByteArray lines = "name,no\r\n";
+    for (int i = 1; i <= 20; ++i) lines += "n," + QByteArray::number(i) + "\r\n";
+    const QString text = write(u"list.csv"_s, lines);
+    Merge_file* list = session.windows.mergeFile();
+    list->show();
+    int countShown = 0;
+    qsizetype textRows = 0;
+    formstesting::ModalSteps steps;
+    for (const QString& path : {book, text})
+        steps.then<QFileDialog>("file dialog", [path](QFileDialog* d) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+        });
+    steps.then<Check_data>("data check: 15件 while it fills", [](Check_data* d) { return d->filling() && !d->checkRows().empty(); },
+                           [](Check_data* d) {
+                               auto* combo = d->findChild<QComboBox*>(u"displayRecordsCombo"_s);
+                               combo->setCurrentIndex(2);
+                               Q_EMIT combo->activated(2);
+                           })
+        .then<Check_data>("data check, filled again: 閉じる", [](Check_data* d) { return !d->filling(); },
+                          [&](Check_data* d) {
+                              countShown = d->recordsToShow();
+                              for (const xfer::CheckRow& r : d->checkRows())
+                                  textRows += d->checkBlock(r).path == text ? 1 : 0;
+                              d->findChild<QPushButton*>(u"closeButton"_s)->click();
+                          });
+    steps.start();
+    list->chooseFile(0);
+    list->chooseFile(1);
+    ASSERT_EQ(list->sourcePaths(), (QStringList{book, text}));
+    list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(countShown, 15);
+    EXPECT_EQ(textRows, 1 + 1 + 14);
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
 }  // namespace
