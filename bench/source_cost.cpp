@@ -1,14 +1,15 @@
 // Files shaped to cost beyond their size, each opened (and walked), shown in the data check and imported, in
 // a process of its own beside the same work on a small ordinary file of its kind (the process's floor): a
 // CSV header of 10 MB of commas, a header of the most names over one-value lines (1 MB), workbooks of many
-// small sheets (1 MB and 10 MB), one record of short values (10 MB and 100 MB) and records of short values
-// at the longest a record may be (10 MB and 100 MB), lines all held back for their one key (one value at
-// 10 MB, two at 10 and 50 MB, the widest rows) and a workbook of 1,002 sheets of one name. Each side's peak above the floor must stay within
-// 64 MiB and 20 times the file, and the time of the larger of two sizes within twice its share of the
-// smaller's (time linear in the size). Rounds alternate which side goes first; the best time and the
-// highest peak of each count. The import maps the benchmark book's twelve fields keyed on the eighth column,
-// which these files leave empty: every record of two characters or more shares that key with the others and
-// is held back for the manual screen, the run's costliest path.
+// small sheets (1 MB and 10 MB) and of one-cell sheets (10 MB and 20 MB), one record of short values (10 MB
+// and 100 MB) and records of short values at the longest a record may be (10 MB and 100 MB), lines all held
+// back for their one key (one value at 10 MB, two at 10 and 50 MB, the widest rows) and a workbook of 1,002
+// sheets of one name. Each side's peak above the floor must stay within 64 MiB and 20 times the file, and
+// the time of the larger of two sizes within twice its share of the smaller's (time linear in the size).
+// Rounds alternate which side goes first; the best time and the highest peak of each count. The import maps
+// the benchmark book's twelve fields keyed on the eighth column, which these files leave empty: every record
+// of two characters or more shares that key with the others and is held back for the manual screen, the
+// run's costliest path.
 #include "bench/ChildRun.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
@@ -86,6 +87,8 @@ int checkChild(const QString& path) {
     size_t rows = 0;
     dialogs.onModal([&](QDialog* d) {
         auto* check = static_cast<Check_data*>(d);
+        // It fills once it shows (5 lines a block), handling its events meanwhile: as a user waits for it.
+        while (check->filling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QComboBox* count = check->findChild<QComboBox*>();
         count->setCurrentIndex(count->count() - 1);
         Q_EMIT count->activated(count->count() - 1);
@@ -93,8 +96,9 @@ int checkChild(const QString& path) {
         check->close();
     });
     list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    // A source refused, or the rows past those shown: the window's last message.
     if (!messages.texts().isEmpty())
-        std::printf("refused: %s\n", qPrintable(messages.texts().last().left(200)));
+        std::printf("%zu rows, said: %s\n", rows, qPrintable(messages.texts().last().left(200)));
     else
         std::printf("%zu rows\n", rows);
     session.windows.unloadCheckData();
@@ -232,6 +236,7 @@ int main(int argc, char** argv) {
     made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
     made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
     made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
+    made = made && writeFile(file(u"cells20.xls"_s), manySheets(20 * MB, true));
     if (!made) {
         std::fprintf(stderr, "cannot write the files\n");
         return 1;
@@ -243,6 +248,7 @@ int main(int argc, char** argv) {
         {u"small sheets, 1 MB"_s, file(u"sheets1.xls"_s), smallXls, all, {}},
         {u"small sheets, 10 MB"_s, file(u"sheets10.xls"_s), smallXls, all, u"small sheets, 1 MB"_s},
         {u"one-cell sheets, 10 MB"_s, file(u"cells10.xls"_s), smallXls, all, {}},
+        {u"one-cell sheets, 20 MB"_s, file(u"cells20.xls"_s), smallXls, all, u"one-cell sheets, 10 MB"_s},
         {u"one record, 10 MB"_s, file(u"record10.csv"_s), smallCsv, all, {}},
         {u"one record, 100 MB"_s, file(u"record100.csv"_s), smallCsv, all, u"one record, 10 MB"_s},
         {u"4 MiB records, 10 MB"_s, file(u"records10.csv"_s), smallCsv, all, {}},

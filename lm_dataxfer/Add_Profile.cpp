@@ -77,6 +77,13 @@ void Add_Profile::reject() {
     session_.windows.unloadAddProfile();
 }
 
+void Add_Profile::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shown again after back, the window would give the focus back to <<前へ: the name typed next would
+    // go nowhere and Enter would go back again.
+    profileNameEdit_->setFocus();
+}
+
 void Add_Profile::onPrevious() { session_.windows.turnTo(this, session_.windows.selProfile()); }
 
 // False when the profile could not be stored: the mapping screen then does not open for it.

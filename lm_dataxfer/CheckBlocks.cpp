@@ -6,19 +6,26 @@
 namespace xfer {
 
 bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReader& reader,
-                            const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure) {
+                            const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure,
+                            const std::function<bool(qsizetype, qsizetype)>& keepGoing, const Opener& open) {
     try {
-        open_source(path, reader);
+        if (open)
+            open(path, reader);
+        else
+            open_source(path, reader);
     } catch (const sources::SourceError& e) {
         if (failure) *failure = sourceFailureText(path, e);
         return false;
     }
-    for (const QString& table : reader.tableNames()) {
+    const QStringList tables = reader.tableNames();
+    qsizetype done = 0;
+    for (const QString& table : tables) {
+        if (keepGoing && !keepGoing(done, tables.size())) return true;
+        ++done;
         reader.setRecordSource(table);
         const int fields = reader.fieldCount();
         const qint64 records = reader.recordCount();
         if (reader.isWorkbook() && fields == 1 && records == 1) continue;
-        columns = std::max(columns, fields);
         const int block = int(blocks.size()) + 1;
 
         CheckBlock shown;
@@ -26,6 +33,12 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
         shown.table = table;
         shown.marker = records > 0 ? QStringLiteral("-") : QStringLiteral("0");
         shown.title = reader.isWorkbook() ? path + u':' + QString(table).remove(u'$') : path;
+        // The block's rows (heading, names, count - 1 at most) must fit whole.
+        if (rows.size() + size_t(std::max(count, 1)) + 1 > rowLimit) {
+            firstLeftOut = shown.title;
+            return true;
+        }
+        columns = std::max(columns, fields);
         blocks.push_back(std::move(shown));
         CheckRow heading;
         heading.kind = CheckRow::Kind::Heading;

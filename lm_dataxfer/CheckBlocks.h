@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 
 namespace sources {
 class SourceReader;
@@ -35,15 +36,25 @@ struct CheckBlocks {
     std::deque<CheckRow> rows;
     std::deque<CheckBlock> blocks;  // the block numbered n is blocks[n - 1]
     int columns = 0;       // the most columns of any block
+    // At most this many rows: a block is added only while its rows (count + 1 at most) fit; the first
+    // that does not is left out, with every later one.
+    size_t rowLimit = std::numeric_limits<size_t>::max();
+    QString firstLeftOut;  // the title of the first block left out; empty while every block was kept
+
+    bool full() const { return !firstLeftOut.isEmpty(); }
 
     const CheckBlock& blockOf(const CheckRow& row) const { return blocks[size_t(row.block - 1)]; }
     CheckBlock& blockOf(const CheckRow& row) { return blocks[size_t(row.block - 1)]; }
 
     // Adds the blocks of one source (Display_Data). A sheet of one column and one record is passed
     // over. The first state of a names row's mark is hasHeader(path, table). False, adding nothing,
-    // when the source cannot be opened; *failure then says why, naming the file.
+    // when the source cannot be opened; *failure then says why, naming the file. After each table,
+    // keepGoing(tables done, tables) may end the walk by returning false (the blocks added stay). The
+    // source is opened by open (open_source when none is given).
+    using Opener = std::function<void(const QString& path, sources::SourceReader& reader)>;
     bool addSource(const QString& path, int count, sources::SourceReader& reader,
-                   const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure);
+                   const std::function<bool(const QString&, const QString&)>& hasHeader, QString* failure,
+                   const std::function<bool(qsizetype, qsizetype)>& keepGoing = {}, const Opener& open = {});
 };
 
 }  // namespace xfer

@@ -2,6 +2,7 @@
 
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/Merge_file.h"
+#include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/TransferSession.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -10,14 +11,23 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 using forms::named;
 using xfer::CheckRow;
@@ -28,6 +38,9 @@ constexpr int kMarkerColumn = 0;
 constexpr int kMarkColumn = 1;
 const QColor kOddBlock(255, 0, 0);
 const QColor kEvenBlock(0, 125, 255);
+// How long the fill works between two looks at the window's events: short enough for 閉じる to act at
+// once, long enough for the looks to cost nothing.
+constexpr qint64 kEventsEveryMs = 20;
 
 }  // namespace
 
@@ -36,6 +49,8 @@ Check_data::Check_data(xfer::TransferSession& session)
       countLabel_(named(new QLabel(QStringLiteral("先頭からの表示レコード数")), QStringLiteral("countLabel"))),
       displayRecordsCombo_(named(new QComboBox, QStringLiteral("displayRecordsCombo"))),
       checkGrid_(named(new grid::FlexGrid, QStringLiteral("checkGrid"))),
+      progressLabel_(named(new QLabel, QStringLiteral("progressLabel"))),
+      progressBar_(named(new QProgressBar, QStringLiteral("progressBar"))),
       closeButton_(named(new QPushButton(QStringLiteral("閉じる(&C)")), QStringLiteral("closeButton"))) {
     setObjectName(QStringLiteral("Check_data"));
     setWindowTitle(QStringLiteral("ファイルのデータチェック"));
@@ -49,8 +64,12 @@ Check_data::Check_data(xfer::TransferSession& session)
     top->addWidget(displayRecordsCombo_);
     top->addStretch(1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(progressLabel_);
+    bottom->addWidget(progressBar_, 1);
     bottom->addStretch(1);
     bottom->addWidget(closeButton_);
+    progressLabel_->hide();
+    progressBar_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(checkGrid_, 1);
@@ -80,14 +99,33 @@ Check_data::Check_data(xfer::TransferSession& session)
 
 void Check_data::showEvent(QShowEvent* event) {
     if (recordsToShow_ == 0) recordsToShow_ = 5;
-    populate_data(recordsToShow_);
+    // What the window showed last time goes now; the new rows come once it is on the screen.
+    clearGrid();
+    fillEnded_ = false;
+    if (fillRunning_) {
+        countAfterFill_ = recordsToShow_;
+    } else if (!fillQueued_) {
+        fillQueued_ = true;
+        QMetaObject::invokeMethod(this, &Check_data::startQueuedFill, Qt::QueuedConnection);
+    }
     QDialog::showEvent(event);
+}
+
+void Check_data::hideEvent(QHideEvent* event) {
+    // Closed (閉じる, Escape, the title bar, unloaded): a fill to come or running ends here.
+    fillQueued_ = false;
+    fillEnded_ = true;
+    QDialog::hideEvent(event);
 }
 
 void Check_data::closeEvent(QCloseEvent* event) {
     // Closed from its title bar: unloaded without setting the flags again.
     QDialog::closeEvent(event);
     if (event->isAccepted()) session_.windows.unloadCheckData();
+}
+
+void Check_data::startQueuedFill() {
+    if (fillQueued_ && isVisible()) populate_data(recordsToShow_);
 }
 
 void Check_data::onCountChosen(int index) {
@@ -98,26 +136,116 @@ void Check_data::onCountChosen(int index) {
 }
 
 void Check_data::populate_data(int count) {
+    if (fillRunning_) {  // chosen while a fill runs: that one ends and starts over with this count
+        countAfterFill_ = count;
+        return;
+    }
+    fillQueued_ = false;
+    fillRunning_ = true;
+    fillEnded_ = false;
+    checkGrid_->setEnabled(false);  // no mark is ticked on rows still coming
+    progressLabel_->show();
+    progressBar_->show();
+    bool whole = false;
+    for (int next = count; next > 0;) {
+        countAfterFill_ = 0;
+        whole = fillOnce(next);
+        next = fillEnded_ ? 0 : countAfterFill_;
+    }
+    progressLabel_->hide();
+    progressBar_->hide();
+    checkGrid_->setEnabled(true);
+    fillRunning_ = false;
+    if (whole && blocks_.full())
+        forms::msgBox(this,
+                      QStringLiteral("データチェックに表示できるのは%1行までです。\n「%2」から後は表示していません（そのマークは変わりません）。")
+                          .arg(QLocale(QLocale::Japanese, QLocale::Japan).toString(kMaxRows), blocks_.firstLeftOut),
+                      forms::Buttons::Ok, forms::Icon::Information);
+}
+
+void Check_data::clearGrid() {
     // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new.
     checkGrid_->clearSpans();
     checkGrid_->setRows(0);
     blocks_ = {};
-    if (session_.windows.mergeFileLoaded())
-        for (const QString& path : session_.windows.mergeFile()->sourcePaths()) Display_Data(path, count);
-    fillGrid();
+    blocks_.rowLimit = size_t(kMaxRows);
+}
+
+bool Check_data::fillOnce(int count) {
+    clearGrid();
+    sinceEvents_.start();
+    const QStringList paths =
+        session_.windows.mergeFileLoaded() ? session_.windows.mergeFile()->sourcePaths() : QStringList();
+    for (qsizetype i = 0; i < paths.size() && !blocks_.full(); ++i) {
+        showProgress(QStringLiteral("読み込み中（%1/%2）：%3").arg(i + 1).arg(paths.size()).arg(QFileInfo(paths[i]).fileName()),
+                     0, 0);
+        if (!keepFilling()) return false;
+        Display_Data(paths[i], count);
+        if (fillEnded_ || countAfterFill_ != 0) return false;
+    }
+    return fillGrid();
+}
+
+// A workbook is read whole when it opens (about a second for 20 MB): the read runs on a thread of its own
+// while the window shows its progress and takes 閉じる. Once closed, the rest of the read is waited for
+// without taking input, so that nothing starts before it is over.
+void Check_data::openBesideTheWindow(const QString& path, sources::SourceReader& reader) {
+    // The thread reads into a heap of its own, which never reuses what this one let go (the last fill's
+    // rows), nor this one what it lets go: given back at either end, or the window would hold both at once.
+    malloc_trim(0);
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread reading([&] {
+        try {
+            xfer::open_source(path, reader);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);  // wakes the wait below
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        (fillEnded_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents));
+    reading.join();
+    sinceEvents_.start();
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool Check_data::keepFilling() {
+    if (sinceEvents_.elapsed() >= kEventsEveryMs) {
+        QCoreApplication::processEvents();
+        sinceEvents_.start();
+    }
+    return !fillEnded_ && countAfterFill_ == 0;
+}
+
+void Check_data::showProgress(const QString& text, qint64 done, qint64 total) {
+    if (!text.isNull()) progressLabel_->setText(text);
+    // A bar of ints: large counts are shown in thousandths.
+    const bool scaled = total > 1000000;
+    progressBar_->setRange(0, int(scaled ? 1000 : total));
+    progressBar_->setValue(int(scaled ? done * 1000 / total : done));
 }
 
 void Check_data::Display_Data(const QString& path, int count) {
     const xfer::HeaderFlags& flags = session_.SourceFiles;
     QString failure;
     const bool opened = blocks_.addSource(
-        path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure);
+        path, count, reader_, [&](const QString& p, const QString& t) { return flags.hasHeader(p, t); }, &failure,
+        [this](qsizetype done, qsizetype tables) {
+            if (sinceEvents_.elapsed() >= kEventsEveryMs) showProgress({}, done, tables);
+            return keepFilling();
+        },
+        [this](const QString& p, sources::SourceReader& r) { openBesideTheWindow(p, r); });
     reader_.close();  // the blocks hold what they show; the source's tables need not stay
+    malloc_trim(0);   // read on the reading thread's heap (openBesideTheWindow)
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }
 
-void Check_data::fillGrid() {
+bool Check_data::fillGrid() {
     grid::FlexGrid& g = *checkGrid_;
+    const int rows = int(blocks_.rows.size());
     filling_ = true;
     markSetWhileFilling_ = false;
     g.setRedraw(false);
@@ -127,8 +255,14 @@ void Check_data::fillGrid() {
     QStringList headers{QString(), QStringLiteral("マーク")};
     for (int k = 1; k <= blocks_.columns; ++k) headers << QStringLiteral("カラム.%1").arg(k);
     if (!blocks_.rows.empty()) g.setHeaders(headers);
-    g.setRows(int(blocks_.rows.size()));
-    for (int r = 0; r < int(blocks_.rows.size()); ++r) {
+    g.setRows(rows);
+    showProgress(QStringLiteral("表示中"), 0, rows);
+    bool whole = true;
+    for (int r = 0; r < rows && whole; ++r) {
+        if (sinceEvents_.elapsed() >= kEventsEveryMs) {
+            showProgress({}, r, rows);
+            whole = keepFilling();
+        }
         const CheckRow& row = blocks_.rows[size_t(r)];
         g.setRowHidden(r, false);
         if (row.kind == CheckRow::Kind::Heading) {
@@ -150,24 +284,26 @@ void Check_data::fillGrid() {
         const QColor color = row.block % 2 == 1 ? kOddBlock : kEvenBlock;
         for (int c = kMarkColumn; c < g.cols(); ++c) g.setCellForeColor(r, c, color);
     }
-    if (g.cols() > 0) {
+    if (whole && g.cols() > 0) {
         g.setColWidth(kMarkerColumn, 300);
         g.setColWidth(kMarkColumn, 600);
-        showHeadingsWhole();
+        whole = showHeadingsWhole();
     }
     g.setRedraw(true);
     filling_ = false;
     if (markSetWhileFilling_) recomputeFlags();
+    return whole;
 }
 
 // A heading names its file (and sheet): it runs across the block's columns, the last one widened where
 // they are too narrow for it.
-void Check_data::showHeadingsWhole() {
+bool Check_data::showHeadingsWhole() {
     grid::FlexGrid& g = *checkGrid_;
     const int last = g.cols() - 1;
     const QFontMetrics metrics(g.font());
     int needed = 0;
     for (int r = 0; r < int(blocks_.rows.size()); ++r) {
+        if (sinceEvents_.elapsed() >= kEventsEveryMs && !keepFilling()) return false;
         const CheckRow& row = blocks_.rows[size_t(r)];
         if (row.kind != CheckRow::Kind::Heading) continue;
         if (last > kMarkColumn) g.setSpan(r, kMarkColumn, 1, last - kMarkColumn + 1);
@@ -176,6 +312,7 @@ void Check_data::showHeadingsWhole() {
     int spanned = 0;
     for (int c = kMarkColumn; c <= last; ++c) spanned += g.columnWidth(c);
     if (spanned < needed) g.setColWidth(last, int(std::ceil(forms::pixelsToTwips(g.columnWidth(last) + needed - spanned))));
+    return true;
 }
 
 void Check_data::recomputeFlags() {

@@ -83,7 +83,7 @@ AddressWriter::Result ManualMerge::get_update_stmt(int incoming, int candidate) 
         const int c = candidateColumnOf(p.fieldId);
         if (c < 0) continue;
         while (row.size() <= c) row.append(QString());
-        // Shown as the statement once carried it, quotes doubled.
+        // The cell shows what was written with each quote doubled.
         row[c] = QString(p.text).replace(u"'"_s, u"''"_s);
     }
     lists_->candidates.setRow(candidate, row);

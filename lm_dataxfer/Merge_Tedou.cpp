@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,9 +66,12 @@ Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, c
     removeButton = named(new QPushButton(u"削除(&R)>>"_s, this), u"removeButton"_s);
     removeButton->setGeometry(twipsRect(5520, 4080, 1215, 375));
     for (QPushButton* b : {mergeButton, detailButton, addButton, removeButton}) b->setEnabled(false);
+    // Enter presses ＯＫ, never a side button Qt would make the default (the save, an add).
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    okButton->setDefault(true);
 
     connect(searchButton, &QPushButton::clicked, this, &Merge_Tedou::onSearch);
-    connect(searchEdit, &QLineEdit::returnPressed, this, &Merge_Tedou::onSearch);
+    searchEdit->installEventFilter(this);  // its Enter searches
     connect(searchEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { searchButton->setEnabled(!text.isEmpty()); });
     connect(saveButton, &QPushButton::clicked, this, &Merge_Tedou::onSave);
@@ -108,6 +112,26 @@ std::vector<int> Merge_Tedou::selectedRows(QTableView* view) {
 void Merge_Tedou::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activate();
+    // Without a candidate the search box is off, and the focus would fall on the save button, which then
+    // takes Enter itself.
+    if (searchEdit->isEnabled())
+        searchEdit->setFocus();
+    else
+        incomingList->setFocus();
+}
+
+bool Merge_Tedou::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the search box searches and goes no further: passed on, it would press ＯＫ too, whose
+    // question drops the records still listed.
+    if (watched == searchEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            onSearch();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Merge_Tedou::changeEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/tests/ChainFixture.h"
 #include "platform/forms/testing/ModalSteps.h"
+#include "platform/forms/testing/Typing.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
 
@@ -114,7 +115,8 @@ TEST_F(ChainBack, BackFromTheMappingScreenKeepsItsChoicesForTheRun) {
                                d->selectFile(csv);
                                static_cast<QDialog*>(d)->accept();  // as 開く does
                            })
-        .then<Check_data>("data check: the names row ticked",
+        .then<Check_data>("data check, once filled: the names row ticked",
+                          [](Check_data* d) { return !d->filling(); },
                           [](Check_data* d) {
                               const int names = rowOf(d, xfer::CheckRow::Kind::Names);
                               ASSERT_GE(names, 0);
@@ -286,6 +288,40 @@ TEST_F(ChainBack, EachWayGoesOnAfterBack) {
             EXPECT_EQ(session.CurrentProfileNo, 2);
         }
     }
+}
+
+// The profile name window shown again after <<前へ (a click or Alt+P puts the focus on it) opens in its name
+// box each time: the name typed goes there and Enter is 次へ, not back again.
+TEST_F(ChainBack, TheNameWindowOpensInItsNameBoxEachTime) {
+    addProfile(1, u"一"_s, u"I"_s);
+    const auto add = [](Sel_Profile* p) { p->toolbarClick(u"add"_s); };
+    const auto inNameBox = [](Add_Profile* a) { EXPECT_EQ(a->focusWidget(), a->profileNameEdit()); };
+    formstesting::ModalSteps steps;
+    steps.then<Sel_Profile>("profile window: add", add)
+        .then<Add_Profile>("name window: back by a click",
+                           [&](Add_Profile* a) {
+                               inNameBox(a);
+                               QTest::mouseClick(a->findChild<QPushButton*>(u"previousButton"_s), Qt::LeftButton);
+                           })
+        .then<Sel_Profile>("profile window again: add", add)
+        .then<Add_Profile>("name window again: back by Alt+P",
+                           [&](Add_Profile* a) {
+                               inNameBox(a);
+                               QTest::keyClick(a, Qt::Key_P, Qt::AltModifier);
+                           })
+        .then<Sel_Profile>("profile window a third time: add", add)
+        .then<Add_Profile>("name window a third time: a name typed where the focus is, Enter",
+                           [&](Add_Profile* a) {
+                               inNameBox(a);
+                               formstesting::typeText(a->focusWidget(), u"新しい名簿"_s);
+                               QTest::keyClick(a->focusWidget(), Qt::Key_Return);
+                           })
+        .then<Mapping_csv>("mapping screen: 中止", [](Mapping_csv* w) { press(w, "abortButton"); });
+    steps.start();
+    mio.Data_Import(bookConn, baseConn);
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(c->scalar(u"select name from profile where profile_no = 2"_s).toString(), u"新しい名簿"_s);
 }
 
 // A merge's 設定方法 changed on the mapping screen, then back: the profile window's 閉じる (and Escape)

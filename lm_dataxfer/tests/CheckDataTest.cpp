@@ -4,18 +4,35 @@
 #include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/forms/testing/EnterProbe.h"
+#include "platform/forms/testing/ModalSteps.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/testing/CutCaptions.h"
+#include "platform/sources/testing/BiffBuilder.h"
 #include "platform/sources/testing/Workbooks.h"
 #include "platform/text/Cp932.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using Kind = xfer::CheckRow::Kind;
 
 namespace {
+
+// A workbook of sheets named 0, 1, … (base 36) that each hold one number: a block of two rows each
+// (heading, names) in the data check.
+QByteArray oneCellSheets(int sheets) {
+    QList<QByteArray> cells, names;
+    for (int k = 0; k < sheets; ++k) {
+        cells << biffbuild::number(0, 0, k);
+        names << QByteArray::number(k, 36);
+    }
+    return biffbuild::largeCompound(biffbuild::bookStream(cells, {}, names));
+}
 
 class DataCheck : public TransferFixture {
 protected:
@@ -34,9 +51,16 @@ protected:
         dialogs.chooseFile(path);
         list->chooseFile(list->fileGrid()->rows() - 1);
     }
-    // Shows the data check as the source window's check button does, and runs the script on it.
+    // Shows the data check as the source window's check button does, lets it fill its grid, and runs the
+    // script on it.
     void check(const std::function<void(Check_data*)>& script) {
-        dialogs.onModal([&](QDialog* d) { script(static_cast<Check_data*>(d)); });
+        dialogs.onModal([&](QDialog* d) {
+            auto* w = static_cast<Check_data*>(d);
+            const QDeadlineTimer deadline(std::chrono::seconds(60));
+            while (w->filling() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_FALSE(w->filling()) << "the data check's fill did not end";
+            script(w);
+        });
         list->findChild<QPushButton*>(u"checkButton"_s)->click();
     }
     QList<Kind> kinds(const Check_data* c) const {
@@ -202,6 +226,30 @@ TEST_F(DataCheck, MarksStayWithTheirSheetWhenOneIsPassedOver) {
     EXPECT_FALSE(session.windows.checkDataLoaded());
 }
 
+// More rows than the window shows: the blocks that fit whole are shown, the first left out is named in the
+// message with the limit, and the sources after it are not read (their marks stay as they were).
+TEST_F(DataCheck, PastTheRowsShownTheRestIsLeftOutAndNamed) {
+    const QString book = write(u"cells.xls"_s, oneCellSheets(Check_data::kMaxRows / 2 + 10));
+    const QString after = write(u"after.csv"_s, "k,v\r\n1,2\r\n");
+    choose(book);
+    choose(after);
+    session.SourceFiles.setHasHeader(after, u"after#csv"_s, true);
+    check([&](Check_data* w) {
+        const auto& rows = w->checkRows();
+        const int blocks = int(std::count_if(rows.begin(), rows.end(), [](const xfer::CheckRow& r) { return r.kind == Kind::Heading; }));
+        EXPECT_EQ(int(rows.size()), 2 * blocks);
+        EXPECT_LE(int(rows.size()), Check_data::kMaxRows);
+        EXPECT_GT(int(rows.size()), Check_data::kMaxRows - 2 * 6);  // a block of 5 lines may take six rows
+        EXPECT_EQ(w->checkGrid()->rows(), int(rows.size()));
+        EXPECT_EQ(w->checkBlock(rows.back()).title, book + u':' + QString::number(blocks - 1, 36));
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"データチェックに表示できるのは100,000行までです。\n「%1」から後は表示していません（そのマークは変わりません）。"_s
+                                  .arg(book + u':' + QString::number(blocks, 36))});
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+    EXPECT_TRUE(session.SourceFiles.hasHeader(after, u"after#csv"_s));
+}
+
 // The check has no OK: Enter in its grid presses nothing (閉じる neither), and the source window's OK is
 // its default.
 TEST_F(DataCheck, EnterOnOpeningPressesNothingInTheCheck) {
@@ -212,6 +260,110 @@ TEST_F(DataCheck, EnterOnOpeningPressesNothingInTheCheck) {
         EXPECT_TRUE(w->isVisible());
         w->close();
     });
+}
+
+// The data check in its own modal loop, as a user meets it: the source chosen in a real file dialog.
+class DataCheckInItsLoop : public TransferFixture {
+protected:
+    void TearDown() override {
+        session.windows.unloadCheckData();
+        session.windows.unloadMergeFile();
+        session.windows.deleteUnloaded();
+        TransferFixture::TearDown();
+    }
+    forms::ScriptedMessages messages;
+};
+
+// 閉じる pressed while the window fills (a workbook past the rows shown, progress on view) ends the fill at
+// once, whether the workbook is still being read (on a thread of its own) or its sheets walked and the grid
+// filled: the check's wait returns, nothing more is read, and nothing goes on afterwards (no limit message,
+// which only a fill that came to its end gives).
+TEST_F(DataCheckInItsLoop, CloseDuringTheFillEndsIt) {
+    session.CurrentAppId = xfer::kAppIdWorkbook;
+    const QString book = write(u"cells.xls"_s, oneCellSheets(4 * Check_data::kMaxRows));  // read in about a second
+    const auto busy = [](Check_data* d) { return d->findChild<QProgressBar*>(u"progressBar"_s)->maximum() == 0; };
+    const struct {
+        const char* name;
+        std::function<bool(Check_data*)> ready;
+    } cases[] = {
+        {"while the workbook is read", [&](Check_data* d) { return d->filling() && d->checkRows().empty() && busy(d); }},
+        {"while its sheets are walked", [](Check_data* d) { return d->filling() && !d->checkRows().empty(); }},
+    };
+    Merge_file* list = session.windows.mergeFile();
+    list->show();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        messages.clear();
+        size_t rowsAtClose = 0;
+        bool progressShown = false;
+        formstesting::ModalSteps steps;
+        if (list->sourcePaths().isEmpty())
+            steps.then<QFileDialog>("file dialog: the workbook", [&](QFileDialog* d) {
+                d->selectFile(book);
+                static_cast<QDialog*>(d)->accept();
+            });
+        steps.then<Check_data>("data check: 閉じる while it fills", k.ready, [&](Check_data* d) {
+            progressShown = d->findChild<QProgressBar*>(u"progressBar"_s)->isVisible();
+            rowsAtClose = d->checkRows().size();
+            QTest::mouseClick(d->findChild<QPushButton*>(u"closeButton"_s), Qt::LeftButton);
+        });
+        steps.start();
+        if (list->sourcePaths().isEmpty()) list->chooseFile(0);
+        ASSERT_EQ(list->sourcePaths(), QStringList{book});
+        list->findChild<QPushButton*>(u"checkButton"_s)->click();  // returns once the check's wait has ended
+        EXPECT_TRUE(steps.done());
+        Check_data* w = session.windows.checkData();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->filling());
+        EXPECT_TRUE(progressShown);
+        EXPECT_EQ(w->checkRows().size(), rowsAtClose);
+        QTest::qWait(200);
+        EXPECT_EQ(w->checkRows().size(), rowsAtClose);
+        EXPECT_FALSE(w->filling());
+        EXPECT_EQ(messages.texts(), QStringList());
+    }
+}
+
+// A count chosen while the window fills starts the fill over with it: the list after the workbook shows
+// the lines of the new count (its heading, names and 14 records).
+TEST_F(DataCheckInItsLoop, ACountChosenDuringTheFillStartsItOver) {
+    session.CurrentAppId = xfer::kAppIdWorkbook;
+    const QString book = write(u"cells.xls"_s, oneCellSheets(Check_data::kMaxRows / 4));
+    QByteArray lines = "name,no\r\n";
+    for (int i = 1; i <= 20; ++i) lines += "n," + QByteArray::number(i) + "\r\n";
+    const QString text = write(u"list.csv"_s, lines);
+    Merge_file* list = session.windows.mergeFile();
+    list->show();
+    int countShown = 0;
+    qsizetype textRows = 0;
+    formstesting::ModalSteps steps;
+    for (const QString& path : {book, text})
+        steps.then<QFileDialog>("file dialog", [path](QFileDialog* d) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+        });
+    steps.then<Check_data>("data check: 15件 while it fills", [](Check_data* d) { return d->filling() && !d->checkRows().empty(); },
+                           [](Check_data* d) {
+                               auto* combo = d->findChild<QComboBox*>(u"displayRecordsCombo"_s);
+                               combo->setCurrentIndex(2);
+                               Q_EMIT combo->activated(2);
+                           })
+        .then<Check_data>("data check, filled again: 閉じる", [](Check_data* d) { return !d->filling(); },
+                          [&](Check_data* d) {
+                              countShown = d->recordsToShow();
+                              for (const xfer::CheckRow& r : d->checkRows())
+                                  textRows += d->checkBlock(r).path == text ? 1 : 0;
+                              d->findChild<QPushButton*>(u"closeButton"_s)->click();
+                          });
+    steps.start();
+    list->chooseFile(0);
+    list->chooseFile(1);
+    ASSERT_EQ(list->sourcePaths(), (QStringList{book, text}));
+    list->findChild<QPushButton*>(u"checkButton"_s)->click();
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(countShown, 15);
+    EXPECT_EQ(textRows, 1 + 1 + 14);
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ TEST_F(ManualScreensTest, ManualWritesFollowTheirPieceRules) {
     EXPECT_TRUE(field(2, u"NAME1"_s).isNull());
 }
 
-// The candidate shows what a merge wrote, with its quotes doubled as the statement once carried them;
+// The candidate shows what a merge wrote, each quote doubled;
 // two incoming records on one candidate: only the first is merged.
 TEST_F(ManualScreensTest, MergePairsTheSelectionsInOrder) {
     addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
@@ -477,9 +477,10 @@ TEST_F(ManualScreensTest, SearchWalksTheCandidatesAndStartsOverAtTheEnd) {
         messages.clear();
         w.searchEdit->setText(s.text);
         EXPECT_EQ(w.searchButton->isEnabled(), !s.text.isEmpty());
-        w.onSearch();
+        QTest::keyClick(w.searchEdit, Qt::Key_Return);  // searches, and presses no ＯＫ with it
         EXPECT_EQ(w.candidateList->currentIndex().row(), s.currentRow < 0 ? before : s.currentRow);
-        EXPECT_EQ(messages.texts().contains(kSearchEnd), s.endMessage);
+        EXPECT_EQ(messages.texts(), s.endMessage ? QStringList{kSearchEnd} : QStringList());
+        EXPECT_TRUE(w.isVisible());
     }
     w.hide();
 }
@@ -755,8 +756,9 @@ TEST_F(ManualScreensTest, ManualCommandsReportValuesCut) {
 namespace {
 
 // Enter where the focus lands on opening: the run window's 中止 takes it only as the focused button; the
-// import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除 included; the merge screen's ＯＫ closes it; the
-// detail window has its 閉じる only.
+// import screen (no OK) presses nothing, ｲﾝﾎﾟｰﾄ and 削除 included; the merge screen with candidates opens in
+// its search box, where Enter searches and presses nothing, and without one (the box off) in the incoming
+// list, where Enter is ＯＫ, never the save button; the detail window has its 閉じる only.
 TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
     addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"一"_s}});
     addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}, {u"NAME1"_s, u"二"_s}});
@@ -771,17 +773,34 @@ TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
         },
         [](QDialog* d) { formstesting::expectEnter(formstesting::enterSeen(d), {u"Merge_progress"_s, {}, u"stopButton"_s}); });
     EXPECT_EQ(held, 1);  // nothing imported or removed
-    AnyScreen merge = shownScreen(job(xfer::MergeMode, {csv(u"m.csv"_s, u"mail,name,age\r\nd@x.jp,甲,1\r\n"_s)},
-                                      mergeMapping()));
-    formstesting::EnterSeen detail;
-    forms::ScriptedDialogs dialogs;
-    dialogs.onModal([&](QDialog* d) { detail = formstesting::enterSeen(d); });
-    auto* mergeWindow = static_cast<Merge_Tedou*>(merge.window.get());
-    mergeWindow->candidateList->setCurrentIndex(mergeWindow->lists().candidates.index(0, 1));
-    mergeWindow->detailButton->click();
-    formstesting::expectEnter(formstesting::enterSeen(merge.window.get()), {u"Merge_Tedou"_s, u"okButton"_s, u"okButton"_s});
-    formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
-    merge.window->hide();
+
+    const struct {
+        const char* name;
+        QString mail;  // d@x.jp: two candidates; another: none
+        bool candidates;
+        QString enterPresses;
+    } merges[] = {
+        {"merge screen with candidates", u"d@x.jp"_s, true, {}},
+        {"merge screen without a candidate", u"new@x.jp"_s, false, u"okButton"_s},
+    };
+    for (const auto& k : merges) {
+        SCOPED_TRACE(k.name);
+        const QString source = csv(u"m-%1.csv"_s.arg(int(k.candidates)), u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(k.mail));
+        AnyScreen merge = shownScreen(job(xfer::MergeMode, {source}, mergeMapping()));
+        auto* mergeWindow = static_cast<Merge_Tedou*>(merge.window.get());
+        ASSERT_EQ(mergeWindow->lists().candidates.rows() > 0, k.candidates);
+        ASSERT_EQ(mergeWindow->lists().heldRecords.rows(), 1);
+        formstesting::EnterSeen detail;
+        forms::ScriptedDialogs dialogs;
+        if (k.candidates) {
+            dialogs.onModal([&](QDialog* d) { detail = formstesting::enterSeen(d); });
+            mergeWindow->candidateList->setCurrentIndex(mergeWindow->lists().candidates.index(0, 1));
+            mergeWindow->detailButton->click();
+        }
+        formstesting::expectEnter(formstesting::enterSeen(mergeWindow), {u"Merge_Tedou"_s, u"okButton"_s, k.enterPresses});
+        if (k.candidates) formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
+        merge.window->hide();
+    }
 }
 
 }  // namespace

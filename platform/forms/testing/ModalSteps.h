@@ -41,6 +41,17 @@ public:
                           }});
         return *this;
     }
+    // The same once ready(window) holds too: for a window that is busy for a while after it shows.
+    template <typename W>
+    ModalSteps& then(const std::string& what, std::function<bool(W*)> ready, std::function<void(W*)> act) {
+        steps_.push_back({what, [ready = std::move(ready), act = std::move(act)](QWidget* w) {
+                              W* window = qobject_cast<W*>(w);
+                              if (!window || !ready(window)) return false;
+                              act(window);
+                              return true;
+                          }});
+        return *this;
+    }
     // Starts looking; before the call that opens the first window.
     void start() {
         deadline_ = QDeadlineTimer(std::chrono::seconds(seconds_));
@@ -51,7 +62,7 @@ public:
 private:
     struct Step {
         std::string what;
-        std::function<bool(QWidget*)> act;  // false: the window is not of the step's kind
+        std::function<bool(QWidget*)> act;  // false: the window is not of the step's kind, or not ready
     };
 
     void look() {
