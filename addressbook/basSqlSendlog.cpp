@@ -62,7 +62,8 @@ int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo)
 }
 
 void OpenSendlogFaxRequestsAll(db::Connection& c, db::Recordset& rows) {
-    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO, STATUS, DETAIL_CODE FROM SENDLOG WHERE FAX_REQUESTNO <> 0"_s);
+    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO, STATUS, RETRYABLE, DETAIL_CODE FROM SENDLOG "
+                   u"WHERE FAX_REQUESTNO <> 0"_s);
 }
 
 void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held) {

@@ -31,7 +31,7 @@ int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);
 // by address number, into rows; returns how many.
 int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo);
 // The fax rows of every job that hold a request number, awaited or settled (SENDBOX_NO, ADDRESS_NO,
-// FAX_REQUESTNO, STATUS, DETAIL_CODE), into rows.
+// FAX_REQUESTNO, STATUS, RETRYABLE, DETAIL_CODE), into rows.
 void OpenSendlogFaxRequestsAll(db::Connection& c, db::Recordset& rows);
 // The detail code of a fax row whose request the fax program still holds.
 inline constexpr char16_t kFaxHeldCode[] = u"9";

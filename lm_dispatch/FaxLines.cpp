@@ -169,7 +169,7 @@ void ForgetSettled(db::Connection& c) {
         if (!QFile::exists(Path())) return;
         struct Held {
             int requestNo = 0;
-            QString status, code;
+            QString status, retryable, code;
         };
         QHash<std::pair<int, int>, Held> held;  // (sendbox, address) → the row's request
         db::Recordset rows;
@@ -177,7 +177,7 @@ void ForgetSettled(db::Connection& c) {
         for (; !rows.eof(); rows.moveNext())
             held.insert({basCommon::GetFieldText(rows, u"SENDBOX_NO"_s).toInt(), basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt()},
                         {basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(), basCommon::GetFieldText(rows, u"STATUS"_s),
-                         basCommon::GetFieldText(rows, u"DETAIL_CODE"_s)});
+                         basCommon::GetFieldText(rows, u"RETRYABLE"_s), basCommon::GetFieldText(rows, u"DETAIL_CODE"_s)});
         QHash<int, QString> jobs;  // sendbox → SEND_DATE
         db::Recordset boxes;
         basSqlSendbox::OpenSendboxAll(c, boxes);
@@ -231,8 +231,10 @@ void ForgetSettled(db::Connection& c) {
             if (o.contains(kSettled)) {
                 const QDateTime settled = QDateTime::fromString(o[kSettled].toString(), Qt::ISODate);
                 if (settled.isValid() && settled < expired) continue;
-            } else if (rowsOwn && (rowHolds.status == u"0"_s || rowHolds.status == u"1"_s)) {
-                // Settled in the book while its outcome was not written here: kept for the copies.
+            } else if (rowsOwn && (rowHolds.status == u"0"_s || (rowHolds.status == u"1"_s && rowHolds.retryable == u"1"_s))) {
+                // Settled in the book for good while its outcome was not written here: kept for the copies. (A
+                // failure a retry sends again may be an earlier request's standing for this one: left to be
+                // asked after.)
                 o.insert(u"outcome"_s, rowHolds.status);
                 o.insert(u"code"_s, rowHolds.code);
                 o.insert(kSettled, now());

@@ -24,9 +24,9 @@ struct Recipient;
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
 // and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
 // without an outcome on its line (recording what it says, rows it still holds kept out of the run; those
-// another line took are left to that line, FaxLines.h; those whose line is not known wait unless the user
-// says to send them again), reads the rows to
-// send again, makes one request per row with the content
+// another line took are left to that line, FaxLines.h; those whose line is not known, or handed over and no
+// longer seen by the program, wait unless the user says to send them again; rows whose request the book's
+// file lost are settled from that record), reads the rows to send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
 // outcomes, writing each into its row as it comes (each UPDATE commits on its own). It ends when every row

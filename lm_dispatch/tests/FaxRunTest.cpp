@@ -844,31 +844,39 @@ TEST_F(FaxRunFixture, ACopyRetriedAfterItsOriginalSettledTakesTheOriginalsOutcom
 }
 
 // What a settled request came to is kept for the copies of its book as long as a fax server keeps a
-// finished job, then forgotten, whichever book it belongs to; an unsettled one stays.
+// finished job, then forgotten, whichever book it belongs to; an unsettled one stays. A request the book
+// settled for good whose outcome was not written beside it gets the book's; one whose row a retry sends
+// again is left to be asked after.
 TEST_F(FaxRunFixture, SettledRequestsAreForgottenOnlyOnceAFaxServerWouldHaveForgottenThem) {
     content(u"x"_s, QVariant());
-    for (int no = 1; no <= 4; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    for (int no = 1; no <= 6; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
     const faxlines::Job key = faxlines::JobOf(c, job);
     faxlines::Job otherBook = key;
     otherBook.bookMade = u"2001/01/01 00:00:00"_s;
+    constexpr int kNotWritten = -1;
     const struct {
         faxlines::Job job;
         int address;
-        int daysAgo;  // -1: not settled
-        bool kept;
+        const char16_t* row;  // STATUS|RETRYABLE|DETAIL_CODE in the book
+        int daysAgo;          // settled beside the book that long ago; kNotWritten: no outcome written
+        const char* kept;     // what stays of it: its outcome, "-" with none; nullptr: nothing
     } cases[] = {
-        {key, 1, faxlines::kSettledKeptDays - 1, true},
-        {key, 2, faxlines::kSettledKeptDays + 1, false},
-        {otherBook, 3, faxlines::kSettledKeptDays + 1, false},
-        {otherBook, 4, -1, true},
+        {key, 1, u"0|0|0", faxlines::kSettledKeptDays - 1, "0"},
+        {key, 2, u"0|0|0", faxlines::kSettledKeptDays + 1, nullptr},
+        {otherBook, 3, u"0|0|0", faxlines::kSettledKeptDays + 1, nullptr},
+        {otherBook, 4, u"9|0|", kNotWritten, "-"},
+        {key, 5, u"1|1|31", kNotWritten, "1"},
+        {key, 6, u"1|0|33", kNotWritten, "-"},
     };
     for (const auto& e : cases) {
-        c.execute(u"UPDATE SENDLOG SET STATUS = ?, FAX_REQUESTNO = ? WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
-                  {e.daysAgo < 0 ? u"9"_s : u"0"_s, 10 + e.address, job, e.address});
+        const QStringList row = QString::fromUtf16(e.row).split(u'|');
+        c.execute(u"UPDATE SENDLOG SET STATUS = ?, RETRYABLE = ?, DETAIL_CODE = ?, FAX_REQUESTNO = ? "
+                  u"WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                  {row[0], row[1], row[2], 10 + e.address, job, e.address});
         const faxlines::Request r{e.address, 10 + e.address, u"03-0000-%1"_s.arg(e.address)};
         ASSERT_TRUE(faxlines::Record(e.job, r, program.lineName));
-        if (e.daysAgo >= 0) {
+        if (e.daysAgo != kNotWritten) {
             ASSERT_TRUE(faxlines::RecordOutcome(e.job, r, true, u"0"_s));
         }
     }
@@ -880,7 +888,10 @@ TEST_F(FaxRunFixture, SettledRequestsAreForgottenOnlyOnceAFaxServerWouldHaveForg
     ASSERT_TRUE(jsonlines::write(faxlines::Path(), entries));
 
     faxlines::ForgetSettled(c);
-    QList<int> kept;
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path())) kept << o[u"address"_s].toInt();
-    EXPECT_EQ(kept, (QList<int>{1, 4}));
+    QStringList kept, expected;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+        kept << u"%1:%2"_s.arg(o[u"address"_s].toInt()).arg(o.contains(u"outcome"_s) ? o[u"outcome"_s].toString() : u"-"_s);
+    for (const auto& e : cases)
+        if (e.kept) expected << u"%1:%2"_s.arg(e.address).arg(QString::fromLatin1(e.kept));
+    EXPECT_EQ(kept, expected);
 }
