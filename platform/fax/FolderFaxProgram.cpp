@@ -188,7 +188,6 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     }
     requests_.remove(requestNo);
     outstanding_.push_back(requestNo);
-    handedOver_.insert(requestNo, std::min(letter, side));
     marks_.insert(requestNo, std::min(letter, side));
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
@@ -229,13 +228,12 @@ void FolderFaxProgram::report() {
     for (const int n : outstanding_) {
         if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-        } else if (const std::optional<QString> code = writtenOutcome(n, handedOver_.value(n))) {
+        } else if (const std::optional<QString> code = writtenOutcome(n, marks_.value(n))) {
             finished.emplace_back(n, *code);
         }
     }
     for (const auto& [n, code] : finished) {
         outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), n));
-        handedOver_.remove(n);
         Q_EMIT result(resultText(n, code.isEmpty(), code.isEmpty() ? u"0"_s : code));
         if (closed_) return;
     }
@@ -299,7 +297,6 @@ void FolderFaxProgram::close() {
     }
     requests_.clear();
     outstanding_.clear();
-    handedOver_.clear();
     marks_.clear();
 }
 

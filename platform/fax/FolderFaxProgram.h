@@ -72,8 +72,7 @@ private:
     Sender sender_;
     QHash<int, Recipient> requests_;  // requested, not yet delivered
     std::vector<int> outstanding_;    // delivered, outcome not yet reported
-    QHash<int, qint64> handedOver_;   // delivered: the stamp of its files as written
-    QHash<int, qint64> marks_;        // delivered by this program, the same stamps, kept until close()
+    QHash<int, qint64> marks_;        // delivered: the stamp of its files as written, kept until close()
     QHash<int, qint64> recalled_;     // delivered earlier: the stamps kept for them
     QList<int> takenBack_;            // called off by close() while still lying in the folder
     qint64 highest_ = 0;              // the highest number seen in the counter, the folder or taken here
