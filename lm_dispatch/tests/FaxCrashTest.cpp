@@ -269,8 +269,15 @@ TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     EXPECT_EQ(dialled.size(), taken.size()) << dialled.join(u' ').toStdString();
     for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
     // What the book's requests came to stays, for its copies; nothing of it still awaits an outcome.
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+    db::Connection c(opened);
+    const faxlines::Job key = faxlines::JobOf(c, job);
+    int ofTheBook = 0;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path())) {
+        if (o[u"made"_s].toString() != key.bookMade || o[u"job"_s].toString() != key.jobMade) continue;
+        ++ofTheBook;
         EXPECT_TRUE(o.contains(u"settled"_s)) << QJsonDocument(o).toJson().toStdString();
+    }
+    EXPECT_GT(ofTheBook, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,
