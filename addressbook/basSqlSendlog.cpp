@@ -61,8 +61,9 @@ int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo)
     return count;
 }
 
-void OpenSendlogFaxAwaitedAll(db::Connection& c, db::Recordset& rows) {
-    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO FROM SENDLOG WHERE STATUS = '9' AND FAX_REQUESTNO <> 0"_s);
+void OpenSendlogFaxRequestsAll(db::Connection& c, db::Recordset& rows) {
+    rows = c.query(u"SELECT SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO, STATUS, RETRYABLE, DETAIL_CODE FROM SENDLOG "
+                   u"WHERE FAX_REQUESTNO <> 0"_s);
 }
 
 void UpdateSendlogFaxHeld(db::Connection& c, int sendboxNo, int addressNo, bool held) {

@@ -30,8 +30,9 @@ int OpenSendlogToSend(db::Connection& c, db::Recordset& rows, int sendboxNo);
 // The job's fax rows whose request went out without an outcome recorded (STATUS '9', FAX_REQUESTNO not 0),
 // by address number, into rows; returns how many.
 int OpenSendlogFaxAwaited(db::Connection& c, db::Recordset& rows, int sendboxNo);
-// The same rows of every job (SENDBOX_NO, ADDRESS_NO, FAX_REQUESTNO), into rows.
-void OpenSendlogFaxAwaitedAll(db::Connection& c, db::Recordset& rows);
+// The fax rows of every job that hold a request number, awaited or settled (SENDBOX_NO, ADDRESS_NO,
+// FAX_REQUESTNO, STATUS, RETRYABLE, DETAIL_CODE), into rows.
+void OpenSendlogFaxRequestsAll(db::Connection& c, db::Recordset& rows);
 // The detail code of a fax row whose request the fax program still holds.
 inline constexpr char16_t kFaxHeldCode[] = u"9";
 // A fax row whose request went out earlier stays unsent (STATUS '9'): held by the fax program (retry flag

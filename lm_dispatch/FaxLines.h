@@ -6,17 +6,22 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
 
-// Which fax line (fax::FaxProgram::line()) took each request of a fax run: "fax_lines.jsonl" in the
-// program folder, one line a request ({"book", "made", "job", "sendbox", "address", "request", "fax", "line"}),
-// written before the request's number is stored in its row. The send log keeps only the request's number,
-// which means nothing to another line: a request is asked after only on the line recorded for it. An entry
-// belongs to its book by what the book's file carries wherever it goes (a rename, a move, a copy): the
-// book's and the job's own creation stamps (INFO.CREATEDB_DATE, SENDBOX.SEND_DATE), the request's number
-// and the row's fax number; "book" is the path it was written under. The book's tables stay as they are.
+// Which fax line (fax::FaxProgram::line()) took each request of a fax run, and what became of it:
+// "fax_lines.jsonl" in the program folder, one JSON object a line. A request's first entry ({"book", "made",
+// "job", "sendbox", "address", "request", "fax", "line"}) is written before its number is stored in its
+// row, so the file knows of every hand-over even where the book's file does not; later entries of the same
+// request add what the program needs kept of its hand-over ("mark"), that it was taken back ("taken_back")
+// or what it came to ("outcome", "code", "settled"). The send log keeps only the request's number, which
+// means nothing to another line: a request is asked after only on the line recorded for it. An entry belongs
+// to its book by what the book's file carries wherever it goes (a rename, a move, a copy): the book's and
+// the job's own creation stamps (INFO.CREATEDB_DATE, SENDBOX.SEND_DATE), the row's address and fax number
+// and the request's number; "book" is the path it was written under. The book's tables stay as they are.
 namespace faxlines {
 
 // What ties a job's requests to their book.
@@ -37,16 +42,51 @@ struct Request {
     QString faxNumber;  // TO_ADDRESS
 };
 
+// What the file says of one request.
+struct Recorded {
+    int requestNo = 0;
+    QString line;
+    QString mark;            // the program's hand-over mark, once delivered
+    bool takenBack = false;  // called off before it went out
+    bool settled = false;    // its outcome below, as a run recorded it
+    bool normal = false;
+    QString code;
+};
+
+// What the file says of a row: the request its own number names, and the last request handed over for it
+// (a later one than the row's when the row's number did not reach the book's file).
+struct RowRecord {
+    std::optional<Recorded> own;
+    std::optional<Recorded> last;
+};
+
 // The request went to line. False when that cannot be written down.
 LM_DISPATCH_EXPORT bool Record(const Job& job, const Request& request, const QString& line);
+// The request was delivered; mark is what the program needs kept of it (nothing is written for none).
+LM_DISPATCH_EXPORT bool RecordHandOver(const Job& job, const Request& request, const QString& mark);
+// The request was taken back (withdrawn) before it went out.
+LM_DISPATCH_EXPORT bool RecordTakenBack(const Job& job, const Request& request);
+// What the request came to: a copy of the book, or the book itself when its file lost the row, settles
+// from it.
+LM_DISPATCH_EXPORT bool RecordOutcome(const Job& job, const Request& request, bool normal, const QString& code);
+
+// What the file knows of each of the job's rows, by address number.
+LM_DISPATCH_EXPORT QHash<int, RowRecord> RecordsOf(const Job& job, const QList<Request>& rows);
 
 // The line recorded for each of the job's requests, by address number; a request without a line recorded
 // for it has none.
 LM_DISPATCH_EXPORT QHash<int, QString> LinesOf(const Job& job, const QList<Request>& requests);
 
-// Forgets the requests of the book open on c that no longer await an outcome there, unless a copy of the
-// book still lying under the path they were written from may await them (the other books' stay). A failure
-// leaves everything as it was.
+// How long a settled request's outcome is kept for the copies of its book: as long as Debian's HylaFAX
+// server keeps a finished job in its done queue (faxqclean -j 3024000 weekly), after which a fax server
+// could not have told it either.
+inline constexpr int kSettledKeptDays = 35;
+
+// Tidies the file after a run on the book open on c: the entries of each request are merged into one; the
+// outcome the book holds for a request whose own is not written down is added; a request the book no longer
+// holds (sent again since) is forgotten, unless a copy of the book still lying under the path it was written
+// from may await it; a settled request is forgotten kSettledKeptDays after it settled, whichever book it
+// belongs to. A failure leaves everything as it was.
 LM_DISPATCH_EXPORT void ForgetSettled(db::Connection& c);
 
 // The file's path.

@@ -48,8 +48,17 @@ const QString kLineUnknown =
     u"%1 件のFAXは、依頼した送信先の記録が見つからないため再送していません"
     u"（その送信先がまだ送っている場合があります）"_s;
 const QString kSendUnknownAgain = u"同じFAXが二度届くことがありますが、もう一度送信しますか？"_s;
+const QString kNoOutcome =
+    u"%1 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"
+    u"（送信先がまだ送っている場合があります）"_s;
+const QString kFromRecord =
+    u"%1 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s;
 const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
-const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
+const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。"_s;
+const QString kTimedOutWaiting =
+    u"結果の届いていない %1 件は送信先に渡してあり、まだ送っている場合があるため、結果を確かめるまで再送しません"
+    u"（再送すると、送信先に結果を確かめます）。"_s;
+const QString kTimedOutTakenBack = u"送信先から取り下げた %1 件は、再送で送り直します。"_s;
 // A stop lets a wait on the fax program end by itself this long before it is cut off.
 constexpr qint64 kStopGraceMs = 500;
 // Pages of the HTML form within a browser's usual print margins (3/4 inch).
@@ -176,52 +185,105 @@ void FaxRun::readRows() {
 // is recorded with its outcome (and sent again only when its code says so); one still held stays unsent but
 // out of the retry; only one the program does not know goes out again. A request another line took is
 // left held, whatever this line would say of its number: that line may still send it. A request whose line
-// is not known (its record is not in this program folder) is held too, unless the user, asked, says to
-// send it again. False (told) when the program cannot be asked.
+// is not known (its record is not in this program folder), or one handed over whose outcome has not come
+// and that the program no longer sees, is held too, unless the user, asked, says to send it again. The
+// record of the lines also knows requests whose number never reached the book's file (a book copied or
+// moved without its journal) and what settled requests came to: a row is settled from it rather than sent
+// twice. False (told) when the program cannot be asked.
 bool FaxRun::settleEarlierRequests() {
-    std::vector<faxlines::Request> awaited;
+    struct Earlier {
+        faxlines::Request row;
+        bool awaited = false;  // its request went out without an outcome recorded in the book
+    };
+    std::vector<Earlier> rows;
     QMap<QString, int> elsewhere;  // line → rows whose request it holds
     std::vector<int> unknown;      // rows whose request's line is not known
+    std::vector<int> untraced;     // rows whose request the program no longer sees, its outcome not come
+    int fromRecord = 0;            // rows settled from what the record of the lines kept
     try {
         lineKey_ = faxlines::JobOf(book_, sendboxNo_);
-        db::Recordset rows;
-        basSqlSendlog::OpenSendlogFaxAwaited(book_, rows, sendboxNo_);
-        for (; !rows.eof(); rows.moveNext())
-            awaited.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(),
-                               basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(),
-                               basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
-        const QHash<int, QString> lines =
-            awaited.empty() ? QHash<int, QString>() : faxlines::LinesOf(lineKey_, QList(awaited.begin(), awaited.end()));
-        for (const faxlines::Request& a : awaited) {
-            const auto took = lines.constFind(a.addressNo);
-            if (took == lines.constEnd()) {
+        QHash<int, std::size_t> at;  // address → index in rows
+        auto add = [&](db::Recordset& rs, bool awaited) {
+            for (; !rs.eof(); rs.moveNext()) {
+                const int address = basCommon::GetFieldText(rs, u"ADDRESS_NO"_s).toInt();
+                if (at.contains(address)) continue;
+                at.insert(address, rows.size());
+                rows.push_back({{address, basCommon::GetFieldText(rs, u"FAX_REQUESTNO"_s).toInt(),
+                                 basCommon::GetFieldText(rs, u"TO_ADDRESS"_s)},
+                                awaited});
+            }
+        };
+        db::Recordset awaitedRows;
+        basSqlSendlog::OpenSendlogFaxAwaited(book_, awaitedRows, sendboxNo_);
+        add(awaitedRows, true);
+        db::Recordset toSend;
+        basSqlSendlog::OpenSendlogToSend(book_, toSend, sendboxNo_);
+        add(toSend, false);
+        QList<faxlines::Request> asked;
+        for (const Earlier& e : rows) asked << e.row;
+        const QHash<int, faxlines::RowRecord> records = rows.empty() ? QHash<int, faxlines::RowRecord>()
+                                                                     : faxlines::RecordsOf(lineKey_, asked);
+        for (const Earlier& e : rows) {
+            const faxlines::Request& a = e.row;
+            const faxlines::RowRecord record = records.value(a.addressNo);
+            // A request handed over after the row's own, whose number never reached the book's file.
+            const bool later = record.last && record.last->requestNo != a.requestNo && !record.last->takenBack &&
+                               (!e.awaited || record.own);
+            // The row's own request still out while the book shows an earlier failure of the row.
+            const bool ownOut = a.requestNo != 0 && record.own && !record.own->settled && !record.own->takenBack;
+            const std::optional<faxlines::Recorded> took = later ? record.last : record.own;
+            if (!e.awaited && !later && !ownOut) continue;
+            if (!took) {
                 unknown.push_back(a.addressNo);
                 continue;
             }
-            if (*took != line_) {
-                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
-                ++elsewhere[*took];
+            const faxlines::Request request{a.addressNo, took->requestNo, a.faxNumber};
+            if (later) basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, a.addressNo, took->requestNo);
+            if (took->settled) {
+                basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, took->normal ? u"0"_s : u"1"_s,
+                                                       took->code);
+                ++fromRecord;
                 continue;
             }
+            if (took->takenBack) {
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, false);
+                continue;
+            }
+            if (took->line != line_) {
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                ++elsewhere[took->line];
+                continue;
+            }
+            if (!took->mark.isEmpty()) program_.recallHandOver(took->requestNo, took->mark);
             fax::RequestState state;
             try {
-                state = program_.lookUp(a.requestNo, a.faxNumber);
-            } catch (const fax::Error& e) {
-                if (e.kind() == fax::Error::Kind::Connection) throw;
+                state = program_.lookUp(took->requestNo, a.faxNumber);
+            } catch (const fax::Error& refusal) {
+                if (refusal.kind() == fax::Error::Kind::Connection) throw;
                 // The program would not say: it may still send it.
-                debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(a.requestNo) + e.reason());
+                debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(took->requestNo) + refusal.reason());
                 state.kind = fax::RequestState::Kind::Held;
             }
-            if (state.kind == fax::RequestState::Kind::Finished)
+            switch (state.kind) {
+            case fax::RequestState::Kind::Finished:
                 basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, state.normal ? u"0"_s : u"1"_s,
                                                        state.code);
-            else
-                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo,
-                                                    state.kind == fax::RequestState::Kind::Held);
+                faxlines::RecordOutcome(lineKey_, request, state.normal, state.code);
+                break;
+            case fax::RequestState::Kind::Untraced: untraced.push_back(a.addressNo); break;
+            case fax::RequestState::Kind::Held: basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true); break;
+            case fax::RequestState::Kind::Unknown:
+                // Nothing of it went out: a later row's number that does not reach the book is not this one.
+                faxlines::RecordTakenBack(lineKey_, request);
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, false);
+                break;
+            }
         }
-        if (!unknown.empty()) {
-            const bool again = askToSendUnknown(static_cast<int>(unknown.size()));
-            for (const int addressNo : unknown) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
+        if (fromRecord > 0) tell(kFromRecord.arg(fromRecord));
+        for (const auto& [held, why] : {std::pair{&unknown, kLineUnknown}, std::pair{&untraced, kNoOutcome}}) {
+            if (held->empty()) continue;
+            const bool again = askToSendAgain(why.arg(held->size()));
+            for (const int addressNo : *held) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
         }
     } catch (const fax::Error& e) {
         if (!stopRequest_) tell(kLost + u'\n' + e.reason());
@@ -239,9 +301,8 @@ bool FaxRun::settleEarlierRequests() {
     return true;
 }
 
-// Only an explicit yes sends requests of an unknown line again; without anyone to ask they wait.
-bool FaxRun::askToSendUnknown(int count) {
-    const QString why = kLineUnknown.arg(count);
+// Only an explicit yes sends again requests that may still be sent; without anyone to ask they wait.
+bool FaxRun::askToSendAgain(const QString& why) {
     if (!callbacks_.ask) {
         tell(why);
         return false;
@@ -349,8 +410,11 @@ FaxRun::End FaxRun::awaitOutcomes() {
     }
     if (!allCounted()) {
         const int missing = rowCount() - counted_;
-        finish(true);
-        tell(kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000)).arg(missing));
+        const int takenBack = finish(true);
+        QString text = kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000));
+        if (missing > takenBack) text += kTimedOutWaiting.arg(missing - takenBack);
+        if (takenBack > 0) text += kTimedOutTakenBack.arg(takenBack);
+        tell(text);
         return End::TimedOut;
     }
     finish(true);
@@ -384,8 +448,10 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
     if (form == u"1"_s) htmlMerged = mergeHtml(row, runningNo, merged);
     show(row.toName + u"の送信指示を出しています..."_s);
     try {
-        // A number left from an earlier run must not draw this run's outcomes.
+        // A number left from an earlier run must not draw this run's outcomes, and an earlier failure must
+        // not stand for the new request: a run ended before its outcome leaves the row awaiting it.
         basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, 0);
+        basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, row.addressNo, false);
         if (row.toName.isEmpty() || row.toAddress.isEmpty() || !htmlMerged || !mergeTextOrWord(row, merged)) {
             recordFailure(row.addressNo, u"99"_s);
             return;
@@ -400,7 +466,7 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
             tell(kLineNotRecorded + u'\n' + faxlines::Path());
             return;
         }
-        storeRequestNo(row, *requestNo);
+        storeRequestNo({row.addressNo, *requestNo, row.toAddress});
         deliverDocument(row, *requestNo, s.documents->filePath(u"%1.pdf"_s.arg(runningNo)), merged);
     } catch (const db::Error& e) {
         // A result that cannot be written: nothing more goes out.
@@ -477,13 +543,13 @@ std::optional<int> FaxRun::requestFor(const Row& row, const fax::Recipient& to) 
 
 // Stored before anything else happens, so that its outcome finds the row whenever it comes; an outcome that
 // came first is applied now.
-void FaxRun::storeRequestNo(const Row& row, int requestNo) {
-    basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, row.addressNo, requestNo);
-    stored_.insert(requestNo, row.addressNo);
-    if (const auto held = held_.constFind(requestNo); held != held_.constEnd()) {
+void FaxRun::storeRequestNo(const faxlines::Request& request) {
+    basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, request.addressNo, request.requestNo);
+    stored_.insert(request.requestNo, request);
+    if (const auto held = held_.constFind(request.requestNo); held != held_.constEnd()) {
         const auto [status, code] = held.value();
         held_.erase(held);
-        applyOutcome(requestNo, status, code);
+        applyOutcome(request.requestNo, status, code);
     }
 }
 
@@ -491,8 +557,10 @@ void FaxRun::storeRequestNo(const Row& row, int requestNo) {
 // withdraws the request. The file goes once handed over.
 void FaxRun::deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged) {
     Job& s = *job_;
+    const faxlines::Request request{row.addressNo, requestNo, row.toAddress};
     if (!render(pdf, merged)) {
         program_.withdraw(requestNo);
+        faxlines::RecordTakenBack(lineKey_, request);
         if (!s.finished.contains(requestNo)) {
             s.finished.insert(requestNo);
             recordFailure(row.addressNo, u"5"_s);
@@ -502,6 +570,8 @@ void FaxRun::deliverDocument(const Row& row, int requestNo, const QString& pdf, 
     }
     try {
         program_.deliver(requestNo, pdf);
+        // Kept with its line: a retry judges the request by it once the program no longer holds its files.
+        faxlines::RecordHandOver(lineKey_, request, program_.handOverMark(requestNo));
     } catch (const fax::Error& e) {
         if (e.kind() == fax::Error::Kind::Connection) {
             lost_ = true;
@@ -577,11 +647,13 @@ void FaxRun::applyOutcome(int requestNo, const QString& status, const QString& c
     try {
         // The row this run gave the number to: a row of an earlier run that kept the same number (numbers
         // of another fax program, or of a server set up afresh) is left alone.
-        basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, stored_.value(requestNo), good ? u"0"_s : u"1"_s,
-                                               code);
+        basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, stored_.value(requestNo).addressNo,
+                                               good ? u"0"_s : u"1"_s, code);
     } catch (const db::Error& e) {
         tell(e.message());
     }
+    // Kept beside the book too: a copy of it, or the book itself if its file loses the row, settles from it.
+    faxlines::RecordOutcome(lineKey_, stored_.value(requestNo), good, code);
     countRow(good);
     if (!good && IsCantExecuteCode(code)) program_.followUp();
 }
@@ -597,8 +669,9 @@ void FaxRun::countRow(bool good) {
     if (callbacks_.progress) callbacks_.progress(counted_, good_, failed_, rowCount());
 }
 
-// FinalProc: outcomes are ignored from here on; a stopped run leaves ERR_COUNT as it was.
-void FaxRun::finish(bool recount) {
+// FinalProc: outcomes are ignored from here on; a stopped run leaves ERR_COUNT as it was. Returns how many of
+// this run's requests the program took back as it closed (nothing of them went out).
+int FaxRun::finish(bool recount) {
     debuglog::WriteDebugLog(u"FinalProc "_s);
     terminated_ = true;
     if (recount && book_.isOpen()) {
@@ -608,11 +681,18 @@ void FaxRun::finish(bool recount) {
             tell(QString::fromUtf8(e.what()));
         }
     }
-    if (book_.isOpen()) faxlines::ForgetSettled(book_);
     program_.close();
+    int takenBack = 0;
+    for (const int requestNo : program_.takenBack()) {
+        if (!stored_.contains(requestNo)) continue;
+        ++takenBack;
+        faxlines::RecordTakenBack(lineKey_, stored_.value(requestNo));
+    }
+    if (book_.isOpen()) faxlines::ForgetSettled(book_);
     if (merger_) {
         if (job_->useContent.trimmed() == u"2"_s) merger_->close_word_app();
         merger_.reset();
     }
     debuglog::WriteDebugLog(u"FinalProc terminated"_s);
+    return takenBack;
 }

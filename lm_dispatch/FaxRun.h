@@ -24,9 +24,9 @@ struct Recipient;
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
 // and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
 // without an outcome on its line (recording what it says, rows it still holds kept out of the run; those
-// another line took are left to that line, FaxLines.h; those whose line is not known wait unless the user
-// says to send them again), reads the rows to
-// send again, makes one request per row with the content
+// another line took are left to that line, FaxLines.h; those whose line is not known, or handed over and no
+// longer seen by the program, wait unless the user says to send them again; rows whose request the book's
+// file lost are settled from that record), reads the rows to send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
 // outcomes, writing each into its row as it comes (each UPDATE commits on its own). It ends when every row
@@ -84,13 +84,13 @@ private:
     struct Row;
     void readRows();
     bool settleEarlierRequests();
-    bool askToSendUnknown(int count);
+    bool askToSendAgain(const QString& why);
     void sendRow(const Row& row, int runningNo);
     fax::Recipient recipientOf(const Row& row) const;
     bool mergeHtml(const Row& row, int runningNo, QString& merged);
     bool mergeTextOrWord(const Row& row, QString& merged);
     std::optional<int> requestFor(const Row& row, const fax::Recipient& to);
-    void storeRequestNo(const Row& row, int requestNo);
+    void storeRequestNo(const faxlines::Request& request);
     void deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged);
     bool render(const QString& pdf, QString& merged);
     void onResult(const QString& text);
@@ -104,7 +104,7 @@ private:
     void serve(int maxMs = 0);
     void show(const QString& text);
     void tell(const QString& text);
-    void finish(bool recount);
+    int finish(bool recount);
 
     db::Connection& book_;
     db::Connection& base_;
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<ReplaceText> merger_;
     // Outcomes whose request number was not stored yet, by number: applied once it is.
     QHash<int, std::pair<QString, QString>> held_;
-    QHash<int, int> stored_;  // request number → address number, as stored in the rows
+    QHash<int, faxlines::Request> stored_;  // request number → its row, as stored
     QString line_;            // the program's line, as recorded for each request
     faxlines::Job lineKey_;   // what ties this job's requests to the book, wherever its file goes
     std::atomic<bool> stopRequest_ = false;

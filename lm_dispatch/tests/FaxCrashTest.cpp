@@ -3,6 +3,7 @@
 #include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/FaxRun.h"
+#include "lm_dispatch/JsonLinesFile.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
 #include "platform/fax/FolderFaxProgram.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,9 +95,11 @@ protected:
         hylafax.emplace(true, 3000);
         ASSERT_TRUE(hylafax->isRunning()) << hylafax->startError().toStdString();
         job = makeFaxJob(dir, kRows, book);
+        beforeRun();
         ASSERT_FALSE(runFax(book, job, hylafax->port(), 5000)) << "the run ended before its kill";
         atKill = logOf(book, job);
     }
+    virtual void beforeRun() {}
 
     std::optional<fax::testing::PrivateHylafax> hylafax;
     QTemporaryDir dir;
@@ -176,7 +181,7 @@ class FaxBookCarriedTest : public FaxCrashTest, public ::testing::WithParamInter
 // on which server; from another program folder their line is not known: the
 // run asks, and the answer it is given by default (no) keeps them waiting. Back on the server, the retry
 // (of the copy and of the original alike) records the server's outcomes and sends nothing: every number is
-// dialled once, and once settled nothing of the book stays in fax_lines.jsonl.
+// dialled once, and once settled the book's entries in fax_lines.jsonl hold only what its requests came to.
 TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     fax::testing::PrivateHylafax& server = *hylafax;
     QList<int> taken;
@@ -263,10 +268,16 @@ TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     const QStringList dialled = server.dialled();
     EXPECT_EQ(dialled.size(), taken.size()) << dialled.join(u' ').toStdString();
     for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
-    QFile lines(faxlines::Path());
-    const QByteArray kept = lines.open(QIODevice::ReadOnly) ? lines.readAll() : QByteArray();
-    for (const QString& path : {file, openedFile})
-        EXPECT_FALSE(kept.contains(QFileInfo(path).absoluteFilePath().toUtf8())) << kept.toStdString();
+    // What the book's requests came to stays, for its copies; nothing of it still awaits an outcome.
+    db::Connection c(opened);
+    const faxlines::Job key = faxlines::JobOf(c, job);
+    int ofTheBook = 0;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path())) {
+        if (o[u"made"_s].toString() != key.bookMade || o[u"job"_s].toString() != key.jobMade) continue;
+        ++ofTheBook;
+        EXPECT_TRUE(o.contains(u"settled"_s)) << QJsonDocument(o).toJson().toStdString();
+    }
+    EXPECT_GT(ofTheBook, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,
@@ -282,3 +293,47 @@ INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,
                              }
                              return std::string();
                          });
+
+namespace {
+
+// A copy of the book taken before the killed run: none of the run's request numbers reached it, as a book
+// moved or copied without its journal after a kill.
+class FaxCopyBeforeRunTest : public FaxCrashTest {
+protected:
+    void beforeRun() override {
+        const QString file = dir.filePath(u"fax.lmdb"_s);
+        ASSERT_TRUE(QFile::copy(file, dir.filePath(u"copy.lmdb"_s)));
+        copy = QString(book).replace(file, dir.filePath(u"copy.lmdb"_s));
+    }
+    QString copy;
+};
+
+}  // namespace
+
+// The copy's retry submits nothing the killed run handed over: its rows take the requests the record of the
+// lines kept and ask the server after them (held while queued); only rows never requested go out. Once the
+// server is done, a later retry records its outcomes: every number is dialled once.
+TEST_F(FaxCopyBeforeRunTest, ACopyWithoutTheKilledRunsNumbersSubmitsNothingAgain) {
+    fax::testing::PrivateHylafax& server = *hylafax;
+    QList<int> taken;
+    for (auto it = atKill.cbegin(); it != atKill.cend(); ++it)
+        if (it->status == u"9"_s && it->requestNo != 0) taken << it.key();
+    ASSERT_FALSE(taken.isEmpty()) << "no request was out at the kill";
+    for (const LogRow& row : logOf(copy, job)) ASSERT_EQ(row.requestNo, 0);
+
+    const int lastJob = server.lastJobId();
+    QString error;
+    EXPECT_TRUE(runFax(copy, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    EXPECT_EQ(server.lastJobId() - lastJob, kRows - taken.size());
+    const QMap<int, LogRow> afterRetry = logOf(copy, job);
+    for (const int no : taken) EXPECT_EQ(afterRetry[no].requestNo, atKill[no].requestNo) << "row " << no;
+
+    QList<int> ids;
+    for (const LogRow& row : afterRetry) ids << row.requestNo;
+    waitForServer(server, ids);
+    EXPECT_TRUE(runFax(copy, job, server.port(), std::nullopt, &error)) << error.toStdString();
+    for (const LogRow& row : logOf(copy, job)) EXPECT_EQ(row.code, u"31"_s) << row.requestNo;
+    const QStringList dialled = server.dialled();
+    EXPECT_EQ(dialled.size(), kRows) << dialled.join(u' ').toStdString();
+    for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
+}

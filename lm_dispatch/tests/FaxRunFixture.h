@@ -85,6 +85,11 @@ public:
     // FaxRun itself on the fixture's connections; asked (a Yes/No question) gets answer.
     FaxRun::End runHeadless(int job, int timeoutMs = 5000, fax::FaxProgram* over = nullptr,
                             std::optional<bool> answer = std::nullopt) {
+        return runOn(c, job, timeoutMs, over, answer);
+    }
+    // The same on another book's connection (a copy of the fixture's).
+    FaxRun::End runOn(db::Connection& on, int job, int timeoutMs = 5000, fax::FaxProgram* over = nullptr,
+                      std::optional<bool> answer = std::nullopt) {
         FaxRun::Callbacks cb;
         cb.message = [this](const QString& text) { told << text; };
         if (answer) cb.ask = [this, answer](const QString& text) {
@@ -92,19 +97,37 @@ public:
             return *answer;
         };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
-        FaxRun run(c, base, job, over ? *over : program, cb);
+        FaxRun run(on, base, job, over ? *over : program, cb);
         run.load();
         run.setResultTimeout(timeoutMs);
         return run.run();
     }
     // ADDRESS_NO|STATUS|RETRYABLE|DETAIL_CODE|FAX_REQUESTNO of each log row.
-    QStringList outcomes(int job) {
+    QStringList outcomes(int job) { return outcomesOf(c, job); }
+    static QStringList outcomesOf(db::Connection& on, int job) {
         QStringList out;
-        for (const QString& row : logRows(job)) {
-            const QStringList p = row.split(u'|');
-            out << QStringList{p[0], p[3], p[4], p[5], p[6]}.join(u'|');
+        for (db::Recordset rs = on.query(u"SELECT * FROM SENDLOG WHERE SENDBOX_NO = ? ORDER BY ADDRESS_NO"_s, {job});
+             !rs.eof(); rs.moveNext()) {
+            QStringList parts;
+            for (const QString& col : {u"ADDRESS_NO"_s, u"STATUS"_s, u"RETRYABLE"_s, u"DETAIL_CODE"_s, u"FAX_REQUESTNO"_s})
+                parts << rs.text(col);
+            out << parts.join(u'|');
         }
         return out;
+    }
+    // A copy of the book as its file and journal are now (what a kill, a move or a copy leaves); its
+    // connection string.
+    QString copyOfBook(const QString& name) {
+        const QString file = dir.filePath(u"job.lmdb"_s);
+        const QString copy = dir.filePath(name);
+        for (const QString& suffix : {QString(), u"-wal"_s}) {
+            QFile::remove(copy + suffix);
+            if (QFile::exists(file + suffix)) {
+                EXPECT_TRUE(QFile::copy(file + suffix, copy + suffix));
+            }
+        }
+        EXPECT_TRUE(book.contains(file)) << book.toStdString();
+        return QString(book).replace(file, copy);
     }
     int errCount(int job) { return c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(); }
     QStringList requests() const { return program.calls.filter(QRegularExpression(u"^request\\|"_s)); }

@@ -7,18 +7,24 @@
 #include "platform/fax/testing/PrivateHylafax.h"
 #include "platform/fax/testing/ScriptedHylafax.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/JsonLinesFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/ProgramFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -214,7 +220,9 @@ TEST_F(FaxRunFixture, OutcomesThatNeverComeEndTheRunAfterTheTimeOutLeavingTheRow
     EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||1"_s, u"2|9|0||2"_s}));
     EXPECT_EQ(errCount(job), 2);
     ASSERT_EQ(told.size(), 2);
-    EXPECT_TRUE(told[1].contains(u"2 件は再送できます"_s)) << told[1].toStdString();
+    // Handed over, they may still be sent: a retry asks the line before sending them again.
+    EXPECT_TRUE(told[1].contains(u"結果の届いていない 2 件は送信先に渡してあり"_s)) << told[1].toStdString();
+    EXPECT_FALSE(told[1].contains(u"再送できます"_s)) << told[1].toStdString();
     EXPECT_EQ(program.calls.last(), u"close"_s);
 }
 
@@ -476,19 +484,20 @@ TEST_F(FaxRunFixture, ARetryByTheWindowAfterTheLineChangedSaysWhatWaitsWhereAndS
     EXPECT_EQ(errCount(job), 2);
 }
 
-// A row sent again on another line while its earlier line is still written down (a run that never ended)
-// is the later line's: the run's end keeps only that line for it, and the next retry asks after it there.
+// A row whose request failed in a way a retry sends again, sent again on another line: while the new request
+// awaits its outcome the row awaits it too (the earlier failure no longer stands for it), so a retry after a
+// time-out asks the later line after it instead of sending it a third time. What each request came to stays.
 TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     content(u"x"_s, QVariant());
     addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
+    // The old line's request failed in a way a retry sends again; its entries are still written down.
+    c.execute(u"UPDATE SENDLOG SET STATUS = '1', RETRYABLE = '0', DETAIL_CODE = '33', FAX_REQUESTNO = 77"_s);
     recordLine(job, 1, 77, fax::serverLine(u"old.example.jp"_s, 4559));
+    ASSERT_TRUE(faxlines::RecordOutcome(faxlines::JobOf(c, job), {1, 77, u"03-0000-1"_s}, false, u"33"_s));
     program.lineName = fax::folderLine(dir.path());
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
-    QFile kept(faxlines::Path());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(kept.readAll()).count(QFileInfo(c.dataSource()).canonicalFilePath()), 1);
     EXPECT_EQ(awaitedLines(job), (QHash<int, QString>{{1, program.lineName}}));
 
     using Kind = fax::RequestState::Kind;
@@ -498,7 +507,11 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     EXPECT_EQ(program.calls.filter(u"lookUp|"_s), QStringList{u"lookUp|1|03-0000-1"_s});
     EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
     EXPECT_TRUE(awaitedLines(job).isEmpty());
-    EXPECT_FALSE(QFile::exists(faxlines::Path()));
+    // What each request came to stays, for the book's copies, one entry a request.
+    QStringList kept;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+        kept << u"%1:%2"_s.arg(o[u"request"_s].toInt()).arg(o[u"outcome"_s].toString());
+    EXPECT_EQ(kept, (QStringList{u"77:1"_s, u"1:0"_s}));
 }
 
 // A program that cannot be asked sends nothing: the rows stay as they were for the next retry.
@@ -628,4 +641,257 @@ TEST_F(FaxRunFixture, StaleOutcomesInTheFaxFolderSettleNoRowWhateverItsCounterSa
             EXPECT_EQ(errCount(job), 2);
         }
     }
+}
+
+namespace {
+
+// Whatever sends a fax folder's jobs, as one that takes each job's two files out of the folder when it takes
+// the job and writes the job's outcome file later (or never). Looks at the folder every few milliseconds
+// while the run serves its events.
+class TakingSender {
+public:
+    explicit TakingSender(const QString& folder) : folder_(folder) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(5);
+    }
+    std::function<bool(int n)> takes = [](int) { return true; };
+    // Written as the job is taken ("done", "failed" with a code, or nothing).
+    std::function<QByteArray(int n)> outcome = [](int) { return QByteArray(); };
+    // Written the moment a job is seen, stamped an hour ago: an earlier job's outcome under its number.
+    bool plantsStaleOutcome = false;
+    std::function<void()> afterTaking;
+    QList<int> seen, taken;
+
+    void answer(int n, const QByteArray& what) {
+        QFile f(QDir(folder_).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(what.startsWith("done") ? "done" : "failed"))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(what.mid(what.indexOf(':') + 1) + '\n');
+    }
+
+private:
+    void look() {
+        const QDir folder(folder_);
+        for (const QString& name : folder.entryList({u"fax-*.txt"_s}, QDir::Files)) {
+            const int n = name.mid(4, name.size() - 8).toInt();
+            if (!seen.contains(n)) {
+                seen << n;
+                if (plantsStaleOutcome) {
+                    EXPECT_TRUE(fax::testing::writeEarlierJobFile(folder.filePath(u"fax-%1.done"_s.arg(n)), ""));
+                }
+            }
+            if (taken.contains(n) || !takes(n)) continue;
+            for (const QString& file : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
+                EXPECT_TRUE(QFile::rename(folder.filePath(file), QDir(away_.path()).filePath(file)));
+            taken << n;
+            if (const QByteArray what = outcome(n); !what.isEmpty()) answer(n, what);
+            if (afterTaking) afterTaking();
+        }
+    }
+    QString folder_;
+    QTemporaryDir away_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+// A fax folder awaiting outcomes whose sender takes each job's files away: at the time-out the run takes back
+// the letter still lying there and says how many were handed over and wait; a retry writes only that one
+// again and asks before sending the others (No by default: they wait, unsent, out of the retry). Once the
+// sender writes an outcome, the next retry records it; only a Yes sends the rest again.
+TEST_F(FaxRunFixture, LettersTheFolderSenderTookWaitForTheirOutcomeAndGoAgainOnlyWhenAsked) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    QTemporaryDir drop;
+    TakingSender sender(drop.path());
+    sender.takes = [](int n) { return n != 3; };  // busy when the third comes
+    fax::FolderFaxProgram first({drop.path(), true, 10});
+    EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(u"結果の届いていない 2 件は送信先に渡してあり"_s)) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(u"送信先から取り下げた 1 件は、再送で送り直します"_s)) << told.last().toStdString();
+    EXPECT_FALSE(told.last().contains(u"再送できます"_s)) << told.last().toStdString();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||1"_s, u"2|9|0||2"_s, u"3|9|0||3"_s}));
+
+    sender.takes = [](int) { return true; };
+    sender.outcome = [](int n) { return n == 4 ? QByteArray("done") : QByteArray(); };
+    const QString why = u"2 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"_s;
+    fax::FolderFaxProgram retry({drop.path(), true, 10});
+    EXPECT_EQ(runHeadless(job, 2000, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(why)) << asked[0].toStdString();
+    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s, u"3|0|0|0|4"_s}));
+
+    // The sender's outcome for the first comes; the second is sent again only on Yes.
+    sender.answer(1, "failed:31");
+    sender.outcome = [](int) { return QByteArray("done"); };
+    asked.clear();
+    fax::FolderFaxProgram last({drop.path(), true, 10});
+    EXPECT_EQ(runHeadless(job, 2000, &last, true), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"1 件のFAXは、送信先に渡したあと"_s)) << asked[0].toStdString();
+    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|31|1"_s, u"2|0|0|0|5"_s, u"3|0|0|0|4"_s}));
+}
+
+// A book copied before the run recorded its request numbers (as a book moved without its journal after a
+// kill): the run's letters went to a folder whose sender took them. A retry of the copy writes none of them
+// again: the rows take the numbers the record of the lines kept, wait for the sender's outcome unless the
+// user says to send them again, and once the outcomes come they are recorded.
+TEST_F(FaxRunFixture, ACopyWithoutTheRequestNumbersSendsNothingTheRunHandedOver) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    db::Connection copy(copyOfBook(u"copy.lmdb"_s));
+    QTemporaryDir drop;
+    TakingSender sender(drop.path());
+    fax::FolderFaxProgram first({drop.path(), true, 10});
+    EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
+    ASSERT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
+
+    fax::FolderFaxProgram retry({drop.path(), true, 10});
+    EXPECT_EQ(runOn(copy, job, 300, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"3 件のFAXは、送信先に渡したあと"_s)) << asked[0].toStdString();
+    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s, u"3|9|1|9|3"_s}));
+
+    for (int n = 1; n <= 3; ++n) sender.answer(n, n == 2 ? "failed:31" : "done");
+    asked.clear();
+    fax::FolderFaxProgram later({drop.path(), true, 10});
+    EXPECT_EQ(runOn(copy, job, 300, &later, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s}));
+}
+
+// An outcome file older than its letter (an earlier job's under the same number) settles nothing, in the run
+// and in every retry: taken away by the sender the letter waits for its own outcome; left lying, it was
+// taken back at the run's end and goes again.
+TEST_F(FaxRunFixture, AnOutcomeOlderThanItsLetterSettlesItNeitherInTheRunNorInARetry) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const struct {
+        const char* what;
+        bool taken;
+        QStringList afterRetry;
+        QList<int> letters;  // the numbers the folder saw
+    } cases[] = {
+        {"taken by the sender", true, {u"1|9|1|9|1"_s}, {1}},
+        {"left lying", false, {u"1|9|0||2"_s}, {1, 2}},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        const int job = preparedJob();
+        QTemporaryDir drop;
+        TakingSender sender(drop.path());
+        sender.plantsStaleOutcome = true;
+        sender.takes = [taken = trial.taken](int) { return taken; };
+        fax::FolderFaxProgram first({drop.path(), true, 10});
+        EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
+        EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||1"_s});
+        asked.clear();
+        fax::FolderFaxProgram retry({drop.path(), true, 10});
+        runHeadless(job, 300, &retry, false);
+        EXPECT_EQ(outcomes(job), trial.afterRetry);
+        EXPECT_EQ(sender.seen, trial.letters);
+        EXPECT_EQ(asked.size(), trial.taken ? 1 : 0);
+    }
+}
+
+// A copy of a book retried after its original settled: the copy's rows are settled from what the original
+// recorded, whether the copy was taken before the run stored its numbers or while its letters awaited their
+// outcomes, even once the sender has cleared its outcome files; nothing is written again and the run says
+// how many rows it settled so.
+TEST_F(FaxRunFixture, ACopyRetriedAfterItsOriginalSettledTakesTheOriginalsOutcomes) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    for (const bool beforeRun : {true, false}) {
+        SCOPED_TRACE(beforeRun ? "copied before the run" : "copied while the letters awaited their outcomes");
+        const int job = preparedJob();
+        std::optional<db::Connection> copy;
+        if (beforeRun) copy.emplace(copyOfBook(u"copy.lmdb"_s));
+        QTemporaryDir drop;
+        TakingSender sender(drop.path());
+        sender.afterTaking = [&] {
+            if (sender.taken.size() < 3) return;
+            if (!copy) copy.emplace(copyOfBook(u"copy.lmdb"_s));
+            for (const int n : sender.taken) sender.answer(n, n == 2 ? "failed:31" : "done");
+        };
+        fax::FolderFaxProgram first({drop.path(), true, 10});
+        EXPECT_EQ(runHeadless(job, 5000, &first), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+        const QStringList settled{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s};
+        ASSERT_EQ(outcomes(job), settled);
+        ASSERT_TRUE(copy);
+        ASSERT_NE(outcomesOf(*copy, job), settled);
+        for (const QString& name : QDir(drop.path()).entryList({u"fax-*"_s}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(drop.path()).filePath(name)));
+
+        told.clear();
+        asked.clear();
+        fax::FolderFaxProgram retry({drop.path(), true, 10});
+        EXPECT_EQ(runOn(*copy, job, 300, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        EXPECT_EQ(outcomesOf(*copy, job), settled);
+        EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+        EXPECT_TRUE(told.contains(
+            u"3 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s))
+            << told.join(u'\n').toStdString();
+        copy.reset();
+        QFile::remove(faxlines::Path());
+    }
+}
+
+// What a settled request came to is kept for the copies of its book as long as a fax server keeps a
+// finished job, then forgotten, whichever book it belongs to; an unsettled one stays. A request the book
+// settled for good whose outcome was not written beside it gets the book's; one whose row a retry sends
+// again is left to be asked after.
+TEST_F(FaxRunFixture, SettledRequestsAreForgottenOnlyOnceAFaxServerWouldHaveForgottenThem) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 6; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    const faxlines::Job key = faxlines::JobOf(c, job);
+    faxlines::Job otherBook = key;
+    otherBook.bookMade = u"2001/01/01 00:00:00"_s;
+    constexpr int kNotWritten = -1;
+    const struct {
+        faxlines::Job job;
+        int address;
+        const char16_t* row;  // STATUS|RETRYABLE|DETAIL_CODE in the book
+        int daysAgo;          // settled beside the book that long ago; kNotWritten: no outcome written
+        const char* kept;     // what stays of it: its outcome, "-" with none; nullptr: nothing
+    } cases[] = {
+        {key, 1, u"0|0|0", faxlines::kSettledKeptDays - 1, "0"},
+        {key, 2, u"0|0|0", faxlines::kSettledKeptDays + 1, nullptr},
+        {otherBook, 3, u"0|0|0", faxlines::kSettledKeptDays + 1, nullptr},
+        {otherBook, 4, u"9|0|", kNotWritten, "-"},
+        {key, 5, u"1|1|31", kNotWritten, "1"},
+        {key, 6, u"1|0|33", kNotWritten, "-"},
+    };
+    for (const auto& e : cases) {
+        const QStringList row = QString::fromUtf16(e.row).split(u'|');
+        c.execute(u"UPDATE SENDLOG SET STATUS = ?, RETRYABLE = ?, DETAIL_CODE = ?, FAX_REQUESTNO = ? "
+                  u"WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
+                  {row[0], row[1], row[2], 10 + e.address, job, e.address});
+        const faxlines::Request r{e.address, 10 + e.address, u"03-0000-%1"_s.arg(e.address)};
+        ASSERT_TRUE(faxlines::Record(e.job, r, program.lineName));
+        if (e.daysAgo != kNotWritten) {
+            ASSERT_TRUE(faxlines::RecordOutcome(e.job, r, true, u"0"_s));
+        }
+    }
+    QList<QJsonObject> entries = jsonlines::read(faxlines::Path());
+    for (QJsonObject& o : entries)
+        for (const auto& e : cases)
+            if (o[u"address"_s].toInt() == e.address && o.contains(u"settled"_s))
+                o[u"settled"_s] = QDateTime::currentDateTimeUtc().addDays(-e.daysAgo).toString(Qt::ISODate);
+    ASSERT_TRUE(jsonlines::write(faxlines::Path(), entries));
+
+    faxlines::ForgetSettled(c);
+    QStringList kept, expected;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+        kept << u"%1:%2"_s.arg(o[u"address"_s].toInt()).arg(o.contains(u"outcome"_s) ? o[u"outcome"_s].toString() : u"-"_s);
+    for (const auto& e : cases)
+        if (e.kept) expected << u"%1:%2"_s.arg(e.address).arg(QString::fromLatin1(e.kept));
+    EXPECT_EQ(kept, expected);
 }

@@ -4,6 +4,7 @@
 // learn each request's outcome later, one result event per request, through the event loop.
 // Knows nothing of Lumaro.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -58,6 +59,8 @@ struct RequestState {
         Unknown,   // never received, gone without a trace, or a request for another number
         Held,      // still waiting or being sent: the program's to finish
         Finished,  // its outcome below
+        Untraced,  // handed over whole, then gone from the program's sight without an outcome: it may
+                   // still be sent, so it is not sent again unasked
     };
     Kind kind = Kind::Unknown;
     bool normal = false;  // Finished: sent
@@ -89,6 +92,20 @@ public:
     // Asks after a request made earlier to the recipient faxNumber (open() first). Error (Connection) when
     // the program cannot be asked; Refused when it would not say.
     virtual RequestState lookUp(int requestNo, const QString& faxNumber) = 0;
+    // What the program needs kept of a delivered request to judge it later without its files (a fax folder:
+    // when they were written); empty when nothing. The caller keeps it with the request.
+    virtual QString handOverMark(int requestNo) const {
+        Q_UNUSED(requestNo)
+        return {};
+    }
+    // The mark handOverMark gave for a request delivered earlier, perhaps by another program: lookUp judges
+    // that request by it.
+    virtual void recallHandOver(int requestNo, const QString& mark) {
+        Q_UNUSED(requestNo)
+        Q_UNUSED(mark)
+    }
+    // The requests close() took back before they went out: nothing of them is sent.
+    virtual QList<int> takenBack() const { return {}; }
     // The follow-up call after some failed outcomes; changes nothing the caller sees.
     virtual void followUp() = 0;
     // The closing call: requests without an outcome yet are called off where the program can, and no

@@ -43,11 +43,15 @@ QString withoutTrailingBlanks(const QString& name) {
     return name.left(end);
 }
 
-// Writes the bytes under a temporary name in the same folder and renames the file into place.
-void writeInPlace(const QString& path, const QByteArray& bytes) {
+// Writes the bytes under a temporary name in the same folder and renames the file into place. Returns the
+// file's stamp as written, taken before the rename: the folder's sender may take the file at once.
+qint64 writeInPlace(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    struct stat st {};
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        ::fstat(file.handle(), &st) != 0 || !file.commit())
         throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, file.errorString()));
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 // When the file at path (never through a link) was last written, in nanoseconds as the folder's file system
@@ -83,6 +87,7 @@ QString FolderFaxProgram::sidecarName(int requestNo) { return u"fax-%1.txt"_s.ar
 
 void FolderFaxProgram::open() {
     closed_ = false;
+    takenBack_.clear();
     const QFileInfo folder(settings_.folder);
     if (settings_.folder.isEmpty() || !folder.isDir() || !folder.isWritable())
         throw Error(Error::Kind::Connection, u"FAXフォルダー %1 に書き込めません"_s.arg(settings_.folder));
@@ -173,16 +178,17 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     if (!pdf.open(QIODevice::ReadOnly)) throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(pdfPath, pdf.errorString()));
     const QDir folder(settings_.folder);
     // The document first: a reader that waits for the sidecar finds the document complete.
-    writeInPlace(folder.filePath(pdfName(requestNo)), pdf.readAll());
+    const qint64 letter = writeInPlace(folder.filePath(pdfName(requestNo)), pdf.readAll());
+    qint64 side = 0;
     try {
-        writeInPlace(folder.filePath(sidecarName(requestNo)), sidecar(requestNo, *it));
+        side = writeInPlace(folder.filePath(sidecarName(requestNo)), sidecar(requestNo, *it));
     } catch (const Error&) {
         QFile::remove(folder.filePath(pdfName(requestNo)));
         throw;
     }
     requests_.remove(requestNo);
     outstanding_.push_back(requestNo);
-    handedOver_.insert(requestNo, handedOverStamp(requestNo).value_or(0));
+    marks_.insert(requestNo, std::min(letter, side));
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
 
@@ -222,27 +228,49 @@ void FolderFaxProgram::report() {
     for (const int n : outstanding_) {
         if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-        } else if (const std::optional<QString> code = writtenOutcome(n, handedOver_.value(n))) {
+        } else if (const std::optional<QString> code = writtenOutcome(n, marks_.value(n))) {
             finished.emplace_back(n, *code);
         }
     }
     for (const auto& [n, code] : finished) {
         outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), n));
-        handedOver_.remove(n);
         Q_EMIT result(resultText(n, code.isEmpty(), code.isEmpty() ? u"0"_s : code));
         if (closed_) return;
     }
     if (outstanding_.empty()) reportTimer_.stop();
 }
 
+QString FolderFaxProgram::handOverMark(int requestNo) const {
+    const auto it = marks_.constFind(requestNo);
+    return it == marks_.constEnd() ? QString() : QString::number(*it);
+}
+
+void FolderFaxProgram::recallHandOver(int requestNo, const QString& mark) {
+    bool ok = false;
+    const qint64 stamp = mark.toLongLong(&ok);
+    if (ok && stamp > 0) recalled_.insert(requestNo, stamp);
+}
+
+std::optional<qint64> FolderFaxProgram::recalledStamp(int requestNo) const {
+    const auto it = recalled_.constFind(requestNo);
+    return it == recalled_.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+}
+
 RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const QDir folder(settings_.folder);
-    // Once the folder's sender has taken both of the request's files, only its number ties an outcome to it.
-    if (const std::optional<QString> code = writtenOutcome(requestNo, handedOverStamp(requestNo)))
+    // The stamp kept from the hand-over judges an outcome file the same way once the sender has taken the
+    // request's files away, or the run took them back.
+    const std::optional<qint64> recalled = recalledStamp(requestNo);
+    if (const std::optional<QString> code = writtenOutcome(requestNo, recalled ? recalled : handedOverStamp(requestNo)))
         return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
     files::OpenFault fault = files::OpenFault::None;
     const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(requestNo)), &fault);
+    if (!lines && fault == files::OpenFault::Missing && recalled) {
+        // Handed over whole, and the sender has taken it: its outcome may still come.
+        if (settings_.waitForResults) return RequestState{RequestState::Kind::Untraced, false, QString()};
+        return RequestState{RequestState::Kind::Finished, true, u"0"_s};
+    }
     if (!lines) {
         // A run killed between the document's rename and the sidecar's left a letter that no job names: it
         // goes, as the request is sent again.
@@ -262,11 +290,14 @@ void FolderFaxProgram::close() {
     closed_ = true;
     reportTimer_.stop();
     const QDir folder(settings_.folder);
-    for (const int n : outstanding_)
-        if (QFile::remove(folder.filePath(sidecarName(n)))) QFile::remove(folder.filePath(pdfName(n)));
+    for (const int n : outstanding_) {
+        if (!QFile::remove(folder.filePath(sidecarName(n)))) continue;
+        QFile::remove(folder.filePath(pdfName(n)));
+        takenBack_.push_back(n);
+    }
     requests_.clear();
     outstanding_.clear();
-    handedOver_.clear();
+    marks_.clear();
 }
 
 }  // namespace fax

@@ -40,8 +40,14 @@ public:
     void deliver(int requestNo, const QString& pdfPath) override;
     void withdraw(int requestNo) override { requests_.remove(requestNo); }
     // fax-<n>.done: sent; fax-<n>.failed: failed with its code; the sidecar still there: waiting for the
-    // folder's sender when results are awaited, else handed over (sent); nothing: Unknown.
+    // folder's sender when results are awaited, else handed over (sent); both gone after a hand-over whose
+    // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); nothing
+    // else: Unknown.
     RequestState lookUp(int requestNo, const QString& faxNumber) override;
+    // The stamp of the request's files as written: an outcome file older than it is an earlier job's.
+    QString handOverMark(int requestNo) const override;
+    void recallHandOver(int requestNo, const QString& mark) override;
+    QList<int> takenBack() const override { return takenBack_; }
     void followUp() override {}
     void close() override;
 
@@ -55,6 +61,7 @@ private:
     qint64 highestInFolder() const;
     QString atEnd() const;
     std::optional<qint64> handedOverStamp(int requestNo) const;
+    std::optional<qint64> recalledStamp(int requestNo) const;
     QByteArray sidecar(int requestNo, const Recipient& r) const;
     void report();
     // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none. With
@@ -65,7 +72,9 @@ private:
     Sender sender_;
     QHash<int, Recipient> requests_;  // requested, not yet delivered
     std::vector<int> outstanding_;    // delivered, outcome not yet reported
-    QHash<int, qint64> handedOver_;   // delivered: the stamp of its files as written
+    QHash<int, qint64> marks_;        // delivered: the stamp of its files as written, kept until close()
+    QHash<int, qint64> recalled_;     // delivered earlier: the stamps kept for them
+    QList<int> takenBack_;            // called off by close() while still lying in the folder
     qint64 highest_ = 0;              // the highest number seen in the counter, the folder or taken here
     QTimer reportTimer_;
     bool closed_ = false;

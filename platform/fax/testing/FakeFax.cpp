@@ -81,6 +81,9 @@ public:
     void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
     void withdraw(int requestNo) override { p_.withdraw(requestNo); }
     RequestState lookUp(int requestNo, const QString& faxNumber) override { return p_.lookUp(requestNo, faxNumber); }
+    QString handOverMark(int requestNo) const override { return p_.handOverMark(requestNo); }
+    void recallHandOver(int requestNo, const QString& mark) override { p_.recallHandOver(requestNo, mark); }
+    QList<int> takenBack() const override { return p_.takenBack(); }
     void followUp() override { p_.followUp(); }
     void close() override { p_.close(); }
     void setWaitCheck(std::function<bool()> keepWaiting) override { p_.setWaitCheck(std::move(keepWaiting)); }

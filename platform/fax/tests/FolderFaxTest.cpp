@@ -99,6 +99,7 @@ std::string stateText(const fax::RequestState& s) {
     switch (s.kind) {
     case fax::RequestState::Kind::Unknown: return "unknown";
     case fax::RequestState::Kind::Held: return "held";
+    case fax::RequestState::Kind::Untraced: return "untraced";
     case fax::RequestState::Kind::Finished: return (s.normal ? "sent " : "failed ") + s.code.toStdString();
     }
     return {};
@@ -399,4 +400,78 @@ TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
     later.open();
     EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber)), "failed 33");
     EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber)), "held");
+}
+
+// A sender that takes both of a request's files away when it takes the job. What a later program says of
+// the request depends on whether it was told the hand-over's mark: without it nothing says the request
+// reached the folder (unknown); with it, the request waits for its outcome (untraced) while outcomes are
+// awaited, counts as sent otherwise, and an outcome file is judged by the mark's stamp even with the letter
+// gone: one older than the letter settles nothing, one written after it settles the request.
+TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
+    const struct {
+        const char* what;
+        bool wait;
+        bool recalled;
+        std::optional<QByteArray> staleOutcome;  // a fax-<n>.done or .failed older than the letter
+        const char* state;
+    } cases[] = {
+        {"no mark", true, false, std::nullopt, "unknown"},
+        {"awaited", true, true, std::nullopt, "untraced"},
+        {"not awaited", false, true, std::nullopt, "sent 0"},
+        {"stale done", true, true, QByteArray("done"), "untraced"},
+        {"stale failed", true, true, QByteArray("failed"), "untraced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir drop;
+        const fax::FolderFaxSettings s{drop.path(), c.wait, 10};
+        QString mark;
+        int n = 0;
+        {
+            fax::FolderFaxProgram program(s);
+            program.open();
+            n = program.request(recipient());
+            program.deliver(n, source.filePath(u"doc.pdf"_s));
+            mark = program.handOverMark(n);
+            ASSERT_FALSE(mark.isEmpty());
+            // The sender takes the job before the run closes: nothing is left to take back.
+            QDir away(drop.path());
+            ASSERT_TRUE(away.mkdir(u"taken"_s));
+            for (const QString& name : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
+                ASSERT_TRUE(away.rename(name, u"taken/"_s + name));
+            program.close();
+            EXPECT_TRUE(program.takenBack().isEmpty());
+        }
+        if (c.staleOutcome) {
+            ASSERT_TRUE(fax::testing::writeEarlierJobFile(
+                QDir(drop.path()).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(*c.staleOutcome))), "31\n"));
+        }
+        fax::FolderFaxProgram later(s);
+        later.open();
+        if (c.recalled) later.recallHandOver(n, mark);
+        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber)), c.state);
+        if (!c.recalled) continue;
+        // The sender's own outcome, written after the letter, settles it.
+        QFile written(QDir(drop.path()).filePath(u"fax-%1.failed"_s.arg(n)));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("33\n");
+        written.close();
+        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber)), "failed 33");
+    }
+}
+
+// close() takes back only the jobs still lying in the folder, and says which: the one the sender took stays
+// the sender's.
+TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
+    fax::FolderFaxProgram program(settings(true));
+    program.open();
+    const int taken = program.request(recipient());
+    program.deliver(taken, source.filePath(u"doc.pdf"_s));
+    const int lying = program.request(recipient());
+    program.deliver(lying, source.filePath(u"doc.pdf"_s));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(taken))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(taken))));
+    program.close();
+    EXPECT_EQ(program.takenBack(), QList<int>{lying});
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(lying))));
 }
