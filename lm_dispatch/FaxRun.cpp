@@ -9,6 +9,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
@@ -47,6 +48,9 @@ const QString kOtherLine =
 const QString kLineUnknown =
     u"%1 件のFAXは、依頼した送信先の記録が見つからないため再送していません"
     u"（その送信先がまだ送っている場合があります）"_s;
+const QString kNotOurs =
+    u"%1 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの（FAXサーバーを設定し直した場合など）のため、"
+    u"結果を記録せず再送もしていません（サーバーがそのジョブを消した後の再送で送信します）"_s;
 const QString kSendUnknownAgain = u"同じFAXが二度届くことがありますが、もう一度送信しますか？"_s;
 const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。結果の届いていない %2 件は再送できます"_s;
@@ -182,6 +186,7 @@ bool FaxRun::settleEarlierRequests() {
     std::vector<faxlines::Request> awaited;
     QMap<QString, int> elsewhere;  // line → rows whose request it holds
     std::vector<int> unknown;      // rows whose request's line is not known
+    int notOurs = 0;               // rows whose request's number the line gave another job
     try {
         lineKey_ = faxlines::JobOf(book_, sendboxNo_);
         db::Recordset rows;
@@ -205,14 +210,19 @@ bool FaxRun::settleEarlierRequests() {
             }
             fax::RequestState state;
             try {
-                state = program_.lookUp(a.requestNo, a.faxNumber);
+                state = program_.lookUp(a.requestNo, a.faxNumber, FaxRequestTag(lineKey_, a.addressNo, a.faxNumber));
             } catch (const fax::Error& e) {
                 if (e.kind() == fax::Error::Kind::Connection) throw;
                 // The program would not say: it may still send it.
                 debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(a.requestNo) + e.reason());
                 state.kind = fax::RequestState::Kind::Held;
             }
-            if (state.kind == fax::RequestState::Kind::Finished)
+            // Another job under the request's number says nothing of it, and the request may still be out
+            // somewhere: it waits.
+            if (state.kind == fax::RequestState::Kind::NotOurs) {
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                ++notOurs;
+            } else if (state.kind == fax::RequestState::Kind::Finished)
                 basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, state.normal ? u"0"_s : u"1"_s,
                                                        state.code);
             else
@@ -236,6 +246,7 @@ bool FaxRun::settleEarlierRequests() {
             text += u"\n"_s + u"%1 に依頼した %2 件"_s.arg(fax::lineText(it.key())).arg(it.value());
         tell(text);
     }
+    if (notOurs > 0) tell(kNotOurs.arg(notOurs));
     return true;
 }
 
@@ -416,6 +427,7 @@ fax::Recipient FaxRun::recipientOf(const Row& row) const {
     to.faxNumber = row.toAddress;
     to.name = row.toName;
     to.honorific = u"様"_s;
+    to.tag = FaxRequestTag(lineKey_, row.addressNo, row.toAddress);
     try {
         db::Recordset address;
         basSqlAddress::OpenAddress(book_, address, row.addressNo);

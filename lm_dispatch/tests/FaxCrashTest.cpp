@@ -2,11 +2,15 @@
 #include "addressbook/basSqlSendlog.h"
 #include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
+#include "platform/print/PdfOutput.h"
+#include "platform/print/PrintDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +45,11 @@ QMap<int, LogRow> logOf(const QString& book, int job) {
     return out;
 }
 
-bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr) {
+bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr,
+            int resultTimeoutMs = 120000) {
     return runtesting::runChild(QStringLiteral(LM_FAXRUN_CHILD),
-                                {book, QString::number(job), QString::number(port), u"120000"_s}, killAfterMs, error);
+                                {book, QString::number(job), QString::number(port), QString::number(resultTimeoutMs)},
+                                killAfterMs, error);
 }
 
 constexpr int kRows = 4;
@@ -282,3 +288,81 @@ INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,
                              }
                              return std::string();
                          });
+
+// A server set up afresh numbers its jobs from 1 again. Book A's rows waited on jobs 1-4 of the server as it
+// was; on the fresh one book B faxed the same customers and got jobs 1-4, which have ended ("no answer", a
+// failure no retry sends again). A's retry takes nothing from B's jobs: its rows wait, nothing is sent, and
+// the run says why; A's own job on the fresh server is settled as before.
+TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
+    using fax::testing::PrivateHylafax;
+    if (const QString missing = PrivateHylafax::missingPart(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    PrivateHylafax server(true);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString line = fax::serverLine(u"127.0.0.1"_s, server.port());
+
+    QTemporaryDir dirB;
+    QString bookB;
+    const int jobB = makeFaxJob(dirB, kRows, bookB);
+    QString error;
+    ASSERT_TRUE(runFax(bookB, jobB, server.port(), std::nullopt, &error)) << error.toStdString();
+    QList<int> jobsOfB;
+    for (const LogRow& row : logOf(bookB, jobB)) jobsOfB << row.requestNo;
+    ASSERT_EQ(jobsOfB, (QList<int>{1, 2, 3, 4}));
+    waitForServer(server, jobsOfB);
+
+    // A: the same customers, and one more whose request A made on the fresh server.
+    QTemporaryDir dirA;
+    QString bookA;
+    const int jobA = makeFaxJob(dirA, kRows + 1, bookA);
+    {
+        db::Connection c(bookA);
+        const faxlines::Job key = faxlines::JobOf(c, jobA);
+        auto await = [&](int addressNo, int requestNo) {
+            const QString fax = c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {addressNo}).toString();
+            ASSERT_TRUE(faxlines::Record(key, {addressNo, requestNo, fax}, line));
+            c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {requestNo, addressNo});
+        };
+        for (int no = 1; no <= kRows; ++no) await(no, no);
+        fax::HylaFaxProgram earlier({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+        earlier.open();
+        fax::Recipient own;
+        own.faxNumber = c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {kRows + 1}).toString();
+        own.name = u"宛先5"_s;
+        own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
+        const int ownJob = earlier.request(own);
+        print::PrintDocument letter;
+        letter.setText(u"宛先5様 ご案内"_s);
+        const QString pdf = dirA.filePath(u"own.pdf"_s);
+        ASSERT_TRUE(print::writePdf(letter, pdf, nullptr));
+        earlier.deliver(ownJob, pdf);
+        waitForServer(server, {ownJob});
+        await(kRows + 1, ownJob);
+    }
+    const int lastJob = server.lastJobId();
+
+    QStringList told;
+    {
+        db::Connection c(bookA);
+        db::Connection base;
+        fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+        FaxRun::Callbacks cb;
+        cb.message = [&](const QString& text) { told << text; };
+        cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        FaxRun run(c, base, jobA, program, cb);
+        run.load();
+        run.setResultTimeout(10000);
+        EXPECT_EQ(run.run(), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(server.lastJobId(), lastJob);
+    const QMap<int, LogRow> rows = logOf(bookA, jobA);
+    for (int no = 1; no <= kRows; ++no) {
+        EXPECT_EQ(rows[no].status, u"9"_s) << "row " << no;
+        EXPECT_EQ(rows[no].retryable, u"1"_s) << "row " << no;
+        EXPECT_EQ(rows[no].code, u"9"_s) << "row " << no;
+        EXPECT_EQ(rows[no].requestNo, no) << "row " << no;
+    }
+    EXPECT_EQ(rows[kRows + 1].status, u"1"_s);
+    EXPECT_EQ(rows[kRows + 1].code, u"31"_s);
+    EXPECT_TRUE(told.join(u'\n').contains(u"%1 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの"_s.arg(kRows)))
+        << told.join(u'\n').toStdString();
+}

@@ -35,6 +35,9 @@ struct Recipient {
     QString section;
     QString title;
     QString phone;
+    // What only this request carries (printable, short): the job is tagged with it, and an earlier request
+    // is taken for its job only when the job carries it.
+    QString tag;
 };
 
 class Error : public std::runtime_error {
@@ -58,6 +61,7 @@ struct RequestState {
         Unknown,   // never received, gone without a trace, or a request for another number
         Held,      // still waiting or being sent: the program's to finish
         Finished,  // its outcome below
+        NotOurs,   // the number is taken by a job without this request's tag: its outcome is not this one's
     };
     Kind kind = Kind::Unknown;
     bool normal = false;  // Finished: sent
@@ -86,9 +90,9 @@ public:
     virtual void deliver(int requestNo, const QString& pdfPath) = 0;
     // The request's document could not be made: nothing is sent for it and no result event comes.
     virtual void withdraw(int requestNo) = 0;
-    // Asks after a request made earlier to the recipient faxNumber (open() first). Error (Connection) when
-    // the program cannot be asked; Refused when it would not say.
-    virtual RequestState lookUp(int requestNo, const QString& faxNumber) = 0;
+    // Asks after a request made earlier to the recipient faxNumber with the tag it was made with (open()
+    // first). Error (Connection) when the program cannot be asked; Refused when it would not say.
+    virtual RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) = 0;
     // The follow-up call after some failed outcomes; changes nothing the caller sees.
     virtual void followUp() = 0;
     // The closing call: requests without an outcome yet are called off where the program can, and no

@@ -235,7 +235,7 @@ void FolderFaxProgram::report() {
     if (outstanding_.empty()) reportTimer_.stop();
 }
 
-RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& /*tag*/) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const QDir folder(settings_.folder);
     // Once the folder's sender has taken both of the request's files, only its number ties an outcome to it.

@@ -41,7 +41,7 @@ public:
     void withdraw(int requestNo) override { requests_.remove(requestNo); }
     // fax-<n>.done: sent; fax-<n>.failed: failed with its code; the sidecar still there: waiting for the
     // folder's sender when results are awaited, else handed over (sent); nothing: Unknown.
-    RequestState lookUp(int requestNo, const QString& faxNumber) override;
+    RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     void followUp() override {}
     void close() override;
 
