@@ -55,20 +55,21 @@ bool runFax(const QString& book, int job, quint16 port, std::optional<int> killA
 constexpr int kRows = 4;
 
 // A book "fax.lmdb" in dir with a text fax job to rows addresses, whose numbers end in 3: the modem answers
-// "no answer" (31), a failure no retry sends again. Returns the job's number; book is the book's connection.
-int makeFaxJob(const QTemporaryDir& dir, int rows, QString& book) {
+// "no answer" (31), a failure no retry sends again. The job is prepared at `made` (now by default). Returns
+// the job's number; book is the book's connection.
+int makeFaxJob(const QTemporaryDir& dir, int rows, QString& book, QDateTime made = QDateTime::currentDateTime()) {
     book = testing_books::makeBook(
         dir, u"fax.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60), testing_books::textField(u"FAX1"_s, u"FAX1"_s, 20)});
     db::Connection c(book);
     c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/15')"_s,
               {u"{{姓}}様 ご案内"_s});
     db::Transaction t(c);
-    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), rows, 0, 1, u"0"_s, 0);
+    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, made, rows, 0, 1, u"0"_s, 0);
     for (int no = 1; no <= rows; ++no) {
         const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
         c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
         c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
-        basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
+        basSqlSendlog::InsertSendlog(c, job, no, made, u"宛先%1 "_s.arg(no), fax, u"9"_s,
                                      u"0"_s, QString(), 0);
     }
     t.commit();
@@ -300,6 +301,29 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     const QString line = fax::serverLine(u"127.0.0.1"_s, server.port());
 
+    // A (its job prepared the day before): the same customers as B's, and one more whose request A made on
+    // the fresh server first. Both books are made today and their jobs are both number 1.
+    QTemporaryDir dirA;
+    QString bookA;
+    const int jobA = makeFaxJob(dirA, kRows + 1, bookA, QDateTime::currentDateTime().addDays(-1));
+    db::Connection c(bookA);
+    const faxlines::Job key = faxlines::JobOf(c, jobA);
+    const auto faxOf = [&](int addressNo) {
+        return c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {addressNo}).toString();
+    };
+    fax::HylaFaxProgram earlier({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+    earlier.open();
+    fax::Recipient own;
+    own.faxNumber = faxOf(kRows + 1);
+    own.name = u"宛先5"_s;
+    own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
+    const int ownJob = earlier.request(own);
+    print::PrintDocument letter;
+    letter.setText(u"宛先5様 ご案内"_s);
+    const QString pdf = dirA.filePath(u"own.pdf"_s);
+    ASSERT_TRUE(print::writePdf(letter, pdf, nullptr));
+    earlier.deliver(ownJob, pdf);
+
     QTemporaryDir dirB;
     QString bookB;
     const int jobB = makeFaxJob(dirB, kRows, bookB);
@@ -307,42 +331,21 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
     ASSERT_TRUE(runFax(bookB, jobB, server.port(), std::nullopt, &error)) << error.toStdString();
     QList<int> jobsOfB;
     for (const LogRow& row : logOf(bookB, jobB)) jobsOfB << row.requestNo;
-    ASSERT_EQ(jobsOfB, (QList<int>{1, 2, 3, 4}));
-    waitForServer(server, jobsOfB);
+    ASSERT_EQ(jobsOfB.size(), kRows);
+    waitForServer(server, QList<int>(jobsOfB) << ownJob);
+    earlier.close();
 
-    // A: the same customers, and one more whose request A made on the fresh server.
-    QTemporaryDir dirA;
-    QString bookA;
-    const int jobA = makeFaxJob(dirA, kRows + 1, bookA);
-    {
-        db::Connection c(bookA);
-        const faxlines::Job key = faxlines::JobOf(c, jobA);
-        auto await = [&](int addressNo, int requestNo) {
-            const QString fax = c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {addressNo}).toString();
-            ASSERT_TRUE(faxlines::Record(key, {addressNo, requestNo, fax}, line));
-            c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {requestNo, addressNo});
-        };
-        for (int no = 1; no <= kRows; ++no) await(no, no);
-        fax::HylaFaxProgram earlier({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
-        earlier.open();
-        fax::Recipient own;
-        own.faxNumber = c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {kRows + 1}).toString();
-        own.name = u"宛先5"_s;
-        own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
-        const int ownJob = earlier.request(own);
-        print::PrintDocument letter;
-        letter.setText(u"宛先5様 ご案内"_s);
-        const QString pdf = dirA.filePath(u"own.pdf"_s);
-        ASSERT_TRUE(print::writePdf(letter, pdf, nullptr));
-        earlier.deliver(ownJob, pdf);
-        waitForServer(server, {ownJob});
-        await(kRows + 1, ownJob);
-    }
+    // A's rows wait on the numbers B's jobs now have, each with the line that took it.
+    const auto await = [&](int addressNo, int requestNo) {
+        ASSERT_TRUE(faxlines::Record(key, {addressNo, requestNo, faxOf(addressNo)}, line));
+        c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {requestNo, addressNo});
+    };
+    for (int no = 1; no <= kRows; ++no) await(no, jobsOfB[no - 1]);
+    await(kRows + 1, ownJob);
     const int lastJob = server.lastJobId();
 
     QStringList told;
     {
-        db::Connection c(bookA);
         db::Connection base;
         fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
         FaxRun::Callbacks cb;
@@ -359,7 +362,7 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
         EXPECT_EQ(rows[no].status, u"9"_s) << "row " << no;
         EXPECT_EQ(rows[no].retryable, u"1"_s) << "row " << no;
         EXPECT_EQ(rows[no].code, u"9"_s) << "row " << no;
-        EXPECT_EQ(rows[no].requestNo, no) << "row " << no;
+        EXPECT_EQ(rows[no].requestNo, jobsOfB[no - 1]) << "row " << no;
     }
     EXPECT_EQ(rows[kRows + 1].status, u"1"_s);
     EXPECT_EQ(rows[kRows + 1].code, u"31"_s);
