@@ -10,5 +10,6 @@ QString FaxRequestTag(const faxlines::Job& job, int addressNo, const QString& fa
                                     QString::number(addressNo), faxNumber}
                             .join(u'\n');
     // 80 bits: no two requests of the books one server sees share a tag by chance.
-    return u"LM"_s + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(20));
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    return u"LM"_s + QString::fromLatin1(hash.toHex().left(20));
 }

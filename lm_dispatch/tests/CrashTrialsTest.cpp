@@ -60,10 +60,13 @@ private:
 
 runtesting::CrashReport trials(Fault fault, int kills, unsigned seed) {
     return runtesting::crashTrials(
-        kills, seed, 0, {u"after kill %1: row %2 is \"0\" but undelivered"_s, u"after kill %1: %2 for rows not \"0\""_s,
-                         u"row %1 never delivered"_s},
+        kills, seed, 0,
+        {u"after kill %1: row %2 is \"0\" but undelivered"_s, u"after kill %1: %2 for rows not \"0\""_s,
+         u"row %1 never delivered"_s},
         [fault](int round) { return std::make_unique<FakeJob>(1 + round * FakeJob::kRows, fault); },
-        [](const FakeJob& job, std::optional<int>, QStringList&) { return [&job](int row) { return job.delivered(row); }; });
+        [](const FakeJob& job, std::optional<int>, QStringList&) {
+            return [&job](int row) { return job.delivered(row); };
+        });
 }
 
 }  // namespace
