@@ -9,6 +9,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
@@ -47,6 +48,9 @@ const QString kOtherLine =
 const QString kLineUnknown =
     u"%1 件のFAXは、依頼した送信先の記録が見つからないため再送していません"
     u"（その送信先がまだ送っている場合があります）"_s;
+const QString kNotOurs =
+    u"%1 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの（FAXサーバーを設定し直した場合など）のため、"
+    u"結果を記録せず再送もしていません（サーバーがそのジョブを消した後の再送で送信します）"_s;
 const QString kSendUnknownAgain = u"同じFAXが二度届くことがありますが、もう一度送信しますか？"_s;
 const QString kNoOutcome =
     u"%1 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"
@@ -200,6 +204,7 @@ bool FaxRun::settleEarlierRequests() {
     std::vector<int> unknown;      // rows whose request's line is not known
     std::vector<int> untraced;     // rows whose request the program no longer sees, its outcome not come
     int fromRecord = 0;            // rows settled from what the record of the lines kept
+    int notOurs = 0;               // rows whose request's number the line gave another job
     try {
         lineKey_ = faxlines::JobOf(book_, sendboxNo_);
         QHash<int, std::size_t> at;  // address → index in rows
@@ -257,7 +262,8 @@ bool FaxRun::settleEarlierRequests() {
             if (!took->mark.isEmpty()) program_.recallHandOver(took->requestNo, took->mark);
             fax::RequestState state;
             try {
-                state = program_.lookUp(took->requestNo, a.faxNumber);
+                state = program_.lookUp(took->requestNo, a.faxNumber,
+                                        FaxRequestTag(lineKey_, a.addressNo, a.faxNumber));
             } catch (const fax::Error& refusal) {
                 if (refusal.kind() == fax::Error::Kind::Connection) throw;
                 // The program would not say: it may still send it.
@@ -265,6 +271,12 @@ bool FaxRun::settleEarlierRequests() {
                 state.kind = fax::RequestState::Kind::Held;
             }
             switch (state.kind) {
+            case fax::RequestState::Kind::NotOurs:
+                // Another job under the request's number says nothing of it, and the request may still be
+                // out somewhere: it waits.
+                basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                ++notOurs;
+                break;
             case fax::RequestState::Kind::Finished:
                 basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, state.normal ? u"0"_s : u"1"_s,
                                                        state.code);
@@ -298,6 +310,7 @@ bool FaxRun::settleEarlierRequests() {
             text += u"\n"_s + u"%1 に依頼した %2 件"_s.arg(fax::lineText(it.key())).arg(it.value());
         tell(text);
     }
+    if (notOurs > 0) tell(kNotOurs.arg(notOurs));
     return true;
 }
 
@@ -482,6 +495,7 @@ fax::Recipient FaxRun::recipientOf(const Row& row) const {
     to.faxNumber = row.toAddress;
     to.name = row.toName;
     to.honorific = u"様"_s;
+    to.tag = FaxRequestTag(lineKey_, row.addressNo, row.toAddress);
     try {
         db::Recordset address;
         basSqlAddress::OpenAddress(book_, address, row.addressNo);

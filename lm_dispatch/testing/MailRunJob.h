@@ -39,10 +39,11 @@ private:
 };
 
 using CrashReport = runtesting::CrashReport;
-// kill -9 of the run at random moments: after each kill, every row "0" has its message at the server and
-// the rows not "0" received at most one message per kill so far; a run that ends before its kill must
-// have sent every address. Then the next round starts on a new job (new address numbers), until `kills`
-// kills met a running job.
+// kill -9 of the run at random moments (one in each of `kills` parts of a run): after each kill, every row
+// "0" has its message at the server and the rows not "0" received at most one message per kill so far; a
+// row found "0" at a kill receives nothing more, at a later kill or from the retry; a run that ends
+// before its kill must have sent every address. Then the next round starts on a new job (new address
+// numbers), until `kills` kills met a running job.
 CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed);
 // Envelope recipients the peer received, with how often.
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp);

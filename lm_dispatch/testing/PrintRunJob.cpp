@@ -63,7 +63,8 @@ PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QStri
         plan.kills, plan.seed, plan.earliestMs,
         {u"after kill %1: row %2 is \"0\" but its job did not complete"_s,
          u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s,
-         u"%1 letters printed again after %2 kills"_s},
+         u"%1 letters printed again after %2 kills"_s,
+         u"row %1, recorded printed with %2 completed jobs, had %3 %4"_s},
         [&](int round) {
             return std::make_unique<PrintRunJob>(addresses, 1 + round * addresses, QString(), plan.document);
         },

@@ -39,7 +39,8 @@ private:
 using PrintCrashReport = runtesting::CrashReport;
 // kill -9 of the run at random moments while it prints to `queue` (made the program's default printer
 // by the caller): after each kill, once the queue is idle, every row "0" has a completed job of its title
-// in the queue's list, and the rows not "0" have at most one completed job per kill so far. A retry
+// in the queue's list, and the rows not "0" have at most one completed job per kill so far; a row found
+// "0" at a kill is printed no more, at a later kill or by the retry. A retry
 // then runs the job to its end: every row "0" with its job completed, none printed again beyond the one
 // in flight at each kill, and every job the queue completed titled "Lumaro <job>-<address>". Jobs follow
 // one another until `kills` kills met a running job. With `document` the jobs print that Word document

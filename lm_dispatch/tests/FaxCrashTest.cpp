@@ -2,12 +2,16 @@
 #include "addressbook/basSqlSendlog.h"
 #include "addressbook/testing/BookFixture.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/JsonLinesFile.h"
 #include "lm_dispatch/testing/ChildRun.h"
 #include "platform/db/Connection.h"
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
+#include "platform/print/PdfOutput.h"
+#include "platform/print/PrintDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -44,28 +48,31 @@ QMap<int, LogRow> logOf(const QString& book, int job) {
     return out;
 }
 
-bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr) {
+bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr,
+            int resultTimeoutMs = 120000) {
     return runtesting::runChild(QStringLiteral(LM_FAXRUN_CHILD),
-                                {book, QString::number(job), QString::number(port), u"120000"_s}, killAfterMs, error);
+                                {book, QString::number(job), QString::number(port), QString::number(resultTimeoutMs)},
+                                killAfterMs, error);
 }
 
 constexpr int kRows = 4;
 
 // A book "fax.lmdb" in dir with a text fax job to rows addresses, whose numbers end in 3: the modem answers
-// "no answer" (31), a failure no retry sends again. Returns the job's number; book is the book's connection.
-int makeFaxJob(const QTemporaryDir& dir, int rows, QString& book) {
+// "no answer" (31), a failure no retry sends again. The job is prepared at `made` (now by default). Returns
+// the job's number; book is the book's connection.
+int makeFaxJob(const QTemporaryDir& dir, int rows, QString& book, QDateTime made = QDateTime::currentDateTime()) {
     book = testing_books::makeBook(
         dir, u"fax.lmdb"_s, {testing_books::textField(u"NAME1"_s, u"姓"_s, 60), testing_books::textField(u"FAX1"_s, u"FAX1"_s, 20)});
     db::Connection c(book);
     c.execute(u"INSERT INTO CONTENT (CONTENT_NO, TEXT_CONTENT, CREATE_DATE) VALUES (1, ?, '2026/12/15')"_s,
               {u"{{姓}}様 ご案内"_s});
     db::Transaction t(c);
-    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, QDateTime::currentDateTime(), rows, 0, 1, u"0"_s, 0);
+    const int job = basSqlSendbox::InsertSendbox(c, u"F"_s, u"ご案内"_s, made, rows, 0, 1, u"0"_s, 0);
     for (int no = 1; no <= rows; ++no) {
         const QString fax = u"03-0000-10"_s + QString::number(no) + u"3"_s;
         c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, FAX1) VALUES (?, ?, ?)"_s, {no, u"宛先%1"_s.arg(no), fax});
         c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/15')"_s, {no});
-        basSqlSendlog::InsertSendlog(c, job, no, QDateTime::currentDateTime(), u"宛先%1 "_s.arg(no), fax, u"9"_s,
+        basSqlSendlog::InsertSendlog(c, job, no, made, u"宛先%1 "_s.arg(no), fax, u"9"_s,
                                      u"0"_s, QString(), 0);
     }
     t.commit();
@@ -336,4 +343,84 @@ TEST_F(FaxCopyBeforeRunTest, ACopyWithoutTheKilledRunsNumbersSubmitsNothingAgain
     const QStringList dialled = server.dialled();
     EXPECT_EQ(dialled.size(), kRows) << dialled.join(u' ').toStdString();
     for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
+}
+
+// A server set up afresh numbers its jobs from 1 again. Book A's rows waited on jobs 1-4 of the server as it
+// was; on the fresh one book B faxed the same customers and got jobs 1-4, which have ended ("no answer", a
+// failure no retry sends again). A's retry takes nothing from B's jobs: its rows wait, nothing is sent, and
+// the run says why; A's own job on the fresh server is settled as before.
+TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
+    using fax::testing::PrivateHylafax;
+    if (const QString missing = PrivateHylafax::missingPart(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    PrivateHylafax server(true);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString line = fax::serverLine(u"127.0.0.1"_s, server.port());
+
+    // A (its job prepared the day before): the same customers as B's, and one more whose request A made on
+    // the fresh server first. Both books are made today and their jobs are both number 1.
+    QTemporaryDir dirA;
+    QString bookA;
+    const int jobA = makeFaxJob(dirA, kRows + 1, bookA, QDateTime::currentDateTime().addDays(-1));
+    db::Connection c(bookA);
+    const faxlines::Job key = faxlines::JobOf(c, jobA);
+    const auto faxOf = [&](int addressNo) {
+        return c.scalar(u"SELECT TO_ADDRESS FROM SENDLOG WHERE ADDRESS_NO = ?"_s, {addressNo}).toString();
+    };
+    fax::HylaFaxProgram earlier({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+    earlier.open();
+    fax::Recipient own;
+    own.faxNumber = faxOf(kRows + 1);
+    own.name = u"宛先5"_s;
+    own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
+    const int ownJob = earlier.request(own);
+    print::PrintDocument letter;
+    letter.setText(u"宛先5様 ご案内"_s);
+    const QString pdf = dirA.filePath(u"own.pdf"_s);
+    ASSERT_TRUE(print::writePdf(letter, pdf, nullptr));
+    earlier.deliver(ownJob, pdf);
+
+    QTemporaryDir dirB;
+    QString bookB;
+    const int jobB = makeFaxJob(dirB, kRows, bookB);
+    QString error;
+    ASSERT_TRUE(runFax(bookB, jobB, server.port(), std::nullopt, &error)) << error.toStdString();
+    QList<int> jobsOfB;
+    for (const LogRow& row : logOf(bookB, jobB)) jobsOfB << row.requestNo;
+    ASSERT_EQ(jobsOfB.size(), kRows);
+    waitForServer(server, QList<int>(jobsOfB) << ownJob);
+    earlier.close();
+
+    // A's rows wait on the numbers B's jobs now have, each with the line that took it.
+    const auto await = [&](int addressNo, int requestNo) {
+        ASSERT_TRUE(faxlines::Record(key, {addressNo, requestNo, faxOf(addressNo)}, line));
+        c.execute(u"UPDATE SENDLOG SET FAX_REQUESTNO = ? WHERE ADDRESS_NO = ?"_s, {requestNo, addressNo});
+    };
+    for (int no = 1; no <= kRows; ++no) await(no, jobsOfB[no - 1]);
+    await(kRows + 1, ownJob);
+    const int lastJob = server.lastJobId();
+
+    QStringList told;
+    {
+        db::Connection base;
+        fax::HylaFaxProgram program({u"127.0.0.1"_s, server.port(), u"lumaro"_s});
+        FaxRun::Callbacks cb;
+        cb.message = [&](const QString& text) { told << text; };
+        cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        FaxRun run(c, base, jobA, program, cb);
+        run.load();
+        run.setResultTimeout(10000);
+        EXPECT_EQ(run.run(), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(server.lastJobId(), lastJob);
+    const QMap<int, LogRow> rows = logOf(bookA, jobA);
+    for (int no = 1; no <= kRows; ++no) {
+        EXPECT_EQ(rows[no].status, u"9"_s) << "row " << no;
+        EXPECT_EQ(rows[no].retryable, u"1"_s) << "row " << no;
+        EXPECT_EQ(rows[no].code, u"9"_s) << "row " << no;
+        EXPECT_EQ(rows[no].requestNo, jobsOfB[no - 1]) << "row " << no;
+    }
+    EXPECT_EQ(rows[kRows + 1].status, u"1"_s);
+    EXPECT_EQ(rows[kRows + 1].code, u"31"_s);
+    EXPECT_TRUE(told.join(u'\n').contains(u"%1 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの"_s.arg(kRows)))
+        << told.join(u'\n').toStdString();
 }

@@ -7,6 +7,7 @@
 #include "platform/fax/testing/PrivateHylafax.h"
 #include "platform/fax/testing/ScriptedHylafax.h"
 #include "lm_dispatch/FaxLines.h"
+#include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/JsonLinesFile.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/files/testing/LeftFolders.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -405,6 +407,36 @@ TEST_F(FaxRunFixture, ARetryAsksAfterTheRequestsAnEarlierRunLeftAndSendsOnlyWhat
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_EQ(outcomes(job).value(3), u"4|0|0|0|104"_s);
     EXPECT_EQ(errCount(job), 1);
+}
+
+// Each request goes out tagged with what only it carries, and is asked after with that tag. A number the
+// program gave a job without the tag (a server set up afresh, another book's job) records nothing: the
+// row waits out of the retry, nothing is sent again, and the run says how many wait and why.
+TEST_F(FaxRunFixture, ARequestWhoseNumberAnotherJobTookWaitsAndTheUserIsTold) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const int job = preparedJob();
+    program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    const faxlines::Job key = faxlines::JobOf(c, job);
+    const QHash<int, QString> made = program.tags;
+    for (int no = 1; no <= 3; ++no)
+        EXPECT_EQ(made.value(no), FaxRequestTag(key, no, u"03-0000-%1"_s.arg(no))) << no;
+    EXPECT_EQ(QSet<QString>(made.cbegin(), made.cend()).size(), 3);
+
+    using Kind = fax::RequestState::Kind;
+    program.known = {{1, {Kind::NotOurs, false, QString()}},
+                     {2, {Kind::Finished, false, u"31"_s}},
+                     {3, {Kind::NotOurs, false, QString()}}};
+    program.tags.clear();
+    program.calls.clear();
+    told.clear();
+    EXPECT_EQ(runHeadless(job), FaxRun::End::Finished);
+    EXPECT_EQ(program.tags, made);
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|1"_s, u"2|1|1|31|2"_s, u"3|9|1|9|3"_s}));
+    EXPECT_TRUE(told.join(u'\n').contains(u"2 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの"_s))
+        << told.join(u'\n').toStdString();
 }
 
 // Requests another line took (another port, host or folder) are that line's: a retry asks this line nothing

@@ -36,6 +36,9 @@ struct Recipient {
     QString section;
     QString title;
     QString phone;
+    // What only this request carries (printable, short): the job is tagged with it, and an earlier request
+    // is taken for its job only when the job carries it.
+    QString tag;
 };
 
 class Error : public std::runtime_error {
@@ -61,6 +64,7 @@ struct RequestState {
         Finished,  // its outcome below
         Untraced,  // handed over whole, then gone from the program's sight without an outcome: it may
                    // still be sent, so it is not sent again unasked
+        NotOurs,   // the number is taken by a job without this request's tag: its outcome is not this one's
     };
     Kind kind = Kind::Unknown;
     bool normal = false;  // Finished: sent
@@ -89,9 +93,9 @@ public:
     virtual void deliver(int requestNo, const QString& pdfPath) = 0;
     // The request's document could not be made: nothing is sent for it and no result event comes.
     virtual void withdraw(int requestNo) = 0;
-    // Asks after a request made earlier to the recipient faxNumber (open() first). Error (Connection) when
-    // the program cannot be asked; Refused when it would not say.
-    virtual RequestState lookUp(int requestNo, const QString& faxNumber) = 0;
+    // Asks after a request made earlier to the recipient faxNumber with the tag it was made with (open()
+    // first). Error (Connection) when the program cannot be asked; Refused when it would not say.
+    virtual RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) = 0;
     // What the program needs kept of a delivered request to judge it later without its files (a fax folder:
     // when they were written); empty when nothing. The caller keeps it with the request.
     virtual QString handOverMark(int requestNo) const {

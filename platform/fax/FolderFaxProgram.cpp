@@ -256,7 +256,7 @@ std::optional<qint64> FolderFaxProgram::recalledStamp(int requestNo) const {
     return it == recalled_.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
-RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& /*tag*/) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const QDir folder(settings_.folder);
     // The stamp kept from the hand-over judges an outcome file the same way once the sender has taken the

@@ -43,7 +43,7 @@ public:
     // folder's sender when results are awaited, else handed over (sent); both gone after a hand-over whose
     // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); nothing
     // else: Unknown.
-    RequestState lookUp(int requestNo, const QString& faxNumber) override;
+    RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     // The stamp of the request's files as written: an outcome file older than it is an earlier job's.
     QString handOverMark(int requestNo) const override;
     void recallHandOver(int requestNo, const QString& mark) override;

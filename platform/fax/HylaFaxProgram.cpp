@@ -67,7 +67,7 @@ int HylaFaxProgram::request(const Recipient& r) {
           u"SCHEDPRI 127"_s, u"NOTIFY \"none\""_s, u"VRES 196"_s, u"PAGEWIDTH 209"_s, u"PAGELENGTH 296"_s,
           u"DIALSTRING "_s + q(r.faxNumber), u"EXTERNAL "_s + q(r.faxNumber), u"TOUSER "_s + q(r.name + r.honorific), u"TOCOMPANY "_s + q(r.office),
           u"TOLOCATION "_s + q(r.section), u"TOVOICE "_s + q(r.phone), u"FROMCOMPANY "_s + q(sender_.office),
-          u"FROMLOCATION "_s + q(address), u"FROMVOICE "_s + q(sender_.phone)})
+          u"FROMLOCATION "_s + q(address), u"FROMVOICE "_s + q(sender_.phone), u"JOBINFO "_s + q(r.tag)})
         submit_.command(u"JPARM "_s + parameter);
     return number;
 }
@@ -91,13 +91,18 @@ void HylaFaxProgram::withdraw(int requestNo) {
     if (created_ == requestNo) created_.reset();
 }
 
-RequestState HylaFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+RequestState HylaFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& tag) {
     const QScopedValueRollback busy(busy_, true);
     if (closed_) throw Error(Error::Kind::Connection, u"FAXサーバーとの接続は閉じられています"_s);
     if (!poll_.isConnected()) poll_.connectTo(settings_.host, settings_.port, settings_.user, password_);
     if (poll_.exchange(u"JOB %1"_s.arg(requestNo)).code >= 400) return {};
-    // A server set up afresh numbers its jobs from 1 again: a job for another number is not this request.
-    if (poll_.command(u"JPARM DIALSTRING"_s).text.trimmed() != oneLine(faxNumber).trimmed()) return {};
+    // A server set up afresh numbers its jobs from 1 again, and another book may have faxed the same
+    // number: only the request's own tag makes the job this request's. Without it the outcome is not ours,
+    // yet the job may still be a request of ours made before jobs were tagged: nothing is sent again.
+    const RequestState notOurs{RequestState::Kind::NotOurs, false, QString()};
+    const QString wanted = oneLine(tag).trimmed();
+    if (wanted.isEmpty() || poll_.command(u"JPARM JOBINFO"_s).text.trimmed() != wanted) return notOurs;
+    if (poll_.command(u"JPARM DIALSTRING"_s).text.trimmed() != oneLine(faxNumber).trimmed()) return notOurs;
     const QString state = poll_.command(u"JPARM STATE"_s).text.trimmed();
     const bool ended = state == u"DONE"_s || state == u"FAILED"_s;
     return requestState(state, ended ? poll_.command(u"JPARM STATUS"_s).text : QString());

@@ -24,7 +24,8 @@ struct HylaFaxSettings {
 
 // A HylaFAX server as the fax program. A request is a new job (its job id is the request number) carrying
 // the recipient and sender as job parameters, dialled once (the caller decides on re-sends), without a
-// cover page or mail notice, its EXTERNAL (the number the server's queue shows) its own dial string; its PDF is stored in the server's spool and the job submitted. Outcomes are
+// cover page or mail notice, its EXTERNAL (the number the server's queue shows) its own dial string, its
+// JOBINFO the request's tag; its PDF is stored in the server's spool and the job submitted. Outcomes are
 // learned by asking after each job on a second connection (JOB, JPARM STATE/STATUS) and turned into
 // result events through jobOutcome. Closing calls off the jobs still without an outcome.
 class HylaFaxProgram final : public FaxProgram {
@@ -40,9 +41,10 @@ public:
     int request(const Recipient& recipient) override;
     void deliver(int requestNo, const QString& pdfPath) override;
     void withdraw(int requestNo) override;
-    // JOB n on the polling connection: a job the server does not know, or one dialling another number, is
-    // Unknown; DONE and FAILED are Finished with their outcome; every other state is Held.
-    RequestState lookUp(int requestNo, const QString& faxNumber) override;
+    // JOB n on the polling connection: a job the server does not know is Unknown; one without the tag
+    // (JOBINFO) or dialling another number is NotOurs; DONE and FAILED are Finished with their outcome;
+    // every other state is Held.
+    RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     void followUp() override {}
     void close() override;
 

@@ -16,8 +16,9 @@ void FakeFaxProgram::open() {
     if (!openFailure.isEmpty()) throw Error(Error::Kind::Connection, openFailure);
 }
 
-RequestState FakeFaxProgram::lookUp(int requestNo, const QString& faxNumber) {
+RequestState FakeFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& tag) {
     calls << u"lookUp|%1|%2"_s.arg(requestNo).arg(faxNumber);
+    tags.insert(requestNo, tag);
     if (!lookUpFailure.isEmpty()) throw Error(Error::Kind::Connection, lookUpFailure);
     return known.value(requestNo);
 }
@@ -26,6 +27,7 @@ void FakeFaxProgram::setSender(const Sender& s) { calls << u"sender|%1|%2"_s.arg
 
 int FakeFaxProgram::request(const Recipient& r) {
     const int n = nextRequestNo++;
+    tags.insert(n, r.tag);
     calls << QStringList{u"request"_s, QString::number(n), r.faxNumber, r.name,  r.honorific, r.office,
                          r.section,    r.title,            r.phone,     r.pcMail}
                  .join(u'|');
@@ -80,7 +82,9 @@ public:
     int request(const Recipient& recipient) override { return p_.request(recipient); }
     void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
     void withdraw(int requestNo) override { p_.withdraw(requestNo); }
-    RequestState lookUp(int requestNo, const QString& faxNumber) override { return p_.lookUp(requestNo, faxNumber); }
+    RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override {
+        return p_.lookUp(requestNo, faxNumber, tag);
+    }
     QString handOverMark(int requestNo) const override { return p_.handOverMark(requestNo); }
     void recallHandOver(int requestNo, const QString& mark) override { p_.recallHandOver(requestNo, mark); }
     QList<int> takenBack() const override { return p_.takenBack(); }

@@ -36,7 +36,7 @@ public:
     int request(const Recipient& recipient) override;
     void deliver(int requestNo, const QString& pdfPath) override;
     void withdraw(int requestNo) override;
-    RequestState lookUp(int requestNo, const QString& faxNumber) override;
+    RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     void followUp() override;
     void close() override;
 
@@ -51,6 +51,7 @@ public:
     // What the test reads: "open", "sender|<name>|<phone>", "request|<n>|<fax>|<name>|<様>|<office>|<section>|
     // <title>|<phone>|<mail>", "deliver|<n>", "lookUp|<n>|<fax>", "withdraw|<n>", "followUp", "close".
     QStringList calls;
+    QHash<int, QString> tags;  // the tag of each request made, and of each request asked after
     QStringList delivered;  // the spool copies of the delivered PDFs, in order
     QTemporaryDir spool;
     bool closed = false;

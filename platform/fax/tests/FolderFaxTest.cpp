@@ -37,7 +37,7 @@ protected:
     }
     static fax::Recipient recipient() {
         return {u"03-1234-5678"_s, u"taro@example.jp"_s, u"山田 太郎 "_s, u"様"_s, u"ルマロ商事\r\nX=1"_s,
-                u"営業部"_s, u"部長"_s, u"03-9999-0000"_s};
+                u"営業部"_s, u"部長"_s, u"03-9999-0000"_s, QString()};
     }
     QStringList entries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -101,6 +101,7 @@ std::string stateText(const fax::RequestState& s) {
     case fax::RequestState::Kind::Held: return "held";
     case fax::RequestState::Kind::Untraced: return "untraced";
     case fax::RequestState::Kind::Finished: return (s.normal ? "sent " : "failed ") + s.code.toStdString();
+    case fax::RequestState::Kind::NotOurs: return "not ours";
     }
     return {};
 }
@@ -248,7 +249,7 @@ TEST_F(FolderFax, HostileFilesInTheFolderNeitherHoldTheRunNorAreReadWhole) {
             fax::FolderFaxProgram program({drop.path(), true, 10});
             if (!counter) {
                 program.open();
-                return stateText(program.lookUp(1, u"03-1234-5678"_s));
+                return stateText(program.lookUp(1, u"03-1234-5678"_s, {}));
             }
             try {
                 // Such a counter refuses the run as it opens.
@@ -274,9 +275,9 @@ TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
 
     fax::FolderFaxProgram next(settings());
     next.open();
-    EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber)), "unknown");
+    EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber, {})), "unknown");
     EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
-    EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber)), "sent 0");
+    EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber, {})), "sent 0");
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(whole))));
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(whole))));
 }
@@ -386,8 +387,8 @@ TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
     {
         fax::FolderFaxProgram later(settings(true));
         later.open();
-        EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber)), "held");
-        EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber)), "held");
+        EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber, {})), "held");
+        EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber, {})), "held");
     }
 
     QFile fresh(folder.filePath(u"fax-%1.failed"_s.arg(failed)));
@@ -398,8 +399,8 @@ TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
     EXPECT_EQ(results.at(0).at(0).toString(), u"%1,ERROR,33"_s.arg(failed));
     fax::FolderFaxProgram later(settings(true));
     later.open();
-    EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber)), "failed 33");
-    EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber)), "held");
+    EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber, {})), "failed 33");
+    EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber, {})), "held");
 }
 
 // A sender that takes both of a request's files away when it takes the job. What a later program says of
@@ -449,14 +450,14 @@ TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
         fax::FolderFaxProgram later(s);
         later.open();
         if (c.recalled) later.recallHandOver(n, mark);
-        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber)), c.state);
+        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber, {})), c.state);
         if (!c.recalled) continue;
         // The sender's own outcome, written after the letter, settles it.
         QFile written(QDir(drop.path()).filePath(u"fax-%1.failed"_s.arg(n)));
         ASSERT_TRUE(written.open(QIODevice::WriteOnly));
         written.write("33\n");
         written.close();
-        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber)), "failed 33");
+        EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber, {})), "failed 33");
     }
 }
 

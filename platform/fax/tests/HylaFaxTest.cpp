@@ -40,12 +40,13 @@ QString writeDocument(const QTemporaryDir& dir) {
     return path;
 }
 
-fax::Recipient to(const QString& number, const QString& name, const QString& office = {}) {
+fax::Recipient to(const QString& number, const QString& name, const QString& office = {}, const QString& tag = {}) {
     fax::Recipient r;
     r.faxNumber = number;
     r.name = name;
     r.honorific = u"様"_s;
     r.office = office;
+    r.tag = tag;
     return r;
 }
 
@@ -166,7 +167,7 @@ TEST_F(HylaFaxServer, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
     sender.phone = u"0312345678"_s;
     program.setSender(sender);
 
-    const int first = program.request(to(u"03-0000-0001"_s, u"山田 \"太郎\\ "_s, u"東京\r\n商事"_s));
+    const int first = program.request(to(u"03-0000-0001"_s, u"山田 \"太郎\\ "_s, u"東京\r\n商事"_s, u"LM0123abcd"_s));
     program.deliver(first, pdf);
     const int second = program.request(to(u"0300000002"_s, u"鈴木 花子 "_s));
     program.deliver(second, pdf);
@@ -179,6 +180,8 @@ TEST_F(HylaFaxServer, SubmittedJobsCarryTheRecipientAndEndAbortedOrOutOfTime) {
     EXPECT_EQ(server->jobParameter(second, u"TOCOMPANY"_s), QString());
     EXPECT_EQ(server->jobParameter(second, u"FROMCOMPANY"_s), u"ルマロ商事"_s);
     EXPECT_EQ(server->jobParameter(second, u"MAXDIALS"_s), u"1"_s);
+    EXPECT_EQ(server->jobParameter(first, u"JOBINFO"_s), u"LM0123abcd"_s);
+    EXPECT_EQ(server->jobParameter(second, u"JOBINFO"_s), QString());
     // The queue shows each job's own number, not the session's first.
     EXPECT_EQ(server->jobParameter(first, u"EXTERNAL"_s), u"03-0000-0001"_s);
     EXPECT_EQ(server->jobParameter(second, u"EXTERNAL"_s), u"0300000002"_s);
@@ -210,31 +213,55 @@ TEST_F(HylaFaxServer, ClosingCallsOffTheJobsWithoutAnOutcome) {
 }
 
 // A later program asks after the jobs of one that ended without their outcome: a queued job is still the
-// server's, a finished one has its outcome, a job the server never had or one for another number is unknown.
-TEST_F(HylaFaxServer, AJobOfAnEarlierSessionIsAskedAfterByItsNumberAndRecipient) {
+// server's, a finished one has its outcome, a job the server never had is unknown. A job under the number
+// that does not carry the request's tag (another book's on a server set up afresh, one without a tag) or
+// dials another number is not the request's: its state says nothing of it.
+TEST_F(HylaFaxServer, AJobOfAnEarlierSessionIsAskedAfterByItsNumberAndTag) {
     const fax::HylaFaxSettings settings{u"127.0.0.1"_s, server->port(), u"lumaro"_s};
     // The earlier program stays open, as a killed run's jobs stay: they are not called off.
     fax::HylaFaxProgram earlier(settings);
     earlier.open();
-    const int queued = earlier.request(to(u"03-0000-0001"_s, u"x"_s));
+    const int queued = earlier.request(to(u"03-0000-0001"_s, u"x"_s, {}, u"LMqueued"_s));
     earlier.deliver(queued, pdf);
-    const int aborted = earlier.request(to(u"03-0000-0002"_s, u"y"_s));
+    const int aborted = earlier.request(to(u"03-0000-0002"_s, u"y"_s, {}, u"LMaborted"_s));
     earlier.deliver(aborted, pdf);
-    const int withdrawn = earlier.request(to(u"03-0000-0003"_s, u"z"_s));
-    earlier.withdraw(withdrawn);
+    const int untagged = earlier.request(to(u"03-0000-0004"_s, u"w"_s));
+    earlier.deliver(untagged, pdf);
+    // A job never submitted goes with its session, as with a killed run's connection.
+    int withdrawn = 0;
+    {
+        fax::HylaFaxProgram gone(settings);
+        gone.open();
+        withdrawn = gone.request(to(u"03-0000-0003"_s, u"z"_s, {}, u"LMwithdrawn"_s));
+        gone.withdraw(withdrawn);
+    }
     ASSERT_TRUE(server->killJob(aborted));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->jobParameter(aborted, u"STATE"_s) == u"FAILED"_s; }, 10000));
     using Kind = fax::RequestState::Kind;
     fax::HylaFaxProgram later(settings);
     later.open();
-    EXPECT_EQ(later.lookUp(queued, u"03-0000-0001"_s).kind, Kind::Held);
-    const fax::RequestState failed = later.lookUp(aborted, u"03-0000-0002"_s);
-    EXPECT_EQ(failed.kind, Kind::Finished);
-    EXPECT_FALSE(failed.normal);
-    EXPECT_EQ(failed.code, u"1"_s);
-    EXPECT_EQ(later.lookUp(withdrawn, u"03-0000-0003"_s).kind, Kind::Unknown);
-    EXPECT_EQ(later.lookUp(queued + 1000, u"03-0000-0001"_s).kind, Kind::Unknown);
-    EXPECT_EQ(later.lookUp(queued, u"03-0000-0009"_s).kind, Kind::Unknown);
+    const struct {
+        int job;
+        QString number, tag;
+        Kind kind;
+    } cases[] = {
+        {queued, u"03-0000-0001"_s, u"LMqueued"_s, Kind::Held},
+        {aborted, u"03-0000-0002"_s, u"LMaborted"_s, Kind::Finished},
+        {withdrawn, u"03-0000-0003"_s, u"LMwithdrawn"_s, Kind::Unknown},
+        {queued + 1000, u"03-0000-0001"_s, u"LMqueued"_s, Kind::Unknown},
+        {queued, u"03-0000-0001"_s, u"LManother"_s, Kind::NotOurs},
+        {queued, u"03-0000-0001"_s, QString(), Kind::NotOurs},
+        {queued, u"03-0000-0009"_s, u"LMqueued"_s, Kind::NotOurs},
+        {aborted, u"03-0000-0002"_s, u"LMqueued"_s, Kind::NotOurs},
+        {untagged, u"03-0000-0004"_s, u"LMuntagged"_s, Kind::NotOurs},
+    };
+    for (const auto& c : cases) {
+        const fax::RequestState state = later.lookUp(c.job, c.number, c.tag);
+        EXPECT_EQ(state.kind, c.kind) << c.job << " " << c.number.toStdString() << " " << c.tag.toStdString();
+        if (c.kind != Kind::Finished) continue;
+        EXPECT_FALSE(state.normal);
+        EXPECT_EQ(state.code, u"1"_s);
+    }
     // What it asked after is not its own: closing leaves the queued job alone.
     later.close();
     QTest::qWait(300);
