@@ -471,7 +471,9 @@ int main(int argc, char** argv) {
     // A merge of a million rows takes minutes a side on a loaded machine.
     benchlimit::start("lm_bench_grid_ops", sortedWrites ? 600 + writesBook / 1000 * writesRounds : 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
+    // The delete window's delay as the program has it (it shows only for a longer delete); the transfer
+    // windows' waits are not what --sorted-writes measures.
+    qputenv("LUMARO_TIMER_SCALE", sortedWrites ? "0" : "1");
     QApplication app(argc, argv);
     if (sortedWrites) {
         if (writesBook < 2 * kSelected || writesRounds < 1) {
