@@ -19,6 +19,7 @@
 #include <algorithm>
 
 
+
 using namespace Qt::StringLiterals;
 
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
@@ -48,7 +49,9 @@ const QStringList& frmDelete::runStatements() {
 void frmDelete::showProgress(int removed, bool now) {
     if (!shown) {
         if (started_.elapsed() < forms::scaledDelay(kShowAfterMs)) return;
-        // Modal while shown: the events served below reach no other window.
+        // Modal while shown: the events served below reach no other window, and the grid is not drawn
+        // until the delete is over.
+        program::MainWindow->lvListView->setRedraw(false);
         modal_ = std::make_unique<forms::ModalScope>(this);
         forms::showWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
         shown = true;
@@ -66,7 +69,6 @@ void frmDelete::showProgress(int removed, bool now) {
 void frmDelete::run() {
     started_.start();
     grid::FlexGrid* list = program::MainWindow->lvListView;
-    list->setRedraw(false);
     db::Connection& c = *program::AddrConn;
     int removed = 0;
     int current = 0;  // the address being removed, for the message
@@ -121,8 +123,8 @@ void frmDelete::run() {
     else if (done)
         list->reloadRows();
     if (done && shown) showProgress(removed, true);
-    list->setRedraw(true);
     if (!shown) return;
+    list->setRedraw(true);
     hide();
     modal_.reset();
     forms::returnActivation(parentWidget() ? parentWidget()->window() : nullptr);
