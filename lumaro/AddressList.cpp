@@ -241,8 +241,9 @@ const QVariantList& AddressList::rowAt(int row) const {
 }
 
 void AddressList::readUnread(Page& page, int number, qsizetype from) const {
-    // About a screen's rows from the one asked, as the grid draws down from it.
-    constexpr qsizetype kRowsAtOnce = 50;
+    // A few rows from the one asked, as the grid draws down from it: each is looked up alone, and after a
+    // delete most of them lie below the rows shown.
+    constexpr qsizetype kRowsAtOnce = 10;
     const qsizetype first = static_cast<qsizetype>(number) * kPageRows;
     QList<qsizetype> places;
     QList<int> numbers;
