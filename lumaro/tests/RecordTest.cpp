@@ -416,4 +416,28 @@ TEST_F(RecordTest, AQuickDeleteShowsNoWindow) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A quick delete that fails says so over the main window (its own never showed) and keeps every address.
+TEST_F(RecordTest, AQuickDeleteThatFailsKeepsEveryAddressAndNamesIt) {
+    listFiveAddresses(*window, path);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"CREATE TRIGGER keep_three BEFORE DELETE ON ADDRESS WHEN OLD.ADDRESS_NO = 3 "
+                  u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    }
+    window->lvListView->selectRange(1, 0, 3, 0);
+    messages.answer(forms::Answer::Yes);
+    messages.answer(forms::Answer::Ok);
+    DeleteWatch watch;
+    const QByteArray scale = qgetenv("LUMARO_TIMER_SCALE");
+    qputenv("LUMARO_TIMER_SCALE", "1");
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    qputenv("LUMARO_TIMER_SCALE", scale);
+    EXPECT_FALSE(watch.shown);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 3: "_s)) << messages.texts()[1].toStdString();
+    EXPECT_EQ(addresses(), 55);
+    EXPECT_EQ(window->lvListView->rows(), 5);
+    EXPECT_EQ(window->lvListView->selectedRows(), (QList<int>{1, 2, 3}));  // to try again
+}
+
 }  // namespace
