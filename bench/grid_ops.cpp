@@ -208,6 +208,13 @@ void print(const BookRun& run) {
     for (const Result& r : run.results)
         std::printf("%-52s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program(), r.raw(), r.program() / r.raw(),
                     met(run, r) ? "goal met" : r.right ? "GOAL MISSED" : "WRONG RESULT");
+    // The delete's rounds one by one: its sides take turns going first.
+    if (run.results.empty()) return;
+    const Result& remove = run.results.back();
+    std::printf("  its rounds (program / raw):");
+    for (size_t i = 0; i < remove.programs.size() && i < remove.raws.size(); ++i)
+        std::printf("  %.3f / %.3f s", remove.programs[i], remove.raws[i]);
+    std::printf("\n");
 }
 
 // The columns of the list the search looks in, each as the engine writes it.
@@ -433,17 +440,30 @@ BookRun runBook(int count) {
         QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
         std::sort(removeNos.begin(), removeNos.end());  // the order the program removes them in
         settle(*window);  // the selection drawn, as the user sees it before choosing the command
-        // Both books start from an empty -wal, so neither side pays for copying the last step's pages back
-        // (SQLite's checkpoint every 1,000 pages fell on one side's delete in some rounds and not the other's).
-        programBook.checkpoint();
-        rawBook.checkpoint();
-        forms::ScriptedMessages messages;
-        messages.answer(forms::Answer::Yes);
-        remove.programs.push_back(timed([&] {
-            window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
-            settle(*window);
-        }));
-        remove.raws.push_back(timed([&] { raw.removeAsTheProgram(removeNos); }));
+        // Each book starts from an empty -wal, checkpointed just before its own delete, so neither side pays
+        // for copying the last step's pages back (SQLite's checkpoint every 1,000 pages fell on one side's
+        // delete in some rounds and not the other's), and the sides take turns going first: the side right
+        // after both checkpoints paid for the system's work on their files.
+        const auto program = [&] {
+            programBook.checkpoint();
+            forms::ScriptedMessages messages;
+            messages.answer(forms::Answer::Yes);
+            remove.programs.push_back(timed([&] {
+                window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+                settle(*window);
+            }));
+        };
+        const auto plain = [&] {
+            rawBook.checkpoint();
+            remove.raws.push_back(timed([&] { raw.removeAsTheProgram(removeNos); }));
+        };
+        if (round % 2) {
+            plain();
+            program();
+        } else {
+            program();
+            plain();
+        }
     }
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);
@@ -471,7 +491,9 @@ int main(int argc, char** argv) {
     // A merge of a million rows takes minutes a side on a loaded machine.
     benchlimit::start("lm_bench_grid_ops", sortedWrites ? 600 + writesBook / 1000 * writesRounds : 600);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMARO_TIMER_SCALE", "0");  // the delete window's half-second start is not what is measured
+    // The delete window's delay as the program has it (it shows only for a longer delete); the transfer
+    // windows' waits are not what --sorted-writes measures.
+    qputenv("LUMARO_TIMER_SCALE", sortedWrites ? "0" : "1");
     QApplication app(argc, argv);
     if (sortedWrites) {
         if (writesBook < 2 * kSelected || writesRounds < 1) {

@@ -228,15 +228,36 @@ const QVariantList& AddressList::rowAt(int row) const {
     const int page = row / kPageRows;
     auto it = pages_.find(page);
     if (it == pages_.end()) {
-        QList<QVariantList> rows = readByNumber(keys().mid(static_cast<qsizetype>(page) * kPageRows, kPageRows));
+        Page read{readByNumber(keys().mid(static_cast<qsizetype>(page) * kPageRows, kPageRows)), {}};
         if (pages_.size() >= kPagesKept) pages_.remove(recent_.takeFirst());
-        it = pages_.insert(page, rows);
+        it = pages_.insert(page, read);
     } else {
         recent_.removeOne(page);
     }
     recent_ << page;
     const qsizetype at = row % kPageRows;
-    return at < it->size() ? it->at(at) : none;
+    if (at < it->unread.size() && it->unread[at]) readUnread(*it, page, at);
+    return at < it->rows.size() ? it->rows.at(at) : none;
+}
+
+void AddressList::readUnread(Page& page, int number, qsizetype from) const {
+    // A few rows from the one asked, as the grid draws down from it: each is looked up alone, and after a
+    // delete most of them lie below the rows shown.
+    constexpr qsizetype kRowsAtOnce = 10;
+    const qsizetype first = static_cast<qsizetype>(number) * kPageRows;
+    QList<qsizetype> places;
+    QList<int> numbers;
+    for (qsizetype i = from; i < page.unread.size() && places.size() < kRowsAtOnce; ++i)
+        if (page.unread[i] && first + i < keys_.size()) {
+            places << i;
+            numbers << keys_[first + i];
+        }
+    const QList<QVariantList> read = readByNumber(numbers);
+    for (qsizetype k = 0; k < places.size(); ++k) {
+        page.rows[places[k]] = read[k];
+        page.unread[places[k]] = false;
+    }
+    if (!page.unread.contains(true)) page.unread.clear();
 }
 
 QVariant AddressList::value(int row, int column) const {
@@ -274,13 +295,14 @@ bool AddressList::forget(const QList<int>& rows, const QList<int>& numbers) {
     for (int page : std::as_const(recent_)) {
         const auto at = pages_.constFind(page);
         if (at == pages_.cend()) continue;
-        const QList<QVariantList>& read = *at;
+        const Page& read = *at;
         const qsizetype first = static_cast<qsizetype>(page) * kPageRows;
-        for (qsizetype i = 0; i < read.size() && first + i < keys_.size(); ++i) {
+        for (qsizetype i = 0; i < read.rows.size() && first + i < keys_.size(); ++i) {
+            if (i < read.unread.size() && read.unread[i]) continue;
             const qsizetype gone = goneBefore(first + i);
             if (gone < rows.size() && rows[gone] == first + i) continue;
             const qsizetype now = first + i - gone;
-            kept.insert(now, read[i]);
+            kept.insert(now, read.rows[i]);
             const int newPage = static_cast<int>(now / kPageRows);
             if (pagesRead.isEmpty() || pagesRead.last() != newPage) {
                 pagesRead.removeOne(newPage);
@@ -297,19 +319,24 @@ bool AddressList::forget(const QList<int>& rows, const QList<int>& numbers) {
         to = std::copy(data + from, data + end, data + to) - data;
     }
     keys_.resize(to);
-    // A page whose every row was read before is put together again, so the grid draws what it shows
-    // without reading the book.
+    // Each page that keeps rows read before is put together again in the new numbering, the rows that
+    // moved in from elsewhere left to read, so the grid draws what it shows reading only those.
     forgetPages();
     for (int page : std::as_const(pagesRead)) {
         const qsizetype first = static_cast<qsizetype>(page) * kPageRows;
         const qsizetype end = std::min(first + kPageRows, keys_.size());
-        QList<QVariantList> read;
+        if (first >= end) continue;
+        Page read;
+        read.rows.resize(end - first);
         for (qsizetype i = first; i < end; ++i) {
             const auto it = kept.constFind(i);
-            if (it == kept.cend()) break;
-            read << *it;
+            if (it != kept.cend()) {
+                read.rows[i - first] = *it;
+                continue;
+            }
+            if (read.unread.isEmpty()) read.unread.resize(end - first, false);
+            read.unread[i - first] = true;
         }
-        if (first >= end || read.size() != end - first) continue;
         pages_.insert(page, read);
         recent_ << page;
     }

@@ -55,7 +55,8 @@ public:
     // The numbers of the given rows, in the order given.
     QList<int> addressNos(const QList<int>& rows) const;
     // Takes the rows (ascending) whose addresses were removed out of the list without reading it again, in
-    // what the rows cost, not the list: the rows already read stay, in the new numbering. False when the list
+    // what the rows cost, not the list: the rows already read stay, in the new numbering, and only the rows
+    // that moved in beside them are read when asked. False when the list
     // no longer holds those addresses at those rows (it was read again since): it is read afresh when next
     // asked, and the grid must take its rows again.
     bool forget(const QList<int>& rows, const QList<int>& numbers);
@@ -84,7 +85,14 @@ private:
     bool descending_ = false;
     bool known_ = false;  // one of the main window's sources
     QStringList columns_;
-    mutable QHash<int, QList<QVariantList>> pages_;
+    // A page of rows read. After a removal a page may hold rows not read yet (those that moved in from a
+    // page never read): they are read when first asked, a few at a time, not the whole page again.
+    struct Page {
+        QList<QVariantList> rows;
+        QList<bool> unread;  // by row of the page; empty when every row was read
+    };
+    void readUnread(Page& page, int number, qsizetype from) const;
+    mutable QHash<int, Page> pages_;
     mutable QList<int> recent_;  // page numbers, most recent last
     mutable QList<int> keys_;    // address numbers in list order, once read
     mutable bool keysRead_ = false;

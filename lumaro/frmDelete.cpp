@@ -9,6 +9,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/Timers.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,13 @@
 #include <algorithm>
 
 
+
 using namespace Qt::StringLiterals;
 
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmDelete"_s);
     setWindowTitle(u"削除中..."_s);
+    setWindowModality(Qt::ApplicationModal);
     progressBar = forms::named(new QProgressBar(this), u"progressBar"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(progressBar);
@@ -32,12 +35,9 @@ frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
     addresses_ = program::MainWindow->addressList().addressNos(rows_);
     progressBar->setRange(0, static_cast<int>(addresses_.size()));
     progressBar->setValue(0);
-
-    startTimer = forms::named(new forms::OneShotTimer(this), u"startTimer"_s);
-    startTimer->setInterval(500);
-    connect(startTimer, &forms::OneShotTimer::timeout, this, &frmDelete::run);
-    startTimer->setEnabled(true);
 }
+
+frmDelete::~frmDelete() = default;
 
 const QStringList& frmDelete::runStatements() {
     static const QStringList statements{
@@ -47,6 +47,16 @@ const QStringList& frmDelete::runStatements() {
 }
 
 void frmDelete::showProgress(int removed, bool now) {
+    if (!shown) {
+        if (started_.elapsed() < forms::scaledDelay(kShowAfterMs)) return;
+        // Modal while shown: the events served below reach no other window, and the grid is not drawn
+        // until the delete is over.
+        program::MainWindow->lvListView->setRedraw(false);
+        modal_ = std::make_unique<forms::ModalScope>(this);
+        forms::showWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
+        shown = true;
+        now = true;
+    }
     // Every 50 ms and at both ends: serving events and painting for every address costs more than removing it.
     constexpr qint64 kEveryMs = 50;
     if (!now && shownAt_.isValid() && shownAt_.elapsed() < kEveryMs) return;
@@ -57,8 +67,8 @@ void frmDelete::showProgress(int removed, bool now) {
 }
 
 void frmDelete::run() {
+    started_.start();
     grid::FlexGrid* list = program::MainWindow->lvListView;
-    list->setRedraw(false);
     db::Connection& c = *program::AddrConn;
     int removed = 0;
     int current = 0;  // the address being removed, for the message
@@ -105,13 +115,17 @@ void frmDelete::run() {
         // Nothing was removed: the transaction rolled back as it unwound.
         QString text = u"削除できませんでした\n"_s;
         if (current) text += u"ADDRESS_NO %1: "_s.arg(current);
-        forms::msgBox(this, text + QString::fromUtf8(e.what()), forms::Buttons::Ok, forms::Icon::Critical);
+        forms::msgBox(shown ? this : parentWidget(), text + QString::fromUtf8(e.what()), forms::Buttons::Ok,
+                      forms::Icon::Critical);
     }
     if (kept)
         list->removeRows(rows_);
     else if (done)
         list->reloadRows();
-    if (done) showProgress(removed, true);
+    if (done && shown) showProgress(removed, true);
+    if (!shown) return;
     list->setRedraw(true);
-    accept();
+    hide();
+    modal_.reset();
+    forms::returnActivation(parentWidget() ? parentWidget()->window() : nullptr);
 }

@@ -3,7 +3,6 @@
 
 #include "lumaro/frmDelete.h"
 #include "lumaro/frmEntryRecord.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -28,6 +27,6 @@ void frmMain::mnuEditDeleteRecord_Click() {
     if (forms::msgBox(this, u"削除してもよろしいですか"_s, forms::Buttons::YesNo, forms::Icon::Question) !=
         forms::Answer::Yes)
         return;
-    frmDelete window;
-    forms::execModal(&window);
+    frmDelete window(this);
+    window.run();
 }

@@ -1,5 +1,5 @@
 #include "addressbook/basCommon.h"
-#include "lumaro/frmDelete.h"
+#include "lumaro/tests/DeleteWatch.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -356,7 +356,8 @@ TEST_F(RecordTest, CancellingTheMemoWindowKeepsWhatWasTyped) {
     EXPECT_EQ(cell, u"一行目"_s);
 }
 
-TEST_F(RecordTest, DeletingSelectedRows) {
+// Addresses 1 to 5, listed.
+void listFiveAddresses(frmMain& window, const QString& path) {
     {
         db::Connection c(basCommon::MakeConnectString(path));
         for (int no = 1; no <= 5; ++no) {
@@ -364,26 +365,24 @@ TEST_F(RecordTest, DeletingSelectedRows) {
             c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, FALSE, '2026/12/14')"_s, {no});
         }
     }
-    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
-    window->OpenDatabase(path);
+    window.menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    window.OpenDatabase(path);
+}
+
+TEST_F(RecordTest, DeletingSelectedRows) {
+    listFiveAddresses(*window, path);
     grid::FlexGrid* list = window->lvListView;
     window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();  // nothing selected: no question
     EXPECT_TRUE(messages.texts().isEmpty());
 
     list->selectRange(1, 0, 3, 0);
     messages.answer(forms::Answer::Yes);
-    QList<int> progress;
-    int maximum = 0;
-    dialogs.onModal([&](QDialog* d) {
-        auto* w = static_cast<frmDelete*>(d);
-        maximum = w->progressBar->maximum();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000));  // the deletion starts from its timer
-        progress = w->progressShown;
-    });
+    DeleteWatch watch;  // timers run at 0 here: its window shows at once
     window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
     EXPECT_EQ(messages.texts(), QStringList{u"削除してもよろしいですか"_s});
-    EXPECT_EQ(maximum, 3);
-    EXPECT_EQ(progress, (QList<int>{0, 3}));  // at the start and the end
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.progress, (QList<int>{0, 3}));  // at the start and the end
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed again
     EXPECT_EQ(addresses(), 22);
     EXPECT_EQ(list->rows(), 2);
     EXPECT_EQ(stored(1), u"False|1|<null>|<null>|<null>|<null>"_s);
@@ -397,6 +396,48 @@ TEST_F(RecordTest, DeletingSelectedRows) {
         EXPECT_FALSE(window->toolButton(key)->isEnabled()) << key.toStdString();
     list->selectRow(0);
     EXPECT_TRUE(window->menuItem(u"mnuEditDeleteRecord"_s)->isEnabled());
+}
+
+// A delete over before the window's delay shows no window at all, and deletes the same.
+TEST_F(RecordTest, AQuickDeleteShowsNoWindow) {
+    listFiveAddresses(*window, path);
+    window->lvListView->selectRange(1, 0, 3, 0);
+    messages.answer(forms::Answer::Yes);
+    DeleteWatch watch;
+    const QByteArray scale = qgetenv("LUMARO_TIMER_SCALE");
+    qputenv("LUMARO_TIMER_SCALE", "1");  // the program's own delay, 300 ms
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    qputenv("LUMARO_TIMER_SCALE", scale);
+    EXPECT_FALSE(watch.shown);
+    EXPECT_EQ(addresses(), 22);
+    EXPECT_EQ(window->lvListView->rows(), 2);
+    EXPECT_EQ(stored(2), u"none"_s);
+    EXPECT_EQ(stored(5), u"False|5|<null>|<null>|<null>|<null>"_s);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A quick delete that fails says so over the main window (its own never showed) and keeps every address.
+TEST_F(RecordTest, AQuickDeleteThatFailsKeepsEveryAddressAndNamesIt) {
+    listFiveAddresses(*window, path);
+    {
+        db::Connection c(basCommon::MakeConnectString(path));
+        c.execute(u"CREATE TRIGGER keep_three BEFORE DELETE ON ADDRESS WHEN OLD.ADDRESS_NO = 3 "
+                  u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    }
+    window->lvListView->selectRange(1, 0, 3, 0);
+    messages.answer(forms::Answer::Yes);
+    messages.answer(forms::Answer::Ok);
+    DeleteWatch watch;
+    const QByteArray scale = qgetenv("LUMARO_TIMER_SCALE");
+    qputenv("LUMARO_TIMER_SCALE", "1");
+    window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
+    qputenv("LUMARO_TIMER_SCALE", scale);
+    EXPECT_FALSE(watch.shown);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[1].startsWith(u"削除できませんでした\nADDRESS_NO 3: "_s)) << messages.texts()[1].toStdString();
+    EXPECT_EQ(addresses(), 55);
+    EXPECT_EQ(window->lvListView->rows(), 5);
+    EXPECT_EQ(window->lvListView->selectedRows(), (QList<int>{1, 2, 3}));  // to try again
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // every page with LIMIT/OFFSET: the same rows in the same order, with the same values and marks.
 #include "addressbook/basCommon.h"
 #include "lumaro/AddressList.h"
-#include "lumaro/frmDelete.h"
 #include "lumaro/frmSearch.h"
+#include "lumaro/tests/DeleteWatch.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -136,16 +136,13 @@ protected:
         return out;
     }
     void select(const Case& k) { grid->selectRange(k.first, 0, k.first + k.size - 1, grid->cols() - 1); }
-    // The delete command on the selection, its window left to run from its timer (the answers to its
-    // messages set by the caller): the values its bar was brought up to.
+    // The delete command on the selection (the answers to its messages set by the caller): the values its
+    // bar was brought up to. Timers run at 0 here, so its window shows at once.
     QList<int> deleteSelected() {
-        QList<int> progress;
-        dialogs.onModal([&](QDialog* d) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
-            progress = static_cast<frmDelete*>(d)->progressShown;
-        });
+        DeleteWatch watch;
         window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
-        return progress;
+        EXPECT_TRUE(watch.shown);
+        return watch.progress;
     }
 
     QString path;
@@ -439,9 +436,9 @@ TEST_F(SortedSelectionTest, TheEndOfTheListAfterADelete) {
     }
 }
 
-// The list takes rows out in what they cost, keeping the rows it had read: a page whose every row it had read
-// is put together again in the new numbering, any other is read afresh. Every row read after the removal
-// below is the book's before a later change when it came from the rows kept, the book's after it otherwise.
+// The list takes rows out in what they cost, keeping the rows it had read in their new places; only the rows
+// that moved in from pages never read are read afresh. Every row read after the removal below is the book's
+// before a later change when it came from the rows kept, the book's after it otherwise.
 TEST_F(SortedSelectionTest, ForgottenRowsLeaveTheRowsReadInTheirNewPlaces) {
     const struct {
         const char* name;
@@ -493,13 +490,7 @@ TEST_F(SortedSelectionTest, ForgottenRowsLeaveTheRowsReadInTheirNewPlaces) {
         const QList<QVariantList> changed = pagedRows();
         ASSERT_EQ(changed.size(), kept.size());
         QList<QVariantList> expected;
-        for (int row = 0; row < changed.size(); ++row) {
-            const int first = row / 200 * 200;
-            bool wholeRead = true;
-            for (int r = first; r < std::min<int>(first + 200, static_cast<int>(changed.size())); ++r)
-                wholeRead = wholeRead && read.contains(oldRows[r]);
-            expected << (wholeRead ? kept[row] : changed[row]);
-        }
+        for (int row = 0; row < changed.size(); ++row) expected << (read.contains(oldRows[row]) ? kept[row] : changed[row]);
         EXPECT_EQ(source.rowCount(), kept.size());
         EXPECT_EQ(listedRows(), expected);
         if (!k.pagesRead.isEmpty()) {

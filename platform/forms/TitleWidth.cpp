@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,11 +14,18 @@ using namespace Qt::StringLiterals;
 namespace forms {
 
 QFont titleBarFont(const QWidget& window) {
+    // Made once for each size of a window's font: finding the face and its Japanese fallback through
+    // fontconfig took milliseconds, and every window placed asks. The font kept holds its face loaded.
+    static QHash<qreal, QFont> made;
+    const qreal own = QFontInfo(window.font()).pointSizeF();
+    if (const auto found = made.constFind(own); found != made.cend()) return *found;
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     font.setFamilies({u"Sans"_s, u"sans-serif"_s});
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(std::max(QFontInfo(font).pointSizeF(), QFontInfo(window.font()).pointSizeF()));
+    font.setPointSizeF(std::max(QFontInfo(font).pointSizeF(), own));
     font.setBold(true);
+    QFontMetrics(font).height();
+    made.insert(own, font);
     return font;
 }
 

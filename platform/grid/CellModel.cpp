@@ -6,12 +6,12 @@
 
 namespace grid {
 
-int CellModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_count_; }
+int CellModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 int CellModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_count_; }
 
 bool CellModel::contains(int row, int column) const {
-    return row >= 0 && row < rows_count_ && column >= 0 && column < columns_count_;
+    return row >= 0 && row < rowCount() && column >= 0 && column < columns_count_;
 }
 
 bool CellModel::checkable(int row, int column) const {
@@ -175,32 +175,72 @@ void CellModel::setCheckable(int row, int column, bool on) {
     Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
 }
 
+quint32 CellModel::takeSlot() {
+    if (!free_.empty()) {
+        const quint32 slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    cells_.resize(cells_.size() + size_t(columns_count_));
+    return slots_++;
+}
+
+void CellModel::freeSlot(quint32 slot) {
+    const auto first = cells_.begin() + std::ptrdiff_t(size_t(slot) * size_t(columns_count_));
+    std::fill(first, first + columns_count_, Cell());
+    free_.push_back(slot);
+}
+
+// Cells in row order, `columns` to a row, without the column `dropped` (-1: none) and without empty slots.
+void CellModel::compact(int columns, int dropped) {
+    const size_t before = size_t(columns_count_), after = size_t(columns);
+    std::vector<Cell> cells(rows_.size() * after);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        auto from = cells_.begin() + std::ptrdiff_t(size_t(rows_[r]) * before);
+        auto to = cells.begin() + std::ptrdiff_t(r * after);
+        for (size_t c = 0; c < before; ++c)
+            if (int(c) != dropped) *to++ = std::move(from[std::ptrdiff_t(c)]);
+        rows_[r] = quint32(r);
+    }
+    cells_ = std::move(cells);
+    std::vector<quint32>().swap(free_);
+    slots_ = quint32(rows_.size());
+    columns_count_ = columns;
+}
+
 void CellModel::setRowCount(int n) {
     const int count = rowCount();
+    n = std::max(n, 0);
     if (n > count) {
         beginInsertRows(QModelIndex(), count, n - 1);
-        cells_.resize(size_t(n) * size_t(columns_count_));
-        rows_count_ = n;
+        rows_.reserve(size_t(n));
+        // Emptied slots first, then new ones in one step.
+        while (rowCount() < n && !free_.empty()) rows_.push_back(takeSlot());
+        const size_t more = size_t(n) - rows_.size();
+        cells_.resize(cells_.size() + more * size_t(columns_count_));
+        for (size_t i = 0; i < more; ++i) rows_.push_back(slots_++);
         endInsertRows();
     } else if (n < count) {
         beginRemoveRows(QModelIndex(), n, count - 1);
-        cells_.resize(size_t(std::max(n, 0)) * size_t(columns_count_));
-        cells_.shrink_to_fit();
-        rows_count_ = std::max(n, 0);
+        for (int r = n; r < count; ++r) freeSlot(rows_[size_t(r)]);
+        rows_.resize(size_t(n));
         endRemoveRows();
+        keepSlotsTight();
     }
+}
+
+// Emptied slots are kept for the rows that follow, up to as many as the rows held (and a few), so that the
+// cells take at most about twice what the rows need, and a removal costs no move of every cell.
+void CellModel::keepSlotsTight() {
+    constexpr size_t kFewFree = 1024;
+    if (free_.size() > std::max(rows_.size(), kFewFree) || (rows_.empty() && !free_.empty()))
+        compact(columns_count_, -1);
 }
 
 void CellModel::appendColumns(int count) {
     if (count <= 0) return;
     beginInsertColumns(QModelIndex(), columns_count_, columns_count_ + count - 1);
-    const size_t before = size_t(columns_count_), after = before + size_t(count);
-    std::vector<Cell> cells(size_t(rows_count_) * after);
-    for (size_t r = 0; r < size_t(rows_count_); ++r)
-        std::move(cells_.begin() + std::ptrdiff_t(r * before), cells_.begin() + std::ptrdiff_t((r + 1) * before),
-                  cells.begin() + std::ptrdiff_t(r * after));
-    cells_ = std::move(cells);
-    columns_count_ += count;
+    compact(columns_count_ + count, -1);
     if (columns_->size() < columns_count_) columns_->resize(columns_count_);
     endInsertColumns();
 }
@@ -208,11 +248,7 @@ void CellModel::appendColumns(int count) {
 void CellModel::removeColumn(int column) {
     if (column < 0 || column >= columns_count_) return;
     beginRemoveColumns(QModelIndex(), column, column);
-    size_t kept = 0;
-    for (size_t k = 0; k < cells_.size(); ++k)
-        if (int(k % size_t(columns_count_)) != column) cells_[kept++] = std::move(cells_[k]);
-    cells_.resize(kept);
-    --columns_count_;
+    compact(columns_count_ - 1, column);
     if (column < columns_->size()) columns_->remove(column);
     endRemoveColumns();
 }
@@ -220,20 +256,19 @@ void CellModel::removeColumn(int column) {
 void CellModel::insertRow(int row, const QStringList& texts) {
     row = std::clamp(row, 0, rowCount());
     beginInsertRows(QModelIndex(), row, row);
-    const auto first = cells_.insert(cells_.begin() + std::ptrdiff_t(size_t(row) * size_t(columns_count_)),
-                                     size_t(columns_count_), Cell());
-    for (int c = 0; c < columns_count_ && c < texts.size(); ++c) first[c].text = texts.at(c);
-    ++rows_count_;
+    const quint32 slot = takeSlot();
+    rows_.insert(rows_.begin() + row, slot);
+    for (int c = 0; c < columns_count_ && c < texts.size(); ++c) cell(row, c).text = texts.at(c);
     endInsertRows();
 }
 
 void CellModel::removeRow(int row) {
     if (row < 0 || row >= rowCount()) return;
     beginRemoveRows(QModelIndex(), row, row);
-    const auto first = cells_.begin() + std::ptrdiff_t(size_t(row) * size_t(columns_count_));
-    cells_.erase(first, first + columns_count_);
-    --rows_count_;
+    freeSlot(rows_[size_t(row)]);
+    rows_.erase(rows_.begin() + row);
     endRemoveRows();
+    keepSlotsTight();
 }
 
 void CellModel::moveRow(int from, int to) {
@@ -241,7 +276,7 @@ void CellModel::moveRow(int from, int to) {
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
     // Qt counts the destination before the move; ours is where the row ends up.
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
-    const auto at = [&](int r) { return cells_.begin() + std::ptrdiff_t(size_t(r) * size_t(columns_count_)); };
+    const auto at = [&](int r) { return rows_.begin() + r; };
     if (from < to)
         std::rotate(at(from), at(from + 1), at(to + 1));
     else
@@ -251,9 +286,10 @@ void CellModel::moveRow(int from, int to) {
 
 void CellModel::clear() {
     beginResetModel();
-    cells_.clear();
-    cells_.shrink_to_fit();
-    rows_count_ = 0;
+    std::vector<Cell>().swap(cells_);
+    std::vector<quint32>().swap(rows_);
+    std::vector<quint32>().swap(free_);
+    slots_ = 0;
     columns_count_ = 0;
     resetStyles();
     endResetModel();

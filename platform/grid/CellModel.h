@@ -71,16 +71,26 @@ private:
     bool contains(int row, int column) const;
     void changed(int row, int column, int role);
     bool checkable(int row, int column) const;
-    const Cell& cell(int row, int column) const { return cells_[size_t(row) * size_t(columns_count_) + size_t(column)]; }
-    Cell& cell(int row, int column) { return cells_[size_t(row) * size_t(columns_count_) + size_t(column)]; }
+    size_t at(int row, int column) const { return size_t(rows_[size_t(row)]) * size_t(columns_count_) + size_t(column); }
+    const Cell& cell(int row, int column) const { return cells_[at(row, column)]; }
+    Cell& cell(int row, int column) { return cells_[at(row, column)]; }
     const Style& style(int row, int column) const { return styles_[cell(row, column).style]; }
     template <typename Change>
     void restyle(int row, int column, Change change);
     quint32 styleIndex(const Style& style);
     void resetStyles();
+    quint32 takeSlot();
+    void freeSlot(quint32 slot);
+    void keepSlotsTight();
+    void compact(int columns, int dropped);
 
-    std::vector<Cell> cells_;  // row after row, columns_count_ cells each
-    int rows_count_ = 0;
+    // Cells are kept in slots of columns_count_ cells each, in no particular order; rows_ names each row's
+    // slot. A row inserted, removed or moved shifts 4 bytes a row, never the cells; a removed row's slot is
+    // emptied and given to the next row added.
+    std::vector<Cell> cells_;
+    std::vector<quint32> rows_;   // the slot of each row, in row order
+    std::vector<quint32> free_;   // emptied slots
+    quint32 slots_ = 0;           // slots in cells_
     int columns_count_ = 0;
     std::vector<Style> styles_{Style()};
     QHash<Style, quint32> style_index_;  // a style -> its index in styles_

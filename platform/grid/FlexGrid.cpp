@@ -281,6 +281,9 @@ void FlexGrid::removeRows(const QList<int>& rows) {
         // read again below, where a failure is reported as any other
     }
     if (left != d->bound->rowCount() - rows.size() || !d->bound->dropRows(rows)) reloadRows();
+    // The view lays its rows out now rather than from a timer after the next paint, which then drew the grid
+    // a second time.
+    executeDelayedItemsLayout();
 }
 
 bool FlexGrid::sourceFailed(QString* reason) const {

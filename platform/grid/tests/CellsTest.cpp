@@ -383,6 +383,71 @@ TEST(CellLooks, StayWithTheirCellWhenRowsAndColumnsChange) {
     }
 }
 
+// Rows inserted, removed, cut, grown and moved in any order, past the point where the grid packs its cells
+// again: each row keeps its own texts, look and tick, and a new row comes without any of a removed one's.
+TEST(CellLooks, StayWithTheirRowsThroughManyRowChanges) {
+    struct Row {
+        QString text;
+        bool bold = false;
+        bool ticked = false;
+    };
+    FlexGrid g;
+    g.setCols(2);
+    std::vector<Row> expected;
+    int made = 0;
+    const auto add = [&](int at) {
+        Row r{u"r"_s + QString::number(made), made % 7 == 0, made % 5 == 0};
+        ++made;
+        g.addItem(r.text + u"\tx"_s, at);
+        if (r.bold) g.setCellBold(at, 0, true);
+        if (r.ticked) {
+            g.setCellCheckable(at, 1, true);
+            g.setChecked(at, 1, true);
+        }
+        expected.insert(expected.begin() + at, r);
+    };
+    const auto remove = [&](int at) {
+        g.removeItem(at);
+        expected.erase(expected.begin() + at);
+    };
+    const auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(g.rows(), static_cast<int>(expected.size()));
+        for (int r = 0; r < g.rows(); ++r) {
+            const Row& e = expected[size_t(r)];
+            ASSERT_EQ(g.textMatrix(r, 0), e.text) << r;
+            ASSERT_EQ(g.textMatrix(r, 1), e.text.isEmpty() ? QString() : u"x"_s) << r;
+            ASSERT_EQ(g.cellBold(r, 0), e.bold) << r;
+            ASSERT_EQ(g.isChecked(r, 1), e.ticked) << r;
+        }
+    };
+    for (int i = 0; i < 3000; ++i) add(i);
+    for (int i = 0; i < 2200; ++i) remove((i * 37) % static_cast<int>(expected.size()));
+    check("most rows removed");
+    for (int i = 0; i < 500; ++i) add((i * 53) % static_cast<int>(expected.size() + 1));
+    check("rows inserted where others were");
+    for (int i = 0; i < 50; ++i) {
+        const int from = (i * 31) % static_cast<int>(expected.size()), to = (i * 17) % static_cast<int>(expected.size());
+        g.moveRow(from, to);
+        const Row moved = expected[size_t(from)];
+        expected.erase(expected.begin() + from);
+        expected.insert(expected.begin() + to, moved);
+    }
+    check("rows moved");
+    g.setRows(static_cast<int>(expected.size()) - 400);
+    expected.resize(expected.size() - 400);
+    g.setRows(static_cast<int>(expected.size()) + 600);
+    expected.resize(expected.size() + 600);
+    check("rows cut and grown");
+    for (int i = 0; i < 300; ++i) remove((i * 41) % static_cast<int>(expected.size()));
+    g.setCols(3);
+    check("a column added after removals");
+    g.setRows(0);
+    expected.clear();
+    for (int i = 0; i < 10; ++i) add(0);
+    check("emptied and filled again");
+}
+
 TEST(SelectedRows, ListEachRowOnceInOrder) {
     struct Case {
         std::vector<std::array<int, 4>> ranges;  // top, left, bottom, right, in the order selected
