@@ -75,7 +75,9 @@ bool append(const Job& job, const Request& request, const QJsonObject& facts) {
                           {u"fax"_s, request.faxNumber}};
         for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
         files::PrivateFile f;
-        return f.open(Path(), files::PrivateFile::Use::Append) && f.write(jsonlines::line(entry));
+        // Synced before the book records the request: after a power cut the record still knows what was
+        // handed over.
+        return f.open(Path(), files::PrivateFile::Use::Append) && f.write(jsonlines::line(entry)) && f.sync();
     } catch (const std::runtime_error&) {  // no program folder
         return false;
     }

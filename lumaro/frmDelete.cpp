@@ -18,8 +18,6 @@
 
 #include <algorithm>
 
-
-
 using namespace Qt::StringLiterals;
 
 frmDelete::frmDelete(QWidget* parent) : QDialog(parent) {
