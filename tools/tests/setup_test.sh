@@ -53,8 +53,8 @@ mapfile -t calls < <(apt_calls)
 # postfix is preseeded so that its install asks nothing and configures no mail server.
 [[ "${calls[0]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
   || fail "as root: ${calls[0]}"
-[[ "${calls[1]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as root: ${calls[1]}"
-[[ "${calls[2]}" == "apt-get install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
+[[ "${calls[1]}" == "apt-get -o DPkg::Lock::Timeout=600 update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as root: ${calls[1]}"
+[[ "${calls[2]}" == "apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends g++ "*"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] \
   || fail "as root: ${calls[2]}"
 [[ "${calls[2]}" == *" qt6-base-dev "* ]] || fail "as root: qt6-base-dev not installed: ${calls[2]}"
 [[ "${calls[2]}" == *" libgtest-dev "* ]] || fail "as root: the tests' packages not installed: ${calls[2]}"
@@ -84,11 +84,37 @@ mapfile -t calls < <(apt_calls)
 [[ "${calls[0]}" == "sudo -E debconf-set-selections" ]] || fail "as user: ${calls[0]}"
 [[ "${calls[1]}" == "debconf postfix postfix/main_mailer_type select No configuration [uid=0]" ]] \
   || fail "as user: ${calls[1]}"
-[[ "${calls[2]}" == "sudo -E apt-get update -q" ]] || fail "as user: ${calls[2]}"
-[[ "${calls[3]}" == "apt-get update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
-[[ "${calls[4]}" == "sudo -E apt-get install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[4]}"
+[[ "${calls[2]}" == "sudo -E apt-get -o DPkg::Lock::Timeout=600 update -q" ]] || fail "as user: ${calls[2]}"
+[[ "${calls[3]}" == "apt-get -o DPkg::Lock::Timeout=600 update -q [uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[3]}"
+[[ "${calls[4]}" == "sudo -E apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "* ]] || fail "as user: ${calls[4]}"
 [[ "${calls[5]}" == *"[uid=0 DEBIAN_FRONTEND=noninteractive]" ]] || fail "as user: ${calls[5]}"
 grep -q "^systemctl disable --quiet hylafax.service .*\[uid=0\]" "$work/services" || fail "as user: HylaFAX left enabled"
+
+# Another package manager holds the lock (a machine just started runs its daily update): setup waits for it,
+# says so, and goes on once the lock is free; past the limit it fails with apt's own message and code.
+lock_case() {  # lock_case <times the lock is held> <limit in seconds>
+  rm -rf "$work/bin" "$work/calls" "$work/held"; mkdir -p "$work/bin"
+  stub dpkg-query 'exit 1'
+  stub debconf-set-selections 'cat >/dev/null'
+  stub id '[ "${1:-}" = -u ] && { echo 0; exit 0; }; exec /usr/bin/id "$@"'
+  stub apt-get 'echo "apt-get $*" >>"'"$work"'/calls"
+n=$(cat "'"$work"'/held" 2>/dev/null || echo 0)
+if [ "$n" -lt '"$1"' ]; then
+  echo $((n + 1)) >"'"$work"'/held"
+  echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+  exit 100
+fi'
+  for tool in bash grep cat sleep; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+  SETUP_LOCK_WAIT="$2" SETUP_LOCK_RETRY=0.1 PATH="$work/bin" bash "$setup" >"$work/out" 2>&1
+}
+lock_case 3 600 || fail "lock held a while: setup failed: $(cat "$work/out")"
+grep -q "another package manager holds apt's lock; waiting for it" "$work/out" || fail "lock: not said: $(cat "$work/out")"
+[ "$(grep -c ' update ' "$work/calls")" -eq 4 ] || fail "lock: update not tried again until free: $(cat "$work/calls")"
+grep -q ' install ' "$work/calls" || fail "lock: nothing installed after the lock was free"
+rc=0; lock_case 1000 0 || rc=$?
+[ "$rc" -eq 100 ] || fail "lock held past the limit: setup exit $rc: $(cat "$work/out")"
+grep -q "Could not get lock" "$work/out" || fail "lock past the limit: apt's message lost: $(cat "$work/out")"
+! grep -q ' install ' "$work/calls" || fail "lock past the limit: install went on"
 
 # As a user without sudo: a clear message, nothing installed.
 rm -f "$work/calls"
