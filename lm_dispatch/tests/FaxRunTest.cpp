@@ -10,10 +10,9 @@
 #include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/JsonLinesFile.h"
 #include "lm_merge/lm_merge.h"
-#include "addressbook/NamedFile.h"
+#include "lm_dispatch/tests/UnfitDocuments.h"
 #include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/LeftFolders.h"
-#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDateTime>
@@ -327,20 +326,12 @@ TEST_F(FaxRunFixture, AProgramThatCannotBeReachedChangesNothing) {
 // sends them all once the document is right.
 TEST_F(FaxRunFixture, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetry) {
     office::testing::FakeOfficeScope office;
-    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
-    ASSERT_TRUE(unfit.made());
-    const QString gone = dir.filePath(u"gone.doc"_s);
-    const struct {
-        QString document, why;
-    } cases[] = {
-        {gone, u"ファイルがありません"_s},
-        {unfit.fifo, u"通常のファイルではありません"_s},
-        {unfit.large, u"50,000,000 バイトを超えています"_s},
-    };
+    const UnfitDocuments unfit(dir.path());
+    ASSERT_TRUE(unfit.files.made());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
-    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    const files::testing::FifoWatchdog watchdog({unfit.files.fifo});
     int job = 0;
-    for (const auto& k : cases) {
+    for (const auto& k : unfit.cases()) {
         SCOPED_TRACE(k.document.toStdString());
         messages.clear();
         content(QVariant(), QVariant(), k.document);
@@ -354,8 +345,8 @@ TEST_F(FaxRunFixture, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetr
     EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
 
     // ｴﾗｰのものを再送 once the document is there.
-    ASSERT_NO_FATAL_FAILURE(writeBytes(gone, u"{{姓}}様 Word"_s.toUtf8()));
-    content(QVariant(), QVariant(), gone);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(unfit.gone, u"{{姓}}様 Word"_s.toUtf8()));
+    content(QVariant(), QVariant(), unfit.gone);
     messages.clear();
     letFaxRunEnd();
     EXPECT_TRUE(Fax().retry(job));

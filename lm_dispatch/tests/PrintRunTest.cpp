@@ -1,14 +1,13 @@
-#include "addressbook/NamedFile.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "lm_dispatch/tests/PrintRunFixture.h"
+#include "lm_dispatch/tests/UnfitDocuments.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/LeftFolders.h"
-#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"
 #include "platform/text/Cp932.h"
@@ -144,23 +143,11 @@ TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWo
 // the document is right.
 TEST_F(PrintRunTest, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetry) {
     office::testing::FakeOfficeScope office;
-    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
-    ASSERT_TRUE(unfit.made());
-    const QString gone = dir.filePath(u"gone.doc"_s);
-    const QString notRegular = u"通常のファイルではありません"_s;
-    const struct {
-        QString document, why;
-    } cases[] = {
-        {gone, u"ファイルがありません"_s},
-        {unfit.fifo, notRegular},
-        {unfit.linkToFifo, notRegular},
-        {u"/dev/null"_s, notRegular},
-        {unfit.large, u"50,000,000 バイトを超えています"_s},
-        {dir.filePath(u"job.lmdb"_s), u"使用中です"_s},
-    };
-    const files::testing::FifoWatchdog watchdog({unfit.fifo});
+    const UnfitDocuments unfit(dir.path());
+    ASSERT_TRUE(unfit.files.made());
+    const files::testing::FifoWatchdog watchdog({unfit.files.fifo});
     int job = 0;
-    for (const auto& k : cases) {
+    for (const auto& k : unfit.cases()) {
         SCOPED_TRACE(k.document.toStdString());
         messages.clear();
         content(QVariant(), QVariant(), k.document);
@@ -176,8 +163,8 @@ TEST_F(PrintRunTest, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetry
     EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
 
     // ｴﾗｰのものを再送 once the document is there.
-    ASSERT_NO_FATAL_FAILURE(writeBytes(gone, u"{{姓}} 様"_s.toUtf8()));
-    content(QVariant(), QVariant(), gone);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(unfit.gone, u"{{姓}} 様"_s.toUtf8()));
+    content(QVariant(), QVariant(), unfit.gone);
     messages.clear();
     letPrintRunEnd(dialogs);
     EXPECT_TRUE(Print().retry(job));
