@@ -1,9 +1,9 @@
 // The crash-safety trials with many kills: lm_bench_mail_crash [addresses=1000] [kills=30] [seed].
-// A mail run of the job is killed (SIGKILL) at random moments, one in each of K parts of a run; after each
-// kill no row is "0" without its message at the test SMTP server, the rows not "0" received at most one
-// message per kill, and a row found "0" at a kill receives nothing more (at a later kill or from the
-// retry); a run to the end sends every address, and a job that ended makes way for a new one until every
-// kill met a running job. Exits non-zero when something did not hold.
+// A mail run of the job is killed (SIGKILL) at random points counted in rows sent, one in each of K parts of
+// the rows a run has to send; after each kill no row is "0" without its message at the test SMTP server, the
+// rows not "0" received at most one message per kill, and a row found "0" at a kill receives nothing more (at
+// a later kill or from the retry); a run to the end sends every address, and a job that ended makes way for
+// a new one until every kill met a running job. Exits non-zero when something did not hold.
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
 #include "platform/mail/testing/MailPeer.h"

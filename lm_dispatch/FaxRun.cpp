@@ -42,6 +42,7 @@ const QString kLost = u"FAXの送信先との接続が切れたため、送信�
 const QString kRefused = u"FAXの送信が受け付けられませんでした"_s;
 const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
 const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
+const QString kUnfitDocument = u"Word文書を読み込めないため、送信しませんでした。\n"_s;
 const QString kOtherLine =
     u"FAXの設定にない送信先に依頼したFAXは、その送信先がまだ送っている場合があるため再送しません"
     u"（FAXの設定をその送信先に戻して再送すると、結果を確かめます）:"_s;
@@ -363,6 +364,14 @@ FaxRun::End FaxRun::run() {
     if (callbacks_.progress) callbacks_.progress(counted_, good_, failed_, rowCount());
     const QString form = s.useContent.trimmed();
     if (form == u"2"_s) {
+        // A document the merge would refuse fails every row alike: told once, before the word processor
+        // starts, and every row stays for a retry.
+        const QString refusal = s.rows.empty() ? QString() : lm_merge::documentRefusal(s.contentText);
+        if (!refusal.isEmpty()) {
+            tell(kUnfitDocument + refusal);
+            finish(false);
+            return End::NotSent;
+        }
         merger_ = std::make_unique<ReplaceText>();
         try {
             merger_->lm_GetWordApp();

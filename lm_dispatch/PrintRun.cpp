@@ -23,6 +23,7 @@ namespace {
 
 const QString kNoPrinter = u"使用可能なプリンターがありません"_s;
 const QString kNotPrinted = u"印刷できませんでした"_s;
+const QString kUnfitDocument = u"Word文書を読み込めないため、印刷しませんでした。\n"_s;
 // The text form prints as the print control was set up: this font and size, its default page.
 const QString kTextFont = u"ＭＳ Ｐゴシック"_s;
 constexpr double kTextPoints = 9;
@@ -124,6 +125,15 @@ void PrintRun::run() {
     if (s.form == Form::Unknown || s.rows.empty()) {
         finish(true);
         return;
+    }
+    // A document the merge would refuse fails every row alike: told once, before the word processor starts,
+    // and every row stays for a retry.
+    if (s.form == Form::Document) {
+        if (const QString refusal = lm_merge::documentRefusal(s.content); !refusal.isEmpty()) {
+            tell(kUnfitDocument + refusal);
+            finish(true);
+            return;
+        }
     }
     const bool pagesElsewhere = pagePrinter_ && s.form != Form::Document;
     const QString printer = pagesElsewhere ? QString() : print::defaultPrinter();

@@ -113,4 +113,10 @@ void removeEndedWorkCopies() { workcopy::removeEnded(); }
 
 void removeOwnWorkCopies() { workcopy::removeAll(); }
 
+QString documentRefusal(const QString& stored) {
+    QString why;
+    if (namedfile::read(stored, namedfile::kDocumentBytes, &why)) return {};
+    return stored + u'\n' + why;
+}
+
 }  // namespace lm_merge

@@ -34,6 +34,10 @@ LM_MERGE_EXPORT void removeEndedWorkCopies();
 // Removes every copy this process still has, a document open on it or not: for the program's end, once
 // its word processor is gone.
 LM_MERGE_EXPORT void removeOwnWorkCopies();
+// Why a merge would refuse the stored document (missing, no regular file, beyond what a document may weigh,
+// the open book), as "<file>\n<why>"; "" when it can be copied. Asks nothing of the word processor, so a run
+// refuses an unfit document once before it starts rather than at every address.
+LM_MERGE_EXPORT QString documentRefusal(const QString& stored);
 }  // namespace lm_merge
 
 // The text path both classes share. Merges the {{keyword}} of a text for one address of a book: field

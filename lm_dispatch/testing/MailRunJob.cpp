@@ -49,6 +49,11 @@ bool MailRunJob::runChild(std::optional<int> killAfterMs, QString* error) {
     return runtesting::runChild(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)}, killAfterMs, error);
 }
 
+bool MailRunJob::runChildUntilSent(int sent, QString* error) {
+    return runtesting::runChildUntilSent(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)}, book_,
+                                         job_, sent, error);
+}
+
 QMap<int, QString> MailRunJob::statuses() const { return runtesting::logStatuses(book_, job_); }
 
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp) {
@@ -71,7 +76,7 @@ QByteArray receivedMessage(const mail::testing::MailPeer& smtp, const QString& r
 
 CrashReport crashTrials(mail::testing::MailPeer& smtp, int addresses, int kills, unsigned seed) {
     return runtesting::crashTrials(
-        kills, seed, 20,
+        kills, seed,
         {u"after kill %1: row %2 is \"0\" but nothing arrived"_s,
          u"after kill %1: %2 messages arrived for rows not \"0\""_s, u"%1 never arrived"_s},
         [&](int round) { return std::make_unique<MailRunJob>(addresses, smtp.port(), 200, 1 + round * addresses); },

@@ -27,6 +27,8 @@ public:
     // Runs the job in a process of its own (lm_mailrun_child). With killAfterMs it is killed (SIGKILL) that
     // long after it started, unless it ended first; true when it ran to its end with exit code 0.
     bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
+    // The same, killed once `sent` of the job's rows are recorded sent.
+    bool runChildUntilSent(int sent, QString* error = nullptr);
     // STATUS by address number.
     QMap<int, QString> statuses() const;
     static QString addressOf(int no) { return QStringLiteral("a%1@example.jp").arg(no); }
@@ -39,7 +41,8 @@ private:
 };
 
 using CrashReport = runtesting::CrashReport;
-// kill -9 of the run at random moments (one in each of `kills` parts of a run): after each kill, every row
+// kill -9 of the run at random points (one in each of `kills` parts of the rows a run has to send): after
+// each kill, every row
 // "0" has its message at the server and the rows not "0" received at most one message per kill so far; a
 // row found "0" at a kill receives nothing more, at a later kill or from the retry; a run that ends
 // before its kill must have sent every address. Then the next round starts on a new job (new address

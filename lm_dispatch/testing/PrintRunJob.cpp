@@ -41,6 +41,11 @@ bool PrintRunJob::runChild(std::optional<int> killAfterMs, QString* error) {
     return runtesting::runChild(QStringLiteral(LM_PRINTRUN_CHILD), {book_, QString::number(job_)}, killAfterMs, error);
 }
 
+bool PrintRunJob::runChildUntilSent(int sent, QString* error) {
+    return runtesting::runChildUntilSent(QStringLiteral(LM_PRINTRUN_CHILD), {book_, QString::number(job_)}, book_, job_,
+                                         sent, error);
+}
+
 QMap<int, QString> PrintRunJob::statuses() const { return runtesting::logStatuses(book_, job_); }
 
 namespace {
@@ -60,7 +65,7 @@ PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QStri
     // titles apart.
     const int addresses = plan.addresses;
     PrintCrashReport report = runtesting::crashTrials(
-        plan.kills, plan.seed, plan.earliestMs,
+        plan.kills, plan.seed,
         {u"after kill %1: row %2 is \"0\" but its job did not complete"_s,
          u"after kill %1: %2 jobs completed for rows not \"0\""_s, u"row %1 was never printed"_s,
          u"%1 letters printed again after %2 kills"_s,

@@ -26,6 +26,8 @@ public:
     // killAfterMs it is killed (SIGKILL) that long after it started, unless it ended first; true when it
     // ran to its end with exit code 0.
     bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
+    // The same, killed once `sent` of the job's rows are recorded printed.
+    bool runChildUntilSent(int sent, QString* error = nullptr);
     // STATUS by address number.
     QMap<int, QString> statuses() const;
 
@@ -37,20 +39,19 @@ private:
 };
 
 using PrintCrashReport = runtesting::CrashReport;
-// kill -9 of the run at random moments while it prints to `queue` (made the program's default printer
+// kill -9 of the run at random points while it prints to `queue` (made the program's default printer
 // by the caller): after each kill, once the queue is idle, every row "0" has a completed job of its title
 // in the queue's list, and the rows not "0" have at most one completed job per kill so far; a row found
 // "0" at a kill is printed no more, at a later kill or by the retry. A retry
 // then runs the job to its end: every row "0" with its job completed, none printed again beyond the one
 // in flight at each kill, and every job the queue completed titled "Lumaro <job>-<address>". Jobs follow
 // one another until `kills` kills met a running job. With `document` the jobs print that Word document
-// (the word processor started by each run). Kills fall from earliestMs to the end of a whole run, timed
-// first (runtesting::crashTrials).
+// (the word processor started by each run). Each kill falls in its own part of the rows the run has to
+// print (runtesting::crashTrials).
 struct PrintTrialPlan {
     int addresses = 300;
     int kills = 3;
     unsigned seed = 1;
     QString document;
-    int earliestMs = 150;
 };
 PrintCrashReport printCrashTrials(print::testing::PrivateCups& cups, const QString& queue, const PrintTrialPlan& plan);

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -17,41 +16,42 @@ enum class Fault {
     ResendRecorded,  // each run after a kill sends again a row an earlier run recorded sent
 };
 
-// A job in memory: a run sends its rows in order, one every kRowMs, recording each ("0") as it goes; a
-// kill stops it where its time ran out.
+// A job in memory: a run sends its rows in order, recording each ("0") as it goes; a kill stops it once
+// the rows it was to be killed at are recorded.
 class FakeJob {
 public:
-    static constexpr int kRows = 40;
-    static constexpr int kRowMs = 2;
+    static constexpr int kRows = 1000;
 
     FakeJob(int firstNo, Fault fault) : fault_(fault) {
         for (int no = firstNo; no < firstNo + kRows; ++no) status_.insert(no, u"9"_s);
     }
-    bool runChild(std::optional<int> killAfterMs, QString*) {
+    bool runChild(std::optional<int>, QString*) { return runUntil(std::nullopt); }
+    bool runChildUntilSent(int sent, QString*) { return runUntil(sent); }
+    QMap<int, QString> statuses() const { return status_; }
+    int delivered(int row) const { return delivered_.value(row); }
+
+private:
+    bool runUntil(std::optional<int> killAtSent) {
         if (runs_++ > 0 && fault_ == Fault::ResendRecorded)
             for (auto it = status_.cbegin(); it != status_.cend(); ++it)
                 if (it.value() == u"0"_s) {
                     ++delivered_[it.key()];
                     break;
                 }
-        int elapsed = 0;
+        int sent = static_cast<int>(std::count(status_.cbegin(), status_.cend(), u"0"_s));
         for (auto it = status_.begin(); it != status_.end(); ++it) {
             if (it.value() == u"0"_s) continue;
-            if (killAfterMs && elapsed + kRowMs > *killAfterMs) {
+            if (killAtSent && sent >= *killAtSent) {
                 if (fault_ == Fault::InFlight) ++delivered_[it.key()];
                 return false;
             }
-            QThread::msleep(kRowMs);
-            elapsed += kRowMs;
             ++delivered_[it.key()];
             it.value() = u"0"_s;
+            ++sent;
         }
         return true;
     }
-    QMap<int, QString> statuses() const { return status_; }
-    int delivered(int row) const { return delivered_.value(row); }
 
-private:
     Fault fault_;
     int runs_ = 0;
     QMap<int, QString> status_;
@@ -60,7 +60,7 @@ private:
 
 runtesting::CrashReport trials(Fault fault, int kills, unsigned seed) {
     return runtesting::crashTrials(
-        kills, seed, 0,
+        kills, seed,
         {u"after kill %1: row %2 is \"0\" but undelivered"_s, u"after kill %1: %2 for rows not \"0\""_s,
          u"row %1 never delivered"_s},
         [fault](int round) { return std::make_unique<FakeJob>(1 + round * FakeJob::kRows, fault); },
@@ -92,24 +92,32 @@ TEST(CrashTrialsTest, ARowRecordedSentAndSentAgainFailsTheTrials) {
     }
 }
 
-// Each kill falls in its own part of the window: a few kills reach its second half whatever the seed, and
-// each kill point tells the rows the killed run sent itself, not those of the job's earlier runs.
-TEST(CrashTrialsTest, AFewKillsReachTheSecondHalfOfARunAndCountTheirOwnRows) {
-    for (const unsigned seed : {1u, 2u, 3u, 20261214u, 20261215u}) {
-        const runtesting::CrashReport report = trials(Fault::None, 3, seed);
-        ASSERT_EQ(report.points.size(), 3u) << seed;
-        EXPECT_TRUE(std::any_of(report.points.begin(), report.points.end(),
-                                [&](const runtesting::KillPoint& p) { return p.ms > report.latestMs / 2; }))
-            << report.spread().toStdString();
-        int sentBefore = 0;
-        for (const runtesting::KillPoint& p : report.points) {
-            EXPECT_EQ(p.rows, FakeJob::kRows);
-            EXPECT_LE(p.sent, p.toSend) << report.spread().toStdString();
-            // A job's later run has only what its earlier runs left.
-            if (p.toSend < p.rows) {
-                EXPECT_EQ(p.toSend, p.rows - sentBefore) << report.spread().toStdString();
+// Each kill falls in its own part of the rows its run has to send, counted in rows: with K kills one reaches
+// the first K-th and one the last, whatever the seed, and each kill point tells the rows the killed run sent
+// itself, not those of the job's earlier runs.
+TEST(CrashTrialsTest, EachKillFallsInItsOwnPartOfTheRowsAndCountsItsOwnRows) {
+    for (const int kills : {3, 5}) {
+        for (const unsigned seed : {1u, 2u, 3u, 20261214u, 20261215u}) {
+            SCOPED_TRACE(testing::Message() << kills << " kills, seed " << seed);
+            const runtesting::CrashReport report = trials(Fault::None, kills, seed);
+            ASSERT_EQ(report.points.size(), static_cast<size_t>(kills));
+            EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join(u'\n').toStdString();
+            EXPECT_GE(report.reached(kills - 1, kills), 1) << report.spread().toStdString();
+            EXPECT_TRUE(std::any_of(report.points.begin(), report.points.end(), [&](const runtesting::KillPoint& p) {
+                return p.sent * kills <= p.toSend;
+            })) << report.spread().toStdString();
+            int sentBefore = 0;
+            for (const runtesting::KillPoint& p : report.points) {
+                EXPECT_EQ(p.rows, FakeJob::kRows);
+                EXPECT_EQ(p.sent, p.drawn) << report.spread().toStdString();
+                EXPECT_GE(p.sent, 1) << report.spread().toStdString();
+                EXPECT_LT(p.sent, p.toSend) << report.spread().toStdString();
+                // A job's later run has only what its earlier runs left.
+                if (p.toSend < p.rows) {
+                    EXPECT_EQ(p.toSend, p.rows - sentBefore) << report.spread().toStdString();
+                }
+                sentBefore = p.toSend < p.rows ? sentBefore + p.sent : p.sent;
             }
-            sentBefore = p.toSend < p.rows ? sentBefore + p.sent : p.sent;
         }
     }
 }

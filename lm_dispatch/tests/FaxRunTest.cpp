@@ -10,6 +10,8 @@
 #include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/JsonLinesFile.h"
 #include "lm_merge/lm_merge.h"
+#include "lm_dispatch/tests/UnfitDocuments.h"
+#include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/ProgramFolder.h"
 
@@ -319,14 +321,37 @@ TEST_F(FaxRunFixture, AProgramThatCannotBeReachedChangesNothing) {
     EXPECT_EQ(messages.texts(), QStringList{u"FAXの送信先に接続できませんでした\nFAXサーバー 127.0.0.1:1 に接続できません"_s});
 }
 
-// A Word document that does not open sends nothing in its place.
-TEST_F(FaxRunFixture, AWordDocumentThatDoesNotOpenFailsItsRowWithoutARequest) {
+// A document the merge would refuse is refused once before anything is sent, with one message naming it and
+// why: the word processor is never started, no request is made, and every row stays for a retry, which
+// sends them all once the document is right.
+TEST_F(FaxRunFixture, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetry) {
     office::testing::FakeOfficeScope office;
-    content(QVariant(), QVariant(), dir.filePath(u"missing.doc"_s));
-    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
-    const int job = faxJob(u"2"_s);
-    EXPECT_EQ(outcomes(job), QStringList{u"1|1|1|99|0"_s});
-    EXPECT_TRUE(requests().isEmpty());
+    const UnfitDocuments unfit(dir.path());
+    ASSERT_TRUE(unfit.files.made());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"山田%1"_s.arg(no), u"b"_s, QVariant(), false);
+    const files::testing::FifoWatchdog watchdog({unfit.files.fifo});
+    int job = 0;
+    for (const auto& k : unfit.cases()) {
+        SCOPED_TRACE(k.document.toStdString());
+        messages.clear();
+        content(QVariant(), QVariant(), k.document);
+        job = faxJob(u"2"_s);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"Word文書を読み込めないため、送信しませんでした。\n"_s + k.document + u"\n"_s + k.why});
+        EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
+        EXPECT_TRUE(requests().isEmpty());
+        EXPECT_EQ(office.provider().starts, 0);
+    }
+    EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
+
+    // ｴﾗｰのものを再送 once the document is there.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(unfit.gone, u"{{姓}}様 Word"_s.toUtf8()));
+    content(QVariant(), QVariant(), unfit.gone);
+    messages.clear();
+    letFaxRunEnd();
+    EXPECT_TRUE(Fax().retry(job));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s, u"3|0|0|0|3"_s}));
 }
 
 TEST_F(FaxRunFixture, WordRowsFaxTheMergedDocument) {

@@ -76,8 +76,6 @@ TEST(PrintCrashSafetyTest, AKilledWordRunPrintsNoLetterTwiceAndTitlesEachJob) {
     plan.kills = 2;
     plan.seed = 20261216u;
     plan.document = letter;
-    // The word processor starts first in each run.
-    plan.earliestMs = 2500;
     const PrintCrashReport report = printCrashTrials(cups, queue, plan);
     EXPECT_EQ(report.kills, 2);
     EXPECT_TRUE(report.problems.isEmpty()) << report.problems.mid(0, 20).join(u'\n').toStdString();

@@ -1,14 +1,13 @@
-#include "addressbook/NamedFile.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/lm_dispatch.h"
 #include "lm_dispatch/tests/PrintRunFixture.h"
+#include "lm_dispatch/tests/UnfitDocuments.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/files/testing/FifoWatchdog.h"
 #include "platform/files/testing/LeftFolders.h"
-#include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/PageSource.h"
 #include "platform/text/Cp932.h"
@@ -138,36 +137,43 @@ TEST_F(PrintRunTest, WordJobPrintsEachMergedCopyOnTheDefaultPrinterAndQuitsTheWo
     next.close_word_app();
 }
 
-// Gone, no regular file or beyond what a letter weighs: refused at once, unread and uncopied, the rows failed
-// for a retry (retry flag '0'), nothing printed.
-TEST_F(PrintRunTest, AWordDocumentThatDoesNotOpenPrintsNothingAndFailsItsRows) {
+// A document the merge would refuse (gone, no regular file, beyond what a letter weighs, the open book) is
+// refused once before the run starts, with one message naming it and why: the word processor is never
+// started, nothing is read, copied or printed, and every row stays for a retry, which prints them all once
+// the document is right.
+TEST_F(PrintRunTest, AnUnfitWordDocumentIsRefusedOnceAndEveryRowStaysForTheRetry) {
     office::testing::FakeOfficeScope office;
-    const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
-    ASSERT_TRUE(unfit.made());
-    const QString gone = dir.filePath(u"gone.doc"_s);
-    const struct {
-        QString document, told;
-    } cases[] = {
-        {gone, u"ファイルが見つかりません: "_s + gone},
-        {unfit.fifo, u"文書をコピーできません。\n"_s + unfit.fifo + u"\n通常のファイルではありません"_s},
-        {unfit.large, u"文書をコピーできません。\n"_s + unfit.large + u"\n50,000,000 バイトを超えています"_s},
-    };
-    const files::testing::FifoWatchdog watchdog({unfit.fifo});
-    for (const auto& k : cases) {
+    const UnfitDocuments unfit(dir.path());
+    ASSERT_TRUE(unfit.files.made());
+    const files::testing::FifoWatchdog watchdog({unfit.files.fifo});
+    int job = 0;
+    for (const auto& k : unfit.cases()) {
         SCOPED_TRACE(k.document.toStdString());
         messages.clear();
         content(QVariant(), QVariant(), k.document);
-        const int job = runJob(u"2"_s);
-        EXPECT_EQ(statuses(job), (QStringList{u"1:1/0/11100"_s, u"2:1/0/11100"_s, u"40000:1/0/11100"_s}));
+        job = runJob(u"2"_s);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"Word文書を読み込めないため、印刷しませんでした。\n"_s + k.document + u"\n"_s + k.why});
+        EXPECT_EQ(statuses(job), (QStringList{u"1:9/0/"_s, u"2:9/0/"_s, u"40000:9/0/"_s}));
         EXPECT_EQ(errCount(job), 3);
-        if (office.provider().app) {
-            EXPECT_TRUE(office.provider().app->printed.isEmpty());
-        }
-        // The merge says for each row that the document did not open.
-        EXPECT_EQ(messages.texts(), QStringList(3, k.told));
+        EXPECT_EQ(office.provider().starts, 0);
+        EXPECT_TRUE(cups->jobs(queue()).isEmpty());
         EXPECT_TRUE(QDir(forms::programFolder() + u"/work/word"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
     EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
+
+    // ｴﾗｰのものを再送 once the document is there.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(unfit.gone, u"{{姓}} 様"_s.toUtf8()));
+    content(QVariant(), QVariant(), unfit.gone);
+    messages.clear();
+    letPrintRunEnd(dialogs);
+    EXPECT_TRUE(Print().retry(job));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(statuses(job), (QStringList{u"1:0/0/"_s, u"2:0/0/"_s, u"40000:0/0/"_s}));
+    EXPECT_EQ(errCount(job), 0);
+    ASSERT_TRUE(office.provider().app);
+    EXPECT_EQ(office.provider().app->printed,
+              (QStringList{queue() + u"|山田 様"_s, queue() + u"|川口 様"_s, queue() + u"|山本 様"_s}));
 }
 
 TEST_F(PrintRunTest, AFailedMergeIsNotPrinted) {

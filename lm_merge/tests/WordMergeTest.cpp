@@ -135,7 +135,8 @@ TEST_F(WordMergeTest, ADocumentThatCannotBeOpenedEndsTheMergeAndTouchesNoOther) 
 }
 
 // A document that is no regular file, or beyond what a letter weighs, is refused at once and unread, named with
-// why; nothing is copied. A watchdog feeds a FIFO that is waited on, so a regression fails instead of hanging.
+// why; nothing is copied. documentRefusal tells the same before any merge, and nothing for a good letter. A
+// watchdog feeds a FIFO that is waited on, so a regression fails instead of hanging.
 TEST_F(WordMergeTest, ADocumentThatIsNoFileOrTooLargeIsRefusedUncopied) {
     const files::testing::UnfitFiles unfit(dir.path(), namedfile::kDocumentBytes + 1);
     ASSERT_TRUE(unfit.made());
@@ -153,6 +154,7 @@ TEST_F(WordMergeTest, ADocumentThatIsNoFileOrTooLargeIsRefusedUncopied) {
     const files::testing::FifoWatchdog watchdog({unfit.fifo});
     for (const auto& k : cases) {
         SCOPED_TRACE(k.path.toStdString());
+        EXPECT_EQ(lm_merge::documentRefusal(k.path), k.path + u"\n"_s + k.why);
         messages.clear();
         send.lm_merge_word(book, 1, k.path);
         EXPECT_TRUE(send.mergeFailed());
@@ -161,6 +163,7 @@ TEST_F(WordMergeTest, ADocumentThatIsNoFileOrTooLargeIsRefusedUncopied) {
         EXPECT_TRUE(QDir(copies).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
     EXPECT_FALSE(watchdog.fired()) << "the merge waited on the FIFO";
+    EXPECT_EQ(lm_merge::documentRefusal(letter({u"{{姓}}"_s})), QString());
 }
 
 // The callers quit the word processor between merges, through the library or around it.
