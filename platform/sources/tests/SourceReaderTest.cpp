@@ -259,6 +259,13 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
         ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
         ::close(fd);
     };
+    const auto renameOver = [&](const QString& path) {  // as an editor saves
+        QFile f(path + u".new"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+    };
     const struct {
         const char* what;
         FileHold hold;
@@ -266,13 +273,7 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
         const char* words;  // what the reader says changed; none: it reads as scanned
     } cases[] = {
         {"renamed over", FileHold::KeepOpen,
-         [&](const QString& path) {
-             QFile f(path + u".new"_s);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(other);
-             f.close();
-             ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()), 0);
-         },
+         renameOver,
          nullptr},
         {"deleted", FileHold::KeepOpen, [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, nullptr},
         {"cut to half", FileHold::KeepOpen, [&](const QString& path) { ASSERT_TRUE(QFile::resize(path, original.size() / 2)); },
@@ -293,13 +294,7 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
          },
          "内容が書き換えられたおそれがあります"},
         {"renamed over, the path opened for each piece", FileHold::Reopen,
-         [&](const QString& path) {
-             QFile f(path + u".new"_s);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(other);
-             f.close();
-             ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()), 0);
-         },
+         renameOver,
          "別のファイルに置き換えられたか、削除されました"},
     };
     for (const auto& c : cases) {
