@@ -4,11 +4,11 @@
 
 namespace xfer {
 
-void open_source(const QString& path, sources::SourceReader& reader) {
+void open_source(const QString& path, sources::SourceReader& reader, sources::FileHold hold, int ownDescriptors) {
     // The open book is never read by path: closing it again would drop the engine's locks on it.
-    if (db::isOpenHere(path))
+    if (ownDescriptors == 0 ? db::isOpenHere(path) : db::descriptorsOn(path) > ownDescriptors)
         throw sources::SourceError(sources::SourceError::Reason::Unreadable, path + QStringLiteral(": 使用中です"));
-    reader.open(path);
+    reader.open(path, hold);
 }
 
 QString source_column_name(const sources::SourceReader& reader, int position) {
@@ -30,6 +30,8 @@ QString sourceFailureText(const QString& path, const sources::SourceError& e) {
     case R::Missing: return QStringLiteral("ファイル'%1'が存在しません。").arg(path);
     case R::NoPermission: return QStringLiteral("ファイル'%1'を読み込む権限がありません。").arg(path);
     case R::TooLarge: return QStringLiteral("ファイル'%1'は大きすぎて読み込めません。").arg(path);
+    case R::Changed:
+        return QStringLiteral("ファイル'%1'は読み込み中に変更されました。").arg(path) + u'\n' + sourceFailureReason(path, e);
     case R::Unreadable: {
         const QString inUse = path + QStringLiteral("\n他のアプリケーションが使用していますので、処理できません");
         return e.detail().isEmpty() ? inUse : inUse + u'\n' + e.detail();

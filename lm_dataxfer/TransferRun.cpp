@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/sources/SourceReader.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ TransferRun::TransferRun(TransferSession& session, db::Connection& book, RunJob 
 TransferRun::~TransferRun() = default;
 
 qint64 TransferRun::valuesRead() const {
-    qint64 values = 0;
+    qint64 values = valuesReleased_;
     for (const auto& r : readers_) values += r->valuesRead();
     return values;
 }
@@ -52,7 +53,13 @@ TransferRun::Outcome TransferRun::run() {
     map_ = get_external_data_header(job_.mapping);
     keySeeds_[0] = size_t(QRandomGenerator::system()->generate64());
     keySeeds_[1] = size_t(QRandomGenerator::system()->generate64());
-    return job_.mode == MergeMode ? Start_Merge() : Start_Import();
+    const Outcome outcome = job_.mode == MergeMode ? Start_Merge() : Start_Import();
+    // The readers hold their text files open: let go once the run is over, so that no window finds them in
+    // use.
+    for (const auto& r : readers_) valuesReleased_ += r->valuesRead();
+    readers_.clear();
+    tables_.clear();
+    return outcome;
 }
 
 // Key look-ups need every key id to be a field of the book with its type; otherwise each look-up
@@ -98,7 +105,8 @@ TransferRun::Outcome TransferRun::Start_Merge() {
         return fail(e.message());
     }
     if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
-    if (!single_merge()) return fail(writer_->lastError());
+    if (const Pass written = single_merge(); written != Pass::Done)
+        return written == Pass::Changed ? sourceChanged() : fail(writer_->lastError());
     merge_->heldMarkColumnWidth = kHeldMarkColumnTwips;
     merge_->heldRecords.setBackColor(QColor(255, 255, 224));
     const Outcome o = complete(u"マージ作業が完成されました。"_s);
@@ -116,7 +124,8 @@ TransferRun::Outcome TransferRun::Start_Import() {
     }
     if (const std::optional<Outcome> ended = readInTransaction()) return *ended;
     for (int r = 0; r < import_->heldRecords.rows(); ++r) import_->heldRecords.setRowColor(r, kHeldRed);
-    if (!single_import()) return fail(writer_->lastError());
+    if (const Pass written = single_import(); written != Pass::Done)
+        return written == Pass::Changed ? sourceChanged() : fail(writer_->lastError());
     QStringList title{QString(), u"結果"_s};
     for (int c = 1; c + 1 < gridColumns_; ++c) title << u"カラム."_s + QString::number(c);
     import_->heldRecords.setHeader(title);
@@ -142,17 +151,25 @@ std::optional<TransferRun::Outcome> TransferRun::readInTransaction() {
     }
     loadKeys();  // inside the transaction: the keys are the book's as the run writes it
     RunActive = !stopRequested_;
-    if (!readSources()) return cancel();
+    const Pass read = readSources();
+    if (read == Pass::Stopped) return cancel();
+    if (read == Pass::Changed) return sourceChanged();
     return std::nullopt;
 }
 
-bool TransferRun::readSources() {
+TransferRun::Pass TransferRun::readSources() {
     for (const QString& path : job_.sources) {
         if (path.isEmpty()) continue;
         if (callbacks_.source) callbacks_.source(path);
         auto reader = std::make_unique<sources::SourceReader>();
+        // A file listed twice is held open by the run's reader of it already: not in use by anyone else.
+        int own = 0;
+        const QString file = QFileInfo(path).canonicalFilePath();
+        for (const auto& r : readers_)
+            if (!r->isWorkbook() && !file.isEmpty() && QFileInfo(r->path()).canonicalFilePath() == file) ++own;
         try {
-            open_source(path, *reader);
+            // Every pass reads the file the scan opened, whatever comes to its path meanwhile.
+            open_source(path, *reader, sources::FileHold::KeepOpen, own);
         } catch (const sources::SourceError& e) {
             unreadable_ << path;
             unreadableLines_ << path + u": "_s + sourceFailureReason(path, e);
@@ -162,7 +179,8 @@ bool TransferRun::readSources() {
         sources::SourceReader& r = *readers_.back();
         if (!r.isWorkbook()) {
             tables_.push_back({readers_.size() - 1, QString(), job_.headerFlags.hasHeader(path, r.recordSource())});
-            if (!readTable(r, tables_.back().hasHeader, true)) return false;
+            if (const Pass read = readTable(r, tables_.back().hasHeader, true); read != Pass::Done) return read;
+            if (!asScanned(r)) return Pass::Changed;
             continue;
         }
         for (const QString& sheet : r.tableNames()) {
@@ -171,7 +189,7 @@ bool TransferRun::readSources() {
             const bool empty = r.fieldCount() == 1 && (job_.mode == MergeMode ? records == 1 : records <= 1);
             if (empty) continue;
             tables_.push_back({readers_.size() - 1, sheet, job_.headerFlags.hasHeader(path, sheet)});
-            if (!readTable(r, tables_.back().hasHeader, true)) return false;
+            if (const Pass read = readTable(r, tables_.back().hasHeader, true); read != Pass::Done) return read;
         }
     }
     // Only the hashes that occur twice or more are kept for the second pass.
@@ -189,6 +207,22 @@ bool TransferRun::readSources() {
     }
     keyHashes_.resize(kept);
     keyHashes_.shrink_to_fit();
+    return Pass::Done;
+}
+
+bool TransferRun::asScanned(const sources::SourceReader& reader) {
+    try {
+        reader.checkUnchanged();
+        return true;
+    } catch (const sources::SourceError& e) {
+        changeText_ = sourceFailureText(reader.path(), e);
+        return false;
+    }
+}
+
+bool TransferRun::allAsScanned() {
+    for (const auto& r : readers_)
+        if (!asScanned(*r)) return false;
     return true;
 }
 
@@ -205,7 +239,7 @@ void TransferRun::readCells(const sources::SourceReader& reader, bool namesLine,
 
 // Without a names line the reader has taken the first line for the column names: that line is the
 // source's first record, its empty or made-up names empty values.
-bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass) {
+TransferRun::Pass TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass) {
     if (firstPass) {
         progress_.maximum = reader.recordCount();
         progress_.value = 0;
@@ -217,7 +251,7 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
             gridColumns_ = std::max(gridColumns_, fields + 2);
             import_->heldRecords.setColumnCount(gridColumns_);
         }
-        if (hasHeader && reader.recordCount() == 0) return true;
+        if (hasHeader && reader.recordCount() == 0) return Pass::Done;
     }
     tableFields_ = fields;
     bool firstRow = !hasHeader;
@@ -229,7 +263,7 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         if (firstPass) {
             ++RecordsRead;
             serve(true);
-            if (!RunActive) return false;
+            if (!RunActive) return Pass::Stopped;
             ++progress_.value;
             progress_.recordsRead = RecordsRead;
             showProgress();
@@ -238,6 +272,8 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
             serve(false);
         }
         readCells(reader, firstRow, cells);
+        // A record read after its file changed may be cut short or blank: never used.
+        if (reader.changed() && !asScanned(reader)) return Pass::Changed;
         if (merge_)
             firstPass ? classifyForMerge(cells) : writeForMerge(cells);
         else
@@ -248,7 +284,7 @@ bool TransferRun::readTable(sources::SourceReader& reader, bool hasHeader, bool 
         else
             reader.moveNext();
     }
-    return true;
+    return Pass::Done;
 }
 
 const std::vector<int>* TransferRun::candidates(const std::vector<QString>& cells) const {
@@ -384,7 +420,7 @@ void TransferRun::visitCandidate(int addressNo) {
 // Records whose key cells are equal as text to those of another record, across all sources of the run,
 // are held back; one that only shares the first hash is written. Each is read again where it was found, in
 // the order the run read them: forward through each table.
-void TransferRun::settleRepeated() {
+TransferRun::Pass TransferRun::settleRepeated() {
     const size_t n = repeated_.size();
     std::vector<bool> held(n, false);
     size_t heldCount = 0;
@@ -420,6 +456,7 @@ void TransferRun::settleRepeated() {
         const qint64 position = qint64(places[k] - t.firstPlace) - (t.hasHeader ? 0 : 1);
         reader.moveTo(position);
         readCells(reader, position < 0, cells);
+        if (reader.changed() && !asScanned(reader)) return Pass::Changed;
         serve(false);
         if (merge_) {
             if (held[k])
@@ -434,9 +471,10 @@ void TransferRun::settleRepeated() {
             ++AddressCounter;
             execute_insert(cells);
         }
-        if (book_.transactionLost()) return;
+        if (book_.transactionLost()) return Pass::BookLost;
     }
     std::vector<int>().swap(repeatedAddresses_);
+    return Pass::Done;
 }
 
 // The candidates in the order the records name their addresses, without those the run merged into.
@@ -461,33 +499,31 @@ void TransferRun::orderCandidates() {
     }
 }
 
-bool TransferRun::single_merge() {
+// The second pass and the records read again for their repeated keys, each source looked at before and
+// after: what the first pass found must be what is written.
+TransferRun::Pass TransferRun::writePass() {
+    if (!allAsScanned()) return Pass::Changed;
     recordPlace_ = 0;
     for (TableRead& t : tables_) {
         t.firstPlace = recordPlace_;
         sources::SourceReader& reader = *readers_[t.reader];
         if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
-        readTable(reader, t.hasHeader, false);
-        if (book_.transactionLost()) return false;
+        if (readTable(reader, t.hasHeader, false) == Pass::Changed) return Pass::Changed;
+        if (book_.transactionLost()) return Pass::BookLost;
     }
-    settleRepeated();
-    if (book_.transactionLost()) return false;
-    orderCandidates();
-    return true;
+    if (!allAsScanned()) return Pass::Changed;
+    if (const Pass settled = settleRepeated(); settled != Pass::Done) return settled;
+    if (book_.transactionLost()) return Pass::BookLost;
+    return allAsScanned() ? Pass::Done : Pass::Changed;
 }
 
-bool TransferRun::single_import() {
-    recordPlace_ = 0;
-    for (TableRead& t : tables_) {
-        t.firstPlace = recordPlace_;
-        sources::SourceReader& reader = *readers_[t.reader];
-        if (!t.sheet.isEmpty()) reader.setRecordSource(t.sheet);
-        readTable(reader, t.hasHeader, false);
-        if (book_.transactionLost()) return false;
-    }
-    settleRepeated();
-    return !book_.transactionLost();
+TransferRun::Pass TransferRun::single_merge() {
+    const Pass written = writePass();
+    if (written == Pass::Done) orderCandidates();
+    return written;
 }
+
+TransferRun::Pass TransferRun::single_import() { return writePass(); }
 
 // The writer reads each mapping row's source column; the error line is made only for a record that needs one.
 void TransferRun::execute_merge(int addressNo, const std::vector<QString>& cells) {
@@ -562,6 +598,27 @@ TransferRun::Outcome TransferRun::fail(const QString& reason) {
         callbacks_.message(u"データベースに書き込めませんでした。トランザクションは取消しされた。\n"_s + reason,
                            forms::Icon::Critical);
     return Outcome::Failed;
+}
+
+// A source changed while the run read it: what was read of it may be cut short, blank or of two texts. Nothing
+// of the run is kept, nor listed for the manual screens, and the message names the file and what changed.
+TransferRun::Outcome TransferRun::sourceChanged() {
+    if (book_.transactionLevel() > 0) {
+        try {
+            book_.rollbackTrans();
+        } catch (const db::Error&) {  // released with the connection all the same
+        }
+    }
+    RunActive = false;
+    RunFinished = true;
+    cuts_ = 0;
+    if (merge_) {
+        merge_->heldRecords.clear();
+        merge_->candidates.clear();
+    }
+    if (import_) import_->heldRecords.clear();
+    if (callbacks_.message) callbacks_.message(changeText_ + u"\nトランザクションは取消しされた。"_s, forms::Icon::Critical);
+    return Outcome::Changed;
 }
 
 // Commits; the end message names every record the run could not store, instead of calling the work

@@ -33,7 +33,8 @@ namespace xfer {
 // The book's key fields are read once per run into memory (BookKeys); records held back for equal keys
 // are grouped by their key values. Memory stays bounded whatever the sources' size: the first pass keeps
 // only the records held back and a 64-bit hash of each other record's key cells; a second pass reads the
-// sources again and writes each record whose key cells no other record repeats.
+// sources again and writes each record whose key cells no other record repeats. Every pass reads a text
+// file through the descriptor its scan opened; a file changed in place meanwhile stops the run (rolled back).
 class TransferRun {
 public:
     struct Progress {
@@ -52,6 +53,7 @@ public:
         Completed,  // committed
         Stopped,    // Stop: rolled back
         Failed,     // the book refused the run as a whole: rolled back
+        Changed,    // a source changed while the run read it: rolled back, nothing listed
     };
 
     // book must be open and outlive the run.
@@ -92,11 +94,19 @@ private:
     Outcome Start_Merge();
     Outcome Start_Import();
     std::optional<Outcome> readInTransaction();
-    // False when Stop was pressed.
-    bool readSources();
+    // How a pass over the sources ended.
+    enum class Pass {
+        Done,
+        Stopped,   // Stop was pressed (first pass)
+        Changed,   // a source changed since its scan (changeText_ says which and how)
+        BookLost,  // the book ended the transaction
+    };
+    Pass readSources();
     // Every record of the table as cells; the first pass serves the window (Stop) and counts progress.
-    // False when Stop was pressed.
-    bool readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass);
+    Pass readTable(sources::SourceReader& reader, bool hasHeader, bool firstPass);
+    // False, with changeText_ set, when the source's file (or any source's) is not as its scan found it.
+    bool asScanned(const sources::SourceReader& reader);
+    bool allAsScanned();
     // The current record's cells up to the last its line or row holds; for the names line read as a record,
     // every field's name as a value.
     static void readCells(const sources::SourceReader& reader, bool namesLine, std::vector<QString>& cells);
@@ -109,14 +119,14 @@ private:
     void holdRepeated(const std::vector<QString>& cells, quint64 hash, int addressNo);
     QStringList mappedValues(const std::vector<QString>& cells) const;
     void visitCandidate(int addressNo);
-    void settleRepeated();
+    Pass settleRepeated();
     void orderCandidates();
     // The record's candidate addresses; none when the look-up failed.
     const std::vector<int>* candidates(const std::vector<QString>& cells) const;
     bool addCandidate(int addressNo);
-    // False when the book ended the transaction.
-    bool single_merge();
-    bool single_import();
+    Pass single_merge();
+    Pass single_import();
+    Pass writePass();
     void execute_merge(int addressNo, const std::vector<QString>& cells);
     void execute_insert(const std::vector<QString>& cells);
     void settle(AddressWriter::Result result, const std::function<QStringList()>& errorValues);
@@ -124,6 +134,7 @@ private:
     void loadKeys();
     Outcome cancel();
     Outcome fail(const QString& reason);
+    Outcome sourceChanged();
     Outcome complete(const QString& done);
     void serve(bool input);
     void showProgress();
@@ -146,8 +157,9 @@ private:
         bool hasHeader = false;
         quint64 firstPlace = 0;  // the second pass's count of records read before it
     };
-    std::vector<std::unique_ptr<sources::SourceReader>> readers_;
+    std::vector<std::unique_ptr<sources::SourceReader>> readers_;  // closed when the run is over
     std::vector<TableRead> tables_;
+    qint64 valuesReleased_ = 0;  // values read through the readers closed
     // First pass: the key hash of every record to write; then only the hashes that occur twice or more.
     std::vector<quint64> keyHashes_;
     size_t repeatedRecords_ = 0;  // records of the first pass whose hash occurs twice or more
@@ -179,6 +191,7 @@ private:
     qint64 rejected_ = 0, refused_ = 0, lostLines_ = 0, cuts_ = 0;
     QStringList unreadable_;
     QStringList unreadableLines_;  // each unreadable source with the reader's reason
+    QString changeText_;           // the source that changed, and how
 };
 
 }  // namespace xfer

@@ -63,14 +63,16 @@ protected:
         std::unique_ptr<xfer::TransferRun> run;
         QStringList messages;
     };
-    // onServe: called at every record the run reads, with the run and the records read so far.
-    Ran runJob(const xfer::RunJob& j, std::function<void(xfer::TransferRun&)> onServe = {}) {
+    // onServe: called at every record the run reads, with the run and the records read so far; onWrite at
+    // every record of the write phase (the second pass and the records read again).
+    Ran runJob(const xfer::RunJob& j, std::function<void(xfer::TransferRun&)> onServe = {},
+               std::function<void(xfer::TransferRun&)> onWrite = {}) {
         Ran r;
         xfer::TransferRun::Callbacks cb;
         cb.message = [&r](const QString& text, forms::Icon) { r.messages << text; };
         xfer::TransferRun* self = nullptr;
-        cb.serve = [&self, onServe](bool input) {
-            if (input && onServe) onServe(*self);
+        cb.serve = [&self, onServe, onWrite](bool input) {
+            if (const auto& hook = input ? onServe : onWrite) hook(*self);
         };
         r.run = std::make_unique<xfer::TransferRun>(session, book, j, cb);
         self = r.run.get();

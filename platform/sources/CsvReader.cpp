@@ -25,10 +25,10 @@ QString textTableName(const QString& path) {
     return info.completeBaseName() + suffix;
 }
 
-Table readTextFile(const QString& path) {
+Table readTextFile(const QString& path, FileHold hold) {
     const int fd = openSourceFile(path);
     try {
-        return tableOf(TextRecords::fromFile(fd, path), textTableName(path));
+        return tableOf(TextRecords::fromFile(fd, path, hold), textTableName(path));
     } catch (const SourceError& e) {
         throw SourceError(e.reason(), path + u": " + e.message(), e.detail());
     }

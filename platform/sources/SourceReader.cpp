@@ -9,7 +9,7 @@
 
 namespace sources {
 
-void SourceReader::open(const QString& path) {
+void SourceReader::open(const QString& path, FileHold hold) {
     close();
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
@@ -21,7 +21,7 @@ void SourceReader::open(const QString& path) {
                               path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
         case Kind::Workbook: tables = readWorkbook(path); break;
         case Kind::Csv:
-        case Kind::Text: tables.push_back(readTextFile(path)); break;
+        case Kind::Text: tables.push_back(readTextFile(path, hold)); break;
         }
         index.reserve(qsizetype(tables.size()));
         for (size_t i = 0; i < tables.size(); ++i) index.insert(tables[i].name, int(i));  // no two share a name
@@ -34,6 +34,7 @@ void SourceReader::open(const QString& path) {
     kind_ = kind;
     tables_ = std::move(tables);
     tableIndex_ = std::move(index);
+    text_ = tables_.size() == 1 ? tables_.front().text : nullptr;
     current_ = tables_.empty() ? -1 : 0;
     moveFirst();
 }
@@ -42,9 +43,15 @@ void SourceReader::close() {
     path_.clear();
     kind_ = Kind::None;
     tables_.clear();
+    text_.reset();
     tableIndex_.clear();
     current_ = -1;
     position_ = -1;
+}
+
+void SourceReader::checkUnchanged() const {
+    if (text_ && text_->lookAgain() != TextRecords::Change::None)
+        throw SourceError(SourceError::Reason::Changed, path_ + u": " + text_->changeText());
 }
 
 QStringList SourceReader::tableNames() const {

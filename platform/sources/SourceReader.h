@@ -8,19 +8,21 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace sources {
 
 // One open source and a record cursor on one of its tables, in the manner of a database data control:
 // open a path, list its tables, choose one, then move through its records. A text file has one table
-// (the file); a workbook one per worksheet, in workbook order. The source is read whole when opened and
-// the file is only ever read, never written or locked. Each user keeps its own reader.
+// (the file); a workbook one per worksheet, in workbook order. A workbook is read whole when opened, a text
+// file scanned and then read as it is walked (hold: its descriptor kept open for that, or the path opened
+// again for each piece); the file is only ever read, never written or locked. Each user keeps its own reader.
 class SourceReader {
 public:
     // Opens the source (its kind from the path, kindOf) with its first table chosen. Throws
     // SourceError naming the file; the reader is then closed.
-    void open(const QString& path);
+    void open(const QString& path, FileHold hold = FileHold::Reopen);
     void close();
     bool isOpen() const { return kind_ != Kind::None; }
     const QString& path() const { return path_; }
@@ -46,6 +48,12 @@ public:
     // How many of the current record's first fields may hold a value (a text line's values, a sheet's row
     // up to its last cell): those after them are Null, and a caller need not read them. 0 off the records.
     int heldFieldCount() const;
+    // Whether a read of a text file found it changed since it was scanned (the records from there on read
+    // as Null); no look at the file. Never for a workbook, read whole.
+    bool changed() const { return text_ && text_->changed() != TextRecords::Change::None; }
+    // Looks at a text file again: throws SourceError(Changed) naming the file and what changed when a read
+    // found it changed or it is not now as it was scanned.
+    void checkUnchanged() const;
     // The values read so far through value and readText.
     qint64 valuesRead() const { return valuesRead_; }
     qint64 recordCount() const;       // exact at any time
@@ -69,6 +77,7 @@ private:
     QString path_;
     Kind kind_ = Kind::None;
     std::vector<Table> tables_;
+    std::shared_ptr<const TextRecords> text_;  // a text file's
     QHash<QString, int> tableIndex_;
     int current_ = -1;
     qint64 position_ = -1;

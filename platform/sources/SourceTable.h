@@ -83,6 +83,7 @@ public:
         Damaged,       // not a workbook, a broken one, or a text file with an unclosed quote
         Encrypted,     // a workbook protected by a password
         TooLarge,      // more than the memory this process can have holds
+        Changed,       // a text file changed (in place, or its path another file) while it was read
     };
     SourceError(Reason reason, const QString& message, const QString& detail = {})
         : std::runtime_error(message.toStdString()), reason_(reason), message_(message), detail_(detail) {}

@@ -279,21 +279,95 @@ private:
 TextRecords::TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory)
     : encoding_(encoding), path_(path), size_(size), memory_(std::move(memory)) {}
 
-TextRecords::~TextRecords() = default;
+TextRecords::~TextRecords() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
-std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path) {
+namespace {
+
+TextRecords::FileState stateOf(const struct stat& st) {
+    TextRecords::FileState s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.links = quint64(st.st_nlink);
+    s.size = qint64(st.st_size);
+    s.modified[0] = qint64(st.st_mtim.tv_sec);
+    s.modified[1] = qint64(st.st_mtim.tv_nsec);
+    s.statusChanged[0] = qint64(st.st_ctim.tv_sec);
+    s.statusChanged[1] = qint64(st.st_ctim.tv_nsec);
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, FileHold hold) {
     struct FdCloser {
         int fd;
-        ~FdCloser() { ::close(fd); }
+        ~FdCloser() {
+            if (fd >= 0) ::close(fd);
+        }
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) readFailed(errno);
     std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, path, qint64(st.st_size), {}));
-    t->device_ = quint64(st.st_dev);
-    t->inode_ = quint64(st.st_ino);
+    t->scanned_ = stateOf(st);
+    if (hold == FileHold::KeepOpen) {  // the records close it
+        t->fd_ = fd;
+        closer.fd = -1;
+    }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     t->scan(fd);
+    // Written while it was scanned, the file was read as no one text.
+    if (t->compareWith(fd) != Change::None || t->size_ != t->scanned_.size)
+        throw SourceError(SourceError::Reason::Changed, t->changeText());
     return t;
+}
+
+TextRecords::Change TextRecords::note(Change change, qint64 foundSize) const {
+    if (change_ == Change::None) {
+        change_ = change;
+        foundSize_ = foundSize;
+    }
+    return change;
+}
+
+TextRecords::Change TextRecords::compareWith(int fd) const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return note(Change::Unreadable);
+    const FileState now = stateOf(st);
+    if (now.device != scanned_.device || now.inode != scanned_.inode) return note(Change::Replaced);
+    if (now.size != scanned_.size) return note(Change::Size, now.size);
+    const auto same = [](const qint64 (&a)[2], const qint64 (&b)[2]) { return a[0] == b[0] && a[1] == b[1]; };
+    if (!same(now.modified, scanned_.modified)) return note(Change::Written);
+    // A link added or removed (a rename over the path, a delete) changes the change time alone: the
+    // contents stay. Without one, it may be a write whose modification time was set back (cp -p, touch -r):
+    // not known to be harmless, so not read on.
+    if (!same(now.statusChanged, scanned_.statusChanged) && now.links == scanned_.links) return note(Change::Status);
+    return Change::None;
+}
+
+TextRecords::Change TextRecords::lookAgain() const {
+    if (path_.isEmpty() || change_ != Change::None) return change_;
+    if (fd_ >= 0) return compareWith(fd_);
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return note(Change::Replaced);
+    const Change found = compareWith(fd);
+    ::close(fd);
+    return found;
+}
+
+QString TextRecords::changeText() const {
+    switch (change_) {
+    case Change::None: break;
+    case Change::Size:
+        return foundSize_ >= 0 ? QStringLiteral("大きさが変わりました (%1 → %2 バイト)").arg(scanned_.size).arg(foundSize_)
+                               : QStringLiteral("大きさが変わりました");
+    case Change::Written: return QStringLiteral("内容が書き換えられました");
+    case Change::Status: return QStringLiteral("内容が書き換えられたおそれがあります (ファイルの状態が変わりました)");
+    case Change::Replaced: return QStringLiteral("別のファイルに置き換えられたか、削除されました");
+    case Change::Unreadable: return QStringLiteral("読み込めなくなりました");
+    }
+    return {};
 }
 
 std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
@@ -498,16 +572,24 @@ const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) c
     buffer_.resize(qsizetype(length));
     bufferStart_ = offset;
     qint64 got = 0;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_) {
-        try {
-            got = readAt(fd, buffer_.data(), length, offset);
-        } catch (const SourceError&) {  // read as the end of the text
+    if (change_ == Change::None) {
+        const int fd = fd_ >= 0 ? fd_ : ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Read only while the file is as the scan left it, before the read and after: the bytes of a file
+        // changed in place would mix two texts.
+        if (fd < 0) {
+            note(Change::Replaced);
+        } else if (compareWith(fd) == Change::None) {
+            try {
+                got = readAt(fd, buffer_.data(), length, offset);
+            } catch (const SourceError&) {
+                note(Change::Unreadable);
+            }
+            if (change_ == Change::None && got < length) note(Change::Size);
+            if (change_ != Change::None || compareWith(fd) != Change::None) got = 0;
         }
+        if (fd >= 0 && fd != fd_) ::close(fd);
     }
-    if (fd >= 0) ::close(fd);
-    if (got < length) {  // the file has shrunk or gone since it was scanned: it ends here now
+    if (got < length) {  // a change was found: the text ends here
         buffer_.resize(qsizetype(got));
         size_ = offset + got;
     }

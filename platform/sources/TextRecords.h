@@ -10,23 +10,44 @@
 
 namespace sources {
 
+// Whether a text file's reader keeps the descriptor its scan opened (KeepOpen), or opens the path again
+// for each piece it reads (Reopen).
+enum class FileHold { Reopen, KeepOpen };
+
 // The records of a comma-separated text (rules in README.md), read from the file a piece at a time.
 // Opening scans the text once (a large file in two halves at once): it checks the encoding, the quotes and
 // that no value runs on past 1 MiB, counts the records and notes where every 64th begins. A record's values
 // are decoded when asked for, from a buffer of 256 KiB that moves along the file. A file of any length thus costs about that buffer and
 // 16 bytes per 64 records.
-// The file is open only while a piece of it is read: a file this process holds open counts as in use
-// for the transfer windows, so a reader must not keep one open (and its close would drop the locks of
-// anyone else in the process on that file).
+// By default the file is open only while a piece of it is read: a file this process holds open counts as
+// in use for the transfer windows, so a reader kept for a window must not keep one open (and its close would
+// drop the locks of anyone else in the process on that file). A run that reads the file several times keeps
+// the descriptor the scan opened instead (FileHold::KeepOpen), so that every read is of the file the scan
+// saw: a file renamed over its path, or deleted, still reads as it was.
+// A file changed in place after the scan (its size, its modification or change time) is never read on:
+// every piece is read only while the file is as the scan left it, looked at before and after the read, and
+// once a change is found the text ends where it was found (the records past it read as Null) and changed()
+// says what changed.
 // The first record holds the field names; record 0 is the one after it.
 class TextRecords {
 public:
     enum class Encoding { Cp932, Utf8 };
+    // What was found changed in the file since its scan.
+    enum class Change {
+        None,
+        Size,        // its size
+        Written,     // written in place: its modification time
+        Status,      // its change time alone, no link added or removed: a write whose modification time was set
+                     // back, or its name or mode changed
+        Replaced,    // (FileHold::Reopen) the path names another file, or none
+        Unreadable,  // a read failed
+    };
 
-    // Scans the file at path, open at fd (taken over: closed once scanned); later pieces are read by
-    // opening the path again, as long as it is the same file. Throws SourceError (NotCp932, Damaged,
-    // Unreadable) whose message is only the reason (and the line of a value too long): the caller names the file.
-    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path);
+    // Scans the file at path, open at fd (taken over: closed once scanned, or with the records for
+    // FileHold::KeepOpen); later pieces are read by opening the path again, as long as it is the same file,
+    // or through fd. Throws SourceError (NotCp932, Damaged, Unreadable, Changed while it was scanned) whose
+    // message is only the reason (and the line of a value too long): the caller names the file.
+    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path, FileHold hold = FileHold::Reopen);
     // The same rules on text in memory (UTF-8).
     static std::shared_ptr<TextRecords> fromText(const QString& text);
     ~TextRecords();
@@ -44,6 +65,19 @@ public:
     void readText(qint64 record, int field, QString& into) const;
     // How many of the record's first fields its line holds (at most one per name): the rest are Null.
     int heldFields(qint64 record) const;
+    // The change a read found, kept from then on; None for text in memory. Costs no look at the file.
+    Change changed() const { return change_; }
+    // Looks at the file now (through the kept descriptor, or the path) and returns the change found, if
+    // none was before.
+    Change lookAgain() const;
+    // What changed, in words (for a caller to show under its own): "大きさが変わりました (… → … バイト)", ….
+    QString changeText() const;
+    // What the file's status says of its contents.
+    struct FileState {
+        quint64 device = 0, inode = 0, links = 0;
+        qint64 size = 0;
+        qint64 modified[2] = {}, statusChanged[2] = {};  // seconds, nanoseconds
+    };
 
     struct Mark {  // where a record begins (the names are record 0 here)
         qint64 record = 0;
@@ -60,6 +94,9 @@ private:
     };
 
     TextRecords(Encoding encoding, const QString& path, qint64 size, QByteArray memory);
+    // The change between the scan's state and the one of fd now, noted when there is one.
+    Change compareWith(int fd) const;
+    Change note(Change change, qint64 foundSize = -1) const;
     void scan(int fd);
     void scanMemory();
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
@@ -73,8 +110,11 @@ private:
 
     const Encoding encoding_;
     const QString path_;  // empty: fromText
-    quint64 device_ = 0, inode_ = 0;
-    mutable qint64 size_;  // less when the file shrinks after the scan
+    int fd_ = -1;         // FileHold::KeepOpen: the scan's descriptor
+    FileState scanned_;   // as the scan began
+    mutable Change change_ = Change::None;
+    mutable qint64 foundSize_ = -1;  // the size a look found, for Change::Size
+    mutable qint64 size_;  // less once a change is found: the text ends there
     const QByteArray memory_;  // fromText
     qint64 records_ = 0;
     std::vector<Mark> marks_;  // every 64th record, by record (two halves scanned apart count from their own starts)

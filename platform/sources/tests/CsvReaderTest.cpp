@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using sources::SourceError;
 
@@ -105,6 +109,11 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
+    }
+    // The file as saved an hour ago: a write now is a new time, however soon after the scan.
+    static void savedEarlier(const QString& path) {
+        const struct timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
     }
     SourceError::Reason refusal(const QString& path) {
         try {
@@ -285,10 +294,10 @@ TEST_F(TextFiles, ConstructsAcrossThePieceEdge) {
     }
 }
 
-// Bytes that change after the scan (the file written over in place, past what the reader holds) read with
-// replacement characters as the system's converter makes them, never as a wrong character or a crash: an
-// unassigned pair, a lead byte before a closing quote, one around a doubled quote.
-TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
+// Bytes that change after the scan (the file written over in place, past what the reader holds, at the
+// same size) are never read: an unassigned pair, a lead byte before a closing quote, one around a doubled
+// quote would mix with what the scan found. The records there read as Null and the text says it changed.
+TEST_F(TextFiles, BytesChangedAfterTheScanAreNotRead) {
     QByteArray filler = "a,b,c\r\n";
     while (filler.size() < 2 * kMiB) filler += "x,y,z\r\n";
     const QByteArray before = filler + "1,\x8e\x52\x8a\xbf,\"x\x8a\xbf\"\r\n2,\"q\"\"\x8a\xbf\",z\r\n";
@@ -298,6 +307,7 @@ TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
     after.replace("q\"\"\x8a\xbf", "q\"\"\x85\x40");
     ASSERT_EQ(after.size(), before.size());
     const QString path = write(u"changed.csv"_s, before);
+    savedEarlier(path);
     const sources::Table t = sources::readTextFile(path);
     const qsizetype r = t.recordCount() - 2;
     {
@@ -305,21 +315,18 @@ TEST_F(TextFiles, BytesChangedAfterTheScanReadWithReplacements) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // the same file, not a new one in its place
         ASSERT_EQ(f.write(after), after.size());
     }
-    const QString unassigned = text::fromCp932("\x8e\x52\x85\x40");
-    EXPECT_TRUE(unassigned.startsWith(u"山"_s));
-    EXPECT_NE(unassigned, u"山"_s);
-    EXPECT_EQ(t.value(r, 1).toString(), unassigned);
-    EXPECT_EQ(t.value(r, 2).toString(), text::fromCp932("xy\x8a"));
-    EXPECT_EQ(t.value(r + 1, 1).toString(), text::fromCp932("q\"\x85\x40"));
-    EXPECT_EQ(t.value(r + 1, 2).toString(), u"z"_s);
+    for (qsizetype record : {r, r + 1})
+        for (int field : {0, 1, 2}) EXPECT_TRUE(t.value(record, field).isNull()) << record << ", " << field;
     QString kept = u"a string with room to spare"_s;
     t.readText(r, 1, kept);
-    EXPECT_EQ(kept, unassigned);
+    EXPECT_TRUE(kept.isNull());
+    EXPECT_EQ(t.text->changed(), sources::TextRecords::Change::Written);
+    EXPECT_EQ(t.text->changeText(), u"内容が書き換えられました"_s);
 }
 
 // Values of every length around 512 bytes (a string's room grows and is reused across it), kanji and
 // half-width katakana across that length, with a doubled quote or not, read exactly; a long value changed
-// after the scan reads with replacement characters like a short one.
+// after the scan is not read, like a short one.
 TEST_F(TextFiles, ValuesOfEveryLengthAroundFiveHundredBytes) {
     QString text = u"n,v,w\r\n"_s;
     QList<QStringList> expected{{u"n"_s, u"v"_s, u"w"_s}};
@@ -343,13 +350,15 @@ TEST_F(TextFiles, ValuesOfEveryLengthAroundFiveHundredBytes) {
     QByteArray after = before;
     after.replace(value, changed);  // a pair no character has
     const QString path = write(u"changed.csv"_s, before);
+    savedEarlier(path);
     const sources::Table t = sources::readTextFile(path);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // the same file, written over in place
         ASSERT_EQ(f.write(after), after.size());
     }
-    EXPECT_EQ(t.value(t.recordCount() - 1, 1).toString(), text::fromCp932(changed));
+    EXPECT_TRUE(t.value(t.recordCount() - 1, 1).isNull());
+    EXPECT_EQ(t.text->changed(), sources::TextRecords::Change::Written);
 }
 
 // A file of several pieces is scanned in two halves at once, the second from the first line break past

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <ctime>
+#include <functional>
+#include <utility>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using sources::Kind;
@@ -233,6 +239,153 @@ TEST(SourceReader, RefusalsSayWhy) {
     }
     EXPECT_NO_THROW(sources::checkSourceFile(write(u"plain.csv"_s)));
     QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A text file read piece by piece while it changes on disk. Held open (as a run reads it), a file renamed
+// over or deleted still reads as it was scanned; changed in place, no byte of the new text is read (the
+// records past the change read as Null) and the reader says what changed. A reader that opens the path for
+// each piece (a window's) takes another file at the path as a change too.
+TEST(SourceReader, AFileChangedAfterItsScan) {
+    using sources::FileHold;
+    constexpr int kRecords = 100000;  // about 1.2 MB: several of the walk's pieces
+    QByteArray original = "n,v\r\n";
+    for (int i = 0; i < kRecords; ++i) original += QByteArray::number(i) + ',' + text::toCp932(u"太郎"_s) + "\r\n";
+    QByteArray other = original;
+    other.replace(text::toCp932(u"太郎"_s), text::toCp932(u"花子"_s));  // the same size
+    ASSERT_EQ(other.size(), original.size());
+    const auto overwrite = [](const QString& path, const QByteArray& bytes) {  // in place: same inode, no truncation
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+        ::close(fd);
+    };
+    const auto renameOver = [&](const QString& path) {  // as an editor saves
+        QFile f(path + u".new"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* what;
+        FileHold hold;
+        std::function<void(const QString&)> change;
+        const char* words;  // what the reader says changed; none: it reads as scanned
+    } cases[] = {
+        {"renamed over", FileHold::KeepOpen,
+         renameOver,
+         nullptr},
+        {"deleted", FileHold::KeepOpen, [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, nullptr},
+        {"cut to half", FileHold::KeepOpen, [&](const QString& path) { ASSERT_TRUE(QFile::resize(path, original.size() / 2)); },
+         "大きさが変わりました"},
+        {"written in place, the same size", FileHold::KeepOpen, [&](const QString& path) { overwrite(path, other); },
+         "内容が書き換えられました"},
+        {"written in place, its time set back", FileHold::KeepOpen,
+         [&](const QString& path) {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+             // Past the clock's tick of the scan's change time, which alone tells the write.
+             for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                                          std::pair(now.tv_sec, now.tv_nsec) <= std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);)
+                 ::usleep(1000);
+             overwrite(path, other);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+         },
+         "内容が書き換えられたおそれがあります"},
+        {"renamed over, the path opened for each piece", FileHold::Reopen,
+         renameOver,
+         "別のファイルに置き換えられたか、削除されました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"list.csv"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+        f.close();
+        // Saved a while ago, as a list is: a change now is a new time, however fast the test runs.
+        const struct timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
+
+        sources::SourceReader r;
+        r.open(path, c.hold);
+        ASSERT_EQ(r.recordCount(), kRecords);
+        EXPECT_EQ(r.value(1), QVariant(u"太郎"_s));
+        c.change(path);
+        int asScanned = 0, nulls = 0, others = 0;
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const QVariant v = r.value(1);
+            if (v.isNull()) ++nulls;
+            else if (v == QVariant(u"太郎"_s) && r.value(0) == QVariant(QString::number(r.position()))) ++asScanned;
+            else ++others;
+        }
+        EXPECT_EQ(others, 0);  // never a byte of the new text
+        if (!c.words) {
+            EXPECT_EQ(asScanned, kRecords);
+            EXPECT_FALSE(r.changed());
+            EXPECT_NO_THROW(r.checkUnchanged());
+            continue;
+        }
+        EXPECT_GT(nulls, kRecords / 2);  // from the first piece read after the change on
+        EXPECT_TRUE(r.changed());
+        try {
+            r.checkUnchanged();
+            ADD_FAILURE() << "no change found";
+        } catch (const sources::SourceError& e) {
+            EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
+            EXPECT_TRUE(e.message().startsWith(path + u": "_s)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.words))) << e.message().toStdString();
+        }
+    }
+}
+
+// A change no read has met yet (the file written after the last piece was read) is found by a look at the
+// file: a run looks before and after each pass. A reader for a window holds no descriptor between its
+// reads; one that keeps the scan's holds that one until it closes.
+TEST(SourceReader, ALookFindsAChangeNoReadMet) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"small.csv"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a,b\n1,2\n3,4\n");
+    f.close();
+    const struct timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
+    const auto descriptors = [&path] {
+        struct stat wanted {};
+        if (::stat(QFile::encodeName(path).constData(), &wanted) != 0) return -1;
+        int found = 0;
+        for (const QFileInfo& fd : QDir(u"/proc/self/fd"_s).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            struct stat held {};
+            if (::stat(QFile::encodeName(fd.filePath()).constData(), &held) == 0 && held.st_ino == wanted.st_ino &&
+                held.st_dev == wanted.st_dev)
+                ++found;
+        }
+        return found;
+    };
+
+    sources::SourceReader window;
+    window.open(path);
+    EXPECT_EQ(descriptors(), 0);
+    sources::SourceReader run;
+    run.open(path, sources::FileHold::KeepOpen);
+    EXPECT_EQ(descriptors(), 1);
+    for (sources::SourceReader* r : {&window, &run}) {
+        for (r->moveFirst(); !r->eof(); r->moveNext()) r->value(1);
+        EXPECT_NO_THROW(r->checkUnchanged());
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write("a,b\n5,6\n7,8\n");
+    f.close();
+    for (sources::SourceReader* r : {&window, &run}) {
+        EXPECT_FALSE(r->changed());  // no read met it
+        EXPECT_THROW(r->checkUnchanged(), sources::SourceError);
+        EXPECT_TRUE(r->changed());
+    }
+    run.close();
+    EXPECT_EQ(descriptors(), 0);
 }
 
 }  // namespace
