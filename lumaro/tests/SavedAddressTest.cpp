@@ -30,7 +30,7 @@ struct Case {
     Step step;
     const char16_t* field;   // the field typed into
     const char16_t* value;
-    bool listedAfter = true;  // the address is in the list afterwards
+    bool listedAfter;        // the address is in the list afterwards
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -171,23 +171,23 @@ TEST_P(SavedAddressTest, TheAddressTakesItsPlaceAndTheRestStays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavedAddressTest,
     ::testing::Values(
-        Case{"unsorted_edit", 0, u"", 0, Step::Edit, u"NAME1", u"zzz"},
-        Case{"unsorted_add", 0, u"", 0, Step::Add, u"NAME1", u"abc"},
-        Case{"nameUp_editTies", 0, u"NAME1", 1, Step::Edit, u"NAME1", u"aBc"},
-        Case{"nameDown_editTies", 0, u"NAME1", 2, Step::Edit, u"NAME1", u"aBc"},
-        Case{"nameUp_editToTheEnd", 0, u"NAME1", 1, Step::Edit, u"NAME1", u"龍"},
-        Case{"nameDown_editToTheStart", 0, u"NAME1", 2, Step::Edit, u"NAME1", u"龍"},
-        Case{"nameUp_editToEmpty", 0, u"NAME1", 1, Step::Edit, u"NAME1", u""},
-        Case{"nameUp_editKeepsThePlace", 0, u"NAME1", 1, Step::Edit, u"NAME2", u"別名"},
-        Case{"nameUp_add", 0, u"NAME1", 1, Step::Add, u"NAME1", u"ABC"},
-        Case{"nameDown_add", 0, u"NAME1", 2, Step::Add, u"NAME1", u"ABC"},
-        Case{"nameUp_cancel", 0, u"NAME1", 1, Step::Cancel, u"NAME1", u"龍"},
-        Case{"ageUp_editFractional", 0, u"AGE", 1, Step::Edit, u"AGE", u"22.5"},
-        Case{"ageDown_editWhole", 0, u"AGE", 2, Step::Edit, u"AGE", u"99"},
-        Case{"condition_nameDown_edit", 1, u"NAME1", 2, Step::Edit, u"NAME1", u"ｻﾄｳ"},
+        Case{"unsorted_edit", 0, u"", 0, Step::Edit, u"NAME1", u"zzz", true},
+        Case{"unsorted_add", 0, u"", 0, Step::Add, u"NAME1", u"abc", true},
+        Case{"nameUp_editTies", 0, u"NAME1", 1, Step::Edit, u"NAME1", u"aBc", true},
+        Case{"nameDown_editTies", 0, u"NAME1", 2, Step::Edit, u"NAME1", u"aBc", true},
+        Case{"nameUp_editToTheEnd", 0, u"NAME1", 1, Step::Edit, u"NAME1", u"龍", true},
+        Case{"nameDown_editToTheStart", 0, u"NAME1", 2, Step::Edit, u"NAME1", u"龍", true},
+        Case{"nameUp_editToEmpty", 0, u"NAME1", 1, Step::Edit, u"NAME1", u"", true},
+        Case{"nameUp_editKeepsThePlace", 0, u"NAME1", 1, Step::Edit, u"NAME2", u"別名", true},
+        Case{"nameUp_add", 0, u"NAME1", 1, Step::Add, u"NAME1", u"ABC", true},
+        Case{"nameDown_add", 0, u"NAME1", 2, Step::Add, u"NAME1", u"ABC", true},
+        Case{"nameUp_cancel", 0, u"NAME1", 1, Step::Cancel, u"NAME1", u"龍", true},
+        Case{"ageUp_editFractional", 0, u"AGE", 1, Step::Edit, u"AGE", u"22.5", true},
+        Case{"ageDown_editWhole", 0, u"AGE", 2, Step::Edit, u"AGE", u"99", true},
+        Case{"condition_nameDown_edit", 1, u"NAME1", 2, Step::Edit, u"NAME1", u"ｻﾄｳ", true},
         Case{"condition_ageUp_editLeaves", 1, u"AGE", 1, Step::Edit, u"AGE", u"20", false},
         Case{"condition_unsorted_editLeaves", 1, u"", 0, Step::Edit, u"AGE", u"3", false},
-        Case{"condition_nameUp_addMatching", 1, u"NAME1", 1, Step::Add, u"AGE", u"40"},
+        Case{"condition_nameUp_addMatching", 1, u"NAME1", 1, Step::Add, u"AGE", u"40", true},
         Case{"condition_nameUp_addNotMatching", 1, u"NAME1", 1, Step::Add, u"AGE", u"20", false}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
