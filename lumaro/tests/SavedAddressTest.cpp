@@ -3,9 +3,11 @@
 #include "addressbook/basCommon.h"
 #include "lumaro/AddressList.h"
 #include "lumaro/tests/MainWindowFixture.h"
+#include "lumaro/tests/TiesBook.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -24,7 +26,7 @@ enum class Step { Edit, Add, Cancel };
 
 struct Case {
     const char* name;
-    int folder;              // tree node: 0 every address, 1 a condition set (ages over 25)
+    int folder;              // tree node: 0 every address, 1 the condition set
     const char16_t* sortBy;  // empty: the source's own order
     int clicks;              // header clicks: 1 ascending, 2 descending
     Step step;
@@ -35,40 +37,15 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-// Ties and Nulls: ASCII names that differ only in case tie, full-width ones do not; empty names sort apart
-// from Nulls; whole and fractional ages mix.
-QVariant nameOf(int no) {
-    if (no % 5 == 0) return {};
-    static const QStringList names{u"abc"_s, u"ABC"_s, u"佐藤"_s, u"鈴木"_s, u"Abd"_s, u""_s, u"ＡＢＣ"_s, u"ｻﾄｳ"_s, u"1"_s};
-    return names[no % names.size()];
-}
-QVariant ageOf(int no) {
-    if (no % 7 == 0) return {};
-    return no % 4 == 1 ? QVariant(20.5 + no % 13) : QVariant(20 + no % 13);
-}
-
 class SavedAddressTest : public MainWindowTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         path = makeBook(u"saved.lmdb"_s);
-        {
-            db::Connection c(basCommon::MakeConnectString(path));
-            db::Transaction t(c);
-            // Written in an order other than their numbers', so the unsorted list is not by number either.
-            for (int i = 1; i <= kAddresses; ++i) {
-                const int no = i % 2 ? i : kAddresses + 2 - i;
-                c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2, AGE) VALUES (?, ?, ?, ?)"_s,
-                          {no, nameOf(no), u"名%1"_s.arg(no), ageOf(no)});
-                c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, ?, '2026/12/14')"_s,
-                          {no, no % 11 == 0});
-            }
-            c.execute(u"UPDATE SEQNO SET ADDRESS = ?"_s, {kAddresses});
-            c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '26歳以上', 9)"_s);
-            c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_METHOD, N_F_VAL) "
-                      u"VALUES (9, 1, 'AGE', 'N', '2', 25)"_s);
-            t.commit();
-        }
+        // Written in an order other than their numbers', so the unsorted list is not by number either.
+        QList<int> numbers;
+        for (int i = 1; i <= kAddresses; ++i) numbers << (i % 2 ? i : kAddresses + 2 - i);
+        tiesbook::write(path, numbers);
         window->OpenDatabase(path);
         grid = window->lvListView;
     }
