@@ -6,12 +6,17 @@
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QEvent>
 #include <QFile>
 #include <QList>
+
+#include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -72,6 +77,35 @@ double residentMiB() {
     if (!statm.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = statm.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+namespace {
+
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+void settle(frmMain& window) {
+    static Paints paints;
+    QWidget* viewport = window.lvListView->viewport();
+    viewport->installEventFilter(&paints);  // once per object: installing again moves it to the front
+    const int before = paints.count;
+    QCoreApplication::processEvents();
+    if (paints.count == before) viewport->repaint();
 }
 
 }  // namespace benchbook

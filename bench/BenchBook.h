@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class frmMain;
 
@@ -22,5 +23,10 @@ void release(std::unique_ptr<frmMain>& window);
 double timed(const std::function<void()>& work);
 // The resident memory of this process.
 double residentMiB();
+// The middle of the rounds' timings: what a user meets, not the luckiest round.
+double median(std::vector<double> v);
+// The grid's own drawing after a command, as a user waits for it: the events the command left, which draw
+// the grid where it changed, or else one drawing of it.
+void settle(frmMain& window);
 
 }  // namespace benchbook

@@ -126,6 +126,7 @@ void AddressList::setRecordSource(const QString& sql) {
     ordered_.clear();
     where_.clear();
     sortColumn_.clear();
+    order_.clear();
     descending_ = false;
     known_ = false;
     // Only the main window's own header order is read by key; its text always ends the statement.
@@ -145,6 +146,8 @@ void AddressList::setRecordSource(const QString& sql) {
     if (!rest.isEmpty() && !rest.startsWith(u"WHERE "_s, Qt::CaseInsensitive)) return;
     where_ = rest;
     known_ = true;
+    order_ = sortColumn_.isEmpty() ? u"I.rowid"_s
+                                   : u"A.[%1]%2, I.ADDRESS_NO"_s.arg(sortColumn_, descending_ ? u" DESC"_s : QString());
 }
 
 void AddressList::forgetPages() {
@@ -196,10 +199,7 @@ QList<int> AddressList::readKeys() const {
                                   c_.columnCollation(u"ADDRESS"_s, sortColumn_), descending_))
             return *std::move(sorted);
     }
-    const QString order = sortColumn_.isEmpty()
-                              ? u"I.rowid"_s
-                              : u"A.[%1]%2, I.ADDRESS_NO"_s.arg(sortColumn_, descending_ ? u" DESC"_s : QString());
-    return numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + where + u" ORDER BY "_s + order);
+    return numbers(c_, u"SELECT I.ADDRESS_NO "_s + kFrom + where + u" ORDER BY "_s + order_);
 }
 
 QList<QVariantList> AddressList::readByNumber(const QList<int>& numbers) const {
@@ -343,6 +343,51 @@ bool AddressList::forget(const QList<int>& rows, const QList<int>& numbers) {
     while (recent_.size() > kPagesKept) pages_.remove(recent_.takeFirst());
     found_.reset();
     return true;
+}
+
+// Whether the address comes before the other one in the list's order, as the engine orders the two: the
+// order every way of reading the list gives (a collation, Nulls, ties by number).
+bool AddressList::precedes(int number, int other) const {
+    const QVariant first = c_.scalar(u"SELECT I.ADDRESS_NO "_s + kFrom + u" WHERE I.ADDRESS_NO IN (?, ?) ORDER BY "_s + order_ +
+                                         u" LIMIT 1"_s,
+                                     {number, other});
+    return first.toInt() == number;
+}
+
+std::optional<AddressList::Place> AddressList::follow(int number, int row) {
+    if (!known_ || !keysRead_ || !c_.isOpen()) return std::nullopt;
+    Place place;
+    place.before = row >= 0 && row < keys_.size() && keys_[row] == number ? row : static_cast<int>(keys_.indexOf(number));
+    // Listed when the source lists it (a condition set may no longer), in its place among the other rows:
+    // a binary search of the list without it, a few dozen look-ups in a million.
+    if (!readByNumber({number}).front().isEmpty()) {
+        const qsizetype others = keys_.size() - (place.before >= 0 ? 1 : 0);
+        const auto other = [&](qsizetype i) { return keys_[place.before >= 0 && i >= place.before ? i + 1 : i]; };
+        qsizetype low = 0, high = others;
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (precedes(number, other(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        place.now = static_cast<int>(low);
+    }
+    if (place.before >= 0 && place.now >= 0) {
+        int* const data = keys_.data();
+        if (place.before < place.now)
+            std::rotate(data + place.before, data + place.before + 1, data + place.now + 1);
+        else
+            std::rotate(data + place.now, data + place.before, data + place.before + 1);
+    } else if (place.before >= 0) {
+        keys_.remove(place.before);
+    } else if (place.now >= 0) {
+        keys_.insert(place.now, number);
+    }
+    // The rows between the two places moved, and the address's own values changed.
+    forgetPages();
+    found_.reset();
+    return place;
 }
 
 bool AddressList::setValue(int row, int column, const QVariant& value) {

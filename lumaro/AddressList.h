@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class AddressNumbers;
 
@@ -60,6 +61,17 @@ public:
     // no longer holds those addresses at those rows (it was read again since): it is read afresh when next
     // asked, and the grid must take its rows again.
     bool forget(const QList<int>& rows, const QList<int>& numbers);
+    // Where one address added or changed stands now, the list brought up to date without reading it again:
+    // its row before (-1: not listed) and now (-1: no longer listed, as for a condition set it no longer
+    // meets). Its place is found among the other rows (which stay as they were) by the list's own order:
+    // a header's order with ties by address number, else ADDRESS_INFO's. `row` is where the caller saw it,
+    // a hint. std::nullopt for a source the list does not keep in order itself, or a list not read yet:
+    // read it again then. Throws db::Error, the list left as it was.
+    struct Place {
+        int before = -1;
+        int now = -1;
+    };
+    std::optional<Place> follow(int number, int row = -1);
 
     // The first row from `from` on that may hold `text` in one of its cells as the grid shows them (a
     // tick shows no text; the columns named in `ticks` are shown as ticks): every row that does is
@@ -73,6 +85,7 @@ private:
     QList<QVariantList> readByNumber(const QList<int>& numbers) const;
     const QList<int>& keys() const;
     QList<int> readKeys() const;
+    bool precedes(int number, int other) const;
     void forgetPages();
     static void dropSortIndexes(db::Connection& c);
 
@@ -82,6 +95,7 @@ private:
     QString ordered_;   // a sorted source with address numbers breaking ties
     QString where_;     // the condition of one of the main window's sources
     QString sortColumn_;  // the header's column of a sorted one
+    QString order_;       // the ORDER BY of one of the main window's sources
     bool descending_ = false;
     bool known_ = false;  // one of the main window's sources
     QStringList columns_;

@@ -149,12 +149,13 @@ void frmEntryRecord::save() {
     for (int row = 0; row < entryGrid->rows(); ++row)
         values << addressstore::FieldValue{textAt(row, kId), textAt(row, kAttr), textAt(row, kValue),
                                            entryGrid->isChecked(row, kValue)};
+    int number = EntryAddressNo;
     try {
-        if (EntryAddressNo == 0) {
-            const int number = basCommon::NextSeqNo(*program::AddrConn, u"ADDRESS"_s);
+        if (number == 0) {
+            number = basCommon::NextSeqNo(*program::AddrConn, u"ADDRESS"_s);
             addressstore::add(*program::AddrConn, number, values);
         } else {
-            addressstore::update(*program::AddrConn, EntryAddressNo, values);
+            addressstore::update(*program::AddrConn, number, values);
         }
     } catch (const db::Error& e) {
         // The transaction wrote nothing; the input stays for correction, or for another try once the
@@ -166,5 +167,6 @@ void frmEntryRecord::save() {
         forms::msgBox(this, u"入力に誤りがあります"_s);
         return;
     }
+    SavedAddressNo = number;
     accept();
 }

@@ -15,6 +15,8 @@ public:
 
     void Add();
     void Update(int addressNo);
+    // The number of the address OK stored (added or changed); 0 when nothing was stored.
+    int savedAddressNo() const { return SavedAddressNo; }
 
     grid::FlexGrid* entryGrid;
     QPushButton* okButton;
@@ -32,4 +34,5 @@ private:
     QString textAt(int row, int col) const;
 
     int EntryAddressNo = 0;
+    int SavedAddressNo = 0;
 };

@@ -158,6 +158,9 @@ private:
     // the selection left as they were, when the set cannot be listed.
     void showSelection(int selectNo);
     void RefreshList();
+    // An address the entry window stored (0: none, nothing to do), seen at `row`: the list shows it
+    // changed in its place, keeping its other rows, the selection and the scroll place.
+    void showSavedAddress(int number, int row = -1);
     void InitList();
     bool listReadable();
     // The book last opened with its rows shown (the one 前回のﾃﾞｰﾀﾍﾞｰｽを開く opens); empty when none.

@@ -16,6 +16,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +129,27 @@ void frmMain::RefreshList() {
     }
     // Columns the user never sized follow the rows now shown (a new book's first addresses, an import, a
     // longer value): wider where these need it, never narrower while the list is open.
+    if (lvListView->rows() > 0) LoadColumnWidths(!wasEmpty);
+    listSelectionChanged();
+}
+
+void frmMain::showSavedAddress(int number, int row) {
+    if (number <= 0 || !list_.isOpen()) return;
+    // Only the address moves (or comes, or goes): reading and sorting the whole list again cost most of a
+    // second in a book of a million, and lost the selection.
+    const std::optional<AddressList::Place> place =
+        list_.recordSource() == db.RecordSource ? list_.follow(number, row) : std::nullopt;
+    if (!place) {
+        RefreshList();
+        return;
+    }
+    const bool wasEmpty = lvListView->rows() == 0;
+    if (place->before >= 0 && place->now >= 0)
+        lvListView->rowMoved(place->before, place->now);
+    else if (place->before >= 0)
+        lvListView->removeRows({place->before});
+    else if (place->now >= 0)
+        lvListView->rowInserted(place->now);
     if (lvListView->rows() > 0) LoadColumnWidths(!wasEmpty);
     listSelectionChanged();
 }

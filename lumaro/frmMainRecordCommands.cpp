@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 void frmMain::mnuEditAddRecord_Click() {
     frmEntryRecord window;
     window.Add();
-    RefreshList();
+    showSavedAddress(window.savedAddressNo());
 }
 
 void frmMain::mnuEditUpdateRecord_Click() {
@@ -19,7 +19,7 @@ void frmMain::mnuEditUpdateRecord_Click() {
     if (rows.isEmpty()) return;
     frmEntryRecord window;
     window.Update(lvListView->textMatrix(rows.front(), 0).toInt());
-    RefreshList();
+    showSavedAddress(window.savedAddressNo(), rows.front());
 }
 
 void frmMain::mnuEditDeleteRecord_Click() {

@@ -5,6 +5,7 @@
 #include "lumaro/frmSearch.h"
 #include "lumaro/tests/DeleteWatch.h"
 #include "lumaro/tests/MainWindowFixture.h"
+#include "lumaro/tests/TiesBook.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
@@ -35,39 +36,14 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-// Ties and Nulls in both sort columns; ASCII names that differ only in case tie too, full-width ones do
-// not; empty names sort apart from Nulls; whole and fractional numbers mix.
-QVariant nameOf(int no) {
-    if (no % 5 == 0) return {};
-    static const QStringList names{u"abc"_s,  u"ABC"_s,  u"佐藤"_s, u"鈴木"_s, u"Abd"_s, u"高橋"_s, u"ｻﾄｳ"_s,
-                                   u""_s,     u"ＡＢＣ"_s, u"ａｂｃ"_s, u"サトウ"_s, u"abc "_s, u"1"_s};
-    return names[no % names.size()];
-}
-QVariant ageOf(int no) {
-    if (no % 7 == 0) return {};
-    return no % 4 == 1 ? QVariant(20.5 + no % 13) : QVariant(20 + no % 13);
-}
-
 class SortedSelectionTest : public MainWindowTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         path = makeBook(u"sorted.lmdb"_s);
-        {
-            db::Connection c(basCommon::MakeConnectString(path));
-            db::Transaction t(c);
-            for (int no = 1; no <= kAddresses; ++no) {
-                c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, NAME2, AGE, DM, BIRTH) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                          {no, nameOf(no), u"名%1"_s.arg(no), ageOf(no), no % 2 == 0,
-                           no % 3 ? QVariant(QDate(1970, 1, 1).addDays(no * 37)) : QVariant()});
-                c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (?, ?, '2026/12/14')"_s,
-                          {no, no % 11 == 0});
-            }
-            c.execute(u"INSERT INTO FOLDER (FOLDER_NO, P_FOLDER_NO, FOLDER_NAME, SELECT_NO) VALUES (1, 0, '26歳以上', 9)"_s);
-            c.execute(u"INSERT INTO SELECT_COND (SELECT_NO, SNO, FIELD_ID, USE_TYPE, N_F_METHOD, N_F_VAL) "
-                      u"VALUES (9, 1, 'AGE', 'N', '2', 25)"_s);
-            t.commit();
-        }
+        QList<int> numbers;
+        for (int no = 1; no <= kAddresses; ++no) numbers << no;
+        tiesbook::write(path, numbers);
         window->OpenDatabase(path);
         grid = window->lvListView;
     }

@@ -271,19 +271,66 @@ void FlexGrid::reloadRows() {
 }
 
 void FlexGrid::removeRows(const QList<int>& rows) {
-    DataSource* source = dataSource();
-    if (!source) return;
+    if (!dataSource()) return;
     // The source's count must agree: a removal reads nothing else of it.
-    qsizetype left = -1;
-    try {
-        left = std::max(0, source->rowCount());
-    } catch (...) {
-        // read again below, where a failure is reported as any other
-    }
-    if (left != d->bound->rowCount() - rows.size() || !d->bound->dropRows(rows)) reloadRows();
+    if (sourceRows() != d->bound->rowCount() - rows.size() || !d->bound->dropRows(rows)) reloadRows();
     // The view lays its rows out now rather than from a timer after the next paint, which then drew the grid
     // a second time.
     executeDelayedItemsLayout();
+}
+
+// The source's row count, or -1 when it cannot say.
+int FlexGrid::sourceRows() const {
+    try {
+        if (DataSource* source = dataSource()) return std::max(0, source->rowCount());
+    } catch (...) {
+        // read again by the caller's reload, where a failure is reported as any other
+    }
+    return -1;
+}
+
+void FlexGrid::rowMoved(int from, int to) {
+    if (!dataSource()) return;
+    const int count = rows();
+    if (sourceRows() != count || from < 0 || from >= count || to < 0 || to >= count) {
+        reloadRows();
+        return;
+    }
+    // The rows between the two places move by one toward the row's old place.
+    const int shift = from < to ? -1 : 1;
+    const int low = std::min(from, to), high = std::max(from, to);
+    const int firstShifted = from < to ? from + 1 : to, lastShifted = from < to ? to : from - 1;
+    const auto place = [&](int r) { return r == from ? to : r < low || r > high ? r : r + shift; };
+    // Range by range, not row by row: a selection may hold every row.
+    QItemSelection moved;
+    const auto add = [&](const QItemSelectionRange& range, int top, int bottom, int by) {
+        if (top > bottom) return;
+        moved.append(QItemSelectionRange(model()->index(top + by, range.left()), model()->index(bottom + by, range.right())));
+    };
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        add(range, range.top(), std::min(range.bottom(), low - 1), 0);
+        add(range, std::max(range.top(), firstShifted), std::min(range.bottom(), lastShifted), shift);
+        if (range.top() <= from && from <= range.bottom()) add(range, from, from, to - from);
+        add(range, std::max(range.top(), high + 1), range.bottom(), 0);
+    }
+    const QModelIndex current = currentIndex();
+    // Making the moved row current would scroll the view to it.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    if (current.isValid())
+        selectionModel()->setCurrentIndex(model()->index(place(current.row()), current.column()), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
+    setAutoScroll(scrolls);
+    d->bound->rowsChanged(low, high);
+}
+
+void FlexGrid::rowInserted(int row) {
+    if (!dataSource()) return;
+    if (sourceRows() != rows() + 1 || !d->bound->addRow(row)) {
+        reloadRows();
+        return;
+    }
+    executeDelayedItemsLayout();  // as removeRows: laid out now, drawn once
 }
 
 bool FlexGrid::sourceFailed(QString* reason) const {

@@ -36,6 +36,13 @@ public:
     // grid does not hold (a source read again meanwhile), a count that does not agree, or rows in more than
     // two runs reload every row instead (reloadRows), which costs less there.
     void removeRows(const QList<int>& rows);
+    // The source moved one of its rows itself, from `from` to `to` (its place among the others), the rows
+    // between moving up or down by one: they are drawn again, the selection and the current row follow
+    // their rows, and the view keeps its scroll place (it does not follow the moved row). The source added
+    // a row at `row` itself: the rows below move down, keeping their selection, and the view its scroll
+    // place. A place the grid does not hold or a count that does not agree reloads every row instead.
+    void rowMoved(int from, int to);
+    void rowInserted(int row);
     // Whether the source failed to give or store a value since it was bound or refreshed (the grid then
     // shows those cells empty); *reason gets the first failure's text.
     bool sourceFailed(QString* reason = nullptr) const;
@@ -155,6 +162,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    int sourceRows() const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

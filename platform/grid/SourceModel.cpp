@@ -78,6 +78,21 @@ bool SourceModel::dropRows(const QList<int>& rows) {
     return true;
 }
 
+bool SourceModel::addRow(int row) {
+    if (row < 0 || row > rows_) return false;
+    beginInsertRows(QModelIndex(), row, row);
+    ++rows_;
+    endInsertRows();
+    failedRows_.clear();
+    return true;
+}
+
+void SourceModel::rowsChanged(int first, int last) {
+    failedRows_.clear();
+    if (first > last || columns_count_ == 0) return;
+    Q_EMIT dataChanged(index(first, 0), index(last, columns_count_ - 1));
+}
+
 int SourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int SourceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_count_; }

@@ -23,6 +23,11 @@ public:
     // for each run removed, and past that one reset costs less.
     bool dropRows(const QList<int>& rows);
     static constexpr int kMostRuns = 2;
+    // The source added a row at `row` itself: it comes in as an inserted row, the others keeping their
+    // selection. False, with nothing done, for a place past the end.
+    bool addRow(int row);
+    // The source changed the rows first..last itself (their count unchanged): they are drawn again.
+    void rowsChanged(int first, int last);
     // Whether the source failed since it was set or reloaded, and why (the first failure).
     bool failed() const { return failed_; }
     const QString& failure() const { return failure_; }

@@ -1,6 +1,10 @@
 #include "platform/grid/tests/GridFixture.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -404,6 +408,110 @@ TEST_F(BoundRemoval, RowsThatDoNotAgreeWithTheSourceReadItAgain) {
         g.selectRange(4, 0, 6, 2);
         source.take(k.taken);
         g.removeRows(k.told);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.rows(), source.rowCount()) << k.name;
+        EXPECT_TRUE(g.selectedRows().isEmpty()) << k.name;
+        EXPECT_FALSE(source.askedPastTheEnd) << k.name;
+    }
+}
+
+// A row the source moved or added itself: the rows show their new places, the selection and the current
+// row stay with their rows (ids), the view keeps its scroll place, and nothing is read again.
+constexpr int kRows = 100;  // a grid longer than its view
+
+struct Shift {
+    const char* name;
+    int from;  // -1: a row added at `to`
+    int to;
+    QList<QPair<int, int>> selected;  // ranges of rows
+    int current;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shift& s) { return out << s.name; }
+
+class BoundShift : public ::testing::TestWithParam<Shift> {
+protected:
+    static constexpr int kTop = 40;  // the first row in view
+    IdSource source;
+    FlexGrid g;
+
+    void SetUp() override {
+        for (int id = 0; id < kRows; ++id) source.ids << id;
+        g.setMultiRowSelection(true);
+        g.setDataSource(&source);
+        layOut(g);
+        g.verticalScrollBar()->setValue(kTop);
+    }
+    QList<int> idsOf(const QList<int>& rows) const {
+        QList<int> out;
+        for (int r : rows) out << source.ids.value(r, -1);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_P(BoundShift, RowsFollowTheSourceAndTheViewStays) {
+    const Shift k = GetParam();
+    for (const auto& [top, bottom] : k.selected)
+        g.selectionModel()->select(QItemSelection(g.model()->index(top, 0), g.model()->index(bottom, 2)),
+                                   QItemSelectionModel::Select);
+    g.selectionModel()->setCurrentIndex(g.model()->index(k.current, 1), QItemSelectionModel::NoUpdate);
+    g.verticalScrollBar()->setValue(kTop);
+    const QList<int> selectedIds = idsOf(g.selectedRows());
+    const int currentId = source.ids[k.current];
+    g.textMatrix(kTop, 1);  // drawn before
+    if (k.from < 0) {
+        source.ids.insert(k.to, 1000);
+        g.rowInserted(k.to);
+    } else {
+        source.ids.move(k.from, k.to);
+        g.rowMoved(k.from, k.to);
+    }
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(g.rows(), source.ids.size());
+    for (int r : {0, k.to, kTop, g.rows() - 1})
+        EXPECT_EQ(g.textMatrix(r, 1), source.value(r, 0).toString()) << r;
+    EXPECT_EQ(idsOf(g.selectedRows()), selectedIds);
+    EXPECT_EQ(source.ids.value(g.row()), currentId);
+    EXPECT_EQ(g.verticalScrollBar()->value(), kTop);
+    EXPECT_EQ(source.refreshes, 0);
+    EXPECT_FALSE(source.askedPastTheEnd);
+    expectLaidOut(g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundShift,
+    ::testing::Values(Shift{"downPastTheView", 42, 90, {{42, 42}, {44, 46}}, 42},
+                      Shift{"upFromBelowTheView", 95, 41, {{45, 50}}, 47},
+                      Shift{"inPlace", 43, 43, {{43, 43}}, 43},
+                      Shift{"withinOneSelection", 10, 60, {{5, 70}}, 10},
+                      Shift{"acrossTheEdgesOfSelections", 20, 80, {{15, 25}, {75, 85}}, 80},
+                      Shift{"lastToFirstAllSelected", kRows - 1, 0, {{0, kRows - 1}}, kRows - 1},
+                      Shift{"addedAboveTheView", -1, 3, {{2, 6}}, 5},
+                      Shift{"addedInTheView", -1, 45, {{44, 47}}, 47},
+                      Shift{"addedAtTheEnd", -1, kRows, {{kRows - 1, kRows - 1}}, kRows - 1}),
+    [](const ::testing::TestParamInfo<Shift>& param) { return std::string(param.param.name); });
+
+// A place the grid does not hold, or a count that does not agree, reads the rows again.
+TEST_F(BoundShift, PlacesThatDoNotAgreeWithTheSourceReadItAgain) {
+    const struct {
+        const char* name;
+        int added;  // rows the source added
+        int from, to;  // from -1: told of an added row
+    } cases[] = {{"moved past the end", 0, 5, kRows}, {"moved from nowhere", 0, -2, 5},
+                 {"moved but one was added", 1, 5, 6}, {"added but none was", 0, -1, 5},
+                 {"added past the end", 1, -1, kRows + 2}};
+    for (const auto& k : cases) {
+        source.ids.clear();
+        for (int id = 0; id < kRows; ++id) source.ids << id;
+        g.reloadRows();
+        g.selectRange(4, 0, 6, 2);
+        for (int i = 0; i < k.added; ++i) source.ids << kRows + i;
+        if (k.from == -1)
+            g.rowInserted(k.to);
+        else
+            g.rowMoved(k.from, k.to);
         QCoreApplication::processEvents();
         EXPECT_EQ(g.rows(), source.rowCount()) << k.name;
         EXPECT_TRUE(g.selectedRows().isEmpty()) << k.name;
