@@ -156,13 +156,16 @@ class Parse {
         return h;
     }
 
-    // A style element's text is raw text: as written, unless the parser changed it (a NUL, an SVG style's
-    // references), which then cannot be rewritten in place.
+    // A style element's text is raw text: read as written, unless the parser changed it (a NUL, an SVG
+    // style's references), which then cannot be rewritten in place.
     Holder styleText(const GumboText& t) const {
         const qsizetype b = offsetOf(t.original_text.data);
         const qsizetype e = b + static_cast<qsizetype>(t.original_text.length);
         const QByteArray decoded(t.text);
-        if (b < 0 || QByteArrayView(bytes_).sliced(b, e - b) != decoded)
+        // The parser reads CR LF and CR as LF, as CSS does too: only other changes count.
+        const QByteArray original =
+            b < 0 ? QByteArray() : bytes_.sliced(b, e - b).replace("\r\n", "\n").replace('\r', '\n');
+        if (b < 0 || original != decoded)
             return {Kind::StyleText, -1, 0, QString::fromUtf8(decoded)};
         const qsizetype end = std::min(e, sourceBytes_);
         const qsizetype start = units_[static_cast<size_t>(b)];
@@ -282,7 +285,12 @@ Rewritten rewrite(const QString& html,
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start > b.start; });
     qsizetype limit = html.size();
+    const Edit* last = nullptr;
     for (const Edit& e : edits) {
+        // An element the parser made again (a <b> or <font> left open across a paragraph) has the same
+        // attribute, at the same place: written once.
+        if (last && last->start == e.start && last->length == e.length) continue;
+        last = &e;
         if (e.start + e.length > limit) {  // two places the parser gave overlap: neither is trusted
             out.unplaced << e.urls;
             continue;

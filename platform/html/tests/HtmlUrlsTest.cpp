@@ -78,6 +78,8 @@ TEST(HtmlUrlsTest, RewritesInPlace) {
         {u"<img srcset=\"/a.png 1x, /b.png 2x\">"_s, u"<img srcset=\"new:/a.png 1x, new:/b.png 2x\">"_s},
         {u"<p style=\"color:red;background:url(&quot;/a.png&quot;)\">"_s,
          u"<p style=\"color:red;background:url(&quot;new:/a.png&quot;)\">"_s},
+        {u"<font style=\"background:url(/a.png)\"><p>x</font>y</p>"_s,
+         u"<font style=\"background:url(&quot;new:/a.png&quot;)\"><p>x</font>y</p>"_s},
         {u"<style>\r\n p{background:url(\\2f a.png)} </style><p>𠮷</p>"_s,
          u"<style>\r\n p{background:url(\"new:/a.png\")} </style><p>𠮷</p>"_s},
     };
