@@ -11,32 +11,39 @@ const struct {
     QString (*html)(QString path);
 } kSpellings[] = {
     {"decimal references",
-     [](QString p) { return u"<img src=\""_s + p.replace(u'/', u"&#47;"_s) + u"\">"_s; }},
+     [](QString p) -> QString { return u"<img src=\""_s + p.replace(u'/', u"&#47;"_s) + u"\">"_s; }},
     {"hex references, unquoted",
-     [](QString p) { return u"<img src="_s + p.replace(u'/', u"&#x2F;"_s) + u" alt=x>"_s; }},
-    {"named references", [](QString p) { return u"<img src='"_s + p.replace(u'/', u"&sol;"_s) + u"'>"_s; }},
-    {"file: URL with a reference", [](QString p) { return u"<img src=\"&#102;ile://"_s + p + u"\">"_s; }},
-    {"backslashes", [](QString p) { return u"<img src=\""_s + p.replace(u'/', u'\\') + u"\">"_s; }},
+     [](QString p) -> QString { return u"<img src="_s + p.replace(u'/', u"&#x2F;"_s) + u" alt=x>"_s; }},
+    {"named references",
+     [](QString p) -> QString { return u"<img src='"_s + p.replace(u'/', u"&sol;"_s) + u"'>"_s; }},
+    {"file: URL with a reference",
+     [](QString p) -> QString { return u"<img src=\"&#102;ile://"_s + p + u"\">"_s; }},
+    {"backslashes",
+     [](QString p) -> QString { return u"<img src=\""_s + p.replace(u'/', u'\\') + u"\">"_s; }},
     {"blanks and a line break around",
-     [](QString p) { return u"<table><tr><TD BACKGROUND = \" \n"_s + p + u" \">x</TD></tr></table>"_s; }},
+     [](QString p) -> QString {
+         return u"<table><tr><TD BACKGROUND = \" \n"_s + p + u" \">x</TD></tr></table>"_s;
+     }},
     {"style url() unquoted",
-     [](QString p) { return u"<div style=\"background-image:url("_s + p + u")\">x</div>"_s; }},
+     [](QString p) -> QString { return u"<div style=\"background-image:url("_s + p + u")\">x</div>"_s; }},
     {"style url() quoted by reference",
-     [](QString p) {
+     [](QString p) -> QString {
          return u"<div style=\"background:url(&quot;"_s + p + u"&quot;) no-repeat\">x</div>"_s;
      }},
     {"style url() with CSS escapes",
-     [](QString p) {
+     [](QString p) -> QString {
          return u"<div style='background:url("_s + p.replace(u'/', u"\\2f "_s) + u")'>x</div>"_s;
      }},
     {"srcset candidates",
-     [](QString p) {
+     [](QString p) -> QString {
          return u"<img src=\"https://example.jp/a.png\" srcset=\"https://example.jp/a.png 1x, "_s + p +
                 u" 2x,"_s + p + u" 3x\">"_s;
      }},
     {"style element",
-     [](QString p) { return u"<style>\r\np { background: url('"_s + p + u"') }\r\n</style><p>x</p>"_s; }},
-    {"video poster", [](QString p) { return u"<video poster=\""_s + p + u"\"></video>"_s; }},
+     [](QString p) -> QString {
+         return u"<style>\r\np { background: url('"_s + p + u"') }\r\n</style><p>x</p>"_s;
+     }},
+    {"video poster", [](QString p) -> QString { return u"<video poster=\""_s + p + u"\"></video>"_s; }},
 };
 
 class PictureSpellingTest : public MailFixture {};
@@ -62,10 +69,12 @@ TEST_F(PictureSpellingTest, EverySpellingOfTheContentsPictureIsEmbedded) {
         const QString html = leaf(msg, 0)[u"text"_s].toString();
         EXPECT_FALSE(html.contains(folder)) << s.what << ": " << html.toStdString();
         const QString cid = leaf(msg, 1)[u"content_id"_s].toString();
+        // Every URL but the web address is the picture's cid:.
+        QStringList local;
         for (const htmlurls::Reference& r : htmlurls::references(html))
-            if (!r.url.startsWith(u"https:"_s))
-                EXPECT_EQ(u'<' + r.url.mid(4) + u'>', cid) << s.what << ": " << html.toStdString();
-        EXPECT_FALSE(htmlurls::references(html).isEmpty()) << s.what;
+            if (!r.url.startsWith(u"https:"_s)) local << r.url;
+        EXPECT_FALSE(local.isEmpty()) << s.what;
+        for (const QString& url : local) EXPECT_EQ(u"cid:<"_s + url.mid(4) + u'>', u"cid:"_s + cid) << s.what;
         EXPECT_EQ(leafBytes(leaf(msg, 1)), fileBytes(logo)) << s.what;
     }
 }
