@@ -20,9 +20,9 @@ const struct {
      [](QString p) -> QString { return u"<img src=\"&#102;ile://"_s + p + u"\">"_s; }},
     {"backslashes",
      [](QString p) -> QString { return u"<img src=\""_s + p.replace(u'/', u'\\') + u"\">"_s; }},
-    {"blanks and a line break around",
+    {"blanks around, a line break inside",
      [](QString p) -> QString {
-         return u"<table><tr><TD BACKGROUND = \" \n"_s + p + u" \">x</TD></tr></table>"_s;
+         return u"<table><tr><TD BACKGROUND = \" "_s + p.insert(3, u'\n') + u" \">x</TD></tr></table>"_s;
      }},
     {"style url() unquoted",
      [](QString p) -> QString { return u"<div style=\"background-image:url("_s + p + u")\">x</div>"_s; }},
@@ -59,7 +59,10 @@ TEST_F(PictureSpellingTest, EverySpellingOfTheContentsPictureIsEmbedded) {
     for (const auto& s : kSpellings) {
         mailmessage::OneMail m = row();
         m.html = m.contentHtml = u"<p>ご案内</p>"_s + s.html(logo);
-        ASSERT_TRUE(send(m)) << s.what << ": " << boxes.texts().join(u'/').toStdString();
+        if (!send(m)) {
+            ADD_FAILURE() << s.what << ": " << boxes.texts().join(u'/').toStdString();
+            continue;
+        }
         const QByteArray raw = peer.message(++sent);
         EXPECT_FALSE(raw.contains(folder.toUtf8())) << s.what;
         const QJsonObject msg = parsed(sent);
