@@ -27,7 +27,7 @@ bool isNonPrintable(QChar c) {
 
 // Reads the style text token by token, as CSS's own tokenizer does, as far as URLs go.
 class Scanner {
-  public:
+public:
     explicit Scanner(const QString& css) : s_(css), n_(css.size()) {}
 
     QList<Url> run() {
@@ -35,7 +35,7 @@ class Scanner {
         return found_;
     }
 
-  private:
+private:
     QChar at(qsizetype k) const { return k < n_ ? s_.at(k) : QChar(); }
     // A backslash that starts an escape: not one before a line break. One at the very end is U+FFFD.
     bool escapeAt(qsizetype k) const {

@@ -65,7 +65,7 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
 
 // The parse of one document, and its places in UTF-16 units.
 class Parse {
-  public:
+public:
     explicit Parse(const QString& html) : bytes_(html.toUtf8()), sourceBytes_(bytes_.size()) {
         // A tag cut off by the end is dropped by a browser, but its text goes out: closing whatever was open
         // (a quoted value of either kind, the tag) lets the parser read it.
@@ -115,7 +115,7 @@ class Parse {
         return found;
     }
 
-  private:
+private:
     struct Free {
         void operator()(GumboOutput* o) const { gumbo_destroy_output(&kGumboDefaultOptions, o); }
     };
