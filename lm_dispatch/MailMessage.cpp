@@ -119,7 +119,12 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
         paths << pictures.at(i).file;
         ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + domain;
     }
-    html = basSenderTools::ReplaceImageSources(html, paths, ids);
+    const htmlurls::Rewritten embedded = basSenderTools::ReplaceImageSources(html, paths, ids);
+    if (!embedded.unplaced.isEmpty())
+        throw mail::Error(mail::errors::LocalFileError,
+                          u"ファイルを埋め込めません: %1 (HTMLのこの場所は書き換えられません)"_s.arg(embedded.unplaced.first()),
+                          false);
+    html = embedded.html;
     // What is left names a file the merge put there (address data, a substitution): never read, and its
     // path is no one's business outside this machine.
     const QStringList foreign = basSenderTools::LocalPaths(html);

@@ -58,17 +58,18 @@ struct Picture {
     QByteArray bytes;
 };
 
-// Every local file the content's HTML (as stored) names as a picture (src and background values, an absolute
-// path or a file: URL), each file once, read in the order found by ReadAttachments' rules and against one
+// Every local file the content's HTML (as stored) names as a URL a browser loads (basSenderTools::LocalPaths:
+// an absolute path or a file: URL, however written), each file once, read in the order found by ReadAttachments' rules and against one
 // budget. Throws mail::Error 11102 naming the first that cannot be read (missing, unreadable, no regular file,
 // the open book, beyond kMailBytes alone or with the others) or that is no image, 11100 for a 101st.
 LM_DISPATCH_EXPORT QList<Picture> ReadPictures(const QString& contentHtml);
 
 // The HTML mail: text/html alone, or multipart/alternative of the text part (when there is text) and
-// multipart/related of the HTML part and the pictures (when there are any). Values of the merged HTML that
+// multipart/related of the HTML part and the pictures (when there are any). URLs of the merged HTML that
 // name a picture become "cid:" references to its part. Throws mail::Error: 12021 for a recipient that is no
 // address or a name with a line break, 11100 for another header with one, 11102 when the merged HTML still
-// names a local file (one the merge put there): a local path never goes out.
+// names a local file (one the merge put there) or names a picture where it cannot be rewritten in place (a tag
+// the HTML's end cuts off): a local path never goes out.
 LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings, const QList<Picture>& pictures,
                                        const QDateTime& now = QDateTime::currentDateTime());
 // The text mail: text/plain, or multipart/mixed of the text and the files given (in order) when the mail

@@ -8,57 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace basSenderTools {
-namespace {
-
-QString decodeEntities(QString s) {
-    s.replace(u"&quot;"_s, u"\""_s);
-    s.replace(u"&#39;"_s, u"'"_s);
-    s.replace(u"&lt;"_s, u"<"_s);
-    s.replace(u"&gt;"_s, u">"_s);
-    s.replace(u"&amp;"_s, u"&"_s);
-    return s;
-}
-
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':'; }
-
-// Reads the attributes of the tag whose name ends at i; stops after its '>'. Calls found for src/background.
-qsizetype scanAttributes(const QString& html, qsizetype i, QList<AttributeValue>& found) {
-    const qsizetype n = html.size();
-    while (i < n) {
-        while (i < n && (html.at(i).isSpace() || html.at(i) == u'/')) ++i;
-        if (i >= n) break;
-        if (html.at(i) == u'>') return i + 1;
-        const qsizetype nameStart = i;
-        while (i < n && isNameChar(html.at(i))) ++i;
-        if (i == nameStart) {  // a stray character
-            ++i;
-            continue;
-        }
-        const QString name = html.mid(nameStart, i - nameStart).toLower();
-        while (i < n && html.at(i).isSpace()) ++i;
-        if (i >= n || html.at(i) != u'=') continue;
-        ++i;
-        while (i < n && html.at(i).isSpace()) ++i;
-        if (i >= n) break;
-        qsizetype start = i;
-        qsizetype end = i;
-        if (html.at(i) == u'"' || html.at(i) == u'\'') {
-            const QChar quote = html.at(i);
-            start = i + 1;
-            end = html.indexOf(quote, start);
-            if (end < 0) end = n;
-            i = end < n ? end + 1 : n;
-        } else {
-            while (end < n && !html.at(end).isSpace() && html.at(end) != u'>') ++end;
-            i = end;
-        }
-        if (name == u"src"_s || name == u"background"_s)
-            found << AttributeValue{start, end - start, decodeEntities(html.mid(start, end - start)).trimmed()};
-    }
-    return n;
-}
-
-}  // namespace
 
 QString FillEnqPlaceholders(const QString& text, const QString& userId, const QString& stamp, const QString& subject,
                             const QString& name, const QString& address, const QString& returnUrl) {
@@ -80,61 +29,42 @@ QString MakeContentId(int index, const QDateTime& now) {
            + QString::number(index);
 }
 
-QList<AttributeValue> ImageAttributes(const QString& html) {
-    QList<AttributeValue> found;
-    const qsizetype n = html.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype lt = html.indexOf(u'<', i);
-        if (lt < 0 || lt + 1 >= n) break;
-        if (html.mid(lt, 4) == u"<!--"_s) {
-            const qsizetype close = html.indexOf(u"-->"_s, lt + 4);
-            i = close < 0 ? n : close + 3;
-            continue;
+QString LocalPathOf(const QString& url) {
+    // A browser reads a backslash as a slash in a path or a file: URL.
+    if (url.startsWith(u'\\') || url.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        QString slashed = url;
+        slashed.replace(u'\\', u'/');
+        if (url.startsWith(u'\\')) return LocalPathOf(slashed);
+        const QUrl file(slashed);
+        if (!file.isValid() || !file.isLocalFile()) return {};
+        if (file.host().isEmpty()) {
+            const QString path = file.toLocalFile();  // "file:a.png" is /a.png to a browser
+            return path.startsWith(u'/') ? path : u'/' + path;
         }
-        if (!html.at(lt + 1).isLetter()) {
-            i = lt + 1;
-            continue;
-        }
-        qsizetype j = lt + 1;
-        while (j < n && isNameChar(html.at(j))) ++j;
-        i = scanAttributes(html, j, found);
+        if (file.host() == u"localhost"_s) return file.path(QUrl::FullyDecoded);
+        return {};
     }
-    return found;
-}
-
-QString LocalPathOf(const QString& value) {
-    if (value.startsWith(u'/') && !value.startsWith(u"//"_s)) return value;
-    if (value.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
-        const QUrl url(value);
-        if (!url.isValid() || !url.isLocalFile()) return {};
-        if (url.host().isEmpty()) return url.toLocalFile();
-        if (url.host() == u"localhost"_s) return url.path(QUrl::FullyDecoded);
-    }
+    if (url.startsWith(u'/') && !url.startsWith(u"//"_s)) return url;
     return {};
 }
 
 QStringList LocalPaths(const QString& html) {
     QStringList paths;
-    for (const AttributeValue& a : ImageAttributes(html)) {
-        const QString path = LocalPathOf(a.value);
+    for (const htmlurls::Reference& r : htmlurls::references(html)) {
+        const QString path = LocalPathOf(r.url);
         if (!path.isEmpty() && !paths.contains(path)) paths << path;
     }
     return paths;
 }
 
-QString ReplaceImageSources(const QString& html, const QStringList& paths, const QStringList& ids) {
-    QString out = html;
-    const QList<AttributeValue> values = ImageAttributes(html);
-    // From the end, so that the positions before each replacement stay valid.
-    for (auto it = values.crbegin(); it != values.crend(); ++it) {
-        const QString path = LocalPathOf(it->value);
-        if (path.isEmpty()) continue;
+htmlurls::Rewritten ReplaceImageSources(const QString& html, const QStringList& paths, const QStringList& ids) {
+    return htmlurls::rewrite(html, [&](const QString& url) -> std::optional<QString> {
+        const QString path = LocalPathOf(url);
+        if (path.isEmpty()) return std::nullopt;
         const qsizetype k = paths.indexOf(QFileInfo(path).canonicalFilePath());
-        if (k < 0 || k >= ids.size()) continue;
-        out.replace(it->start, it->length, u"cid:"_s + ids.at(k));
-    }
-    return out;
+        if (k < 0 || k >= ids.size()) return std::nullopt;
+        return u"cid:"_s + ids.at(k);
+    });
 }
 
 }  // namespace basSenderTools

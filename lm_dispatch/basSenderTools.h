@@ -1,13 +1,11 @@
 #pragma once
 
 #include "lm_dispatch/lm_dispatch_export.h"
+#include "platform/html/HtmlUrls.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // The text routines of mail message assembly.
 namespace basSenderTools {
@@ -23,24 +21,17 @@ LM_DISPATCH_EXPORT QString FillEnqPlaceholders(const QString& text, const QStrin
 // texts without padding or separators.
 LM_DISPATCH_EXPORT QString MakeContentId(int index, const QDateTime& now = QDateTime::currentDateTime());
 
-// The value of every src and background attribute of the HTML's tags, in order: where it starts, how long it
-// is, and the value itself (entities &amp; &quot; &#39; &lt; &gt; decoded).
-struct AttributeValue {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    QString value;
-};
-LM_DISPATCH_EXPORT QList<AttributeValue> ImageAttributes(const QString& html);
+// The local file a URL of the HTML names: an absolute path "/…" or a "file:" URL, also written with backslashes
+// as a browser takes them ("\home\u\a.png"); "" for anything else.
+LM_DISPATCH_EXPORT QString LocalPathOf(const QString& url);
 
-// The local file an attribute value names: an absolute path "/…" or a "file://" URL; "" for anything else.
-LM_DISPATCH_EXPORT QString LocalPathOf(const QString& value);
-
-// The local files the HTML's src and background values name (LocalPathOf), as written, in the order found,
-// each once.
+// The local files the HTML's URLs name (LocalPathOf of htmlurls::references: any attribute a browser loads from,
+// srcset, style url()s, every character reference and CSS escape decoded), in the order found, each once.
 LM_DISPATCH_EXPORT QStringList LocalPaths(const QString& html);
 
-// The HTML with every src or background value that names one of the paths replaced by "cid:" and that
-// path's Content-ID (ids[i] belongs to paths[i]).
-LM_DISPATCH_EXPORT QString ReplaceImageSources(const QString& html, const QStringList& paths, const QStringList& ids);
+// The HTML with every URL that names one of the paths (by any name of the file) written as "cid:" and that
+// path's Content-ID (ids[i] belongs to paths[i]); a URL that cannot be rewritten in place is in unplaced.
+LM_DISPATCH_EXPORT htmlurls::Rewritten ReplaceImageSources(const QString& html, const QStringList& paths,
+                                                           const QStringList& ids);
 
 }  // namespace basSenderTools

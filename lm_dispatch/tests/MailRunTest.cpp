@@ -288,9 +288,9 @@ TEST_F(MailRunTest, APictureThatCannotBeReadEndsTheRunAtOnce) {
     EXPECT_EQ(QByteArray::fromBase64(leaves.at(2).toObject()[u"bytes"_s].toString().toLatin1()), goodFile.readAll());
 }
 
-// A local file the merge puts into the HTML (here an address's given name) is never read and its path never goes
-// out: the run ends at that address with one message; the addresses before it went, it and the rest stay for
-// a retry.
+// A local file the merge puts into the HTML (here an address's given name), as a picture, into a style
+// attribute or a style element, is never read and its path never goes out: the run ends at that address with
+// one message; the addresses before it went, it and the rest stay for a retry.
 TEST_F(MailRunTest, AFileTheMergeNamesEndsTheRunAtItsAddress) {
     const QString secret = dir.filePath(u"secret.png"_s);
     QImage image(4, 3, QImage::Format_RGB32);
@@ -298,14 +298,21 @@ TEST_F(MailRunTest, AFileTheMergeNamesEndsTheRunAtItsAddress) {
     ASSERT_TRUE(image.save(secret, "PNG"));
     for (int no = 1; no <= 3; ++no)
         addAddress(no, u"姓%1"_s.arg(no), no == 2 ? secret : u"名"_s, u"a%1@example.jp"_s.arg(no), false);
-    content(QVariant(), u"<p>{{姓}}</p><img src=\"{{名}}\">"_s);
-    const int job = runJob();
-    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(secret)});
-    EXPECT_EQ(received(), QStringList{u"a1@example.jp"_s});
-    EXPECT_EQ(status(job, 1), u"0/0"_s);
-    EXPECT_EQ(status(job, 2), u"9/"_s);
-    EXPECT_EQ(status(job, 3), u"9/"_s);
-    EXPECT_EQ(errCount(job), 2);  // recounted: the two not done
+    for (const QString& html : {u"<p>{{姓}}</p><img src=\"{{名}}\">"_s,
+                                u"<p style=\"background-image:url({{名}})\">{{姓}}</p>"_s,
+                                u"<style>p { background: url('{{名}}') }</style><p>{{姓}}</p>"_s}) {
+        content(QVariant(), html);
+        messages.clear();
+        const qsizetype before = received().size();
+        const int job = runJob();
+        EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(secret)})
+            << html.toStdString();
+        EXPECT_EQ(received().mid(before), QStringList{u"a1@example.jp"_s}) << html.toStdString();
+        EXPECT_EQ(status(job, 1), u"0/0"_s);
+        EXPECT_EQ(status(job, 2), u"9/"_s);
+        EXPECT_EQ(status(job, 3), u"9/"_s);
+        EXPECT_EQ(errCount(job), 2);  // recounted: the two not done
+    }
 }
 
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {

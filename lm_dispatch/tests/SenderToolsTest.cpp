@@ -22,29 +22,6 @@ TEST(SenderToolsTest, ContentIdsAreTheDateTimeAndIndexUnpadded) {
     EXPECT_EQ(MakeContentId(12, at), u"20261593712"_s);
 }
 
-TEST(SenderToolsTest, FindsSrcAndBackgroundValuesOfTags) {
-    const struct {
-        QString html;
-        QStringList values;
-    } cases[] = {
-        {u"<img src=\"/a.png\">"_s, {u"/a.png"_s}},
-        {u"<IMG SRC='/b c.png' alt=x>"_s, {u"/b c.png"_s}},
-        {u"<img src=/d.png><td background = \" /e.gif \">"_s, {u"/d.png"_s, u"/e.gif"_s}},
-        {u"<img alt=\"src=/no.png\" src=\"/f&amp;g.png\">"_s, {u"/f&g.png"_s}},
-        {u"<!-- <img src=\"/hidden.png\"> --><p>src=\"/text.png\"</p>"_s, {}},
-        {u"<a href=\"/page.html\">x</a> 1 < 2 > 0"_s, {}},
-        {u"<img src=\"/unterminated.png"_s, {u"/unterminated.png"_s}},
-    };
-    for (const auto& c : cases) {
-        QStringList got;
-        for (const AttributeValue& a : ImageAttributes(c.html)) {
-            got << a.value;
-            EXPECT_EQ(c.html.mid(a.start, a.length).trimmed().replace(u"&amp;"_s, u"&"_s), a.value);
-        }
-        EXPECT_EQ(got, c.values) << c.html.toStdString();
-    }
-}
-
 TEST(SenderToolsTest, LocalPathsAreAbsolutePathsOrFileUrls) {
     const struct {
         QString value;
@@ -53,7 +30,12 @@ TEST(SenderToolsTest, LocalPathsAreAbsolutePathsOrFileUrls) {
         {u"/home/u/a.png"_s, u"/home/u/a.png"_s},
         {u"file:///home/u/%E7%94%BB%E5%83%8F.png"_s, u"/home/u/画像.png"_s},
         {u"file://localhost/home/u/a.png"_s, u"/home/u/a.png"_s},
+        {u"FILE:/home/u/a.png"_s, u"/home/u/a.png"_s},
+        {u"file:a.png"_s, u"/a.png"_s},
+        {u"\\home\\u\\a.png"_s, u"/home/u/a.png"_s},
+        {u"file:\\\\\\home\\u\\a.png"_s, u"/home/u/a.png"_s},
         {u"file://server/share/a.png"_s, {}},
+        {u"\\\\server\\a.png"_s, {}},
         {u"//server/a.png"_s, {}},
         {u"C:\\images\\a.png"_s, {}},
         {u"images/a.png"_s, {}},
