@@ -11,6 +11,7 @@
 // of two characters or more shares that key with the others and is held back for the manual screen, the
 // run's costliest path.
 #include "bench/ChildRun.h"
+#include "bench/ManySheets.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
 #include "lm_dataxfer/Check_data.h"
@@ -126,27 +127,6 @@ bool writeRepeated(const QString& path, const QByteArray& head, const QByteArray
     return true;
 }
 
-// Sheets as small as a sheet may be (an entry naming it by its number, a BOF without a body, an EOF: about
-// 47,000 in a megabyte), one in eight holding two names and a record, until the workbook's stream holds
-// `size` bytes.
-// With `everyOneACell`, each sheet holds one number instead: a name and no record, a block of two rows
-// in the data check.
-QByteArray manySheets(qint64 size, bool everyOneACell = false) {
-    QList<QByteArray> sheets, names;
-    qint64 bytes = 0;
-    for (int k = 0; bytes < size; ++k) {
-        QByteArray cells;
-        if (everyOneACell)
-            cells = biffbuild::number(0, 0, k);
-        else if (k % 8 == 0)
-            cells = biffbuild::label(0, 0, "a") + biffbuild::label(0, 1, "b") + biffbuild::number(1, 0, k);
-        names << QByteArray::number(k, 36);
-        bytes += 4 + 8 + names.last().size() + 4 + 4 + cells.size();
-        sheets << cells;
-    }
-    return biffbuild::largeCompound(biffbuild::bookStream(sheets, {}, names, biffbuild::record(0x0809, {})));
-}
-
 struct Shape {
     QString name;
     QString path;
@@ -233,10 +213,10 @@ int main(int argc, char** argv) {
     for (quint16 row = 1; row <= 5000; ++row) sameNamed[0] += biffbuild::number(row, 0, row);
     made = made && writeFile(file(u"samename.xls"_s), biffbuild::largeCompound(biffbuild::bookStream(
                                                           sameNamed, {}, QList<QByteArray>(1002, "S"))));
-    made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
-    made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
-    made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
-    made = made && writeFile(file(u"cells20.xls"_s), manySheets(20 * MB, true));
+    made = made && writeFile(file(u"sheets1.xls"_s), benchsheets::manySheets(1 * MB));
+    made = made && writeFile(file(u"sheets10.xls"_s), benchsheets::manySheets(10 * MB));
+    made = made && writeFile(file(u"cells10.xls"_s), benchsheets::manySheets(10 * MB, true));
+    made = made && writeFile(file(u"cells20.xls"_s), benchsheets::manySheets(20 * MB, true));
     if (!made) {
         std::fprintf(stderr, "cannot write the files\n");
         return 1;

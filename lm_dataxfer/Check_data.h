@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -63,7 +65,8 @@ private:
     void clearGrid();
     // Lets the window handle its events at most every few milliseconds: false once the fill is to end.
     bool keepFilling();
-    void openBesideTheWindow(const QString& path, sources::SourceReader& reader);
+    // Runs work on a thread of its own while the window handles its events; rethrows what it threw.
+    void besideTheWindow(const std::function<void()>& work);
     void showProgress(const QString& text, qint64 done, qint64 total);
     void onClose();
 
