@@ -29,6 +29,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using forms::named;
 using xfer::CheckRow;
@@ -168,16 +169,22 @@ void Check_data::populate_data(int count) {
 }
 
 void Check_data::clearGrid() {
-    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new.
+    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new. The
+    // blocks go once the fill begins (retired_).
     checkGrid_->clearSpans();
     checkGrid_->setRows(0);
-    blocks_ = {};
+    retired_.push_back(std::exchange(blocks_, {}));
     blocks_.rowLimit = size_t(kMaxRows);
 }
 
 bool Check_data::fillOnce(int count) {
     clearGrid();
     sinceEvents_.start();
+    // The last fill's rows are let go beside the window: a hundred thousand take it a few hundredths of a
+    // second, more than a step of the fill.
+    std::vector<xfer::CheckBlocks> old = std::exchange(retired_, {});
+    besideTheWindow([&old] { old.clear(); });
+    if (fillEnded_ || countAfterFill_ != 0) return false;
     const QStringList paths =
         session_.windows.mergeFileLoaded() ? session_.windows.mergeFile()->sourcePaths() : QStringList();
     for (qsizetype i = 0; i < paths.size() && !blocks_.full(); ++i) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -79,6 +80,7 @@ private:
     QPushButton* closeButton_;
     sources::SourceReader reader_;  // a source handle of its own, apart from the source window's
     xfer::CheckBlocks blocks_;
+    std::vector<xfer::CheckBlocks> retired_;  // the blocks a new fill or show replaced, let go as a fill begins
     int recordsToShow_ = 0;
     // While the grid is filled, a names row's mark set from its flag stores the flags once, at the end.
     bool filling_ = false;
