@@ -5,16 +5,11 @@
 // every sheet a block of two rows, the window's 100,000 rows reached long before the end). The baseline is
 // the same window on a workbook of one small sheet (a block of three rows), in the same round: the gaps the machine gives any fill.
 // Each fill runs in a process of its own (`ChildRun.h`); rounds alternate which side goes first.
+#include "bench/CheckShown.h"
 #include "bench/ChildRun.h"
 #include "bench/ManySheets.h"
 #include "bench/TimeLimit.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/Merge_file.h"
-#include "lm_dataxfer/TransferSession.h"
-#include "lm_dataxfer/lm_dataxfer.h"
-#include "platform/forms/Dialogs.h"
-#include "platform/forms/MessageBox.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/sources/testing/BiffBuilder.h"
 
 #include <QApplication>
@@ -23,7 +18,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,19 +54,9 @@ struct Gaps {
 // The data check on the source, as its source window's check button shows it: the first fill, then the
 // fill of 15 lines a block, then closed. Prints "fill5 <ms> <during> | fill15 <ms> <during> | <rows> rows".
 int checkChild(const QString& path) {
-    Mio mio;
-    xfer::TransferSession& session = mio.session();
-    session.CurrentAppId = xfer::kAppIdWorkbook;
-    forms::ScriptedDialogs dialogs;
-    forms::ScriptedMessages messages;
-    Merge_file* list = session.windows.mergeFile();
-    list->show();
-    dialogs.chooseFile(path);
-    list->chooseFile(list->fileGrid()->rows() - 1);
     QString said;
     size_t rows = 0;
-    dialogs.onModal([&](QDialog* d) {
-        auto* check = static_cast<Check_data*>(d);
+    benchcheck::showCheck(path, [&](Check_data* check) {
         const auto* progress = check->findChild<QLabel*>(u"progressLabel"_s);
         Gaps gaps;
         QEventLoop loop;
@@ -96,10 +80,7 @@ int checkChild(const QString& path) {
         rows = check->checkRows().size();
         check->close();
     });
-    list->findChild<QPushButton*>(u"checkButton"_s)->click();
     std::printf("%s%zu rows\n", qPrintable(said), rows);
-    session.windows.unloadCheckData();
-    session.windows.unloadMergeFile();
     return 0;
 }
 

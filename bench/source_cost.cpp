@@ -10,23 +10,18 @@
 // the benchmark book's twelve fields keyed on the eighth column, which these files leave empty: every record
 // of two characters or more shares that key with the others and is held back for the manual screen, the
 // run's costliest path.
+#include "bench/CheckShown.h"
 #include "bench/ChildRun.h"
 #include "bench/ManySheets.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/Merge_file.h"
-#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/lm_dataxfer.h"
-#include "platform/forms/Dialogs.h"
-#include "platform/forms/MessageBox.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/BiffBuilder.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,18 +71,8 @@ int openChild(const QString& path) {
 // The data check window (offscreen) on the source, as its source window's check button shows it, at its
 // largest count (15 lines a block), then closed.
 int checkChild(const QString& path) {
-    Mio mio;
-    xfer::TransferSession& session = mio.session();
-    session.CurrentAppId = sources::kindOf(path) == sources::Kind::Workbook ? xfer::kAppIdWorkbook : xfer::kAppIdText;
-    forms::ScriptedDialogs dialogs;
-    forms::ScriptedMessages messages;
-    Merge_file* list = session.windows.mergeFile();
-    list->show();
-    dialogs.chooseFile(path);
-    list->chooseFile(list->fileGrid()->rows() - 1);
     size_t rows = 0;
-    dialogs.onModal([&](QDialog* d) {
-        auto* check = static_cast<Check_data*>(d);
+    const QStringList said = benchcheck::showCheck(path, [&](Check_data* check) {
         // It fills once it shows (5 lines a block), handling its events meanwhile: as a user waits for it.
         while (check->filling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QComboBox* count = check->findChild<QComboBox*>();
@@ -96,14 +81,11 @@ int checkChild(const QString& path) {
         rows = check->checkRows().size();
         check->close();
     });
-    list->findChild<QPushButton*>(u"checkButton"_s)->click();
     // A source refused, or the rows past those shown: the window's last message.
-    if (!messages.texts().isEmpty())
-        std::printf("%zu rows, said: %s\n", rows, qPrintable(messages.texts().last().left(200)));
+    if (!said.isEmpty())
+        std::printf("%zu rows, said: %s\n", rows, qPrintable(said.last().left(200)));
     else
         std::printf("%zu rows\n", rows);
-    session.windows.unloadCheckData();
-    session.windows.unloadMergeFile();
     return 0;
 }
 

@@ -24,6 +24,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -43,8 +44,8 @@ const QColor kEvenBlock(0, 125, 255);
 // How long the fill works between two looks at the window's events: short enough for 閉じる to act at
 // once, long enough for the looks to cost nothing.
 constexpr qint64 kEventsEveryMs = 20;
-// The grid grows by this many rows at a time: 100,000 at once keep the window from its events for a
-// quarter of a second.
+// The grid grows (and is emptied) by this many rows at a time: 100,000 at once keep the window from its
+// events for a quarter of a second.
 constexpr int kRowsPerStep = 2000;
 
 }  // namespace
@@ -178,8 +179,15 @@ void Check_data::clearGrid() {
 }
 
 bool Check_data::fillOnce(int count) {
-    clearGrid();
     sinceEvents_.start();
+    // The last fill's rows leave the grid as they came, a step at a time between looks at the window.
+    checkGrid_->clearSpans();
+    for (int n = checkGrid_->rows(); n > 0;) {
+        n = std::max(0, n - kRowsPerStep);
+        checkGrid_->setRows(n);
+        if (!keepFilling()) return false;
+    }
+    clearGrid();
     // The last fill's rows are let go beside the window: a hundred thousand take it a few hundredths of a
     // second, more than a step of the fill.
     std::vector<xfer::CheckBlocks> old = std::exchange(retired_, {});
