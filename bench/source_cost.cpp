@@ -10,22 +10,18 @@
 // the benchmark book's twelve fields keyed on the eighth column, which these files leave empty: every record
 // of two characters or more shares that key with the others and is held back for the manual screen, the
 // run's costliest path.
+#include "bench/CheckShown.h"
 #include "bench/ChildRun.h"
+#include "bench/ManySheets.h"
 #include "bench/TimeLimit.h"
 #include "bench/XferSides.h"
 #include "lm_dataxfer/Check_data.h"
-#include "lm_dataxfer/Merge_file.h"
-#include "lm_dataxfer/TransferSession.h"
 #include "lm_dataxfer/lm_dataxfer.h"
-#include "platform/forms/Dialogs.h"
-#include "platform/forms/MessageBox.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/BiffBuilder.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,18 +71,8 @@ int openChild(const QString& path) {
 // The data check window (offscreen) on the source, as its source window's check button shows it, at its
 // largest count (15 lines a block), then closed.
 int checkChild(const QString& path) {
-    Mio mio;
-    xfer::TransferSession& session = mio.session();
-    session.CurrentAppId = sources::kindOf(path) == sources::Kind::Workbook ? xfer::kAppIdWorkbook : xfer::kAppIdText;
-    forms::ScriptedDialogs dialogs;
-    forms::ScriptedMessages messages;
-    Merge_file* list = session.windows.mergeFile();
-    list->show();
-    dialogs.chooseFile(path);
-    list->chooseFile(list->fileGrid()->rows() - 1);
     size_t rows = 0;
-    dialogs.onModal([&](QDialog* d) {
-        auto* check = static_cast<Check_data*>(d);
+    const QStringList said = benchcheck::showCheck(path, [&](Check_data* check) {
         // It fills once it shows (5 lines a block), handling its events meanwhile: as a user waits for it.
         while (check->filling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QComboBox* count = check->findChild<QComboBox*>();
@@ -95,14 +81,11 @@ int checkChild(const QString& path) {
         rows = check->checkRows().size();
         check->close();
     });
-    list->findChild<QPushButton*>(u"checkButton"_s)->click();
     // A source refused, or the rows past those shown: the window's last message.
-    if (!messages.texts().isEmpty())
-        std::printf("%zu rows, said: %s\n", rows, qPrintable(messages.texts().last().left(200)));
+    if (!said.isEmpty())
+        std::printf("%zu rows, said: %s\n", rows, qPrintable(said.last().left(200)));
     else
         std::printf("%zu rows\n", rows);
-    session.windows.unloadCheckData();
-    session.windows.unloadMergeFile();
     return 0;
 }
 
@@ -124,27 +107,6 @@ bool writeRepeated(const QString& path, const QByteArray& head, const QByteArray
         written += n;
     }
     return true;
-}
-
-// Sheets as small as a sheet may be (an entry naming it by its number, a BOF without a body, an EOF: about
-// 47,000 in a megabyte), one in eight holding two names and a record, until the workbook's stream holds
-// `size` bytes.
-// With `everyOneACell`, each sheet holds one number instead: a name and no record, a block of two rows
-// in the data check.
-QByteArray manySheets(qint64 size, bool everyOneACell = false) {
-    QList<QByteArray> sheets, names;
-    qint64 bytes = 0;
-    for (int k = 0; bytes < size; ++k) {
-        QByteArray cells;
-        if (everyOneACell)
-            cells = biffbuild::number(0, 0, k);
-        else if (k % 8 == 0)
-            cells = biffbuild::label(0, 0, "a") + biffbuild::label(0, 1, "b") + biffbuild::number(1, 0, k);
-        names << QByteArray::number(k, 36);
-        bytes += 4 + 8 + names.last().size() + 4 + 4 + cells.size();
-        sheets << cells;
-    }
-    return biffbuild::largeCompound(biffbuild::bookStream(sheets, {}, names, biffbuild::record(0x0809, {})));
 }
 
 struct Shape {
@@ -233,10 +195,10 @@ int main(int argc, char** argv) {
     for (quint16 row = 1; row <= 5000; ++row) sameNamed[0] += biffbuild::number(row, 0, row);
     made = made && writeFile(file(u"samename.xls"_s), biffbuild::largeCompound(biffbuild::bookStream(
                                                           sameNamed, {}, QList<QByteArray>(1002, "S"))));
-    made = made && writeFile(file(u"sheets1.xls"_s), manySheets(1 * MB));
-    made = made && writeFile(file(u"sheets10.xls"_s), manySheets(10 * MB));
-    made = made && writeFile(file(u"cells10.xls"_s), manySheets(10 * MB, true));
-    made = made && writeFile(file(u"cells20.xls"_s), manySheets(20 * MB, true));
+    made = made && writeFile(file(u"sheets1.xls"_s), benchsheets::manySheets(1 * MB));
+    made = made && writeFile(file(u"sheets10.xls"_s), benchsheets::manySheets(10 * MB));
+    made = made && writeFile(file(u"cells10.xls"_s), benchsheets::manySheets(10 * MB, true));
+    made = made && writeFile(file(u"cells20.xls"_s), benchsheets::manySheets(20 * MB, true));
     if (!made) {
         std::fprintf(stderr, "cannot write the files\n");
         return 1;

@@ -17,11 +17,12 @@ bool CheckBlocks::addSource(const QString& path, int count, sources::SourceReade
         if (failure) *failure = sourceFailureText(path, e);
         return false;
     }
-    const QStringList tables = reader.tableNames();
-    qsizetype done = 0;
-    for (const QString& table : tables) {
-        if (keepGoing && !keepGoing(done, tables.size())) return true;
-        ++done;
+    // One name at a time: the list of a workbook's million sheets would take the window a tenth of a second
+    // to make and as long to let go.
+    const qsizetype tables = reader.tableCount();
+    for (qsizetype done = 0; done < tables;) {
+        if (keepGoing && !keepGoing(done, tables)) return true;
+        const QString table = reader.tableName(done++);
         reader.setRecordSource(table);
         const int fields = reader.fieldCount();
         const qint64 records = reader.recordCount();

@@ -24,10 +24,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using forms::named;
 using xfer::CheckRow;
@@ -41,6 +44,9 @@ const QColor kEvenBlock(0, 125, 255);
 // How long the fill works between two looks at the window's events: short enough for 閉じる to act at
 // once, long enough for the looks to cost nothing.
 constexpr qint64 kEventsEveryMs = 20;
+// The grid grows (and is emptied) by this many rows at a time: 100,000 at once keep the window from its
+// events for a quarter of a second.
+constexpr int kRowsPerStep = 2000;
 
 }  // namespace
 
@@ -164,16 +170,29 @@ void Check_data::populate_data(int count) {
 }
 
 void Check_data::clearGrid() {
-    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new.
+    // The grid shares the old blocks' texts: emptied first, the old rows never stand beside the new. The
+    // blocks go once the fill begins (retired_).
     checkGrid_->clearSpans();
     checkGrid_->setRows(0);
-    blocks_ = {};
+    retired_.push_back(std::exchange(blocks_, {}));
     blocks_.rowLimit = size_t(kMaxRows);
 }
 
 bool Check_data::fillOnce(int count) {
-    clearGrid();
     sinceEvents_.start();
+    // The last fill's rows leave the grid as they came, a step at a time between looks at the window.
+    checkGrid_->clearSpans();
+    for (int n = checkGrid_->rows(); n > 0;) {
+        n = std::max(0, n - kRowsPerStep);
+        checkGrid_->setRows(n);
+        if (!keepFilling()) return false;
+    }
+    clearGrid();
+    // The last fill's rows are let go beside the window: a hundred thousand take it a few hundredths of a
+    // second, more than a step of the fill.
+    std::vector<xfer::CheckBlocks> old = std::exchange(retired_, {});
+    besideTheWindow([&old] { old.clear(); });
+    if (fillEnded_ || countAfterFill_ != 0) return false;
     const QStringList paths =
         session_.windows.mergeFileLoaded() ? session_.windows.mergeFile()->sourcePaths() : QStringList();
     for (qsizetype i = 0; i < paths.size() && !blocks_.full(); ++i) {
@@ -186,18 +205,15 @@ bool Check_data::fillOnce(int count) {
     return fillGrid();
 }
 
-// A workbook is read whole when it opens (about a second for 20 MB): the read runs on a thread of its own
-// while the window shows its progress and takes 閉じる. Once closed, the rest of the read is waited for
-// without taking input, so that nothing starts before it is over.
-void Check_data::openBesideTheWindow(const QString& path, sources::SourceReader& reader) {
-    // The thread reads into a heap of its own, which never reuses what this one let go (the last fill's
-    // rows), nor this one what it lets go: given back at either end, or the window would hold both at once.
-    malloc_trim(0);
+// Work too long to stop the window (a workbook's read, about a second for 20 MB; giving its memory back)
+// runs on a thread of its own while the window shows its progress and takes 閉じる. Once closed, the rest is
+// waited for without taking input, so that nothing starts before it is over.
+void Check_data::besideTheWindow(const std::function<void()>& work) {
     std::atomic<bool> done = false;
     std::exception_ptr failure;
-    std::thread reading([&] {
+    std::thread working([&] {
         try {
-            xfer::open_source(path, reader);
+            work();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -207,7 +223,7 @@ void Check_data::openBesideTheWindow(const QString& path, sources::SourceReader&
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
                                         (fillEnded_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents));
-    reading.join();
+    working.join();
     sinceEvents_.start();
     if (failure) std::rethrow_exception(failure);
 }
@@ -237,9 +253,21 @@ void Check_data::Display_Data(const QString& path, int count) {
             if (sinceEvents_.elapsed() >= kEventsEveryMs) showProgress({}, done, tables);
             return keepFilling();
         },
-        [this](const QString& p, sources::SourceReader& r) { openBesideTheWindow(p, r); });
-    reader_.close();  // the blocks hold what they show; the source's tables need not stay
-    malloc_trim(0);   // read on the reading thread's heap (openBesideTheWindow)
+        [this](const QString& p, sources::SourceReader& r) {
+            besideTheWindow([&] {
+                // The thread reads into a heap of its own, which never reuses what this one let go (the last
+                // fill's rows), nor this one what it lets go: given back at either end, or the window would
+                // hold both at once.
+                malloc_trim(0);
+                xfer::open_source(p, r);
+            });
+        });
+    // The blocks hold what they show; the source's tables need not stay. Letting go of a workbook's sheets,
+    // and giving the reading thread's heap back, take as long as a step of the fill many times over.
+    besideTheWindow([this] {
+        reader_.close();
+        malloc_trim(0);
+    });
     if (!opened) forms::msgBox(this, failure, forms::Buttons::Ok, forms::Icon::Information);
 }
 
@@ -255,7 +283,6 @@ bool Check_data::fillGrid() {
     QStringList headers{QString(), QStringLiteral("マーク")};
     for (int k = 1; k <= blocks_.columns; ++k) headers << QStringLiteral("カラム.%1").arg(k);
     if (!blocks_.rows.empty()) g.setHeaders(headers);
-    g.setRows(rows);
     showProgress(QStringLiteral("表示中"), 0, rows);
     bool whole = true;
     for (int r = 0; r < rows && whole; ++r) {
@@ -263,6 +290,7 @@ bool Check_data::fillGrid() {
             showProgress({}, r, rows);
             whole = keepFilling();
         }
+        if (r == g.rows()) g.setRows(std::min(rows, r + kRowsPerStep));
         const CheckRow& row = blocks_.rows[size_t(r)];
         g.setRowHidden(r, false);
         if (row.kind == CheckRow::Kind::Heading) {

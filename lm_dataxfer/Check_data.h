@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
+#include <vector>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -63,7 +66,8 @@ private:
     void clearGrid();
     // Lets the window handle its events at most every few milliseconds: false once the fill is to end.
     bool keepFilling();
-    void openBesideTheWindow(const QString& path, sources::SourceReader& reader);
+    // Runs work on a thread of its own while the window handles its events; rethrows what it threw.
+    void besideTheWindow(const std::function<void()>& work);
     void showProgress(const QString& text, qint64 done, qint64 total);
     void onClose();
 
@@ -76,6 +80,7 @@ private:
     QPushButton* closeButton_;
     sources::SourceReader reader_;  // a source handle of its own, apart from the source window's
     xfer::CheckBlocks blocks_;
+    std::vector<xfer::CheckBlocks> retired_;  // the blocks a new fill or show replaced, let go as a fill begins
     int recordsToShow_ = 0;
     // While the grid is filled, a names row's mark set from its flag stores the flags once, at the end.
     bool filling_ = false;

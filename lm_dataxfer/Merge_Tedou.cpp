@@ -11,6 +11,7 @@
 #include "platform/forms/Twips.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +73,7 @@ Merge_Tedou::Merge_Tedou(xfer::TransferSession& session, db::Connection& book, c
 
     connect(searchButton, &QPushButton::clicked, this, &Merge_Tedou::onSearch);
     searchEdit->installEventFilter(this);  // its Enter searches
+    incomingList->installEventFilter(this);  // taking the focus, it selects the row under it
     connect(searchEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { searchButton->setEnabled(!text.isEmpty()); });
     connect(saveButton, &QPushButton::clicked, this, &Merge_Tedou::onSave);
@@ -121,6 +123,10 @@ void Merge_Tedou::showEvent(QShowEvent* event) {
 }
 
 bool Merge_Tedou::eventFilter(QObject* watched, QEvent* event) {
+    // A click selects the row it is on by itself (and Ctrl+click adds to what was selected before).
+    if (watched == incomingList && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        selectRowUnderFocus();
     // Enter in the search box searches and goes no further: passed on, it would press ＯＫ too, whose
     // question drops the records still listed.
     if (watched == searchEdit && event->type() == QEvent::KeyPress) {
@@ -132,6 +138,17 @@ bool Merge_Tedou::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Qt puts the focus on the first row of a list that takes it without selecting that row: <<追加 and ﾏｰｼﾞ
+// would then act on nothing, and the next Enter press ＯＫ, whose question drops the record in view.
+void Merge_Tedou::selectRowUnderFocus() {
+    QItemSelectionModel* selection = incomingList->selectionModel();
+    const xfer::RowListModel& held = lists().heldRecords;
+    if (held.rows() == 0 || selection->hasSelection()) return;
+    const QModelIndex current = incomingList->currentIndex();
+    selection->setCurrentIndex(current.isValid() ? current : held.index(0, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Merge_Tedou::changeEvent(QEvent* event) {

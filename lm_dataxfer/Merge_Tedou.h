@@ -74,6 +74,7 @@ protected:
 
 private:
     void afterChange();
+    void selectRowUnderFocus();
     void onCandidateMoved();
     QTableView* makeList(xfer::RowListModel& model, const QString& name, const QRect& place);
 

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using Kind = xfer::CheckRow::Kind;
@@ -248,6 +249,30 @@ TEST_F(DataCheck, PastTheRowsShownTheRestIsLeftOutAndNamed) {
         w->findChild<QPushButton*>(u"closeButton"_s)->click();
     });
     EXPECT_TRUE(session.SourceFiles.hasHeader(after, u"after#csv"_s));
+}
+
+// The grid grows a few thousand rows at a time, the window's events handled between the steps: a look at
+// the window during the fill finds part of the rows there (all of them added at once kept the window from
+// every key and click for a quarter of a second).
+TEST_F(DataCheck, TheGridGrowsInStepsWhileTheWindowTakesEvents) {
+    choose(write(u"cells.xls"_s, oneCellSheets(Check_data::kMaxRows / 4)));
+    Check_data* window = session.windows.checkData();
+    QList<int> seen;  // the grid's rows at each turn of the event loop while it fills, each change once
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const int rows = window->checkGrid()->rows();
+        if (window->filling() && (seen.isEmpty() || seen.last() != rows)) seen << rows;
+    });
+    look.start();
+    int filled = 0;
+    check([&](Check_data* w) {
+        filled = w->checkGrid()->rows();
+        w->close();
+    });
+    EXPECT_EQ(filled, Check_data::kMaxRows / 2);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](int rows) { return rows > 0 && rows < filled; }))
+        << "rows seen while it filled: " << ::testing::PrintToString(std::vector<int>(seen.begin(), seen.end()));
 }
 
 // The check has no OK: Enter in its grid presses nothing (閉じる neither), and the source window's OK is

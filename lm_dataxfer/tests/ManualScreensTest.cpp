@@ -12,11 +12,13 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -800,6 +802,69 @@ TEST_F(ManualScreensTest, EnterOnOpeningPressesNoButtonThatActs) {
         formstesting::expectEnter(formstesting::enterSeen(mergeWindow), {u"Merge_Tedou"_s, u"okButton"_s, k.enterPresses});
         if (k.candidates) formstesting::expectEnter(detail, {u"Detail"_s, {}, {}});
         merge.window->hide();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the default of every message box that opens, as a user pressing Enter in it does, and keeps its text.
+class EnterInMessageBoxes {
+public:
+    EnterInMessageBoxes() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts << box->text();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+// The manual merge screen with real message boxes: the keys a user presses reach them too.
+class ManualMergeKeys : public RunFixture {};
+
+// Without a candidate the screen opens in the incoming list with the row under the focus selected, so that
+// the first <<追加 (Alt+A or a click) adds the record the user sees: the Enters after it find nothing left to
+// drop, and nothing is asked.
+TEST_F(ManualMergeKeys, WithoutACandidateTheFirstAddTakesTheRecordInView) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    enum class Press { AltA, Click };
+    for (Press press : {Press::AltA, Press::Click}) {
+        SCOPED_TRACE(press == Press::AltA ? "Alt+A" : "a click on <<追加");
+        const QString mail = u"new%1@x.jp"_s.arg(int(press));  // in no address: no candidate
+        const xfer::RunJob j = job(xfer::MergeMode, {csv(mail + u".csv"_s, u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(mail))},
+                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)});
+        Ran r = runJob(j);
+        ASSERT_EQ(r.outcome, xfer::TransferRun::Outcome::Completed);
+        Merge_Tedou w(session, book, j, r.run->mergeLists());
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(w.lists().candidates.rows(), 0);
+        ASSERT_EQ(w.lists().heldRecords.rows(), 1);
+        ASSERT_EQ(QApplication::focusWidget(), w.incomingList);
+        EXPECT_EQ(Merge_Tedou::selectedRows(w.incomingList), std::vector<int>{0});
+
+        EnterInMessageBoxes boxes;
+        if (press == Press::AltA)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        else
+            QTest::mouseClick(w.addButton, Qt::LeftButton);
+        // A mnemonic presses its button as a click shown on screen: released a moment later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.addButton->isDown(); }, 2000));
+        // Then Enter twice: the second goes to the question ＯＫ asks while a record is still held.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (boxes.texts.isEmpty() && w.isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(boxes.texts, QStringList());
+        EXPECT_EQ(count(u"select count(*) from address where mail1='%1'"_s.arg(mail)), 1);
     }
 }
 

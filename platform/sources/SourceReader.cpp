@@ -60,6 +60,10 @@ QStringList SourceReader::tableNames() const {
     return names;
 }
 
+QString SourceReader::tableName(qsizetype index) const {
+    return index >= 0 && index < tableCount() ? tables_[size_t(index)].name : QString();
+}
+
 bool SourceReader::setRecordSource(const QString& tableName) {
     const auto it = tableIndex_.constFind(tableName);
     if (it == tableIndex_.cend()) return false;

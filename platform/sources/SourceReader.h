@@ -30,6 +30,10 @@ public:
     bool isWorkbook() const { return kind_ == Kind::Workbook; }
 
     QStringList tableNames() const;
+    // The same one at a time (0-based, in tableNames' order): a walk of a workbook of a million sheets
+    // needs no list of them all at once.
+    qsizetype tableCount() const { return qsizetype(tables_.size()); }
+    QString tableName(qsizetype index) const;
     // Chooses a table by name (exact text; a workbook whose sheets share a name is refused as damaged),
     // found at once however many there are; false, and nothing changes, for an unknown name.
     bool setRecordSource(const QString& tableName);
