@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -216,6 +217,10 @@ TEST_F(FaxRunFixture, ARecordThatIsNoFileToReadStopsTheRunNamingItAndSendsNothin
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const QStringList files{faxlines::Path(), pendingresults::PendingResultsPath()};
+    // Whatever fails, nothing is left in the program folder for the next test to open.
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString& path : files) QFile::remove(path);
+    });
     const struct {
         const char* what;
         std::function<bool(const QString& path)> plant;
@@ -259,7 +264,6 @@ TEST_F(FaxRunFixture, ARecordThatIsNoFileToReadStopsTheRunNamingItAndSendsNothin
         for (const QString& path : files) left << kind(path);
         EXPECT_EQ(left, planted);
     }
-    for (const QString& path : files) QFile::remove(path);
 }
 
 // Outcomes that do not come before the time-out on a HylaFAX server: closing calls the jobs off on the
