@@ -7,6 +7,7 @@
 #include "lm_dispatch/JsonLinesFile.h"
 #include "platform/db/Connection.h"
 #include "platform/files/PrivateFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDateTime>
@@ -18,9 +19,13 @@
 #include <QLockFile>
 #include <QSet>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +48,10 @@ bool byPathOnly(const QJsonObject& o) { return !o.contains(u"request"_s); }
 
 const QString kSettled = u"settled"_s;
 
-// What names one request of one book: its entries are merged under it.
+const QString kHandOver = u"hand_over"_s;
+
+// What names a request number of one row of one book. A line may number a later request as it numbered an
+// earlier one (a server set up afresh): the number alone never names a hand-over.
 QString requestKey(const QJsonObject& o) {
     return QStringList{o[u"made"_s].toString(), o[u"job"_s].toString(), QString::number(o[u"sendbox"_s].toInt()),
                        QString::number(o[u"address"_s].toInt()), QString::number(o[u"request"_s].toInt()),
@@ -51,8 +59,36 @@ QString requestKey(const QJsonObject& o) {
         .join(QChar(0x1f));
 }
 
+// The record's entries gathered per hand-over, each group in the order of its first entry. An entry naming
+// its hand-over joins the others naming it. One written before hand-overs were named joins the last one
+// begun under its request key without a name, and its line entry begins one: so a later request under an
+// old number inherits nothing from the old one. Entries by path alone stand by themselves.
+QList<QList<QJsonObject>> handOvers(const QList<QJsonObject>& entries) {
+    QList<QList<QJsonObject>> groups;
+    QHash<QString, qsizetype> named;     // hand-over → its group
+    QHash<QString, qsizetype> unnamed;   // request key → the last group begun without a name
+    for (const QJsonObject& o : entries) {
+        if (byPathOnly(o)) {
+            groups.append({o});
+            continue;
+        }
+        const QString id = o[kHandOver].toString();
+        QHash<QString, qsizetype>& index = id.isEmpty() ? unnamed : named;
+        const QString key = id.isEmpty() ? requestKey(o) : id;
+        const auto at = index.constFind(key);
+        if (at == index.constEnd() || (id.isEmpty() && o.contains(u"line"_s))) {
+            index.insert(key, groups.size());
+            groups.append({o});
+        } else {
+            groups[*at].append(o);
+        }
+    }
+    return groups;
+}
+
 void mergeInto(Recorded& r, const QJsonObject& o) {
     r.requestNo = o[u"request"_s].toInt();
+    if (o.contains(kHandOver)) r.handOver = o[kHandOver].toString();
     if (o.contains(u"line"_s)) r.line = o[u"line"_s].toString();
     if (o.contains(u"mark"_s)) r.mark = o[u"mark"_s].toString();
     if (o[u"taken_back"_s].toBool()) r.takenBack = true;
@@ -61,6 +97,17 @@ void mergeInto(Recorded& r, const QJsonObject& o) {
         r.normal = o[u"outcome"_s].toString() == u"0"_s;
         r.code = o[u"code"_s].toString();
     }
+}
+
+// Whether the file ends inside a line. Read as the record is (a regular file only, never waited on).
+bool endsMidLine(const QString& path) {
+    const int fd = files::openRegularFile(path, files::Links::Refuse);
+    if (fd < 0) return false;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char last = '\n';
+    const bool cut = size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+    ::close(fd);
+    return cut;
 }
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
@@ -73,11 +120,15 @@ bool append(const Job& job, const Request& request, const QJsonObject& facts) {
                           {u"job"_s, job.jobMade},           {u"sendbox"_s, job.sendboxNo},
                           {u"address"_s, request.addressNo}, {u"request"_s, request.requestNo},
                           {u"fax"_s, request.faxNumber}};
+        if (!request.handOver.isEmpty()) entry.insert(kHandOver, request.handOver);
         for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
+        // A line cut off by a power cut mid-append stays a line of its own: this entry is never glued to it.
+        const QByteArray bytes = (endsMidLine(Path()) ? QByteArray("\n") : QByteArray()) + jsonlines::line(entry);
         files::PrivateFile f;
+        if (!f.open(Path(), files::PrivateFile::Use::Append)) return false;
         // Synced before the book records the request: after a power cut the record still knows what was
         // handed over.
-        return f.open(Path(), files::PrivateFile::Use::Append) && f.write(jsonlines::line(entry)) && f.sync();
+        return f.write(bytes) && f.sync();
     } catch (const std::runtime_error&) {  // no program folder
         return false;
     }
@@ -98,8 +149,11 @@ Job JobOf(db::Connection& c, int sendboxNo) {
     return job;
 }
 
-bool Record(const Job& job, const Request& request, const QString& line) {
-    return append(job, request, {{u"line"_s, line}});
+std::optional<Request> Record(const Job& job, const Request& request, const QString& line) {
+    Request recorded = request;
+    recorded.handOver = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!append(job, recorded, {{u"line"_s, line}})) return std::nullopt;
+    return recorded;
 }
 
 bool RecordHandOver(const Job& job, const Request& request, const QString& mark) {
@@ -115,16 +169,18 @@ bool RecordOutcome(const Job& job, const Request& request, bool normal, const QS
                   {{u"outcome"_s, normal ? u"0"_s : u"1"_s}, {u"code"_s, code}, {kSettled, now()}});
 }
 
-QHash<int, RowRecord> RecordsOf(const Job& job, const QList<Request>& rows) {
+std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows, QString* why) {
     QHash<int, RowRecord> out;
     QHash<int, const Request*> byAddress;
     for (const Request& r : rows) byAddress.insert(r.addressNo, &r);
-    QHash<int, QHash<int, Recorded>> requests;  // address → request number → what is recorded
-    QHash<int, int> last;                       // address → the request last handed over
-    QHash<int, QString> byPath;                 // address → the line an entry by path names
+    QHash<int, QList<Recorded>> requests;  // address → its hand-overs in the order they were made
+    QHash<int, QString> byPath;            // address → the line an entry by path names
     try {
         const auto lock = locked();
-        for (const QJsonObject& o : jsonlines::read(Path())) {
+        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), why);
+        if (!entries) return std::nullopt;
+        for (const QList<QJsonObject>& group : handOvers(*entries)) {
+            const QJsonObject& o = group.first();
             const int address = o[u"address"_s].toInt();
             const Request* r = byAddress.value(address);
             if (o[u"sendbox"_s].toInt() != job.sendboxNo || !r) continue;
@@ -135,24 +191,25 @@ QHash<int, RowRecord> RecordsOf(const Job& job, const QList<Request>& rows) {
             if (o[u"made"_s].toString() != job.bookMade || o[u"job"_s].toString() != job.jobMade ||
                 o[u"fax"_s].toString() != r->faxNumber)
                 continue;
-            mergeInto(requests[address][o[u"request"_s].toInt()], o);
-            if (o.contains(u"line"_s)) last.insert(address, o[u"request"_s].toInt());
+            Recorded recorded;
+            for (const QJsonObject& e : group) mergeInto(recorded, e);
+            requests[address].append(recorded);
         }
     } catch (const std::runtime_error&) {
     }
     for (const Request& r : rows) {
         RowRecord row;
-        const QHash<int, Recorded>& recorded = requests.value(r.addressNo);
-        if (r.requestNo != 0) {
-            if (const auto own = recorded.constFind(r.requestNo); own != recorded.constEnd() && !own->line.isEmpty()) {
-                row.own = *own;
-            } else if (byPath.contains(r.addressNo)) {
-                row.own = Recorded();
-                row.own->requestNo = r.requestNo;
-                row.own->line = byPath.value(r.addressNo);
-            }
+        // The last hand-over under the row's number is the one the row holds; the last of all may be later.
+        for (const Recorded& recorded : requests.value(r.addressNo)) {
+            if (recorded.line.isEmpty()) continue;
+            if (r.requestNo != 0 && recorded.requestNo == r.requestNo) row.own = recorded;
+            row.last = recorded;
         }
-        if (last.contains(r.addressNo)) row.last = recorded.value(last.value(r.addressNo));
+        if (!row.own && r.requestNo != 0 && byPath.contains(r.addressNo)) {
+            row.own = Recorded();
+            row.own->requestNo = r.requestNo;
+            row.own->line = byPath.value(r.addressNo);
+        }
         if (row.own || row.last) out.insert(r.addressNo, row);
     }
     return out;
@@ -160,7 +217,7 @@ QHash<int, RowRecord> RecordsOf(const Job& job, const QList<Request>& rows) {
 
 QHash<int, QString> LinesOf(const Job& job, const QList<Request>& requests) {
     QHash<int, QString> lines;
-    const QHash<int, RowRecord> records = RecordsOf(job, requests);
+    const QHash<int, RowRecord> records = RecordsOf(job, requests).value_or(QHash<int, RowRecord>());
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         if (it->own) lines.insert(it.key(), it->own->line);
     return lines;
@@ -190,25 +247,16 @@ void ForgetSettled(db::Connection& c) {
         const QDateTime expired = QDateTime::currentDateTimeUtc().addDays(-kSettledKeptDays);
         const auto lock = locked();
         if (!lock) return;
-        const QList<QJsonObject> entries = jsonlines::read(Path());
-        // Each request's entries merged into its first.
+        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
+        if (!entries) return;  // left to the run that says so
+        // Each hand-over's entries merged into its first.
         QList<QJsonObject> merged;
-        QHash<QString, qsizetype> at;
-        for (const QJsonObject& o : entries) {
-            if (byPathOnly(o)) {
-                merged << o;
-                continue;
-            }
-            const QString key = requestKey(o);
-            const auto first = at.constFind(key);
-            if (first == at.constEnd()) {
-                at.insert(key, merged.size());
-                merged << o;
-                continue;
-            }
-            QJsonObject& into = merged[*first];
-            for (auto it = o.constBegin(); it != o.constEnd(); ++it)
-                if (it.key() != u"book"_s) into.insert(it.key(), it.value());
+        for (const QList<QJsonObject>& group : handOvers(*entries)) {
+            QJsonObject into = group.first();
+            for (qsizetype i = 1; i < group.size(); ++i)
+                for (auto it = group[i].constBegin(); it != group[i].constEnd(); ++it)
+                    if (it.key() != u"book"_s) into.insert(it.key(), it.value());
+            merged << into;
         }
         QList<QJsonObject> kept;
         QSet<std::pair<int, int>> seen;  // rows of entries by path, of which only the last line counts
@@ -227,7 +275,9 @@ void ForgetSettled(db::Connection& c) {
                 continue;
             }
             const bool ours = o[u"made"_s].toString() == made && jobs.value(sendbox) == o[u"job"_s].toString();
-            const bool rowsOwn = ours && rowHolds.requestNo == o[u"request"_s].toInt();
+            // The last hand-over under the number the row holds is the row's; an earlier one under it was
+            // sent again since.
+            const bool rowsOwn = ours && rowHolds.requestNo == o[u"request"_s].toInt() && !heldLater.contains(row);
             const bool sentAgain = ours && !rowsOwn && heldLater.contains(row);
             if (rowsOwn) heldLater.insert(row);
             if (o.contains(kSettled)) {
@@ -247,7 +297,7 @@ void ForgetSettled(db::Connection& c) {
             }
             kept.prepend(o);
         }
-        if (kept != entries) jsonlines::write(Path(), kept);
+        if (kept != *entries) jsonlines::write(Path(), kept);
     } catch (const std::runtime_error&) {  // db::Error or no program folder: kept for the next run
     }
 }

@@ -14,10 +14,12 @@ class Connection;
 
 // Which fax line (fax::FaxProgram::line()) took each request of a fax run, and what became of it:
 // "fax_lines.jsonl" in the program folder, one JSON object a line. A request's first entry ({"book", "made",
-// "job", "sendbox", "address", "request", "fax", "line"}) is written before its number is stored in its
-// row, so the file knows of every hand-over even where the book's file does not; later entries of the same
-// request add what the program needs kept of its hand-over ("mark"), that it was taken back ("taken_back")
-// or what it came to ("outcome", "code", "settled"). The send log keeps only the request's number, which
+// "job", "sendbox", "address", "request", "fax", "hand_over", "line"}) is written before its number is
+// stored in its row, so the file knows of every hand-over even where the book's file does not; later entries
+// of the same hand-over ("hand_over": its own name, as a line may number a later request as it numbered an
+// earlier one) add what the program needs kept of it ("mark"), that it was taken back ("taken_back") or what
+// it came to ("outcome", "code", "settled"). Entries written before hand-overs were named belong to the last
+// request begun before them under the same number for the same row. The send log keeps only the request's number, which
 // means nothing to another line: a request is asked after only on the line recorded for it. An entry belongs
 // to its book by what the book's file carries wherever it goes (a rename, a move, a copy): the book's and
 // the job's own creation stamps (INFO.CREATEDB_DATE, SENDBOX.SEND_DATE), the row's address and fax number
@@ -40,11 +42,13 @@ struct Request {
     int addressNo = 0;
     int requestNo = 0;
     QString faxNumber;  // TO_ADDRESS
+    QString handOver = {};  // which hand-over under that number (Record names it); empty for one recorded unnamed
 };
 
 // What the file says of one request.
 struct Recorded {
     int requestNo = 0;
+    QString handOver;
     QString line;
     QString mark;            // the program's hand-over mark, once delivered
     bool takenBack = false;  // called off before it went out
@@ -53,15 +57,17 @@ struct Recorded {
     QString code;
 };
 
-// What the file says of a row: the request its own number names, and the last request handed over for it
-// (a later one than the row's when the row's number did not reach the book's file).
+// What the file says of a row: the request its own number names (the last handed over under that number),
+// and the last request handed over for it (a later one than the row's when the row's number did not reach
+// the book's file).
 struct RowRecord {
     std::optional<Recorded> own;
     std::optional<Recorded> last;
 };
 
-// The request went to line. False when that cannot be written down.
-LM_DISPATCH_EXPORT bool Record(const Job& job, const Request& request, const QString& line);
+// The request went to line: a hand-over of its own, whatever number the line gave it. The request as
+// recorded, named (the later entries of it go by that name); none when that cannot be written down.
+LM_DISPATCH_EXPORT std::optional<Request> Record(const Job& job, const Request& request, const QString& line);
 // The request was delivered; mark is what the program needs kept of it (nothing is written for none).
 LM_DISPATCH_EXPORT bool RecordHandOver(const Job& job, const Request& request, const QString& mark);
 // The request was taken back (withdrawn) before it went out.
@@ -70,8 +76,10 @@ LM_DISPATCH_EXPORT bool RecordTakenBack(const Job& job, const Request& request);
 // from it.
 LM_DISPATCH_EXPORT bool RecordOutcome(const Job& job, const Request& request, bool normal, const QString& code);
 
-// What the file knows of each of the job's rows, by address number.
-LM_DISPATCH_EXPORT QHash<int, RowRecord> RecordsOf(const Job& job, const QList<Request>& rows);
+// What the file knows of each of the job's rows, by address number; none when the file cannot be read (why
+// names it and says why).
+LM_DISPATCH_EXPORT std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows,
+                                                                   QString* why = nullptr);
 
 // The line recorded for each of the job's requests, by address number; a request without a line recorded
 // for it has none.
@@ -84,7 +92,7 @@ inline constexpr int kSettledKeptDays = 35;
 
 // Tidies the file after a run on the book open on c: the entries of each request are merged into one; the
 // outcome the book holds for a request whose own is not written down is added; a request the book no longer
-// holds (sent again since) is forgotten, unless a copy of the book still lying under the path it was written
+// holds (sent again since, or a later request under its number) is forgotten, unless a copy of the book still lying under the path it was written
 // from may await it; a settled request is forgotten kSettledKeptDays after it settled, whichever book it
 // belongs to. A failure leaves everything as it was.
 LM_DISPATCH_EXPORT void ForgetSettled(db::Connection& c);

@@ -56,14 +56,20 @@ const QString kSendUnknownAgain = u"同じFAXが二度届くことがありま�
 const QString kNoOutcome =
     u"%1 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"
     u"（送信先がまだ送っている場合があります）"_s;
+const QString kVanished =
+    u"%1 件のFAXは、送信先に渡したかどうかの記録がなく、送信先にも残っていないため再送していません"
+    u"（送信先が受け取って送っている場合があります）"_s;
 const QString kFromRecord =
     u"%1 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s;
 const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
+const QString kRecordUnreadable = u"FAXの送信記録を読めないため、送信を中止しました"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。"_s;
 const QString kTimedOutWaiting =
     u"結果の届いていない %1 件は送信先に渡してあり、まだ送っている場合があるため、結果を確かめるまで再送しません"
     u"（再送すると、送信先に結果を確かめます）。"_s;
 const QString kTimedOutTakenBack = u"送信先から取り下げた %1 件は、再送で送り直します。"_s;
+const QString kTimedOutCalledOff =
+    u"FAXサーバーで取り消した %1 件は、再送するとサーバーに結果を確かめ、送られていなければ送り直します。"_s;
 // A stop lets a wait on the fax program end by itself this long before it is cut off.
 constexpr qint64 kStopGraceMs = 500;
 // Pages of the HTML form within a browser's usual print margins (3/4 inch).
@@ -204,6 +210,7 @@ bool FaxRun::settleEarlierRequests() {
     QMap<QString, int> elsewhere;  // line → rows whose request it holds
     std::vector<int> unknown;      // rows whose request's line is not known
     std::vector<int> untraced;     // rows whose request the program no longer sees, its outcome not come
+    std::vector<int> vanished;     // rows whose request left no trace, not known to have been handed over
     int fromRecord = 0;            // rows settled from what the record of the lines kept
     int notOurs = 0;               // rows whose request's number the line gave another job
     try {
@@ -227,8 +234,15 @@ bool FaxRun::settleEarlierRequests() {
         add(toSend, false);
         QList<faxlines::Request> asked;
         for (const Earlier& e : rows) asked << e.row;
-        const QHash<int, faxlines::RowRecord> records = rows.empty() ? QHash<int, faxlines::RowRecord>()
-                                                                     : faxlines::RecordsOf(lineKey_, asked);
+        QString unreadable;
+        const std::optional<QHash<int, faxlines::RowRecord>> recordsRead =
+            rows.empty() ? QHash<int, faxlines::RowRecord>() : faxlines::RecordsOf(lineKey_, asked, &unreadable);
+        if (!recordsRead) {
+            // Without the record nothing can be told of what went out: nothing is asked after nor sent.
+            tell(kRecordUnreadable + u'\n' + unreadable);
+            return false;
+        }
+        const QHash<int, faxlines::RowRecord>& records = *recordsRead;
         for (const Earlier& e : rows) {
             const faxlines::Request& a = e.row;
             const faxlines::RowRecord record = records.value(a.addressNo);
@@ -243,7 +257,7 @@ bool FaxRun::settleEarlierRequests() {
                 unknown.push_back(a.addressNo);
                 continue;
             }
-            const faxlines::Request request{a.addressNo, took->requestNo, a.faxNumber};
+            const faxlines::Request request{a.addressNo, took->requestNo, a.faxNumber, took->handOver};
             if (later) basSqlSendlog::UpdateSendlogRequestNo(book_, sendboxNo_, a.addressNo, took->requestNo);
             if (took->settled) {
                 basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo, took->normal ? u"0"_s : u"1"_s,
@@ -284,6 +298,7 @@ bool FaxRun::settleEarlierRequests() {
                 faxlines::RecordOutcome(lineKey_, request, state.normal, state.code);
                 break;
             case fax::RequestState::Kind::Untraced: untraced.push_back(a.addressNo); break;
+            case fax::RequestState::Kind::Vanished: vanished.push_back(a.addressNo); break;
             case fax::RequestState::Kind::Held: basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true); break;
             case fax::RequestState::Kind::Unknown:
                 // Nothing of it went out: a later row's number that does not reach the book is not this one.
@@ -293,7 +308,8 @@ bool FaxRun::settleEarlierRequests() {
             }
         }
         if (fromRecord > 0) tell(kFromRecord.arg(fromRecord));
-        for (const auto& [held, why] : {std::pair{&unknown, kLineUnknown}, std::pair{&untraced, kNoOutcome}}) {
+        for (const auto& [held, why] : {std::pair{&unknown, kLineUnknown}, std::pair{&untraced, kNoOutcome},
+                                        std::pair{&vanished, kVanished}}) {
             if (held->empty()) continue;
             const bool again = askToSendAgain(why.arg(held->size()));
             for (const int addressNo : *held) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
@@ -432,9 +448,10 @@ FaxRun::End FaxRun::awaitOutcomes() {
     }
     if (!allCounted()) {
         const int missing = rowCount() - counted_;
-        const int takenBack = finish(true);
+        const auto [takenBack, calledOff] = finish(true);
         QString text = kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000));
-        if (missing > takenBack) text += kTimedOutWaiting.arg(missing - takenBack);
+        if (missing > takenBack + calledOff) text += kTimedOutWaiting.arg(missing - takenBack - calledOff);
+        if (calledOff > 0) text += kTimedOutCalledOff.arg(calledOff);
         if (takenBack > 0) text += kTimedOutTakenBack.arg(takenBack);
         tell(text);
         return End::TimedOut;
@@ -482,14 +499,16 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         if (!requestNo) return;
         // Written down before the row holds the number: whichever line is set up later, this request is
         // asked after only here. Nothing has been handed over yet, so a request that cannot be is withdrawn.
-        if (!faxlines::Record(lineKey_, {row.addressNo, *requestNo, row.toAddress}, line_)) {
+        const std::optional<faxlines::Request> recorded =
+            faxlines::Record(lineKey_, {row.addressNo, *requestNo, row.toAddress}, line_);
+        if (!recorded) {
             program_.withdraw(*requestNo);
             lost_ = true;
             tell(kLineNotRecorded + u'\n' + faxlines::Path());
             return;
         }
-        storeRequestNo({row.addressNo, *requestNo, row.toAddress});
-        deliverDocument(row, *requestNo, s.documents->filePath(u"%1.pdf"_s.arg(runningNo)), merged);
+        storeRequestNo(*recorded);
+        deliverDocument(*recorded, s.documents->filePath(u"%1.pdf"_s.arg(runningNo)), merged);
     } catch (const db::Error& e) {
         // A result that cannot be written: nothing more goes out.
         lost_ = true;
@@ -578,15 +597,15 @@ void FaxRun::storeRequestNo(const faxlines::Request& request) {
 
 // Renders the row's document to pdf and hands it over with its request; a document that cannot be made
 // withdraws the request. The file goes once handed over.
-void FaxRun::deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged) {
+void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pdf, QString& merged) {
     Job& s = *job_;
-    const faxlines::Request request{row.addressNo, requestNo, row.toAddress};
+    const int requestNo = request.requestNo;
     if (!render(pdf, merged)) {
         program_.withdraw(requestNo);
         faxlines::RecordTakenBack(lineKey_, request);
         if (!s.finished.contains(requestNo)) {
             s.finished.insert(requestNo);
-            recordFailure(row.addressNo, u"5"_s);
+            recordFailure(request.addressNo, u"5"_s);
         }
         QFile::remove(pdf);
         return;
@@ -602,7 +621,7 @@ void FaxRun::deliverDocument(const Row& row, int requestNo, const QString& pdf, 
         } else if (!s.finished.contains(requestNo)) {
             s.finished.insert(requestNo);
             debuglog::WriteDebugLog(u"submission refused: "_s + e.reason());
-            recordFailure(row.addressNo, u"99"_s);
+            recordFailure(request.addressNo, u"99"_s);
             tell(kRefused + u'\n' + e.reason());
         }
     }
@@ -693,8 +712,9 @@ void FaxRun::countRow(bool good) {
 }
 
 // FinalProc: outcomes are ignored from here on; a stopped run leaves ERR_COUNT as it was. Returns how many of
-// this run's requests the program took back as it closed (nothing of them went out).
-int FaxRun::finish(bool recount) {
+// this run's requests the program took back as it closed (nothing of them went out) and how many it called
+// off at its peer (the peer tells a retry what became of them).
+FaxRun::Closed FaxRun::finish(bool recount) {
     debuglog::WriteDebugLog(u"FinalProc "_s);
     terminated_ = true;
     if (recount && book_.isOpen()) {
@@ -705,17 +725,19 @@ int FaxRun::finish(bool recount) {
         }
     }
     program_.close();
-    int takenBack = 0;
+    Closed closed;
     for (const int requestNo : program_.takenBack()) {
         if (!stored_.contains(requestNo)) continue;
-        ++takenBack;
+        ++closed.takenBack;
         faxlines::RecordTakenBack(lineKey_, stored_.value(requestNo));
     }
+    for (const int requestNo : program_.calledOff())
+        if (stored_.contains(requestNo)) ++closed.calledOff;
     if (book_.isOpen()) faxlines::ForgetSettled(book_);
     if (merger_) {
         if (job_->useContent.trimmed() == u"2"_s) merger_->close_word_app();
         merger_.reset();
     }
     debuglog::WriteDebugLog(u"FinalProc terminated"_s);
-    return takenBack;
+    return closed;
 }

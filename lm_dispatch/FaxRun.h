@@ -91,7 +91,7 @@ private:
     bool mergeTextOrWord(const Row& row, QString& merged);
     std::optional<int> requestFor(const Row& row, const fax::Recipient& to);
     void storeRequestNo(const faxlines::Request& request);
-    void deliverDocument(const Row& row, int requestNo, const QString& pdf, QString& merged);
+    void deliverDocument(const faxlines::Request& request, const QString& pdf, QString& merged);
     bool render(const QString& pdf, QString& merged);
     void onResult(const QString& text);
     void applyOutcome(int requestNo, const QString& status, const QString& code);
@@ -104,7 +104,11 @@ private:
     void serve(int maxMs = 0);
     void show(const QString& text);
     void tell(const QString& text);
-    int finish(bool recount);
+    struct Closed {
+        int takenBack = 0;
+        int calledOff = 0;
+    };
+    Closed finish(bool recount);
 
     db::Connection& book_;
     db::Connection& base_;

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <optional>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -24,13 +26,15 @@ QString PendingResultsPath() { return QDir(forms::programFolder()).filePath(u"pe
 
 bool Keep(const QString& bookPath, int sendboxNo, int addressNo, const QString& status, const QString& detailCode) {
     try {
-        QList<QJsonObject> entries = jsonlines::read(PendingResultsPath());
-        entries << QJsonObject{{u"book"_s, bookFileKey(bookPath)},
+        // Kept results that cannot be read are never written over.
+        std::optional<QList<QJsonObject>> entries = jsonlines::read(PendingResultsPath());
+        if (!entries) return false;
+        *entries << QJsonObject{{u"book"_s, bookFileKey(bookPath)},
                                {u"sendbox"_s, sendboxNo},
                                {u"address"_s, addressNo},
                                {u"status"_s, status},
                                {u"code"_s, detailCode}};
-        return jsonlines::write(PendingResultsPath(), entries);
+        return jsonlines::write(PendingResultsPath(), *entries);
     } catch (const std::runtime_error&) {  // no program folder
         return false;
     }
@@ -40,9 +44,11 @@ int Apply(db::Connection& c) {
     try {
         if (!QFile::exists(PendingResultsPath()) || c.isReadOnly()) return 0;
         const QString book = bookFileKey(c.dataSource());
+        const std::optional<QList<QJsonObject>> entries = jsonlines::read(PendingResultsPath());
+        if (!entries) return 0;
         QList<QJsonObject> kept;
         QList<QJsonObject> mine;
-        for (const QJsonObject& o : jsonlines::read(PendingResultsPath()))
+        for (const QJsonObject& o : *entries)
             (o[u"book"_s].toString() == book ? mine : kept) << o;
         if (mine.isEmpty()) return 0;
         db::Transaction t(c);

@@ -13,12 +13,14 @@ class Connection;
 // message the server took, or a letter the printer took, is never sent again by a retry.
 namespace pendingresults {
 
-// Adds one result of the book (its file path). False when even the file cannot be written.
+// Adds one result of the book (its file path). False when even the file cannot be written, or
+// what it keeps cannot be read (it is then left as it is).
 LM_DISPATCH_EXPORT bool Keep(const QString& bookPath, int sendboxNo, int addressNo, const QString& status,
                              const QString& detailCode);
 
 // Writes the kept results of the book open on c into its send log, in one transaction, and forgets them;
-// the other books' stay. Returns how many were written; a book that cannot be written keeps them all.
+// the other books' stay. Returns how many were written; a book that cannot be written keeps them all,
+// and a file that cannot be read (no regular file, too large) is left alone.
 LM_DISPATCH_EXPORT int Apply(db::Connection& c);
 
 // The file's path.

@@ -279,7 +279,7 @@ TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     db::Connection c(opened);
     const faxlines::Job key = faxlines::JobOf(c, job);
     int ofTheBook = 0;
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path())) {
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>())) {
         if (o[u"made"_s].toString() != key.bookMade || o[u"job"_s].toString() != key.jobMade) continue;
         ++ofTheBook;
         EXPECT_TRUE(o.contains(u"settled"_s)) << QJsonDocument(o).toJson().toStdString();

@@ -1,5 +1,6 @@
 #include "addressbook/basSqlSendbox.h"
 #include "lm_dispatch/tests/FaxRunFixture.h"
+#include "lm_dispatch/tests/TakingSender.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/fax/FolderFaxProgram.h"
 #include "platform/fax/HylaFaxProgram.h"
@@ -550,8 +551,10 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     const int job = preparedJob();
     // The old line's request failed in a way a retry sends again; its entries are still written down.
     c.execute(u"UPDATE SENDLOG SET STATUS = '1', RETRYABLE = '0', DETAIL_CODE = '33', FAX_REQUESTNO = 77"_s);
-    recordLine(job, 1, 77, fax::serverLine(u"old.example.jp"_s, 4559));
-    ASSERT_TRUE(faxlines::RecordOutcome(faxlines::JobOf(c, job), {1, 77, u"03-0000-1"_s}, false, u"33"_s));
+    const std::optional<faxlines::Request> old =
+        faxlines::Record(faxlines::JobOf(c, job), {1, 77, u"03-0000-1"_s}, fax::serverLine(u"old.example.jp"_s, 4559));
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(faxlines::RecordOutcome(faxlines::JobOf(c, job), *old, false, u"33"_s));
     program.lineName = fax::folderLine(dir.path());
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
@@ -566,7 +569,7 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     EXPECT_TRUE(awaitedLines(job).isEmpty());
     // What each request came to stays, for the book's copies, one entry a request.
     QStringList kept;
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>()))
         kept << u"%1:%2"_s.arg(o[u"request"_s].toInt()).arg(o[u"outcome"_s].toString());
     EXPECT_EQ(kept, (QStringList{u"77:1"_s, u"1:0"_s}));
 }
@@ -700,57 +703,6 @@ TEST_F(FaxRunFixture, StaleOutcomesInTheFaxFolderSettleNoRowWhateverItsCounterSa
     }
 }
 
-namespace {
-
-// Whatever sends a fax folder's jobs, as one that takes each job's two files out of the folder when it takes
-// the job and writes the job's outcome file later (or never). Looks at the folder every few milliseconds
-// while the run serves its events.
-class TakingSender {
-public:
-    explicit TakingSender(const QString& folder) : folder_(folder) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-        timer_.start(5);
-    }
-    std::function<bool(int n)> takes = [](int) { return true; };
-    // Written as the job is taken ("done", "failed" with a code, or nothing).
-    std::function<QByteArray(int n)> outcome = [](int) { return QByteArray(); };
-    // Written the moment a job is seen, stamped an hour ago: an earlier job's outcome under its number.
-    bool plantsStaleOutcome = false;
-    std::function<void()> afterTaking;
-    QList<int> seen, taken;
-
-    void answer(int n, const QByteArray& what) {
-        QFile f(QDir(folder_).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(what.startsWith("done") ? "done" : "failed"))));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(what.mid(what.indexOf(':') + 1) + '\n');
-    }
-
-private:
-    void look() {
-        const QDir folder(folder_);
-        for (const QString& name : folder.entryList({u"fax-*.txt"_s}, QDir::Files)) {
-            const int n = name.mid(4, name.size() - 8).toInt();
-            if (!seen.contains(n)) {
-                seen << n;
-                if (plantsStaleOutcome) {
-                    EXPECT_TRUE(fax::testing::writeEarlierJobFile(folder.filePath(u"fax-%1.done"_s.arg(n)), ""));
-                }
-            }
-            if (taken.contains(n) || !takes(n)) continue;
-            for (const QString& file : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
-                EXPECT_TRUE(QFile::rename(folder.filePath(file), QDir(away_.path()).filePath(file)));
-            taken << n;
-            if (const QByteArray what = outcome(n); !what.isEmpty()) answer(n, what);
-            if (afterTaking) afterTaking();
-        }
-    }
-    QString folder_;
-    QTemporaryDir away_;
-    QTimer timer_;
-};
-
-}  // namespace
-
 // A fax folder awaiting outcomes whose sender takes each job's files away: at the time-out the run takes back
 // the letter still lying there and says how many were handed over and wait; a retry writes only that one
 // again and asks before sending the others (No by default: they wait, unsent, out of the retry). Once the
@@ -823,37 +775,27 @@ TEST_F(FaxRunFixture, ACopyWithoutTheRequestNumbersSendsNothingTheRunHandedOver)
     EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s}));
 }
 
-// An outcome file older than its letter (an earlier job's under the same number) settles nothing, in the run
-// and in every retry: taken away by the sender the letter waits for its own outcome; left lying, it was
-// taken back at the run's end and goes again.
-TEST_F(FaxRunFixture, AnOutcomeOlderThanItsLetterSettlesItNeitherInTheRunNorInARetry) {
+// A sender whose clock lags (or that moves its outcome file in with its time kept) stamps each outcome
+// earlier than its letter. The outcome is the letter's all the same: the run records it, whether the sender
+// took the letter away or left it lying, takes nothing back, and a retry writes nothing again.
+TEST_F(FaxRunFixture, OutcomesStampedBeforeTheirLettersAreRecordedAndNothingIsWrittenAgain) {
     content(u"x"_s, QVariant());
-    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
-    const struct {
-        const char* what;
-        bool taken;
-        QStringList afterRetry;
-        QList<int> letters;  // the numbers the folder saw
-    } cases[] = {
-        {"taken by the sender", true, {u"1|9|1|9|1"_s}, {1}},
-        {"left lying", false, {u"1|9|0||2"_s}, {1, 2}},
-    };
-    for (const auto& trial : cases) {
-        SCOPED_TRACE(trial.what);
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken by the sender" : "left lying");
         const int job = preparedJob();
         QTemporaryDir drop;
         TakingSender sender(drop.path());
-        sender.plantsStaleOutcome = true;
-        sender.takes = [taken = trial.taken](int) { return taken; };
+        sender.laggingOutcome = [](int n) { return n == 2 ? QByteArray("failed:31") : QByteArray("done"); };
+        sender.takes = [taken](int) { return taken; };
+        told.clear();
         fax::FolderFaxProgram first({drop.path(), true, 10});
-        EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
-        EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||1"_s});
-        asked.clear();
+        EXPECT_EQ(runHeadless(job, 1000, &first), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+        EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s}));
+        EXPECT_EQ(QDir(drop.path()).entryList({u"fax-*.pdf"_s}, QDir::Files).size(), taken ? 0 : 3);
         fax::FolderFaxProgram retry({drop.path(), true, 10});
-        runHeadless(job, 300, &retry, false);
-        EXPECT_EQ(outcomes(job), trial.afterRetry);
-        EXPECT_EQ(sender.seen, trial.letters);
-        EXPECT_EQ(asked.size(), trial.taken ? 1 : 0);
+        EXPECT_EQ(runHeadless(job, 300, &retry), FaxRun::End::Finished);
+        EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
     }
 }
 
@@ -931,13 +873,14 @@ TEST_F(FaxRunFixture, SettledRequestsAreForgottenOnlyOnceAFaxServerWouldHaveForg
         c.execute(u"UPDATE SENDLOG SET STATUS = ?, RETRYABLE = ?, DETAIL_CODE = ?, FAX_REQUESTNO = ? "
                   u"WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s,
                   {row[0], row[1], row[2], 10 + e.address, job, e.address});
-        const faxlines::Request r{e.address, 10 + e.address, u"03-0000-%1"_s.arg(e.address)};
-        ASSERT_TRUE(faxlines::Record(e.job, r, program.lineName));
+        const std::optional<faxlines::Request> r =
+            faxlines::Record(e.job, {e.address, 10 + e.address, u"03-0000-%1"_s.arg(e.address)}, program.lineName);
+        ASSERT_TRUE(r);
         if (e.daysAgo != kNotWritten) {
-            ASSERT_TRUE(faxlines::RecordOutcome(e.job, r, true, u"0"_s));
+            ASSERT_TRUE(faxlines::RecordOutcome(e.job, *r, true, u"0"_s));
         }
     }
-    QList<QJsonObject> entries = jsonlines::read(faxlines::Path());
+    QList<QJsonObject> entries = jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>());
     for (QJsonObject& o : entries)
         for (const auto& e : cases)
             if (o[u"address"_s].toInt() == e.address && o.contains(u"settled"_s))
@@ -946,7 +889,7 @@ TEST_F(FaxRunFixture, SettledRequestsAreForgottenOnlyOnceAFaxServerWouldHaveForg
 
     faxlines::ForgetSettled(c);
     QStringList kept, expected;
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path()))
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>()))
         kept << u"%1:%2"_s.arg(o[u"address"_s].toInt()).arg(o.contains(u"outcome"_s) ? o[u"outcome"_s].toString() : u"-"_s);
     for (const auto& e : cases)
         if (e.kept) expected << u"%1:%2"_s.arg(e.address).arg(QString::fromLatin1(e.kept));

@@ -65,6 +65,8 @@ struct RequestState {
         Untraced,  // handed over whole, then gone from the program's sight without an outcome: it may
                    // still be sent, so it is not sent again unasked
         NotOurs,   // the number is taken by a job without this request's tag: its outcome is not this one's
+        Vanished,  // nothing of it is left and no hand-over of it was recalled: it may have gone out whole and
+                   // been taken, or never have gone out; not sent again unasked
     };
     Kind kind = Kind::Unknown;
     bool normal = false;  // Finished: sent
@@ -110,6 +112,9 @@ public:
     }
     // The requests close() took back before they went out: nothing of them is sent.
     virtual QList<int> takenBack() const { return {}; }
+    // The requests close() called off at the peer, which keeps them (perhaps cut off while being sent):
+    // what became of each is the peer's to tell when asked. None by default.
+    virtual QList<int> calledOff() const { return {}; }
     // The follow-up call after some failed outcomes; changes nothing the caller sees.
     virtual void followUp() = 0;
     // The closing call: requests without an outcome yet are called off where the program can, and no

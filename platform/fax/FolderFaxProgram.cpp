@@ -192,27 +192,14 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
 
-// When the request was handed over, as its own files in the folder say: the earlier stamp of the two (the
-// folder's sender may touch the sidecar); none once both are gone.
-std::optional<qint64> FolderFaxProgram::handedOverStamp(int requestNo) const {
+// Numbers are never used twice in a folder, so a file under the request's own number is its outcome, whatever
+// its stamp says: a sender whose clock lags, or that moves the file in with its time kept, stamps it earlier
+// than the letter.
+std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo) const {
     const QDir folder(settings_.folder);
-    const std::optional<qint64> pdf = stampOf(folder.filePath(pdfName(requestNo)));
-    const std::optional<qint64> side = stampOf(folder.filePath(sidecarName(requestNo)));
-    if (pdf && side) return std::min(*pdf, *side);
-    return pdf ? pdf : side;
-}
-
-std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo, std::optional<qint64> handedOver) const {
-    const QDir folder(settings_.folder);
-    // A file older than the request's own files was written for an earlier job under its number.
-    auto ours = [&](const QString& path) {
-        const std::optional<qint64> stamp = stampOf(path);
-        return stamp && (!handedOver || *stamp >= *handedOver);
-    };
-    if (const QString done = folder.filePath(u"fax-%1.done"_s.arg(requestNo)); QFileInfo::exists(done) && ours(done))
-        return QString();
+    if (stampOf(folder.filePath(u"fax-%1.done"_s.arg(requestNo)))) return QString();
     const QString failed = folder.filePath(u"fax-%1.failed"_s.arg(requestNo));
-    if (!ours(failed)) return std::nullopt;
+    if (!stampOf(failed)) return std::nullopt;
     files::OpenFault fault = files::OpenFault::None;
     const std::optional<QList<QByteArray>> lines = headLines(failed, &fault);
     if (!lines && fault == files::OpenFault::Missing) return std::nullopt;
@@ -228,7 +215,7 @@ void FolderFaxProgram::report() {
     for (const int n : outstanding_) {
         if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-        } else if (const std::optional<QString> code = writtenOutcome(n, marks_.value(n))) {
+        } else if (const std::optional<QString> code = writtenOutcome(n)) {
             finished.emplace_back(n, *code);
         }
     }
@@ -251,32 +238,27 @@ void FolderFaxProgram::recallHandOver(int requestNo, const QString& mark) {
     if (ok && stamp > 0) recalled_.insert(requestNo, stamp);
 }
 
-std::optional<qint64> FolderFaxProgram::recalledStamp(int requestNo) const {
-    const auto it = recalled_.constFind(requestNo);
-    return it == recalled_.constEnd() ? std::nullopt : std::optional<qint64>(*it);
-}
-
 RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& /*tag*/) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const QDir folder(settings_.folder);
-    // The stamp kept from the hand-over judges an outcome file the same way once the sender has taken the
-    // request's files away, or the run took them back.
-    const std::optional<qint64> recalled = recalledStamp(requestNo);
-    if (const std::optional<QString> code = writtenOutcome(requestNo, recalled ? recalled : handedOverStamp(requestNo)))
+    if (const std::optional<QString> code = writtenOutcome(requestNo))
         return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
     files::OpenFault fault = files::OpenFault::None;
     const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(requestNo)), &fault);
-    if (!lines && fault == files::OpenFault::Missing && recalled) {
-        // Handed over whole, and the sender has taken it: its outcome may still come.
-        if (settings_.waitForResults) return RequestState{RequestState::Kind::Untraced, false, QString()};
-        return RequestState{RequestState::Kind::Finished, true, u"0"_s};
-    }
-    if (!lines) {
+    if (!lines && fault == files::OpenFault::Missing) {
+        if (recalled_.contains(requestNo)) {
+            // Handed over whole, and the sender has taken it: its outcome may still come.
+            if (settings_.waitForResults) return RequestState{RequestState::Kind::Untraced, false, QString()};
+            return RequestState{RequestState::Kind::Finished, true, u"0"_s};
+        }
         // A run killed between the document's rename and the sidecar's left a letter that no job names: it
         // goes, as the request is sent again.
-        if (fault == files::OpenFault::Missing) QFile::remove(folder.filePath(pdfName(requestNo)));
-        return {};
+        if (QFile::remove(folder.filePath(pdfName(requestNo)))) return {};
+        // Nothing left, and whether it was ever handed over is not known (the run ended before keeping its
+        // mark): the sender may have taken it whole.
+        return RequestState{RequestState::Kind::Vanished, false, QString()};
     }
+    if (!lines) return {};
     // Another program writing to the folder may have taken the number for another recipient.
     if (!lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8())) return {};
     if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
@@ -284,14 +266,15 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, c
 }
 
 // Jobs whose outcome has not come are called off where they still lie in the folder (sidecar first, so
-// that a reader never takes the document alone); the rest were handed over and stay.
+// that a reader never takes the document alone); the rest were handed over and stay, and so does one whose
+// outcome the sender has just written: the letter it left is sent, and a retry finds its outcome.
 void FolderFaxProgram::close() {
     if (closed_) return;
     closed_ = true;
     reportTimer_.stop();
     const QDir folder(settings_.folder);
     for (const int n : outstanding_) {
-        if (!QFile::remove(folder.filePath(sidecarName(n)))) continue;
+        if (writtenOutcome(n) || !QFile::remove(folder.filePath(sidecarName(n)))) continue;
         QFile::remove(folder.filePath(pdfName(n)));
         takenBack_.push_back(n);
     }

@@ -23,9 +23,8 @@ struct FolderFaxSettings {
 // the sender), each written under a temporary name and renamed into place, the sidecar last, so that a
 // reader never sees half a job. Request numbers come from a counter file in the folder (.lumaro-fax-counter,
 // under a lock) and stay above every fax-<n>.* the folder holds, so they are never reused, whoever writes
-// there; a counter that is not a number, or one at the end of the numbers, refuses the run. An outcome
-// file counts only when it is not older than its request's own files: one left by an earlier job is not
-// this request's.
+// there; a counter that is not a number, or one at the end of the numbers, refuses the run. So an outcome
+// file under a request's number is that request's, whatever its stamp.
 class FolderFaxProgram final : public FaxProgram {
     Q_OBJECT
 public:
@@ -41,10 +40,10 @@ public:
     void withdraw(int requestNo) override { requests_.remove(requestNo); }
     // fax-<n>.done: sent; fax-<n>.failed: failed with its code; the sidecar still there: waiting for the
     // folder's sender when results are awaited, else handed over (sent); both gone after a hand-over whose
-    // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); nothing
-    // else: Unknown.
+    // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); both gone
+    // and no mark recalled: Vanished; a letter without its sidecar (removed) or another fax's: Unknown.
     RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
-    // The stamp of the request's files as written: an outcome file older than it is an earlier job's.
+    // The stamp of the request's files as written: what tells a later lookUp that it was handed over.
     QString handOverMark(int requestNo) const override;
     void recallHandOver(int requestNo, const QString& mark) override;
     QList<int> takenBack() const override { return takenBack_; }
@@ -60,13 +59,10 @@ private:
     qint64 lastCounted() const;
     qint64 highestInFolder() const;
     QString atEnd() const;
-    std::optional<qint64> handedOverStamp(int requestNo) const;
-    std::optional<qint64> recalledStamp(int requestNo) const;
     QByteArray sidecar(int requestNo, const Recipient& r) const;
     void report();
-    // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none. With
-    // handedOver (when the request's files were written), older files do not count.
-    std::optional<QString> writtenOutcome(int requestNo, std::optional<qint64> handedOver) const;
+    // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none.
+    std::optional<QString> writtenOutcome(int requestNo) const;
 
     FolderFaxSettings settings_;
     Sender sender_;

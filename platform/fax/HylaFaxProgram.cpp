@@ -34,6 +34,7 @@ QString HylaFaxProgram::printerName() const { return u"HylaFAX %1:%2"_s.arg(sett
 void HylaFaxProgram::open() {
     const QScopedValueRollback busy(busy_, true);
     closed_ = false;
+    calledOff_.clear();
     password_ = settings_.password ? settings_.password() : QString();
     submit_.connectTo(settings_.host, settings_.port, settings_.user, password_);
     submit_.command(u"FORM PDF"_s);
@@ -163,7 +164,8 @@ void HylaFaxProgram::close() {
     for (const int job : outstanding_) {
         try {
             if (!ensurePolling()) break;
-            if (poll_.exchange(u"JOB %1"_s.arg(job)).code < 400) poll_.exchange(u"JKILL"_s);
+            if (poll_.exchange(u"JOB %1"_s.arg(job)).code < 400 && poll_.exchange(u"JKILL"_s).code < 400)
+                calledOff_.push_back(job);
         } catch (const Error&) {
             break;
         }

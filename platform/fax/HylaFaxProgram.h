@@ -46,7 +46,10 @@ public:
     // every other state is Held.
     RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     void followUp() override {}
+    // Kills (JKILL) the jobs without an outcome that this program submitted.
     void close() override;
+    // The jobs close() killed: the server keeps each, aborted ("Job aborted by request").
+    QList<int> calledOff() const override { return calledOff_; }
 
     // The jobs submitted whose outcome has not been reported.
     const std::vector<int>& outstanding() const { return outstanding_; }
@@ -64,6 +67,7 @@ private:
     Sender sender_;
     std::optional<int> created_;    // made by request(), not yet submitted
     std::vector<int> outstanding_;  // submitted, outcome not yet reported
+    QList<int> calledOff_;          // killed by close()
     size_t nextPoll_ = 0;
     bool closed_ = false;
     bool busy_ = false;  // a call is using the connections (and may be waiting on the server)

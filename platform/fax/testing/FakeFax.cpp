@@ -88,6 +88,7 @@ public:
     QString handOverMark(int requestNo) const override { return p_.handOverMark(requestNo); }
     void recallHandOver(int requestNo, const QString& mark) override { p_.recallHandOver(requestNo, mark); }
     QList<int> takenBack() const override { return p_.takenBack(); }
+    QList<int> calledOff() const override { return p_.calledOff(); }
     void followUp() override { p_.followUp(); }
     void close() override { p_.close(); }
     void setWaitCheck(std::function<bool()> keepWaiting) override { p_.setWaitCheck(std::move(keepWaiting)); }

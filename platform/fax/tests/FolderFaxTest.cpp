@@ -102,6 +102,7 @@ std::string stateText(const fax::RequestState& s) {
     case fax::RequestState::Kind::Untraced: return "untraced";
     case fax::RequestState::Kind::Finished: return (s.normal ? "sent " : "failed ") + s.code.toStdString();
     case fax::RequestState::Kind::NotOurs: return "not ours";
+    case fax::RequestState::Kind::Vanished: return "vanished";
     }
     return {};
 }
@@ -369,10 +370,11 @@ TEST_F(FolderFax, WithoutACounterNumbersGoOnAboveEveryJobFileInTheFolder) {
     EXPECT_THROW(next.open(), fax::Error);
 }
 
-// An outcome counts only for the request that it was written for: one older than the request's own files
-// (an earlier job's, put back into the folder) settles nothing, in the run that handed the job over or in
-// a later one asking after it; one written after the hand-over does.
-TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
+// A sender whose clock lags (or that moves its outcome file in with its time kept) stamps the outcome
+// earlier than the letter. Numbers are never used twice in a folder, so the file under the request's number
+// is its outcome all the same: reported in the run that handed the job over, and told to a later program
+// asking after it.
+TEST_F(FolderFax, AnOutcomeStampedBeforeItsLetterIsStillItsOutcome) {
     fax::FolderFaxProgram program(settings(true));
     QSignalSpy results(&program, &fax::FaxProgram::result);
     program.open();
@@ -382,45 +384,37 @@ TEST_F(FolderFax, AnOutcomeOlderThanItsRequestSettlesNothing) {
     program.deliver(failed, source.filePath(u"doc.pdf"_s));
     writeStale(folder.path(), u"fax-%1.done"_s.arg(done), "");
     writeStale(folder.path(), u"fax-%1.failed"_s.arg(failed), "31\n");
-    QTest::qWait(100);
-    EXPECT_TRUE(results.isEmpty()) << results.value(0).value(0).toString().toStdString();
-    {
-        fax::FolderFaxProgram later(settings(true));
-        later.open();
-        EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber, {})), "held");
-        EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber, {})), "held");
-    }
-
-    QFile fresh(folder.filePath(u"fax-%1.failed"_s.arg(failed)));
-    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
-    fresh.write("33\n");
-    fresh.close();
-    ASSERT_TRUE(results.wait(2000));
-    EXPECT_EQ(results.at(0).at(0).toString(), u"%1,ERROR,33"_s.arg(failed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 5000));
+    QStringList texts;
+    for (const auto& r : results) texts << r.at(0).toString();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{u"%1,NORMAL,0"_s.arg(done), u"%1,ERROR,31"_s.arg(failed)}));
     fax::FolderFaxProgram later(settings(true));
     later.open();
-    EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber, {})), "failed 33");
-    EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber, {})), "held");
+    EXPECT_EQ(stateText(later.lookUp(done, recipient().faxNumber, {})), "sent 0");
+    EXPECT_EQ(stateText(later.lookUp(failed, recipient().faxNumber, {})), "failed 31");
 }
 
 // A sender that takes both of a request's files away when it takes the job. What a later program says of
-// the request depends on whether it was told the hand-over's mark: without it nothing says the request
-// reached the folder (unknown); with it, the request waits for its outcome (untraced) while outcomes are
-// awaited, counts as sent otherwise, and an outcome file is judged by the mark's stamp even with the letter
-// gone: one older than the letter settles nothing, one written after it settles the request.
+// the request depends on whether it was told the hand-over's mark: without it nothing says whether the
+// request reached the folder or never did (vanished: the caller asks before sending it again); with it, the
+// request waits for its outcome (untraced) while outcomes are awaited and counts as sent otherwise. An
+// outcome file under its number settles it with the letter gone, whatever its stamp.
 TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
     const struct {
         const char* what;
         bool wait;
         bool recalled;
-        std::optional<QByteArray> staleOutcome;  // a fax-<n>.done or .failed older than the letter
+        std::optional<QByteArray> laggingOutcome;  // a fax-<n>.done or .failed stamped before the letter
         const char* state;
     } cases[] = {
-        {"no mark", true, false, std::nullopt, "unknown"},
+        {"no mark", true, false, std::nullopt, "vanished"},
+        {"no mark, not awaited", false, false, std::nullopt, "vanished"},
         {"awaited", true, true, std::nullopt, "untraced"},
         {"not awaited", false, true, std::nullopt, "sent 0"},
-        {"stale done", true, true, QByteArray("done"), "untraced"},
-        {"stale failed", true, true, QByteArray("failed"), "untraced"},
+        {"lagging done", true, true, QByteArray("done"), "sent 0"},
+        {"lagging failed", true, true, QByteArray("failed"), "failed 31"},
+        {"lagging done, no mark", true, false, QByteArray("done"), "sent 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,15 +437,15 @@ TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
             program.close();
             EXPECT_TRUE(program.takenBack().isEmpty());
         }
-        if (c.staleOutcome) {
+        if (c.laggingOutcome) {
             ASSERT_TRUE(fax::testing::writeEarlierJobFile(
-                QDir(drop.path()).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(*c.staleOutcome))), "31\n"));
+                QDir(drop.path()).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(*c.laggingOutcome))), "31\n"));
         }
         fax::FolderFaxProgram later(s);
         later.open();
         if (c.recalled) later.recallHandOver(n, mark);
         EXPECT_EQ(stateText(later.lookUp(n, recipient().faxNumber, {})), c.state);
-        if (!c.recalled) continue;
+        if (c.laggingOutcome) continue;
         // The sender's own outcome, written after the letter, settles it.
         QFile written(QDir(drop.path()).filePath(u"fax-%1.failed"_s.arg(n)));
         ASSERT_TRUE(written.open(QIODevice::WriteOnly));
@@ -461,8 +455,9 @@ TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
     }
 }
 
-// close() takes back only the jobs still lying in the folder, and says which: the one the sender took stays
-// the sender's.
+// close() takes back only the jobs still lying in the folder without an outcome, and says which: the one
+// the sender took stays the sender's, and so does one it left lying with its outcome written (stamped before
+// the letter, by a lagging clock) before the run saw it.
 TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
     fax::FolderFaxProgram program(settings(true));
     program.open();
@@ -470,9 +465,14 @@ TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
     program.deliver(taken, source.filePath(u"doc.pdf"_s));
     const int lying = program.request(recipient());
     program.deliver(lying, source.filePath(u"doc.pdf"_s));
+    const int answered = program.request(recipient());
+    program.deliver(answered, source.filePath(u"doc.pdf"_s));
     ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(taken))));
     ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(taken))));
+    writeStale(folder.path(), u"fax-%1.done"_s.arg(answered), "");
     program.close();
     EXPECT_EQ(program.takenBack(), QList<int>{lying});
     EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(lying))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(answered))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(answered))));
 }
