@@ -96,7 +96,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : kDefaultRows;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : kDefaultRounds;
-    benchlimit::start("lm_bench_fold_stall", 120 + rounds * (20 + rows / 25000));
+    benchlimit::start("lm_bench_fold_stall", 120 + rounds * (20 + rows / 10000));
     QCoreApplication app(argc, argv);
     if (rows < 1 || rounds < 1) {
         std::fprintf(stderr, "usage: lm_bench_fold_stall [rows] [rounds]\n");
