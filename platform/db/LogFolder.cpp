@@ -1,16 +1,16 @@
 #include "platform/db/LogFolder.h"
 
-#include "platform/db/Error.h"
-
+#include <pthread.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <pthread.h>
-
 #include <map>
 #include <system_error>
+
+#include "platform/db/Error.h"
 
 namespace db::detail {
 namespace {
@@ -25,6 +25,7 @@ constexpr auto kFoldRetry = std::chrono::milliseconds(1000);
 constexpr int kFoldTries = 30;
 // The engine's own bound on the log (its automatic checkpoint, which the writers' commit hook replaces).
 constexpr int kLogFramesBound = 1000;
+constexpr int kNice = 10;
 
 struct Registry {
     std::mutex lock;
@@ -42,7 +43,8 @@ Registry& registry() {
 std::shared_ptr<LogFolder> LogFolder::of(const QString& path) {
     const QFileInfo file(path);
     // One folder for the file however it is named (a link, a relative path).
-    const QString key = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    const QString key =
+        file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     const auto known = r.folders.find(key);
@@ -50,8 +52,8 @@ std::shared_ptr<LogFolder> LogFolder::of(const QString& path) {
         if (std::shared_ptr<LogFolder> folder = known->second.lock()) return folder;
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // A connection that has read nothing has no log to fold: one read opens it. The folds sync as the
     // writers' commits do.
     if (rc == SQLITE_OK) {
@@ -68,7 +70,8 @@ std::shared_ptr<LogFolder> LogFolder::of(const QString& path) {
         folder->thread_ = std::thread(&LogFolder::loop, folder.get());
         pthread_setname_np(folder->thread_.native_handle(), kThreadName);
     } catch (const std::system_error& e) {
-        throw Error(QStringLiteral("ログを書き戻すスレッドを開始できません: ") + QString::fromLocal8Bit(e.what()));
+        throw Error(QStringLiteral("ログを書き戻すスレッドを開始できません: ") +
+                    QString::fromLocal8Bit(e.what()));
     }
     r.folders[key] = folder;
     folder->registered_ = true;
@@ -117,6 +120,8 @@ void LogFolder::writerClosed() {
 }
 
 void LogFolder::loop() {
+    // Behind the program's own threads on a busy processor: the window first, the copy a little later.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
     std::unique_lock guard(lock_);
     while (!stop_) {
         if (!unfolded_) {
@@ -127,7 +132,8 @@ void LogFolder::loop() {
         // them; with nothing committed since, the retry of a fold a reader held back.
         Clock::time_point due = Clock::now();
         if (!now_)
-            due = pending_ ? std::min(lastCommit_ + kFoldIdle, lastFold_ + kFoldEvery) : lastFold_ + kFoldRetry;
+            due =
+                pending_ ? std::min(lastCommit_ + kFoldIdle, lastFold_ + kFoldEvery) : lastFold_ + kFoldRetry;
         if (Clock::now() < due) {
             wake_.wait_until(guard, due);
             continue;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,7 +17,7 @@ namespace db::detail {
 // others' folder, and the last one to close ends it (a last fold, its connection closed, its thread joined),
 // so a closed book keeps no connection and no fold runs on it afterwards.
 class LogFolder {
-public:
+  public:
     static constexpr char kThreadName[] = "lm_db fold";  // as the system lists the thread
 
     // The folder of the database file at path, made for the first writer; throws db::Error when its
@@ -33,7 +32,7 @@ public:
     // A writer closes: its commits are folded now (by the thread) rather than after the idle delay.
     void writerClosed();
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     LogFolder(QString key, sqlite3* db);
     void loop();
