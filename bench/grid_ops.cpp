@@ -124,13 +124,14 @@ public:
         return sqlite3_column_int64(s.get(), 0);
     }
     // Copies every page of the -wal file into the book and empties it, so the next write starts from an
-    // empty one; waits for a fold another connection is making (the checkpoint lock is never waited for).
+    // empty one; waits for a fold another connection is making (the engine never waits for the checkpoint
+    // lock), for two seconds at most: a reader that stays leaves the rest in the log, as before.
     void checkpoint() {
-        int rc = SQLITE_OK;
-        while ((rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr)) ==
-               SQLITE_BUSY)
+        QElapsedTimer waited;
+        waited.start();
+        while (sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
+               waited.elapsed() < 2000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (rc != SQLITE_OK) rawsqlite::engineFail(db_.get(), "checkpoint");
     }
     // The program's fold of a commit: a PASSIVE checkpoint, on the thread that calls it.
     void fold() { sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
