@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +23,6 @@ constexpr auto kFoldRetry = std::chrono::milliseconds(1000);
 constexpr int kFoldTries = 30;
 // The engine's own bound on the log (its automatic checkpoint, which the writers' commit hook replaces).
 constexpr int kLogFramesBound = 1000;
-constexpr int kNice = 10;
 
 struct Registry {
     std::mutex lock;
@@ -120,8 +117,6 @@ void LogFolder::writerClosed() {
 }
 
 void LogFolder::loop() {
-    // Behind the program's own threads on a busy processor: the window first, the copy a little later.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
     std::unique_lock guard(lock_);
     while (!stop_) {
         if (!unfolded_) {
