@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +47,8 @@ using benchbook::timed;
 
 constexpr int kSelected = 10000;
 constexpr int kRounds = 3;
+// The delete's rounds: single ones spread widely on a shared machine (1.1x to 3.3x in one series).
+constexpr int kDeleteRounds = 9;
 constexpr double kGoalSeconds = 0.3;       // every step, at any size
 constexpr double kSmallGoalSeconds = 0.1;  // every read, up to kSmallBook addresses
 constexpr int kSmallBook = 100000;
@@ -118,9 +123,18 @@ public:
         if (sqlite3_step(s.get()) != SQLITE_ROW) rawsqlite::engineFail(db_.get(), "count");
         return sqlite3_column_int64(s.get(), 0);
     }
-    // Copies every page of the -wal file into the book, as a checkpoint does, so the next write starts from
-    // an empty one.
-    void checkpoint() { rawsqlite::exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)"); }
+    // Copies every page of the -wal file into the book and empties it, so the next write starts from an
+    // empty one; waits for a fold another connection is making (the engine never waits for the checkpoint
+    // lock), for two seconds at most: a reader that stays leaves the rest in the log, as before.
+    void checkpoint() {
+        QElapsedTimer waited;
+        waited.start();
+        while (sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
+               waited.elapsed() < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The program's fold of a commit: a PASSIVE checkpoint, on the thread that calls it.
+    void fold() { sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
     // One transaction, one prepared statement per table, a step per address.
     void forEach(const QList<int>& numbers, const QStringList& statements) {
         rawsqlite::exec(db_.get(), "BEGIN IMMEDIATE");
@@ -203,17 +217,18 @@ bool met(const BookRun& run, const Result& r) {
 
 void print(const BookRun& run) {
     std::printf("\n%d addresses (book built in %.1f s; the first click on the name column, a column never sorted: %.3f s), "
-                "median of %d rounds\n",
-                run.count, run.build, run.firstSort, kRounds);
+                "median of %d rounds (the delete: %d)\n",
+                run.count, run.build, run.firstSort, kRounds, kDeleteRounds);
     for (const Result& r : run.results)
         std::printf("%-52s program %.3f s  raw %.3f s  ratio %.2f  %s\n", r.what, r.program(), r.raw(), r.program() / r.raw(),
                     met(run, r) ? "goal met" : r.right ? "GOAL MISSED" : "WRONG RESULT");
     // The delete's rounds one by one: its sides take turns going first.
     if (run.results.empty()) return;
     const Result& remove = run.results.back();
-    std::printf("  its rounds (program / raw):");
+    std::printf("  its rounds (program / raw = ratio):");
     for (size_t i = 0; i < remove.programs.size() && i < remove.raws.size(); ++i)
-        std::printf("  %.3f / %.3f s", remove.programs[i], remove.raws[i]);
+        std::printf("%s %.3f / %.3f = %.2f", i % 3 ? "," : "\n   ", remove.programs[i], remove.raws[i],
+                    remove.programs[i] / remove.raws[i]);
     std::printf("\n");
 }
 
@@ -434,28 +449,41 @@ BookRun runBook(int count) {
     Result remove{"delete 10,000 selected rows, sorted by name", false, kSelectionGoalRatio};
     clickName(false);
     // Each round another 10,000 further up (the rows below moved up by the last).
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kDeleteRounds; ++round) {
         const int from = first - round * kSelected;
         grid->selectRange(from, 0, from + kSelected - 1, grid->cols() - 1);
         QList<int> removeNos = window->addressList().addressNos(grid->selectedRows());
         std::sort(removeNos.begin(), removeNos.end());  // the order the program removes them in
         settle(*window);  // the selection drawn, as the user sees it before choosing the command
-        // Each book starts from an empty -wal, checkpointed just before its own delete, so neither side pays
-        // for copying the last step's pages back (SQLite's checkpoint every 1,000 pages fell on one side's
-        // delete in some rounds and not the other's), and the sides take turns going first: the side right
-        // after both checkpoints paid for the system's work on their files.
+        // Both sides at the same durability: the commit synced, then folded into the file by a PASSIVE
+        // checkpoint on a connection and thread of its own (the program's book's fold thread; the raw side
+        // starts one as its commit returns). Neither pays for what came before: each book's -wal is emptied
+        // just before its delete (the checkpoint also waits for a fold still running), and everything written
+        // is on the disk before each side starts, so one side's writes never land on the other's syncs. The
+        // sides take turns going first.
+        const auto before = [](Raw& book) {
+            book.checkpoint();
+            ::sync();
+        };
         const auto program = [&] {
-            programBook.checkpoint();
+            before(programBook);
             forms::ScriptedMessages messages;
             messages.answer(forms::Answer::Yes);
             remove.programs.push_back(timed([&] {
                 window->menuItem(u"mnuEditDeleteRecord"_s)->trigger();
                 settle(*window);
             }));
+            programBook.checkpoint();  // the program's fold over before the other side
         };
         const auto plain = [&] {
+            before(rawBook);
+            std::thread fold;
+            remove.raws.push_back(timed([&] {
+                raw.removeAsTheProgram(removeNos);
+                fold = std::thread([&] { rawBook.fold(); });
+            }));
+            fold.join();
             rawBook.checkpoint();
-            remove.raws.push_back(timed([&] { raw.removeAsTheProgram(removeNos); }));
         };
         if (round % 2) {
             plain();
@@ -467,7 +495,7 @@ BookRun runBook(int count) {
     }
     const int left = grid->rows();
     const qint64 rawLeft = raw.count(u"SELECT COUNT(*) FROM ADDRESS"_s);
-    remove.right = left == count - kRounds * kSelected && rawLeft == count - kRounds * kSelected;
+    remove.right = left == count - kDeleteRounds * kSelected && rawLeft == count - kDeleteRounds * kSelected;
 
     run.results = {open,      allNumbers, condition,    conditionNumbers, jump,    pageDown,  search10k, search100k,
                    searchLast, clickUp,   clickDown,    last,             searchSorted, mark, markAll, unmarkAll, remove};
@@ -505,8 +533,8 @@ int main(int argc, char** argv) {
     const std::vector<int> sizes =
         argc > 1 ? std::vector<int>{QByteArray(argv[1]).toInt()} : std::vector<int>{100000, 1000000};
     for (int count : sizes)
-        if (count < (kRounds + 1) * kSelected) {
-            std::fprintf(stderr, "a book needs at least %d addresses\n", (kRounds + 1) * kSelected);
+        if (count < (kDeleteRounds + 1) * kSelected) {
+            std::fprintf(stderr, "a book needs at least %d addresses\n", (kDeleteRounds + 1) * kSelected);
             return 2;
         }
     std::vector<BookRun> runs;

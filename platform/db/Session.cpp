@@ -3,28 +3,17 @@
 #include "platform/db/DateValue.h"
 #include "platform/db/Error.h"
 #include "platform/db/JetSql.h"
+#include "platform/db/LogFolder.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-#include <QTimer>
 
 namespace db::detail {
 namespace {
 
 constexpr qsizetype kMaxCachedTexts = 512;
-// Folding the log into the file: at most once a second from the commits of a run, and half a second after
-// the last commit once the program is idle. A fold copies only pages not yet in the file and syncs it
-// once, so neither rate costs a run much; the file then lags its commits by about a second at most.
-constexpr qint64 kFoldEveryMs = 1000;
-constexpr int kFoldIdleMs = 500;
-// While another reader still needs the log, the fold is tried again every second, for a while.
-constexpr int kFoldRetryMs = 1000;
-constexpr int kFoldTries = 30;
-// The engine's own bound on the log (its automatic checkpoint, which the commit hook replaces).
-constexpr int kLogFramesBound = 1000;
 
 QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
@@ -61,20 +50,8 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
             // Every commit is synced before it returns: a run goes on to the next address only once its
             // last result would survive a power cut, not only a crash of the program.
             execute(QStringLiteral("PRAGMA synchronous=FULL"), {});
-            sinceFold_.start();
+            folder_ = LogFolder::of(path);
             sqlite3_wal_hook(db_, &Session::committed, this);
-            if (QThread::currentThread()->eventDispatcher()) {
-                foldTimer_ = std::make_unique<QTimer>();
-                foldTimer_->setSingleShot(true);
-                QObject::connect(foldTimer_.get(), &QTimer::timeout, [this] {
-                    if (!unfolded_) return;
-                    if (level > 0 || sqlite3_get_autocommit(db_) == 0) {
-                        foldLater(kFoldIdleMs);  // after the transaction
-                    } else if (!fold() && ++foldTries_ < kFoldTries) {
-                        foldLater(kFoldRetryMs);
-                    }
-                });
-            }
         }
     } catch (const Error& e) {
         finalizeAll();
@@ -88,15 +65,13 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
 Session::~Session() {
     if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     finalizeAll();
-    if (foldTimer_ && foldTimer_->thread() != QThread::currentThread()) {
-        // Only its own thread may stop it; cut from this session first, it goes there.
-        QObject::disconnect(foldTimer_.get(), nullptr, nullptr, nullptr);
-        foldTimer_.release()->deleteLater();
-    }
-    foldTimer_.reset();
-    // The engine folds the log at the last connection's close only; another may stay open for long.
-    if (unfolded_) fold();
     sqlite3_close_v2(db_);
+    if (folder_) {
+        // The engine folds the log at the last connection's close only; the others here may stay open for
+        // long. The last writer here to close waits for its folder's last fold and end.
+        folder_->writerClosed();
+        folder_.reset();
+    }
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
 }
 
@@ -113,28 +88,11 @@ void Session::removeWalFiles() const {
 }
 
 int Session::committed(void* self, sqlite3*, const char*, int logFrames) {
-    auto* s = static_cast<Session*>(self);
-    s->unfolded_ = true;
-    s->foldTries_ = 0;
-    if (logFrames >= kLogFramesBound || s->sinceFold_.elapsed() >= kFoldEveryMs) s->fold();
-    if (s->unfolded_) s->foldLater(kFoldIdleMs);
-    return SQLITE_OK;  // the commit stands whatever the fold did
+    static_cast<Session*>(self)->folder_->committed(logFrames);
+    return SQLITE_OK;
 }
 
-bool Session::fold() {
-    // PASSIVE: takes no lock a writer or reader waits for and never waits itself; pages a reader of an
-    // older state still needs stay in the log for the next fold. Nothing is lost either way.
-    int logFrames = 0;
-    int copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-    sinceFold_.restart();
-    unfolded_ = rc != SQLITE_OK || copied < logFrames;
-    return !unfolded_;
-}
-
-void Session::foldLater(int ms) {
-    if (foldTimer_) foldTimer_->start(ms);
-}
+bool Session::fold() { return foldLog(db_); }
 
 void Session::finalizeAll() {
     for (auto& list : idle_)

@@ -3,19 +3,18 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class QTimer;
-
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db::detail {
+
+class LogFolder;
 
 // The engine handle behind a Connection, kept alive by open record sets; holds the prepared
 // statements of each translated text for reuse.
@@ -43,13 +42,12 @@ public:
 
     [[noreturn]] void fail(int rc) const;
 
-    // Copies what the write-ahead log holds into the database file, as far as no reader still needs the
-    // log; never waits. True when the file then holds every commit.
+    // Folds the log into the file here and now (foldLog); a writer's commits are folded by its file's
+    // LogFolder, on a thread of its own.
     bool fold();
 
 private:
     static int committed(void* self, sqlite3* db, const char* schema, int logFrames);
-    void foldLater(int ms);
     sqlite3_stmt* prepare(const QString& engineSql);
     qint64 pragmaValue(const char* pragma);
     void finalizeAll();
@@ -62,12 +60,9 @@ private:
     bool readOnly_ = false;
     bool tidyWal_ = false;  // a read-only look made the -wal and -shm files: have them removed at the end
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
-    // A writer folds its commits into the file soon after they are made: a copy of the file alone then
+    // A writer's commits are folded into the file soon after they are made: a copy of the file alone then
     // holds them, and so does the file after a crash that leaves the log behind.
-    QElapsedTimer sinceFold_;
-    bool unfolded_ = false;
-    int foldTries_ = 0;
-    std::unique_ptr<QTimer> foldTimer_;  // only in a thread with an event loop
+    std::shared_ptr<LogFolder> folder_;
 };
 
 }  // namespace db::detail

@@ -3,19 +3,18 @@
 // is folded back into the file.
 #include "platform/db/Error.h"
 #include "platform/db/LeftLog.h"
+#include "platform/db/LogFolder.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/db/testing/PowerCutVfs.h"
 #include "platform/db/tests/TempDatabase.h"
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,10 +47,25 @@ int rowsInFileAlone(const QString& path, const QString& copy) {
     return rowsIn(copy);
 }
 
-void serveEvents(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+// Whether the file alone holds `rows` rows within `ms` (looked at every 100 ms).
+bool fileAloneHoldsWithin(const QString& path, const QString& copy, int rows, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (rowsInFileAlone(path, copy) == rows) return true;
+        if (waited.elapsed() >= ms) return false;
+        QThread::msleep(100);
+    }
+}
+
+// The process's threads that fold logs.
+int foldThreads() {
+    int n = 0;
+    for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == db::detail::LogFolder::kThreadName) ++n;
+    }
+    return n;
 }
 
 }  // namespace
@@ -100,18 +114,15 @@ TEST(Durability, EveryCommitSurvivesAPowerCut) {
     EXPECT_EQ(rowsIn(book.path), 7);
 }
 
+// The committing thread never serves an event here (nor has it an event loop): the folds do not need it.
 TEST(Durability, TheFileAloneCatchesUpWithTheCommits) {
-    int argc = 1;
-    char name[] = "lm_db_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);  // the folding after the last commit waits on the event loop
     TempDatabase book;
     const QString copy = book.dir.filePath(u"copy.lmdb"_s);
     db::Connection c = book.connect();
     makeTable(c);
 
-    // A run: commits for 3 s, no event served between them. The file is about a second behind (folds near
-    // 1 s and 2 s into the run; what was committed by 1.3 s must be in it, with room for a loaded machine).
+    // A run: commits for 3 s. The file is about a second behind (folds near 1 s and 2 s into the run; what
+    // was committed by 1.3 s must be in it, with room for a loaded machine).
     QElapsedTimer run;
     run.start();
     int no = 0;
@@ -125,26 +136,59 @@ TEST(Durability, TheFileAloneCatchesUpWithTheCommits) {
     EXPECT_GE(alone, byEarlierFold) << no << " rows committed";
 
     // Idle afterwards: the rest within a second.
-    serveEvents(1000);
+    QThread::msleep(1000);
     EXPECT_EQ(rowsInFileAlone(book.path, copy), no);
 
-    // A connection that ends while another stays open on the book (the engine folds only at the last close).
+    // A connection that ends while another stays open on the book (the engine folds only at the last close):
+    // folded at once, not half a second later.
     {
         db::Connection other = book.connect();
         addRow(other, ++no);
     }
-    EXPECT_EQ(rowsInFileAlone(book.path, copy), no);
+    EXPECT_TRUE(fileAloneHoldsWithin(book.path, copy, no, 300));
 
     // A reader of an older state holds the fold back, and it is done once the reader has finished.
     {
         db::Connection reader = book.connect();
         db::Recordset held = reader.query(u"SELECT NO FROM ROWLOG"_s);
         addRow(c, ++no);
-        serveEvents(700);
+        QThread::msleep(700);
         EXPECT_EQ(rowsInFileAlone(book.path, copy), no - 1);
     }
-    serveEvents(1500);
-    EXPECT_EQ(rowsInFileAlone(book.path, copy), no);
+    EXPECT_TRUE(fileAloneHoldsWithin(book.path, copy, no, 1500));
+}
+
+// Closing a book's last connection folds what was left and ends the fold's connection and thread, so the
+// engine removes the -wal and nothing folds the file afterwards; a book's writers share one fold thread.
+TEST(Durability, ClosingTheBookLeavesNoLogAndNoFoldThread) {
+    TempDatabase book;
+    const QString link = book.dir.filePath(u"link.lmdb"_s);
+    ASSERT_TRUE(QFile::link(book.path, link));
+    const QString copy = book.dir.filePath(u"copy.lmdb"_s);
+    const int before = foldThreads();
+    {
+        db::Connection c = book.connect();
+        db::Connection byLink(db::makeConnectionString(link, u"pw"_s));
+        db::Connection reader(book.connectionString, db::Access::ReadOnly);
+        EXPECT_EQ(foldThreads(), before + 1);
+        makeTable(c);
+        addRow(c, 1);
+        addRow(byLink, 2);
+        // Closed right after the commits, before any fold was due, and with a reader of an older state
+        // holding the log until just before the end.
+        db::Recordset held = reader.query(u"SELECT COUNT(*) FROM ROWLOG"_s);
+        addRow(c, 3);
+    }
+    EXPECT_EQ(foldThreads(), before);
+    EXPECT_FALSE(QFile::exists(book.path + u"-wal"_s));
+    EXPECT_FALSE(QFile::exists(book.path + u"-shm"_s));
+    EXPECT_EQ(db::descriptorsOn(book.path), 0);
+    EXPECT_EQ(rowsInFileAlone(book.path, copy), 3);
+
+    // Opened again for reading only: no writer, no fold thread.
+    db::Connection look(book.connectionString, db::Access::ReadOnly);
+    EXPECT_EQ(look.scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt(), 3);
+    EXPECT_EQ(foldThreads(), before);
 }
 
 TEST(Durability, ALogAKilledProgramLeftIsFoldedBackIntoItsFile) {

@@ -42,13 +42,14 @@ TEST(OpenFiles, EachOpenConnectionHoldsOneDescriptorOnTheDatabase) {
     ASSERT_TRUE(QFile::link(file.path, link));
     db::Connection first = file.connect();
     first.execute(u"CREATE TABLE T (K LONG)"_s);
-    EXPECT_EQ(db::descriptorsOn(file.path), 1);
+    // The writer's and the file's fold connection.
+    EXPECT_EQ(db::descriptorsOn(file.path), 2);
     {
         db::Connection second = file.connect();
         second.scalar(u"SELECT COUNT(*) FROM T"_s);
-        EXPECT_EQ(db::descriptorsOn(file.path), 2);
-        EXPECT_EQ(db::descriptorsOn(link), 2);
-        EXPECT_EQ(db::descriptorsOn(file.path + u"-wal"_s), 2);
+        EXPECT_EQ(db::descriptorsOn(file.path), 3);
+        EXPECT_EQ(db::descriptorsOn(link), 3);
+        EXPECT_EQ(db::descriptorsOn(file.path + u"-wal"_s), 3);
     }
     // SQLite keeps a closed connection's descriptor while another holds the file's locks; the last close
     // releases them all.
