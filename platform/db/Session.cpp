@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
+#include <QtEndian>
 #include <QTimer>
 
 namespace db::detail {
@@ -61,6 +63,7 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
             // Every commit is synced before it returns: a run goes on to the next address only once its
             // last result would survive a power cut, not only a crash of the program.
             execute(QStringLiteral("PRAGMA synchronous=FULL"), {});
+            markFileAsOpened();
             sinceFold_.start();
             sqlite3_wal_hook(db_, &Session::committed, this);
             if (QThread::currentThread()->eventDispatcher()) {
@@ -97,6 +100,8 @@ Session::~Session() {
     // The engine folds the log at the last connection's close only; another may stay open for long.
     if (unfolded_) fold();
     sqlite3_close_v2(db_);
+    // The last writer folded the log and the engine removed it: the file is whole, nothing left to judge.
+    if (!readOnly_ && !QFile::exists(path_ + QStringLiteral("-wal"))) removeLogMark(path_);
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
 }
 
@@ -116,6 +121,7 @@ int Session::committed(void* self, sqlite3*, const char*, int logFrames) {
     auto* s = static_cast<Session*>(self);
     s->unfolded_ = true;
     s->foldTries_ = 0;
+    s->markLogGeneration();
     if (logFrames >= kLogFramesBound || s->sinceFold_.elapsed() >= kFoldEveryMs) s->fold();
     if (s->unfolded_) s->foldLater(kFoldIdleMs);
     return SQLITE_OK;  // the commit stands whatever the fold did
@@ -129,7 +135,81 @@ bool Session::fold() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     sinceFold_.restart();
     unfolded_ = rc != SQLITE_OK || copied < logFrames;
+    if (rc == SQLITE_OK && copied > 0) markFoldedPage(copied, logFrames);
     return !unfolded_;
+}
+
+QByteArray Session::readLog(qint64 offset, qint64 size) const {
+    // Through the engine's own handle of the log: opening the file by path beside it would drop its locks.
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (log->pMethods->xRead(log, bytes.data(), int(size), offset) != SQLITE_OK) return {};
+    return bytes;
+}
+
+std::optional<WalHeader> Session::logHeader() const { return parseWalHeader(readLog(0, kWalHeaderSize)); }
+
+void Session::markFileAsOpened() {
+    const std::optional<LogMark> file = fileAsItIs(path_);
+    if (!file) return;
+    mark_ = *file;
+    if (const auto header = logHeader()) {
+        mark_.hasSalts = true;
+        mark_.salt1 = header->salt1;
+        mark_.salt2 = header->salt2;
+    }
+    // Unsynced, so opening costs no sync: lost to a power cut, the left log is tried rather than trusted.
+    writeLogMark(path_, mark_, false);
+}
+
+void Session::markLogGeneration() {
+    // The engine starts the log over after a complete fold, under new salts, on the file as it was left.
+    const auto header = logHeader();
+    if (!header || mark_.sameSalts(header->salt1, header->salt2)) return;
+    // The record as the last writer left it: another connection may have folded since this one wrote it.
+    mark_ = readLogMark(path_).value_or(mark_);
+    mark_.hasSalts = true;
+    mark_.salt1 = header->salt1;
+    mark_.salt2 = header->salt2;
+    // Unsynced: lost to a power cut, the mark names the generation before, which the judgement allows for.
+    writeLogMark(path_, mark_, false);
+}
+
+void Session::markFoldedPage(int foldedFrames, int logFrames) {
+    // A fold copies a page only from its last frame in the log: the last frame it copied whose page no later
+    // frame holds is in the file now, and stays there until a later frame of the page is folded (that frame
+    // in the log until the log starts over, after a complete fold). Synced after the fold's own sync, so the
+    // file never holds a fold that a kept mark is older than by more than this one.
+    const auto header = logHeader();
+    if (!header) return;
+    const qint64 frameSize = kWalFrameHeaderSize + header->pageSize;
+    QSet<quint32> later;
+    for (qint64 f = logFrames; f >= 1; --f) {
+        const QByteArray frameHeader = readLog(kWalHeaderSize + (f - 1) * frameSize, kWalFrameHeaderSize);
+        if (frameHeader.size() != kWalFrameHeaderSize ||
+            qFromBigEndian<quint32>(frameHeader.constData() + 8) != header->salt1 ||
+            qFromBigEndian<quint32>(frameHeader.constData() + 12) != header->salt2)
+            return;  // started over meanwhile by another program: the mark stays as it was
+        const quint32 page = qFromBigEndian<quint32>(frameHeader.constData());
+        if (f <= foldedFrames && !later.contains(page)) {
+            LogMark m;
+            m.kind = LogMark::Kind::FoldedPage;
+            m.page = page;
+            m.pageSize = header->pageSize;
+            m.pageHash = pageHash(readLog(kWalHeaderSize + (f - 1) * frameSize + kWalFrameHeaderSize, header->pageSize));
+            m.hasSalts = true;
+            m.salt1 = header->salt1;
+            m.salt2 = header->salt2;
+            mark_ = m;
+            writeLogMark(path_, mark_, true);
+            return;
+        }
+        later.insert(page);
+    }
+    // No page folded from this log yet: the file is as the mark says.
 }
 
 void Session::foldLater(int ms) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/LogMark.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/WalFormat.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -54,6 +57,11 @@ private:
     qint64 pragmaValue(const char* pragma);
     void finalizeAll();
     void removeWalFiles() const;
+    std::optional<WalHeader> logHeader() const;
+    QByteArray readLog(qint64 offset, qint64 size) const;
+    void markFileAsOpened();
+    void markLogGeneration();
+    void markFoldedPage(int foldedFrames, int logFrames);
     bool onlyBlanks(const QString& rest);
     void bind(sqlite3_stmt* stmt, const Params& params);
 
@@ -68,6 +76,8 @@ private:
     bool unfolded_ = false;
     int foldTries_ = 0;
     std::unique_ptr<QTimer> foldTimer_;  // only in a thread with an event loop
+    // What this writer last recorded beside the file of the file and of its log (LogMark.h).
+    LogMark mark_;
 };
 
 }  // namespace db::detail
