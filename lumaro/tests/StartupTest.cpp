@@ -4,6 +4,7 @@
 #include "lumaro/frmMain.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/MessageBox.h"
@@ -162,16 +163,21 @@ TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
 // A backup of the book put back after a Lumaro was killed over it: the next start leaves the file as it is
 // and sets the killed program's log aside (applied, it would mix the two); opening the book says so.
 TEST_F(StartupTest, ALeftLogThatIsNotTheBooksIsSetAsideAtTheStartAndToldAtTheOpen) {
-    const QString book = testing_books::makeBook(home, u"last.lmdb"_s);
+    testing_books::makeBook(home, u"last.lmdb"_s);
+    const QString book = home.filePath(u"last.lmdb"_s);
     lastBookOfAnEndedStart(book);
     if (HasFatalFailure()) return;
     const QString backup = home.filePath(u"backup.lmdb"_s);
     ASSERT_TRUE(QFile::copy(book, backup));
     const pid_t child = fork();
     if (child == 0) {  // a Lumaro killed over the book
-        db::Connection c(book);
-        c.execute(u"CREATE TABLE KILLED (N INTEGER)"_s);
-        _exit(0);
+        try {
+            db::Connection c(db::makeConnectionString(book, u"pw"_s));
+            c.execute(u"CREATE TABLE KILLED (N INTEGER)"_s);
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
