@@ -195,11 +195,14 @@ void Session::markFoldedPage(int foldedFrames, int logFrames) {
             return;  // started over meanwhile by another program: the mark stays as it was
         const quint32 page = qFromBigEndian<quint32>(frameHeader.constData());
         if (f <= foldedFrames && !later.contains(page)) {
+            const QByteArray image =
+                readLog(kWalHeaderSize + (f - 1) * frameSize + kWalFrameHeaderSize, header->pageSize);
+            if (image.size() != qsizetype(header->pageSize)) return;
             LogMark m;
             m.kind = LogMark::Kind::FoldedPage;
             m.page = page;
             m.pageSize = header->pageSize;
-            m.pageHash = pageHash(readLog(kWalHeaderSize + (f - 1) * frameSize + kWalFrameHeaderSize, header->pageSize));
+            m.pageHash = pageHash(image);
             m.hasSalts = true;
             m.salt1 = header->salt1;
             m.salt2 = header->salt2;
