@@ -5,7 +5,6 @@
 #include "lumaro/Captions.h"
 #include "lumaro/ProgramState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/LeftLog.h"
 #include "platform/forms/KeyPreview.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
@@ -175,7 +174,7 @@ void frmMain::Load(const QString& commandLine) {
                                u"WHERE NOT EXISTS (SELECT * FROM SETENV WHERE ENV_CODE = '00000000')"_s);
     // A killed program leaves the last commits of its book in the -wal beside it, until the book is opened
     // again where it was: the file alone, copied or moved first, would lack them (and send again).
-    db::foldLeftLog(lastBook());
+    settleLeftLog(lastBook());
     TimerForEntry->setEnabled(false);
     TimerForTree->setEnabled(false);
     mnuFileCloseDatabase_Click();

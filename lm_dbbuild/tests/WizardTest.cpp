@@ -3,6 +3,8 @@
 #include "platform/db/Catalog.h"
 #include "platform/forms/testing/Typing.h"
 
+#include <sqlite3.h>
+
 #include <QImage>
 
 namespace {
@@ -294,11 +296,13 @@ TEST_F(WizardTest, AFileThatCannotBeLoadedIsLeftAsItWas) {
     const QByteArray otherBefore = bytes(other);
     // Another program's database keeps its own journal mode; an empty placeholder stays empty.
     const QString foreign = dir.filePath(u"foreign.lmdb"_s);
-    db::catalog::createDatabase(bookConn(foreign));
     {
-        db::Connection c(bookConn(foreign));
-        c.execute(u"CREATE TABLE T (A LONG)"_s);
-        c.execute(u"PRAGMA journal_mode=DELETE"_s);
+        // Made as another program makes it: one connection, no log.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &raw), SQLITE_OK);
+        const int rc = sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; CREATE TABLE T (A INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ASSERT_EQ(rc, SQLITE_OK);
     }
     const QByteArray foreignBefore = bytes(foreign);
     const QString empty = dir.filePath(u"empty.lmdb"_s);

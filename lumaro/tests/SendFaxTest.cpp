@@ -12,6 +12,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/tree/TreeView.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -254,6 +255,13 @@ TEST_F(SendFaxTest, APreviewGoesToTheWordPreviewForWordAndReusesIt) {
 // The send box sends a fax job's rows again through the fax run, and previews a Word fax job in the Word
 // preview.
 TEST_F(SendFaxTest, TheSendBoxRetriesAndPreviewsAFaxJob) {
+    // A letter that can go, so that the run gets as far as the word processor.
+    QTemporaryDir letters;
+    const QString letter = letters.filePath(u"a.doc"_s);
+    QFile file(letter);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("letter") == 6);
+    file.close();
+    program::AddrConn->execute(u"UPDATE CONTENT SET DOC_FILENAME = ? WHERE CONTENT_NO = 12"_s, {letter});
     EXPECT_TRUE(withDialog([](frmSendFax* f) {
         choose(f->contentTree, u"3"_s);
         f->wordOption->setChecked(true);

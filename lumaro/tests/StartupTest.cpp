@@ -4,6 +4,7 @@
 #include "lumaro/frmMain.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/MessageBox.h"
@@ -77,6 +78,15 @@ protected:
         program::BaseConn.reset();
         qunsetenv("LUMARO_HOME");
     }
+    // A start on the book, ended: the book is the last one (前回), let go whole.
+    void lastBookOfAnEndedStart(const QString& book) {
+        ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"first.lock"_s)));
+        ASSERT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book);
+        delete program::MainWindow;
+        program::MainWindow = nullptr;
+        program::AddrConn.reset();
+        program::BaseConn.reset();
+    }
     QTemporaryDir home;
     forms::ScriptedMessages messages;
 };
@@ -137,12 +147,8 @@ TEST_F(StartupTest, ABookOnTheCommandLineThatFailsIsReportedAndTheProgramStartsW
 TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
     testing_books::makeBook(home, u"last.lmdb"_s);
     const QString book = home.filePath(u"last.lmdb"_s);
-    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"first.lock"_s)));
-    ASSERT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book);
-    delete program::MainWindow;
-    program::MainWindow = nullptr;
-    program::AddrConn.reset();
-    program::BaseConn.reset();
+    lastBookOfAnEndedStart(book);
+    if (HasFatalFailure()) return;
 
     killedWriter(book, 10);
     ASSERT_TRUE(QFile::exists(book + u"-wal"_s));
@@ -152,6 +158,56 @@ TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
     EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
     EXPECT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), 10);
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// A backup of the book put back after a Lumaro was killed over it: the next start leaves the file as it is
+// and sets the killed program's log aside (applied, it would mix the two); opening the book says so.
+TEST_F(StartupTest, ALeftLogThatIsNotTheBooksIsSetAsideAtTheStartAndToldAtTheOpen) {
+    testing_books::makeBook(home, u"last.lmdb"_s);
+    const QString book = home.filePath(u"last.lmdb"_s);
+    lastBookOfAnEndedStart(book);
+    if (HasFatalFailure()) return;
+    const QString backup = home.filePath(u"backup.lmdb"_s);
+    ASSERT_TRUE(QFile::copy(book, backup));
+    const pid_t child = fork();
+    if (child == 0) {  // a Lumaro killed over the book
+        try {
+            db::Connection c(db::makeConnectionString(book, u"pw"_s));
+            c.execute(u"CREATE TABLE KILLED (N INTEGER)"_s);
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QByteArray log = [&] {
+        QFile f(book + u"-wal"_s);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(log.isEmpty());
+    ASSERT_EQ(QProcess::execute(u"cp"_s, {backup, book}), 0);
+
+    ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"second.lock"_s)));
+    EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
+    const QStringList setAside = QDir(home.path()).entryList({u"last.lmdb-wal.unmatched-*"_s}, QDir::Files);
+    ASSERT_EQ(setAside.size(), 1);
+    const QString setAsidePath = home.filePath(setAside.front());
+    {
+        QFile kept(setAsidePath);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), log);
+    }
+    EXPECT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), -1) << "the log went into the backup";
+    EXPECT_TRUE(messages.texts().isEmpty()) << "told when the book is opened";
+
+    program::MainWindow->menuItem(u"mnuFileBeforeDatabase"_s)->trigger();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().endsWith(u"\n"_s + setAsidePath)) << messages.texts().front().toStdString();
+    EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book) << "the book opens as it is";
+    program::MainWindow->menuItem(u"mnuFileBeforeDatabase"_s)->trigger();
+    EXPECT_EQ(messages.texts().size(), 1) << "told once";
 }
 
 // While the program runs with the book open, what it wrote is in the book's file alone (without its -wal)

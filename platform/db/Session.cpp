@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LogFolder.h"
+#include "platform/db/LogMark.h"
 
 #include <sqlite3.h>
 
@@ -51,6 +52,7 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
             // last result would survive a power cut, not only a crash of the program.
             execute(QStringLiteral("PRAGMA synchronous=FULL"), {});
             folder_ = LogFolder::of(path);
+            folder_->markOpened(db_);
             sqlite3_wal_hook(db_, &Session::committed, this);
         }
     } catch (const Error& e) {
@@ -71,6 +73,8 @@ Session::~Session() {
         // long. The last writer here to close waits for its folder's last fold and end.
         folder_->writerClosed();
         folder_.reset();
+        // The last writer folded the log and the engine removed it: the file is whole, nothing left to judge.
+        if (!QFile::exists(path_ + QStringLiteral("-wal"))) removeLogMark(path_);
     }
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
 }
@@ -88,7 +92,9 @@ void Session::removeWalFiles() const {
 }
 
 int Session::committed(void* self, sqlite3*, const char*, int logFrames) {
-    static_cast<Session*>(self)->folder_->committed(logFrames);
+    auto* s = static_cast<Session*>(self);
+    s->folder_->markGeneration(s->db_);
+    s->folder_->committed(logFrames);
     return SQLITE_OK;
 }
 

@@ -1,6 +1,6 @@
-// What the book's file holds of its commits: each commit survives a power cut, the file alone (copied
-// without its -wal) catches up with the commits within about a second, and a log a killed program left
-// is folded back into the file.
+// What the book's file holds of its commits: each commit survives a power cut, and the file alone (copied
+// without its -wal) catches up with the commits within about a second (a log a killed program left:
+// LeftLogTest).
 #include "platform/db/Error.h"
 #include "platform/db/LeftLog.h"
 #include "platform/db/LogFolder.h"
@@ -17,9 +17,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -189,65 +186,4 @@ TEST(Durability, ClosingTheBookLeavesNoLogAndNoFoldThread) {
     db::Connection look(book.connectionString, db::Access::ReadOnly);
     EXPECT_EQ(look.scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt(), 3);
     EXPECT_EQ(foldThreads(), before);
-}
-
-TEST(Durability, ALogAKilledProgramLeftIsFoldedBackIntoItsFile) {
-    TempDatabase book;
-    const QString wal = book.path + u"-wal"_s;
-    const QString copy = book.dir.filePath(u"copy.lmdb"_s);
-    {
-        db::Connection c = book.connect();
-        makeTable(c);
-    }
-    const pid_t child = fork();
-    if (child == 0) {  // a program killed right after its commits, before any fold
-        db::Connection c = book.connect();
-        for (int no = 1; no <= 3; ++no) addRow(c, no);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(QFile::exists(wal));
-    ASSERT_EQ(rowsInFileAlone(book.path, copy), 0);
-
-    {  // open here: the connection folds it; opening the file beside it would drop its locks
-        db::Connection open = book.connect();
-        EXPECT_FALSE(db::foldLeftLog(book.path));
-        EXPECT_TRUE(QFile::exists(wal));
-    }
-    // (closing that last connection folded it too: leave it again)
-    if (fork() == 0) {
-        db::Connection c = book.connect();
-        addRow(c, 4);
-        _exit(0);
-    }
-    wait(&status);
-    ASSERT_TRUE(QFile::exists(wal));
-    EXPECT_TRUE(db::foldLeftLog(book.path));
-    EXPECT_FALSE(QFile::exists(wal));
-    EXPECT_FALSE(QFile::exists(book.path + u"-shm"_s));
-    EXPECT_EQ(rowsInFileAlone(book.path, copy), 4);
-    EXPECT_FALSE(db::foldLeftLog(book.path)) << "no log left: nothing to do";
-}
-
-TEST(Durability, NoLogIsFoldedIntoWhatIsNoDatabaseOrIsGone) {
-    QTemporaryDir dir;
-    const QString notes = dir.filePath(u"notes.lmdb"_s);
-    const QByteArray text = "not a database, whatever lies beside it\n";
-    for (const QString& name : {notes, QString(notes + u"-wal"_s)}) {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    EXPECT_FALSE(db::foldLeftLog(notes));
-    QFile kept(notes);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), text);
-    EXPECT_TRUE(QFile::exists(notes + u"-wal"_s));
-
-    // The book moved away, its log left behind: nothing is made in its place.
-    const QString moved = dir.filePath(u"moved.lmdb"_s);
-    QFile::copy(notes + u"-wal"_s, moved + u"-wal"_s);
-    EXPECT_FALSE(db::foldLeftLog(moved));
-    EXPECT_FALSE(QFile::exists(moved));
 }
