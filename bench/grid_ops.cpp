@@ -43,6 +43,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchbook::median;
+using benchbook::settle;
+
 using benchbook::timed;
 
 constexpr int kSelected = 10000;
@@ -59,27 +62,6 @@ constexpr double kConditionGoalRatio = 1.2;  // a condition set's numbers: withi
 constexpr double kNumbersGoalRatio = 1.3;    // every address number: within this of the same statement raw
 
 const QString kFrom = u" FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;
-
-// Counts the grid's drawings.
-class Paints : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
-// The grid's own drawing after a command, as a user would wait for it: the events the command left, which
-// draw the grid where it changed, or else one drawing of it.
-void settle(frmMain& window) {
-    static Paints paints;
-    QWidget* viewport = window.lvListView->viewport();
-    viewport->installEventFilter(&paints);  // once per object: installing again moves it to the front
-    const int before = paints.count;
-    QCoreApplication::processEvents();
-    if (paints.count == before) viewport->repaint();
-}
 
 // The raw side: the statements the program's work comes down to, prepared and stepped directly.
 class Raw {
@@ -176,14 +158,6 @@ public:
 private:
     rawsqlite::DbHandle db_;
 };
-
-// The middle of a round's timings: what a user meets, not the luckiest round.
-double median(std::vector<double> v) {
-    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct Result {
     const char* what;
