@@ -104,13 +104,7 @@ AddressList::~AddressList() = default;
 void AddressList::open(const QString& connectionString) {
     c_.open(connectionString);
     if (!c_.isReadOnly()) dropSortIndexes(c_);
-    // The list's scans (a sort, a condition set, a search) read the book from the mapped file instead of
-    // copying every page in; the pages stay the system's file cache, not this program's memory.
-    try {
-        c_.query(u"PRAGMA mmap_size = 536870912"_s);
-    } catch (const db::Error&) {
-        // read as before
-    }
+    mapBook();
     refresh();
 }
 
@@ -175,10 +169,27 @@ QString AddressList::columnName(int column) const { return columns_.value(column
 
 const QList<int>& AddressList::keys() const {
     if (!keysRead_) {
-        if (c_.isOpen() && !sql_.isEmpty()) keys_ = readKeys();
+        if (c_.isOpen() && !sql_.isEmpty()) {
+            keys_ = readKeys();
+            // The scan left the whole book mapped, page by page; the engine drops the mapping at the first
+            // read after any other connection's write (a saved address), which costs as much as the pages it
+            // holds: let it go here, where the user already waits, and map the book afresh.
+            mapBook();
+        }
         keysRead_ = true;
     }
     return keys_;
+}
+
+void AddressList::mapBook() const {
+    // The list's scans (a sort, a condition set, a search) read the book from the mapped file instead of
+    // copying every page in; the pages stay the system's file cache, not this program's memory.
+    try {
+        c_.query(u"PRAGMA mmap_size = 0"_s);
+        c_.query(u"PRAGMA mmap_size = 536870912"_s);
+    } catch (const db::Error&) {
+        // read as before
+    }
 }
 
 QList<int> AddressList::readKeys() const {

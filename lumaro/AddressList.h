@@ -85,6 +85,8 @@ private:
     QList<QVariantList> readByNumber(const QList<int>& numbers) const;
     const QList<int>& keys() const;
     QList<int> readKeys() const;
+    // Maps the book for the scans, dropping what an earlier scan left mapped.
+    void mapBook() const;
     bool precedes(int number, int other) const;
     void forgetPages();
     static void dropSortIndexes(db::Connection& c);
