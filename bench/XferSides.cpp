@@ -6,6 +6,7 @@
 #include "platform/db/ConnectionString.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -44,8 +45,21 @@ xfer::RunJob makeJob(xfer::TransferMode mode, const QString& source, const QStri
 int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& source, const QString& table) {
     db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
     xfer::TransferSession session;
-    xfer::TransferRun run(session, book, makeJob(mode, source, table, book), {});
-    if (run.run() != xfer::TransferRun::Outcome::Completed) return 1;
+    // Served as the run's window is (every 20 ms at most): the longest time between two turns, from the run's
+    // start to its end, is how long a window would go without painting or taking Stop.
+    QElapsedTimer sinceServed;
+    qint64 longestUnserved = 0;
+    xfer::TransferRun::Callbacks callbacks;
+    callbacks.serve = [&](bool) {
+        longestUnserved = std::max(longestUnserved, sinceServed.nsecsElapsed());
+        sinceServed.start();
+    };
+    xfer::TransferRun run(session, book, makeJob(mode, source, table, book), callbacks);
+    sinceServed.start();
+    const xfer::TransferRun::Outcome outcome = run.run();
+    longestUnserved = std::max(longestUnserved, sinceServed.nsecsElapsed());
+    if (outcome != xfer::TransferRun::Outcome::Completed) return 1;
+    std::printf("unserved %.1f\n", double(longestUnserved) / 1e6);
     const qint64 check = mode == xfer::ImportMode
                              ? book.scalar(u"select count(*) from address"_s).toLongLong()
                              : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
@@ -105,11 +119,17 @@ void turn(const char* name, Side& side, const QStringList& command, const QStrin
     }
     const childrun::Timed t = childrun::runProcess(command, out);
     const QList<QByteArray> words = childrun::words(out);
+    const qsizetype unserved = words.indexOf("unserved");
+    QByteArray served;
     if (t.ok) {
         side.rounds.add(t);
         side.check = words.value(words.size() - 1).toLongLong();
+        if (unserved >= 0) {
+            side.unservedMs = std::max(side.unservedMs, words.value(unserved + 1).toDouble());
+            served = "  longest unserved " + words.value(unserved + 1) + " ms";
+        }
     }
-    std::printf("  %-8s %7.2f s  %7.1f MiB%s\n", name, t.seconds, t.peakMiB, t.ok ? "" : "  FAILED");
+    std::printf("  %-8s %7.2f s  %7.1f MiB%s%s\n", name, t.seconds, t.peakMiB, served.constData(), t.ok ? "" : "  FAILED");
     std::fflush(stdout);
 }
 
@@ -154,13 +174,17 @@ int compare(const Commands& c, int rounds, const QString& target, const QString&
                 runMerge.rounds.best.seconds, runMerge.rounds.peakMiB, sqliteMerge.rounds.best.seconds,
                 sqliteMerge.rounds.peakMiB, mergeRatio, kMergeGoal);
     std::printf("peak memory of the run's process: %.1f MiB (goal < %.0f)\n", peak, kMemoryGoalMiB);
+    const double unserved = std::max(runImport.unservedMs, runMerge.unservedMs);
+    std::printf("longest the run left its window unserved: import %.1f ms, merge %.1f ms (goal <= %.0f: %s)\n",
+                runImport.unservedMs, runMerge.unservedMs, kUnservedGoalMs, unserved <= kUnservedGoalMs ? "met" : "MISSED");
     if (runImport.check != imported || sqliteImport.check != imported || runMerge.check != merged ||
         sqliteMerge.check != merged) {
         std::fprintf(stderr, "results differ: import %lld / %lld, merge %lld / %lld (expected %lld, %lld)\n",
                      runImport.check, sqliteImport.check, runMerge.check, sqliteMerge.check, imported, merged);
         return 1;
     }
-    const bool met = importRatio <= kImportGoal && mergeRatio <= kMergeGoal && peak < kMemoryGoalMiB;
+    const bool met = importRatio <= kImportGoal && mergeRatio <= kMergeGoal && peak < kMemoryGoalMiB &&
+                     unserved <= kUnservedGoalMs;
     std::printf("%s\n", met ? "goals met" : "GOALS NOT MET");
     return met ? 0 : 2;
 }

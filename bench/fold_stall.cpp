@@ -1,10 +1,13 @@
 // How long folding a big commit's log into the book holds the committing thread's event loop (a window's):
 // a writer commits N rows in one transaction (a merge's worth of log) while another connection reads an
-// older state, the reader finishes, and the event loop then runs with a 0-ms timer whose longest gap is the
-// longest stall; beside it the same commit without the reader. Rounds alternate the two.
+// older state, the event loop runs with a 0-ms timer whose longest gap is the longest stall, and the reader
+// lets go only once the fold thread's first fold after the commit has come and gone (held back by it, so
+// that the fold's retry copies the log); beside it the same commit without the reader. Rounds alternate.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,8 +30,13 @@ namespace {
 
 constexpr int kDefaultRows = 1000000;
 constexpr int kDefaultRounds = 5;
-constexpr int kWatchMs = 3000;  // the idle fold (0.5 s) and its first retry (1 s after) fall in it
+constexpr int kWatchMs = 4000;  // the idle fold (0.5 s), its retry (1 s after) and the retry's copy fall in it
 constexpr int kIdleWatchMs = 1000;
+// The reader holds on this long after the commit: past the fold thread's first fold (0.5 s after the commit),
+// before its retry (a second after that).
+constexpr double kHoldSeconds = 1.0;
+// From then on a wake of the fold thread is its first fold, not the commit's own call (which only sets its time).
+constexpr double kFoldLooksFrom = 0.2;
 constexpr double kGoalMs = 50;  // no stall longer, with or without the reader
 
 struct Turn {
@@ -38,7 +46,24 @@ struct Turn {
     double longestGapMs = 0;
     double landedSeconds = -1;  // after the commit, when the file reached its full size; -1: not in the watch
     qint64 logBytes = 0;
+    bool foldWhileHeld = false;  // with a reader: the fold thread woke to fold while the reader held on
 };
+
+// How many times the book's fold thread has been switched in (its voluntary and other switches); -1 while
+// there is none. It wakes for each fold it tries.
+qint64 foldThreadWakes() {
+    for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "lm_db fold") continue;
+        QFile status(u"/proc/self/task/"_s + task + u"/status"_s);
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        qint64 switches = 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:")) switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        return switches;
+    }
+    return -1;
+}
 
 // Runs the event loop as a window's for ms with a 0-ms timer; each gap between its calls is a time the loop
 // was held. tick(seconds since the start) runs at each call. The longest gap, in ms.
@@ -87,13 +112,20 @@ std::optional<Turn> turn(const QString& path, int rows, bool reader) {
         u"'taro.yamada' || i || '@example.co.jp' FROM n"_s,
         {rows});
     t.commitSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    held.reset();
-    other.reset();
     const qint64 full = writer.scalar(u"PRAGMA page_count"_s).toLongLong() *
                         writer.scalar(u"PRAGMA page_size"_s).toLongLong();
     t.logBytes = QFileInfo(path + u"-wal"_s).size();
 
+    // The reader lets go from inside the watched loop, once the first fold has met it.
+    qint64 wakesBefore = -1;
     t.longestGapMs = longestStall(kWatchMs, [&](double sinceCommit) {
+        if (held && wakesBefore < 0 && sinceCommit >= kFoldLooksFrom) wakesBefore = foldThreadWakes();
+        if (held && sinceCommit >= kHoldSeconds) {
+            const qint64 wakes = foldThreadWakes();
+            t.foldWhileHeld = wakesBefore >= 0 && wakes > wakesBefore;
+            held.reset();
+            other.reset();
+        }
         if (t.landedSeconds < 0 && QFileInfo(path).size() >= full) t.landedSeconds = sinceCommit;
     });
     return t;
@@ -115,11 +147,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lm_bench_fold_stall [rows] [rounds]\n");
         return 2;
     }
-    std::printf("a commit of %d rows, the event loop watched %d ms after it; %d rounds, taking turns\n", rows,
-                kWatchMs, rounds);
+    std::printf("a commit of %d rows, the event loop watched %d ms after it (a reader held %.1f s past the commit); "
+                "%d rounds, taking turns\n",
+                rows, kWatchMs, kHoldSeconds, rounds);
     std::vector<double> gaps[2];
     std::vector<double> idle;
-    bool landed = true;
+    bool landed = true, heldAcross = true;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             const bool reader = (side + round) % 2 == 0;
@@ -139,6 +172,11 @@ int main(int argc, char** argv) {
                 t->landedSeconds < 0 ? "(not within the watch)"
                                      : qPrintable(QString::number(t->landedSeconds, 'f', 2) + u" s"_s));
             std::fflush(stdout);
+            if (reader && !t->foldWhileHeld) {
+                std::printf("round %d: THE FOLD THREAD DID NOT FOLD while the reader held on (%.1f s): not measured\n",
+                            round + 1, kHoldSeconds);
+                heldAcross = false;
+            }
             gaps[reader ? 1 : 0].push_back(t->longestGapMs);
             idle.push_back(t->idleGapMs);
             landed = landed && t->landedSeconds >= 0;
@@ -157,6 +195,7 @@ int main(int argc, char** argv) {
         median(idle), *std::max_element(idle.begin(), idle.end()));
     std::printf("goal: no stall over %.0f ms in any round: %s\n", kGoalMs,
                 worst <= kGoalMs ? "goal met" : "GOAL MISSED");
+    if (!heldAcross) return 1;
     if (!landed) {
         std::printf("THE FOLD DID NOT LAND within %d ms in some round\n", kWatchMs);
         return 1;

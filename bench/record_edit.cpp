@@ -1,6 +1,8 @@
 // Saving one address in the entry window, changed or added, in a book of N addresses (default a million)
 // listed sorted by name, beside the same step in the list unsorted, in the main window (offscreen): each
-// timed from the command to the grid drawn, the sides taking turns over the rounds.
+// timed from the command to the grid drawn, the sides taking turns over the rounds. The book holds names that
+// tie and Null names, and the names saved are of each kind in turn; each saved row's place is checked against
+// the engine's full sort of the list's own query.
 #include "addressbook/basCommon.h"
 #include "bench/BenchBook.h"
 #include "bench/TimeLimit.h"
@@ -8,6 +10,7 @@
 #include "lumaro/frmMain.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/tree/TreeView.h"
 
@@ -33,6 +36,7 @@ using benchbook::timed;
 
 constexpr double kGoalSeconds = 0.3;  // sorted, at a million
 constexpr double kGoalRatio = 1.5;    // sorted against unsorted
+constexpr int kTiedNames = 5000;      // the names the tied addresses share
 
 struct Side {
     std::vector<double> edits, adds;
@@ -69,9 +73,14 @@ int main(int argc, char** argv) {
     {
         db::Connection c(basCommon::MakeConnectString(path));
         c.execute(u"UPDATE SEQNO SET ADDRESS = ?"_s, {count});  // the builder wrote the numbers itself
+        // Names that tie (one in seven shares its name with about count / 35,000 others) and Null names (one
+        // in a hundred and one), so that a misplacement among equals or Nulls shows.
+        c.execute(u"UPDATE ADDRESS SET NAME = '山田 太郎' || (ADDRESS_NO % ?) WHERE ADDRESS_NO % 7 = 0"_s, {kTiedNames});
+        c.execute(u"UPDATE ADDRESS SET NAME = NULL WHERE ADDRESS_NO % 101 = 0"_s);
     }
     std::unique_ptr<frmMain> window = benchbook::mainWindow();
     forms::ScriptedDialogs dialogs;
+    forms::ScriptedMessages messages;  // a box would mean a step went wrong: answered, and reported below
     window->OpenDatabase(path);
     settle(*window);
     grid::FlexGrid* grid = window->lvListView;
@@ -93,9 +102,26 @@ int main(int argc, char** argv) {
     };
     bool right = true;
     int names = 0;
-    // The row the address stands in, sorted: the names before it, ties by number.
-    const auto sortedRow = [&](int no, const QString& name) {
-        return check.scalar(u"SELECT COUNT(*) FROM ADDRESS WHERE NAME < ? OR (NAME = ? AND ADDRESS_NO < ?)"_s, {name, name, no}).toInt();
+    // The row the address stands in as the engine sorts the list's own query whole, equal names (and Nulls)
+    // by number as the list breaks ties; -1 when it is not there.
+    const auto sortedRow = [&](int no) {
+        const QString all = u"SELECT * "_s;
+        const QString& source = window->db.RecordSource;
+        if (!source.startsWith(all)) return -2;
+        int row = 0;
+        for (db::Recordset rs = check.query(u"SELECT I.ADDRESS_NO "_s + source.mid(all.size()) + u", I.ADDRESS_NO"_s);
+             !rs.eof(); rs.moveNext(), ++row)
+            if (rs.value(0).toInt() == no) return row;
+        return -1;
+    };
+    // A name of each kind in turn: one of its own, one many addresses share, none (Null).
+    const auto nextName = [&](QChar tag) {
+        ++names;
+        switch (names % 3) {
+        case 0: return u"山田 太郎%1%2"_s.arg(names * 7919 % count).arg(tag);
+        case 1: return u"山田 太郎%1"_s.arg(names * 7919 % kTiedNames);
+        default: return QString();
+        }
     };
     // Changes the name of the address at a row in the middle of the view to one that sorts elsewhere, then
     // adds one; checks where both went.
@@ -106,24 +132,25 @@ int main(int argc, char** argv) {
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         settle(*window);
         const int edited = list.addressNo(row);
-        const QString name = u"山田 太郎%1x"_s.arg(++names * 7919 % count);
+        const QString name = nextName(u'x');
         typeName(dialogs, name);
         side.edits.push_back(timed([&] {
             window->menuItem(u"mnuEditUpdateRecord"_s)->trigger();
             settle(*window);
         }));
-        const int at = isSorted ? sortedRow(edited, name) : row;
+        const int at = isSorted ? sortedRow(edited) : row;
         right = right && list.addressNo(at) == edited && grid->textMatrix(at, grid->colIndex(u"NAME"_s)) == name &&
                 grid->selectedRows() == QList<int>{at} && grid->verticalScrollBar()->value() == row - 10;
 
-        const QString added = u"山田 太郎%1y"_s.arg(++names * 7919 % count);
+        const QString added = nextName(u'y');
         typeName(dialogs, added);
         side.adds.push_back(timed([&] {
             window->menuItem(u"mnuEditAddRecord"_s)->trigger();
             settle(*window);
         }));
         const int number = check.scalar(u"SELECT MAX(ADDRESS_NO) FROM ADDRESS"_s).toInt();
-        right = right && list.addressNo(isSorted ? sortedRow(number, added) : grid->rows() - 1) == number;
+        right = right && list.addressNo(isSorted ? sortedRow(number) : grid->rows() - 1) == number &&
+                check.scalar(u"SELECT COALESCE(NAME, '') FROM ADDRESS WHERE ADDRESS_NO = ?"_s, {number}).toString() == added;
     };
 
     Side plain, ordered;
@@ -154,8 +181,11 @@ int main(int argc, char** argv) {
     };
     report("save an edit", plain.edits, ordered.edits);
     report("save an add", plain.adds, ordered.adds);
+    for (const QString& text : messages.texts()) std::printf("message shown: %s\n", qPrintable(text));
+    right = right && messages.texts().isEmpty();
     if (!right) {
-        std::printf("WRONG RESULT: an address is not where a full sort places it, or the selection or view moved\n");
+        std::printf("WRONG RESULT: an address is not where the engine's full sort places it (or not saved as typed), or "
+                    "the selection or view moved\n");
         return 1;
     }
     if (!met) {

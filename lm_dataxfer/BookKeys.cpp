@@ -55,9 +55,14 @@ void mixPart(size_t& hi, size_t& lo, const QVariant& v, bool foldCase) {
 
 }  // namespace
 
-void BookKeys::load(db::Connection& c, const QStringList& ids, const QStringList& attrs) {
+bool BookKeys::load(db::Connection& c, const QStringList& ids, const QStringList& attrs, const std::function<bool()>& serve) {
     addresses_.clear();
     foldCase_.clear();
+    const auto go = [&] { return !serve || serve(); };
+    const auto stopped = [this] {
+        std::vector<Entry>().swap(addresses_);
+        return false;
+    };
     QStringList columns{u"ADDRESS_NO"_s};
     for (qsizetype i = 0; i < ids.size(); ++i) {
         columns << u'"' + ids[i] + u'"';
@@ -71,9 +76,23 @@ void BookKeys::load(db::Connection& c, const QStringList& ids, const QStringList
         e.row = row++;
         e.addressNo = rs.value(0).toInt();
         addresses_.push_back(e);
+        if (row % 1024 == 0 && !go()) return stopped();
     }
-    std::sort(addresses_.begin(), addresses_.end());
+    // Sorted in runs of a few milliseconds each, then merged a pair of runs at a time, serving in between.
+    constexpr size_t kRun = size_t(1) << 15;
+    const size_t n = addresses_.size();
+    const auto at = [this](size_t i) { return addresses_.begin() + qsizetype(i); };
+    for (size_t i = 0; i < n; i += kRun) {
+        std::sort(at(i), at(std::min(i + kRun, n)));
+        if (!go()) return stopped();
+    }
+    for (size_t width = kRun; width < n; width *= 2)
+        for (size_t i = 0; i + width < n; i += 2 * width) {
+            std::inplace_merge(at(i), at(i + width), at(std::min(i + 2 * width, n)));
+            if (!go()) return stopped();
+        }
     addresses_.shrink_to_fit();
+    return true;
 }
 
 const std::vector<int>& BookKeys::find(const std::vector<QVariant>& values) const {

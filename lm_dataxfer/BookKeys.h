@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -22,8 +23,10 @@ namespace xfer {
 class BookKeys {
 public:
     // ids: validated column names of ADDRESS; attrs: their ATTR. Throws db::Error when the book
-    // cannot be read.
-    void load(db::Connection& c, const QStringList& ids, const QStringList& attrs);
+    // cannot be read. serve, when given, is called every thousand addresses read and between the steps of
+    // their sort (a million take over a second), so that a run's window answers meanwhile; when it returns
+    // false the load stops there and returns false, the keys left empty.
+    bool load(db::Connection& c, const QStringList& ids, const QStringList& attrs, const std::function<bool()>& serve = {});
     // The addresses (ADDRESS_NO, in table order) whose key fields equal values (one per id, keyValue's
     // form: Null, double, bool, or text). Valid until the next find.
     const std::vector<int>& find(const std::vector<QVariant>& values) const;

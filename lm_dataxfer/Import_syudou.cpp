@@ -104,13 +104,13 @@ void Import_syudou::onSave() {
 }
 
 void Import_syudou::onClose() {
-    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows(), xfer::ManualWork::Enter::Drops)) return;
     session_.windows.unloadCheckData();
     accept();
 }
 
 void Import_syudou::reject() {
-    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows(), xfer::ManualWork::Enter::Drops)) return;
     QDialog::reject();
 }
 

@@ -96,12 +96,13 @@ void ManualWork::stillInTransaction() const {
     if (book_.transactionLost()) throw db::Error(u"トランザクションが失われました。"_s);
 }
 
-bool ManualWork::mayDropHeld(int held) const {
+bool ManualWork::mayDropHeld(int held, Enter enter) const {
     if (held <= 0) return true;
     return forms::msgBox(parent_,
                          u"まだ処理されていないレコードが%1件あります。閉じるとこれらのレコードは破棄されます。"
                          u"よろしいですか。\n（残しておく場合は、キャンセルして保存してください。）"_s.arg(held),
-                         forms::Buttons::OkCancel, forms::Icon::Question) == forms::Answer::Ok;
+                         enter == Enter::Keeps ? forms::Buttons::OkCancelDefaultCancel : forms::Buttons::OkCancel,
+                         forms::Icon::Question) == forms::Answer::Ok;
 }
 
 void ManualWork::reportDone(const Done& done, const QString& what) const {

@@ -251,14 +251,14 @@ void Merge_Tedou::onSave() {
 }
 
 void Merge_Tedou::onOk() {
-    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows(), xfer::ManualWork::Enter::Keeps)) return;
     session_.ChainClosed = true;
     session_.windows.unloadCheckData();
     accept();
 }
 
 void Merge_Tedou::reject() {
-    if (!work_.mayDropHeld(lists().heldRecords.rows())) return;
+    if (!work_.mayDropHeld(lists().heldRecords.rows(), xfer::ManualWork::Enter::Keeps)) return;
     QDialog::reject();
 }
 

@@ -77,8 +77,11 @@ void TransferRun::loadKeys() {
             ids << k.fieldId;
             keyAttrs_ << f->attr;
         }
-        bookKeys_.load(book_, ids, keyAttrs_);
-        keysUsable_ = true;
+        // A large book takes a while: the window is served meanwhile, and its Stop ends the load.
+        keysUsable_ = bookKeys_.load(book_, ids, keyAttrs_, [this] {
+            serve(true);
+            return !stopRequested_;
+        });
     } catch (const db::Error&) {
     }
 }
@@ -150,7 +153,8 @@ std::optional<TransferRun::Outcome> TransferRun::readInTransaction() {
         return fail(e.message());
     }
     loadKeys();  // inside the transaction: the keys are the book's as the run writes it
-    RunActive = !stopRequested_;
+    if (stopRequested_) return cancel();
+    RunActive = true;
     const Pass read = readSources();
     if (read == Pass::Stopped) return cancel();
     if (read == Pass::Changed) return sourceChanged();
@@ -171,6 +175,12 @@ TransferRun::Pass TransferRun::readSources() {
             // Every pass reads the file the scan opened, whatever comes to its path meanwhile.
             open_source(path, *reader, sources::FileHold::KeepOpen, own);
         } catch (const sources::SourceError& e) {
+            // Written while it was opened (a workbook saved in place, a text written during its scan): what was
+            // read of it is of no one version, and the run stops as for a change found later.
+            if (e.reason() == sources::SourceError::Reason::Changed) {
+                changeText_ = sourceFailureText(path, e);
+                return Pass::Changed;
+            }
             unreadable_ << path;
             unreadableLines_ << path + u": "_s + sourceFailureReason(path, e);
             continue;

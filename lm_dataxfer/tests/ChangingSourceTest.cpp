@@ -1,8 +1,12 @@
 #include "lm_dataxfer/tests/RunFixture.h"
 
+#include "platform/sources/testing/BiffBuilder.h"
+
 #include <QFile>
 
+#include <csignal>
 #include <ctime>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +31,7 @@ QString listText(const QString& given) {
 }
 
 enum class When { FirstPass, SecondPass, HeldRead };
-enum class Change { CutToHalf, RenamedOver, Deleted, WrittenInPlace, WrittenTimeSetBack };
+enum class Change { CutToHalf, RenamedOver, Deleted, WrittenInPlace, WrittenTimeSetBack, WrittenTimeSetBackLinked };
 
 class ChangingSourceTest : public RunFixture {
 protected:
@@ -50,7 +54,8 @@ protected:
         }
         case Change::Deleted: ASSERT_TRUE(QFile::remove(path)); break;
         case Change::WrittenInPlace: inPlace(); break;
-        case Change::WrittenTimeSetBack: {
+        case Change::WrittenTimeSetBack:
+        case Change::WrittenTimeSetBackLinked: {
             struct stat st {};
             ASSERT_EQ(::stat(file.constData(), &st), 0);
             // Past the clock's tick of the scan's change time, which alone tells the write.
@@ -60,10 +65,16 @@ protected:
             inPlace();
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+            // A link added moves the change time as a rename over the path does: only the bytes tell.
+            if (what == Change::WrittenTimeSetBackLinked) {
+                const QString link = path + u".link%1"_s.arg(++links_);
+                ASSERT_EQ(::link(file.constData(), QFile::encodeName(link).constData()), 0);
+            }
             break;
         }
         }
     }
+    int links_ = 0;
     // The list, saved an hour ago as lists are: a change during the run is a new time, however fast it runs.
     QString list() {
         const QString path = csv(u"list.csv"_s, listText(u"太郎"_s));
@@ -103,6 +114,10 @@ TEST_F(ChangingSourceTest, AListChangedWhileTheRunReadsIt) {
          "内容が書き換えられました"},
         {"import, written in place, its time set back, while held records are read", xfer::ImportMode,
          Change::WrittenTimeSetBack, When::HeldRead, "内容が書き換えられたおそれがあります"},
+        {"import, written in place, its time set back and a link added, while held records are read",
+         xfer::ImportMode, Change::WrittenTimeSetBackLinked, When::HeldRead, "内容が書き換えられました"},
+        {"merge, written in place, its time set back and a link added, as the second pass starts", xfer::MergeMode,
+         Change::WrittenTimeSetBackLinked, When::SecondPass, "内容が書き換えられました"},
         {"merge, cut to half as the second pass starts", xfer::MergeMode, Change::CutToHalf, When::SecondPass,
          "大きさが変わりました"},
         {"merge, another file renamed over it while held records are read", xfer::MergeMode, Change::RenamedOver,
@@ -175,6 +190,58 @@ TEST_F(ChangingSourceTest, AListChangedWhileTheRunReadsIt) {
             }
         }
     }
+}
+
+
+// A workbook saved in place over and over while the run opens it: the run stops, rolls back and names the
+// file and what changed, as for a text file; a run that does read it reads one save whole. Before, the
+// workbook was read whole with nothing checked: rows of both saves stored and the work called complete.
+TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
+    const auto save = [](const QByteArray& given) {  // every save of one size
+        QByteArray cells = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name");
+        for (quint16 row = 1; row <= 20000; ++row)
+            cells += biffbuild::label(row, 0, "m" + QByteArray::number(row).rightJustified(5, '0') + "@x.jp") +
+                     biffbuild::label(row, 1, given);
+        return biffbuild::largeCompound(biffbuild::workbookStream(cells));
+    };
+    const QByteArray saves[2] = {save("taro"), save("hana")};
+    ASSERT_EQ(saves[0].size(), saves[1].size());
+    const QString path = write(u"book.xls"_s, saves[0]);
+    xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+    j.headerFlags.setHasHeader(path, u"S$"_s, true);
+
+    // Another program saves it (a file this process holds open is one in use, not read).
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        for (int k = 1; fd >= 0; ++k) {
+            const QByteArray& bytes = saves[k % 2];
+            for (qsizetype at = 0; at < bytes.size(); at += 65536)
+                if (::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(65536, bytes.size() - at)), at) < 0) ::_exit(1);
+        }
+        ::_exit(1);
+    }
+    int refused = 0;
+    for (int i = 0; i < 3; ++i) {
+        Ran r = runJob(j);
+        ASSERT_EQ(r.messages.size(), 1) << r.messages.join(u'|').toStdString();
+        EXPECT_EQ(book.transactionLevel(), 0);
+        if (r.outcome == TransferRun::Outcome::Completed) {  // the saver stood still long enough: one save
+            EXPECT_EQ(count(u"select count(distinct name1) from address"_s), 1) << r.messages[0].toStdString();
+            book.execute(u"delete from address_info"_s);
+            book.execute(u"delete from address"_s);
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.outcome, TransferRun::Outcome::Changed);
+        EXPECT_TRUE(r.messages[0].startsWith(u"ファイル'%1'は読み込み中に変更されました。\n"_s.arg(path))) << r.messages[0].toStdString();
+        EXPECT_TRUE(r.messages[0].endsWith(u"\nトランザクションは取消しされた。"_s)) << r.messages[0].toStdString();
+        EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+    }
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST_F(ManualScreensTest, MergeSettledOnTheScreenEndsWithTheRightAddresses) {
         EXPECT_EQ(l.heldRecords.cell(0, 1), u"q@x.jp"_s);
         EXPECT_EQ(l.heldRecords.cell(0, 0), u"未"_s);
         EXPECT_EQ(l.heldRecords.rowColor(0), QColor(0, 125, 255));
+        messages.answer(forms::Answer::Ok);  // the record left is dropped
         w->okButton->click();
     });
     EXPECT_TRUE(session.ChainClosed);
@@ -556,6 +557,7 @@ TEST_F(ManualScreensTest, AltOPressesOk) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    messages.answer(forms::Answer::Ok);  // its record dropped
     QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
     // A mnemonic presses its button as a click shown on screen: released a moment later.
     EXPECT_TRUE(QTest::qWaitFor([this] { return session.ChainClosed; }, 2000));
@@ -865,6 +867,46 @@ TEST_F(ManualMergeKeys, WithoutACandidateTheFirstAddTakesTheRecordInView) {
         if (boxes.texts.isEmpty() && w.isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(boxes.texts, QStringList());
         EXPECT_EQ(count(u"select count(*) from address where mail1='%1'"_s.arg(mail)), 1);
+    }
+}
+
+
+// Enters pressed on and on in the merge screen never drop a held record: the first presses ＯＫ, whose question
+// takes Enter as its Cancel, and the screen stays with the record listed (without a candidate the screen opens
+// with the record selected; with candidates once the incoming list has the focus). Before, the question's
+// default was its ＯＫ: the second Enter closed the screen and the record was in neither the book nor a list.
+TEST_F(ManualMergeKeys, EntersKeepTheHeldRecords) {
+    addAddress(1, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    addAddress(2, {{u"MAIL1"_s, u"d@x.jp"_s}});
+    for (const bool candidates : {false, true}) {
+        SCOPED_TRACE(candidates ? "with candidates" : "without a candidate");
+        const QString mail = candidates ? u"d@x.jp"_s : u"new@x.jp"_s;
+        const xfer::RunJob j = job(xfer::MergeMode, {csv(u"e%1.csv"_s.arg(int(candidates)), u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(mail))},
+                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)});
+        Ran r = runJob(j);
+        ASSERT_EQ(r.outcome, xfer::TransferRun::Outcome::Completed);
+        Merge_Tedou w(session, book, j, r.run->mergeLists());
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(w.lists().candidates.rows() > 0, candidates);
+        ASSERT_EQ(w.lists().heldRecords.rows(), 1);
+        if (candidates) w.incomingList->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w.incomingList; }, 2000));
+
+        EnterInMessageBoxes boxes;
+        for (int press = 0; press < 4; ++press) {
+            // The question gives the window back its focus once it closes.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w.incomingList; }, 2000));
+            QTest::keyClick(w.incomingList, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() > press || !w.isVisible(); }, 2000));
+            if (!w.isVisible()) break;
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(boxes.texts, QStringList(4, kDropQuestion.arg(1)));
+        EXPECT_EQ(w.lists().heldRecords.rows(), 1);
+        EXPECT_EQ(count(u"select count(*) from address where name1='甲'"_s), 0);
+        w.hide();
     }
 }
 

@@ -361,6 +361,60 @@ TEST_F(TransferRunTest, BookKeysMatchLikeTheEngine) {
     }
 }
 
+
+// A large book's keys are read and sorted a piece at a time, the window served between the pieces: equal
+// keys still find their addresses in table order, and a Stop from the window ends the load (and the run,
+// rolled back, before any source is opened). Before, the load served nothing: 1.6 s at a million.
+TEST_F(TransferRunTest, BookKeysServeTheWindowWhileTheyLoad) {
+    constexpr int kAddresses = 100000;  // three runs of the sort and more, merged
+    book.execute(u"insert into address(address_no,name1,mail1) with recursive n(i) as (select 1 union all select i+1 from n "
+                 u"where i < %1) select i, 'n'||(i % 997), 'm'||i||'@x.jp' from n"_s.arg(kAddresses));
+    book.execute(u"insert into address_info(address_no,mark,create_date) select address_no,0,'2020/01/01' from address"_s);
+    xfer::BookKeys keys;
+    int served = 0;
+    ASSERT_TRUE(keys.load(book, {u"NAME1"_s}, {u"T"_s}, [&] { return ++served > 0; }));
+    EXPECT_GE(served, kAddresses / 1024);
+    for (const int k : {0, 1, 500, 996}) {
+        std::vector<int> expected;
+        for (db::Recordset rs = book.query(u"select address_no from address where name1=? order by rowid"_s, {u"N%1"_s.arg(k)});
+             !rs.eof(); rs.moveNext())
+            expected.push_back(rs.value(0).toInt());
+        EXPECT_EQ(keys.find({u"n%1"_s.arg(k)}), expected) << k;
+    }
+    EXPECT_EQ(keys.find({u"m1@x.jp"_s}), std::vector<int>());
+    served = 0;
+    EXPECT_FALSE(keys.load(book, {u"NAME1"_s}, {u"T"_s}, [&] { return ++served < 50; }));
+    EXPECT_EQ(served, 50);
+    EXPECT_EQ(keys.find({u"n1"_s}), std::vector<int>());
+
+    // Stop pressed while the keys load.
+    const QString path = csv(u"k.csv"_s, u"mail,name\r\nm1@x.jp,甲\r\n"_s);
+    for (xfer::TransferMode mode : {xfer::MergeMode, xfer::ImportMode}) {
+        SCOPED_TRACE(mode == xfer::MergeMode ? "merge" : "import");
+        QStringList messages, opened;
+        xfer::TransferRun::Callbacks cb;
+        cb.message = [&](const QString& text, forms::Icon) { messages << text; };
+        cb.source = [&](const QString& p) { opened << p; };
+        TransferRun* self = nullptr;
+        int serves = 0;
+        cb.serve = [&](bool input) {
+            ++serves;
+            if (input) self->stop();
+        };
+        TransferRun run(session, book, job(mode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}), cb);
+        self = &run;
+        run.setServeInterval(0);
+        EXPECT_EQ(run.run(), TransferRun::Outcome::Stopped);
+        EXPECT_EQ(serves, 1);
+        EXPECT_EQ(opened, QStringList());
+        EXPECT_EQ(messages, QStringList{kRolledBack});
+        EXPECT_EQ(run.RecordsRead, 0);
+        EXPECT_EQ(book.transactionLevel(), 0);
+        EXPECT_EQ(count(u"select count(*) from address"_s), kAddresses);
+        EXPECT_EQ(count(u"select count(*) from address where name1='甲'"_s), 0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -25,6 +25,7 @@ Answer scriptedAnswer(MessagesState& state, const QString& title, const QString&
     state.shown.append({text, buttons, icon, title});
     if (!state.answers.isEmpty()) return state.answers.takeFirst();
     if (buttons == Buttons::YesNoDefaultNo) return Answer::No;
+    if (buttons == Buttons::OkCancelDefaultCancel) return Answer::Cancel;
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 
@@ -84,6 +85,11 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
         break;
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Buttons::OkCancelDefaultCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }

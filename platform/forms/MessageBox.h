@@ -7,8 +7,9 @@ class QWidget;
 
 namespace forms {
 
-// YesNoDefaultNo: Enter answers No (a step that cannot be undone once begun).
-enum class Buttons { Ok, YesNo, OkCancel, YesNoDefaultNo };
+// YesNoDefaultNo: Enter answers No (a step that cannot be undone once begun). OkCancelDefaultCancel: Enter
+// answers Cancel (an OK that drops what the user has not dealt with).
+enum class Buttons { Ok, YesNo, OkCancel, YesNoDefaultNo, OkCancelDefaultCancel };
 enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 
@@ -21,7 +22,8 @@ Answer titledMsgBox(QWidget* parent, const QString& title, const QString& text, 
                     Icon icon = Icon::None);
 
 // While one exists, no box opens: each one shown is recorded and answered from the queue
-// (Ok, Yes for Yes/No, No for YesNoDefaultNo, when the queue is empty). For tests.
+// (when the queue is empty, as Enter answers: Ok, Yes for Yes/No, No for YesNoDefaultNo, Cancel for
+// OkCancelDefaultCancel). For tests.
 class ScriptedMessages {
 public:
     struct Shown {

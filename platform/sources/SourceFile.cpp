@@ -1,12 +1,13 @@
 #include "platform/sources/SourceFile.h"
 
 #include "platform/files/RegularFile.h"
+#include "platform/sources/FileState.h"
 #include "platform/sources/SourceTable.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace sources {
@@ -38,17 +39,74 @@ int openRegularFile(const QString& path) {
     fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));
 }
 
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+// Reads size bytes of the open file from its start into `into`, and one byte more to see whether it ends
+// there; the bytes read, more than size when it does not. Throws Unreadable naming the file.
+qint64 readFrom(int fd, const QString& path, char* into, qint64 size, qint64 at) {
+    qint64 got = 0;
+    while (got <= size) {
+        char beyond = 0;
+        const bool past = got == size;
+        const ssize_t n = past ? ::pread(fd, &beyond, 1, off_t(at + got))
+                               : ::pread(fd, into + got, size_t(size - got), off_t(at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(errno));
+        if (n == 0) break;
+        got += n;
+        if (past) break;
+    }
+    return got;
+}
+
+// Whether the open file holds exactly `bytes`, read again a piece at a time.
+bool holds(int fd, const QString& path, const QByteArray& bytes) {
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
+    for (qint64 at = 0; at <= bytes.size(); at += kPiece) {
+        const qint64 want = std::min(kPiece, bytes.size() - at);
+        const qint64 got = readFrom(fd, path, piece.data(), want, at);
+        if (got != want && !(got == want + 1 && at + want < bytes.size())) return false;
+        if (std::memcmp(piece.constData(), bytes.constData() + at, size_t(want)) != 0) return false;
+        if (at + want == bytes.size()) return got == want;
+    }
+    return true;
+}
+
+[[noreturn]] void changed(const QString& path, FileState::Change change, qint64 before, qint64 found) {
+    throw SourceError(Reason::Changed, path + u": " + changeText(change, before, found));
+}
+
 }  // namespace
 
+// Read only while the file is as it was when the read began, looked at before and after, as a text file is
+// read: a workbook saved in place meanwhile would be read as parts of two saves.
 QByteArray readSourceFile(const QString& path) {
     const int fd = openRegularFile(path);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), file.errorString());
+    const FdCloser closer{fd};
+    FileState before, after;
+    struct timespec start {};
+    if (!FileState::of(fd, before)) fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(errno));
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    QByteArray bytes(qsizetype(before.size), Qt::Uninitialized);
+    const qint64 got = readFrom(fd, path, bytes.data(), before.size, 0);
+    if (!FileState::of(fd, after)) changed(path, FileState::Change::Unreadable, -1, -1);
+    if (const FileState::Change c = before.changeTo(after); c != FileState::Change::None) changed(path, c, before.size, after.size);
+    if (got != before.size) changed(path, FileState::Change::Size, before.size, got > before.size ? -1 : got);
+    // Saved within a tick of the file's clock before or while it was read, a write may have left its times as
+    // they were: once that tick is over, the file is read again, and must give the same bytes.
+    if (before.mayHideAWrite(start)) {
+        const struct timespec end = before.grainEnd();
+        while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+        }
+        const bool same = holds(fd, path, bytes);
+        if (!FileState::of(fd, after)) changed(path, FileState::Change::Unreadable, -1, -1);
+        if (const FileState::Change c = before.changeTo(after); c != FileState::Change::None) changed(path, c, before.size, after.size);
+        if (!same) changed(path, FileState::Change::Written, -1, -1);
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), file.errorString());
     return bytes;
 }
 

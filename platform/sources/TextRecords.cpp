@@ -4,6 +4,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
@@ -283,23 +284,6 @@ TextRecords::~TextRecords() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-
-TextRecords::FileState stateOf(const struct stat& st) {
-    TextRecords::FileState s;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.links = quint64(st.st_nlink);
-    s.size = qint64(st.st_size);
-    s.modified[0] = qint64(st.st_mtim.tv_sec);
-    s.modified[1] = qint64(st.st_mtim.tv_nsec);
-    s.statusChanged[0] = qint64(st.st_ctim.tv_sec);
-    s.statusChanged[1] = qint64(st.st_ctim.tv_nsec);
-    return s;
-}
-
-}  // namespace
-
 std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, FileHold hold) {
     struct FdCloser {
         int fd;
@@ -307,10 +291,11 @@ std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, 
             if (fd >= 0) ::close(fd);
         }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) readFailed(errno);
-    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, path, qint64(st.st_size), {}));
-    t->scanned_ = stateOf(st);
+    FileState state;
+    if (!FileState::of(fd, state)) readFailed(errno);
+    std::shared_ptr<TextRecords> t(new TextRecords(Encoding::Cp932, path, state.size, {}));
+    t->scanned_ = state;
+    t->sums_.resize(size_t((state.size + kChunk - 1) / kChunk));
     if (hold == FileHold::KeepOpen) {  // the records close it
         t->fd_ = fd;
         closer.fd = -1;
@@ -332,18 +317,10 @@ TextRecords::Change TextRecords::note(Change change, qint64 foundSize) const {
 }
 
 TextRecords::Change TextRecords::compareWith(int fd) const {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return note(Change::Unreadable);
-    const FileState now = stateOf(st);
-    if (now.device != scanned_.device || now.inode != scanned_.inode) return note(Change::Replaced);
-    if (now.size != scanned_.size) return note(Change::Size, now.size);
-    const auto same = [](const qint64 (&a)[2], const qint64 (&b)[2]) { return a[0] == b[0] && a[1] == b[1]; };
-    if (!same(now.modified, scanned_.modified)) return note(Change::Written);
-    // A link added or removed (a rename over the path, a delete) changes the change time alone: the
-    // contents stay. Without one, it may be a write whose modification time was set back (cp -p, touch -r):
-    // not known to be harmless, so not read on.
-    if (!same(now.statusChanged, scanned_.statusChanged) && now.links == scanned_.links) return note(Change::Status);
-    return Change::None;
+    FileState now;
+    if (!FileState::of(fd, now)) return note(Change::Unreadable);
+    const Change change = scanned_.changeTo(now);
+    return change == Change::None ? change : note(change, change == Change::Size ? now.size : -1);
 }
 
 TextRecords::Change TextRecords::lookAgain() const {
@@ -356,19 +333,7 @@ TextRecords::Change TextRecords::lookAgain() const {
     return found;
 }
 
-QString TextRecords::changeText() const {
-    switch (change_) {
-    case Change::None: break;
-    case Change::Size:
-        return foundSize_ >= 0 ? QStringLiteral("大きさが変わりました (%1 → %2 バイト)").arg(scanned_.size).arg(foundSize_)
-                               : QStringLiteral("大きさが変わりました");
-    case Change::Written: return QStringLiteral("内容が書き換えられました");
-    case Change::Status: return QStringLiteral("内容が書き換えられたおそれがあります (ファイルの状態が変わりました)");
-    case Change::Replaced: return QStringLiteral("別のファイルに置き換えられたか、削除されました");
-    case Change::Unreadable: return QStringLiteral("読み込めなくなりました");
-    }
-    return {};
-}
+QString TextRecords::changeText() const { return sources::changeText(change_, scanned_.size, foundSize_); }
 
 std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
     QByteArray utf8 = text.toUtf8();
@@ -384,23 +349,49 @@ namespace {
     throw SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
 }
 
+// A piece's sum: equal bytes give equal sums, and a changed piece another one but by a chance of 2^-64. Far
+// cheaper than reading the piece (about 11 µs for 256 KiB here, against the piece's parse).
+quint64 pieceSum(const char* p, qint64 n) { return quint64(qHashBits(p, size_t(n), size_t(0x9e3779b97f4a7c15u))); }
+
+// Feeds n bytes at base to the scan; false when it stopped at a value or record longer than any may be (the
+// scanner's tooLong). Throws SourceError for bytes that are no CP932.
+bool feedScan(const char* p, qint64 n, qint64 base, Scanner& scanner, Utf8Check& utf8,
+              std::vector<TextRecords::Mark>& marks) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    utf8.feed(u, n);
+    if (scanner.feed(u, n, base, marks)) return true;
+    if (scanner.tooLong().at < 0) notCp932();
+    return false;
+}
+
+// How the scan of a part treats the sums of the pieces it reads: notes them, or (a part scanned again)
+// checks them against those noted before (a scan that stopped early noted only some).
+enum class Sums { Note, Check };
+
 // Scans the file from `from` a piece at a time, up to `to` or, when to < 0, to its end; returns where it
-// stopped, early at a value or record longer than any may be (the scanner's tooLong). Throws SourceError for
-// bytes that are no CP932 or a failed read. The pieces are read into chunk (made to size).
+// stopped, early at a value or record longer than any may be. The file is read in its pieces (kChunk bytes
+// from a multiple of kChunk), from the one `from` lies in; each whole one read (and the file's last) has its
+// sum noted in sums or checked against it. The bytes of that first piece before `from` go to `lead` when
+// asked for. Throws SourceError for bytes that are no CP932, a failed read, or a piece changed since it was
+// scanned before. The pieces are read into chunk (made to size).
 qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
-                  std::vector<TextRecords::Mark>& marks) {
-    chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - from, 1))));
-    qint64 at = from;
+                  std::vector<TextRecords::Mark>& marks, std::vector<TextRecords::PieceSum>& sums, Sums mode,
+                  QByteArray* lead = nullptr) {
+    qint64 at = from / kChunk * kChunk;
+    chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - at, 1))));
     while (to < 0 || at < to) {
         const qint64 want = to < 0 ? chunk.size() : std::min<qint64>(chunk.size(), to - at);
         const qint64 got = readAt(fd, chunk.data(), want, at);
         if (got == 0) break;
-        const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
-        utf8.feed(p, got);
-        if (!scanner.feed(p, got, at, marks)) {
-            if (scanner.tooLong().at < 0) notCp932();
-            return at + got;
+        if (const auto k = size_t(at / kChunk); k < sums.size() && (got == kChunk || (to < 0 && got < want))) {
+            const quint64 sum = pieceSum(chunk.constData(), got);
+            if (mode == Sums::Check && sums[k].taken && sums[k].value != sum)
+                throw SourceError(SourceError::Reason::Changed, changeText(FileState::Change::Written));
+            sums[k] = {sum, true};
         }
+        const qint64 skip = std::max<qint64>(from - at, 0);
+        if (skip > 0 && lead) *lead = QByteArray(chunk.constData(), qsizetype(std::min(skip, got)));
+        if (skip < got && !feedScan(chunk.constData() + skip, got - skip, at + skip, scanner, utf8, marks)) return at + got;
         at += got;
     }
     return at;
@@ -453,12 +444,12 @@ void refuseTooLong(int fd, const Scanner& scanner) {
     if (scanner.tooLong().at >= 0) tooLong(scanner.tooLong(), lineInFile(fd, scanner.tooLong().at));
 }
 
-// Where a large file's second half begins for a scan of its own: after the first line break past the
-// middle (a byte no pair ends in, so a character begins after it), or -1 for none near it.
+// Where a large file's second half begins for a scan of its own: after the first line break from the
+// piece in the middle on (a byte no pair ends in, so a character begins after it), or -1 for none near it.
 qint64 secondHalf(int fd, qint64 size) {
     constexpr qint64 kLook = 16 * 1024;
     QByteArray bytes(int(kLook), Qt::Uninitialized);
-    const qint64 middle = size / 2;
+    const qint64 middle = size / 2 / kChunk * kChunk;
     const qint64 got = readAt(fd, bytes.data(), std::min(kLook, size - middle), middle);
     const auto* lf = static_cast<const char*>(std::memchr(bytes.constData(), '\n', size_t(got)));
     return lf ? middle + (lf - bytes.constData()) + 1 : -1;
@@ -495,13 +486,17 @@ void TextRecords::scan(int fd) {
         std::vector<Mark> nextMarks;
         std::exception_ptr nextError;
         qint64 end = 0;
+        // The first half reads up to the piece the second begins in; the second reads that piece whole (its
+        // sum) and hands back its bytes before the split for the first to scan.
+        const qint64 middle = split / kChunk * kChunk;
+        QByteArray lead;
         std::thread second;
         if (split > 0) {
             try {
                 second = std::thread([&] {
                     try {
                         QByteArray chunk;
-                        end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks);
+                        end = scanPieces(fd, split, -1, chunk, nextScanner, nextUtf8, nextMarks, sums_, Sums::Note, &lead);
                     } catch (...) {
                         nextError = std::current_exception();
                     }
@@ -511,7 +506,7 @@ void TextRecords::scan(int fd) {
         }
         if (second.joinable()) {
             try {
-                scanPieces(fd, 0, split, buffer_, scanner, utf8, marks_);
+                scanPieces(fd, 0, middle, buffer_, scanner, utf8, marks_, sums_, Sums::Note);
             } catch (...) {
                 second.join();
                 throw;
@@ -519,6 +514,7 @@ void TextRecords::scan(int fd) {
             second.join();
             refuseTooLong(fd, scanner);
             if (nextError) std::rethrow_exception(nextError);
+            if (!feedScan(lead.constData(), lead.size(), middle, scanner, utf8, marks_)) refuseTooLong(fd, scanner);
             if (scanner.atLineStart()) {
                 // The second half's long value counts only now: from a quoted value's middle, it was scanned
                 // as the wrong text.
@@ -527,10 +523,10 @@ void TextRecords::scan(int fd) {
                 utf8.append(nextUtf8);
                 size_ = end;
             } else {
-                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_);
+                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Check);
             }
         } else {
-            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_);  // what there was to read
+            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Note);  // what there was to read
         }
         refuseTooLong(fd, scanner);
         if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
@@ -568,33 +564,53 @@ const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) c
         *available = bufferStart_ + buffer_.size() - offset;
         return buffer_.constData() + (offset - bufferStart_);
     }
-    const qint64 length = std::min(std::max(want, kChunk), size_ - offset);
-    buffer_.resize(qsizetype(length));
-    bufferStart_ = offset;
-    qint64 got = 0;
+    if (offset >= size_) {
+        *available = 0;
+        return buffer_.constData();
+    }
+    // Whole pieces, as the scan read them, so that each is checked against the scan's sum of it. A piece the
+    // buffer holds already (the one a record runs on from) is kept: a walk reads each piece once.
+    const qint64 from = offset / kChunk * kChunk;
+    const qint64 to = std::min(size_, std::max((offset + want + kChunk - 1) / kChunk * kChunk, from + kChunk));
+    qint64 kept = 0;
+    if (from >= bufferStart_ && from < bufferStart_ + buffer_.size()) {
+        kept = std::min(bufferStart_ + buffer_.size(), to) - from;
+        if (from > bufferStart_) std::memmove(buffer_.data(), buffer_.constData() + (from - bufferStart_), size_t(kept));
+    }
+    buffer_.resize(qsizetype(to - from));
+    bufferStart_ = from;
     if (change_ == Change::None) {
         const int fd = fd_ >= 0 ? fd_ : ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        // Read only while the file is as the scan left it, before the read and after: the bytes of a file
-        // changed in place would mix two texts.
+        // Read only while the file is as the scan left it, before the read and after, and only bytes the scan
+        // read: those of a file changed in place would mix two texts.
         if (fd < 0) {
             note(Change::Replaced);
         } else if (compareWith(fd) == Change::None) {
+            const qint64 length = to - from - kept;
+            qint64 got = 0;
             try {
-                got = readAt(fd, buffer_.data(), length, offset);
+                got = readAt(fd, buffer_.data() + kept, length, from + kept);
             } catch (const SourceError&) {
                 note(Change::Unreadable);
             }
             if (change_ == Change::None && got < length) note(Change::Size);
-            if (change_ != Change::None || compareWith(fd) != Change::None) got = 0;
+            for (qint64 at = from + kept; change_ == Change::None && at < to; at += kChunk) {
+                const qint64 n = std::min(kChunk, to - at);
+                if (pieceSum(buffer_.constData() + (at - from), n) != sums_[size_t(at / kChunk)].value) note(Change::Written);
+            }
+            if (change_ == Change::None) compareWith(fd);
         }
         if (fd >= 0 && fd != fd_) ::close(fd);
     }
-    if (got < length) {  // a change was found: the text ends here
-        buffer_.resize(qsizetype(got));
-        size_ = offset + got;
+    if (change_ != Change::None) {  // the text ends here
+        buffer_.resize(0);
+        bufferStart_ = offset;
+        size_ = offset;
+        *available = 0;
+        return buffer_.constData();
     }
-    *available = got;
-    return buffer_.constData();
+    *available = to - offset;
+    return buffer_.constData() + (offset - from);
 }
 
 qint64 TextRecords::parse(qint64 offset, qsizetype keep) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sources/FileState.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,24 +26,18 @@ enum class FileHold { Reopen, KeepOpen };
 // drop the locks of anyone else in the process on that file). A run that reads the file several times keeps
 // the descriptor the scan opened instead (FileHold::KeepOpen), so that every read is of the file the scan
 // saw: a file renamed over its path, or deleted, still reads as it was.
-// A file changed in place after the scan (its size, its modification or change time) is never read on:
-// every piece is read only while the file is as the scan left it, looked at before and after the read, and
-// once a change is found the text ends where it was found (the records past it read as Null) and changed()
-// says what changed.
+// A file changed in place after the scan (its size, its modification or change time, or its bytes) is never
+// read on: every piece is read only while the file is as the scan left it, looked at before and after the
+// read, and only when its bytes are those the scan read (a sum of each piece of 256 KiB, taken by the scan
+// and checked whenever the walk reads the piece again: a write that leaves the times as they were, through a
+// shared mapping or within one tick of the file's clock, is seen too). Once a change is found the text ends
+// where it was found (the records past it read as Null) and changed() says what changed.
 // The first record holds the field names; record 0 is the one after it.
 class TextRecords {
 public:
     enum class Encoding { Cp932, Utf8 };
     // What was found changed in the file since its scan.
-    enum class Change {
-        None,
-        Size,        // its size
-        Written,     // written in place: its modification time
-        Status,      // its change time alone, no link added or removed: a write whose modification time was set
-                     // back, or its name or mode changed
-        Replaced,    // (FileHold::Reopen) the path names another file, or none
-        Unreadable,  // a read failed
-    };
+    using Change = FileState::Change;
 
     // Scans the file at path, open at fd (taken over: closed once scanned, or with the records for
     // FileHold::KeepOpen); later pieces are read by opening the path again, as long as it is the same file,
@@ -72,16 +68,14 @@ public:
     Change lookAgain() const;
     // What changed, in words (for a caller to show under its own): "大きさが変わりました (… → … バイト)", ….
     QString changeText() const;
-    // What the file's status says of its contents.
-    struct FileState {
-        quint64 device = 0, inode = 0, links = 0;
-        qint64 size = 0;
-        qint64 modified[2] = {}, statusChanged[2] = {};  // seconds, nanoseconds
-    };
-
     struct Mark {  // where a record begins (the names are record 0 here)
         qint64 record = 0;
         qint64 offset = 0;
+    };
+    // The sum of a piece of the file the scan read (taken: a scan read it whole).
+    struct PieceSum {
+        quint64 value = 0;
+        bool taken = false;
     };
 
 private:
@@ -112,6 +106,7 @@ private:
     const QString path_;  // empty: fromText
     int fd_ = -1;         // FileHold::KeepOpen: the scan's descriptor
     FileState scanned_;   // as the scan began
+    std::vector<PieceSum> sums_;  // of each piece of kChunk bytes the scan read, the file's last however short
     mutable Change change_ = Change::None;
     mutable qint64 foundSize_ = -1;  // the size a look found, for Change::Size
     mutable qint64 size_;  // less once a change is found: the text ends there

@@ -48,6 +48,7 @@ TEST(ScriptedMessages, EmptyQueueAnswersTheDefaultButton) {
     EXPECT_EQ(forms::msgBox(nullptr, u"b"_s, Buttons::OkCancel), Answer::Ok);
     EXPECT_EQ(forms::msgBox(nullptr, u"c"_s, Buttons::YesNo), Answer::Yes);
     EXPECT_EQ(forms::msgBox(nullptr, u"d"_s, Buttons::YesNoDefaultNo), Answer::No);
+    EXPECT_EQ(forms::msgBox(nullptr, u"e"_s, Buttons::OkCancelDefaultCancel), Answer::Cancel);
 }
 
 TEST(ScriptedMessages, ClearForgetsTheBoxesButKeepsQueuedAnswers) {
@@ -115,6 +116,15 @@ TEST(MessageBox, ShowsTheBoxAndReturnsTheButton) {
         {Buttons::OkCancel, Icon::Critical, Act::Escape, Answer::Cancel, QMessageBox::Critical,
          QMessageBox::Ok | QMessageBox::Cancel},
         {Buttons::OkCancel, Icon::Critical, Act::Close, Answer::Cancel, QMessageBox::Critical,
+         QMessageBox::Ok | QMessageBox::Cancel},
+        {Buttons::OkCancel, Icon::Question, Act::Enter, Answer::Ok, QMessageBox::Question,
+         QMessageBox::Ok | QMessageBox::Cancel},
+        // Enter and Escape answer Cancel; only a press of OK says OK.
+        {Buttons::OkCancelDefaultCancel, Icon::Question, Act::Enter, Answer::Cancel, QMessageBox::Question,
+         QMessageBox::Ok | QMessageBox::Cancel},
+        {Buttons::OkCancelDefaultCancel, Icon::Question, Act::Escape, Answer::Cancel, QMessageBox::Question,
+         QMessageBox::Ok | QMessageBox::Cancel},
+        {Buttons::OkCancelDefaultCancel, Icon::Question, Act::ClickOk, Answer::Ok, QMessageBox::Question,
          QMessageBox::Ok | QMessageBox::Cancel},
         {Buttons::YesNo, Icon::Question, Act::ClickYes, Answer::Yes, QMessageBox::Question,
          QMessageBox::Yes | QMessageBox::No},

@@ -1,5 +1,6 @@
 #include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceReader.h"
+#include "platform/sources/testing/BiffBuilder.h"
 #include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
@@ -10,8 +11,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <ctime>
+#include <thread>
+#include <sys/mman.h>
 #include <functional>
 #include <utility>
 #include <sys/stat.h>
@@ -339,6 +344,140 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.words))) << e.message().toStdString();
         }
     }
+}
+
+// Bytes changed while the file's times stay as they were are not read either: the walk checks each piece it
+// reads again against the scan's sum of it. A writer through a shared mapping (its pages made writable before
+// the scan, so that its later writes move no time), and a write in place whose times are put back while a
+// link is added (the change time then moves as for a rename). Before, both read on into the other text.
+TEST(SourceReader, BytesChangedWithTheTimesAsTheyWere) {
+    constexpr int kRecords = 100000;  // about 1.2 MB: several of the walk's pieces
+    QByteArray original = "n,v\r\n";
+    for (int i = 0; i < kRecords; ++i) original += QByteArray::number(i) + ',' + text::toCp932(u"太郎"_s) + "\r\n";
+    QByteArray other = original;
+    other.replace(text::toCp932(u"太郎"_s), text::toCp932(u"花子"_s));
+    ASSERT_EQ(other.size(), original.size());
+    enum class Way { SharedMapping, TimesPutBackWithALink };
+    for (const Way way : {Way::SharedMapping, Way::TimesPutBackWithALink}) {
+        SCOPED_TRACE(way == Way::SharedMapping ? "through a shared mapping" : "times put back, a link added");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"list.csv"_s);
+        const QByteArray file = QFile::encodeName(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        const int fd = ::open(file.constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        void* mapped = MAP_FAILED;
+        if (way == Way::SharedMapping) {
+            mapped = ::mmap(nullptr, size_t(original.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ASSERT_NE(mapped, MAP_FAILED);
+            std::memcpy(mapped, original.constData(), size_t(original.size()));  // every page written once
+        }
+        const struct timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), earlier, 0), 0);
+        struct stat scanned {};
+        ASSERT_EQ(::stat(file.constData(), &scanned), 0);
+
+        sources::SourceReader r;
+        r.open(path, sources::FileHold::KeepOpen);
+        ASSERT_EQ(r.recordCount(), kRecords);
+        EXPECT_EQ(r.value(1), QVariant(u"太郎"_s));
+        if (way == Way::SharedMapping) {
+            std::memcpy(mapped, other.constData(), size_t(other.size()));
+        } else {
+            // Past the clock's tick of the scan's change time.
+            for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                                         std::pair(now.tv_sec, now.tv_nsec) <= std::pair(scanned.st_ctim.tv_sec, scanned.st_ctim.tv_nsec);)
+                ::usleep(1000);
+            ASSERT_EQ(::pwrite(fd, other.constData(), size_t(other.size()), 0), other.size());
+            const struct timespec times[2] = {scanned.st_atim, scanned.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+            ASSERT_EQ(::link(file.constData(), QFile::encodeName(dir.filePath(u"copy.csv"_s)).constData()), 0);
+        }
+        int asScanned = 0, nulls = 0, others = 0;
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const QVariant v = r.value(1);
+            if (v.isNull()) ++nulls;
+            else if (v == QVariant(u"太郎"_s) && r.value(0) == QVariant(QString::number(r.position()))) ++asScanned;
+            else ++others;
+        }
+        EXPECT_EQ(others, 0);
+        EXPECT_GT(nulls, kRecords / 2);
+        EXPECT_TRUE(r.changed());
+        try {
+            r.checkUnchanged();
+            ADD_FAILURE() << "no change found";
+        } catch (const sources::SourceError& e) {
+            EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
+            EXPECT_EQ(e.message(), path + u": 内容が書き換えられました"_s);
+        }
+        if (mapped != MAP_FAILED) ::munmap(mapped, size_t(original.size()));
+        ::close(fd);
+    }
+}
+
+// A workbook saved in place over and over while it is opened: each open is refused as changed while it was
+// read, or reads one save whole, never rows of two. A workbook saved a moment ago and left alone opens. Before,
+// a workbook was read whole with nothing checked: rows of both saves, or of a save cut short.
+TEST(SourceReader, AWorkbookSavedWhileItIsRead) {
+    const auto save = [](double value) {  // 3 columns of 20,000 rows, about 1 MB; each save of one size
+        QByteArray cells;
+        for (quint16 row = 0; row < 20000; ++row)
+            for (quint16 column = 0; column < 3; ++column) cells += biffbuild::number(row, column, value);
+        return biffbuild::largeCompound(biffbuild::workbookStream(cells));
+    };
+    const QByteArray saves[2] = {save(1), save(2)};
+    ASSERT_EQ(saves[0].size(), saves[1].size());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"book.xls"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(saves[0]);
+    }
+    // Which save it read: 1 or 2, 0 for a mix, -1 refused.
+    const auto openOnce = [&path]() -> int {
+        sources::SourceReader r;
+        try {
+            r.open(path);
+        } catch (const sources::SourceError& e) {
+            if (e.reason() != sources::SourceError::Reason::Changed) return -2;
+            EXPECT_TRUE(e.message().startsWith(path + u": "_s)) << e.message().toStdString();
+            return -1;
+        }
+        const QVariant first = r.value(0);
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            for (int f = 0; f < 3; ++f)
+                if (r.value(f) != first) return 0;
+        return first.toInt();
+    };
+    EXPECT_EQ(openOnce(), 1);  // just saved, then left alone: read (once the file's clock has moved on)
+
+    std::atomic<bool> saving{true};
+    std::thread saver([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        for (int k = 1; fd >= 0 && saving; ++k) {
+            const QByteArray& bytes = saves[k % 2];
+            for (qsizetype at = 0; at < bytes.size() && saving; at += 65536)
+                if (::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(65536, bytes.size() - at)), at) < 0) break;
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    int refused = 0, mixed = 0, other = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int read = openOnce();
+        refused += read == -1;
+        mixed += read == 0;
+        other += read == -2;
+    }
+    saving = false;
+    saver.join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // A change no read has met yet (the file written after the last piece was read) is found by a look at the
