@@ -46,7 +46,8 @@ int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& so
     db::Connection book(db::makeConnectionString(bookPath, u"pw"_s));
     xfer::TransferSession session;
     // Served as the run's window is (every 20 ms at most): the longest time between two turns, from the run's
-    // start to its end, is how long a window would go without painting or taking Stop.
+    // start to its last turn, is how long a window would go without painting or taking Stop; from the last turn
+    // to the end is the commit (the book's, not served), printed apart.
     QElapsedTimer sinceServed;
     qint64 longestUnserved = 0;
     xfer::TransferRun::Callbacks callbacks;
@@ -57,9 +58,9 @@ int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& so
     xfer::TransferRun run(session, book, makeJob(mode, source, table, book), callbacks);
     sinceServed.start();
     const xfer::TransferRun::Outcome outcome = run.run();
-    longestUnserved = std::max(longestUnserved, sinceServed.nsecsElapsed());
+    const qint64 ending = sinceServed.nsecsElapsed();
     if (outcome != xfer::TransferRun::Outcome::Completed) return 1;
-    std::printf("unserved %.1f\n", double(longestUnserved) / 1e6);
+    std::printf("unserved %.1f ending %.1f\n", double(longestUnserved) / 1e6, double(ending) / 1e6);
     const qint64 check = mode == xfer::ImportMode
                              ? book.scalar(u"select count(*) from address"_s).toLongLong()
                              : book.scalar(u"select count(*) from address_info where update_date is not null"_s).toLongLong();
@@ -126,7 +127,8 @@ void turn(const char* name, Side& side, const QStringList& command, const QStrin
         side.check = words.value(words.size() - 1).toLongLong();
         if (unserved >= 0) {
             side.unservedMs = std::max(side.unservedMs, words.value(unserved + 1).toDouble());
-            served = "  longest unserved " + words.value(unserved + 1) + " ms";
+            side.endingMs = std::max(side.endingMs, words.value(unserved + 3).toDouble());
+            served = "  longest unserved " + words.value(unserved + 1) + " ms, then its commit " + words.value(unserved + 3) + " ms";
         }
     }
     std::printf("  %-8s %7.2f s  %7.1f MiB%s%s\n", name, t.seconds, t.peakMiB, served.constData(), t.ok ? "" : "  FAILED");
@@ -175,8 +177,10 @@ int compare(const Commands& c, int rounds, const QString& target, const QString&
                 sqliteMerge.rounds.peakMiB, mergeRatio, kMergeGoal);
     std::printf("peak memory of the run's process: %.1f MiB (goal < %.0f)\n", peak, kMemoryGoalMiB);
     const double unserved = std::max(runImport.unservedMs, runMerge.unservedMs);
-    std::printf("longest the run left its window unserved: import %.1f ms, merge %.1f ms (goal <= %.0f: %s)\n",
-                runImport.unservedMs, runMerge.unservedMs, kUnservedGoalMs, unserved <= kUnservedGoalMs ? "met" : "MISSED");
+    std::printf("longest the run left its window unserved: import %.1f ms, merge %.1f ms (goal <= %.0f: %s); "
+                "its commit after the last turn: import %.1f ms, merge %.1f ms\n",
+                runImport.unservedMs, runMerge.unservedMs, kUnservedGoalMs, unserved <= kUnservedGoalMs ? "met" : "MISSED",
+                runImport.endingMs, runMerge.endingMs);
     if (runImport.check != imported || sqliteImport.check != imported || runMerge.check != merged ||
         sqliteMerge.check != merged) {
         std::fprintf(stderr, "results differ: import %lld / %lld, merge %lld / %lld (expected %lld, %lld)\n",

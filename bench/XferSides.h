@@ -12,14 +12,14 @@
 namespace xferside {
 
 // Import within 2x and merge within 3x of sqlite3; the run's process under 300 MiB at any size; its window
-// served at least every 0.1 s (the run served as the window serves it).
+// served at least every 0.1 s up to its commit (the run served as the window serves it).
 constexpr double kImportGoal = 2.0, kMergeGoal = 3.0, kMemoryGoalMiB = 300.0, kUnservedGoalMs = 100.0;
 
 // The run of a list of the benchmark book's twelve columns (SampleAddressCsv.h), its first row the column
 // names: an import keyed on MAIL1, a merge keyed on MAIL1 and TEL. `table` names the source's table as the
-// reader does ("<name>#csv", "<sheet>$"). Prints the longest time the run went without serving its window
-// ("unserved <ms>"), then the addresses (import) or the addresses updated (merge), and returns 0 when the run
-// committed.
+// reader does ("<name>#csv", "<sheet>$"). Prints the longest time the run went without serving its window up
+// to its last turn and the time from there to its end ("unserved <ms> ending <ms>"), then the addresses
+// (import) or the addresses updated (merge), and returns 0 when the run committed.
 int runChild(xfer::TransferMode mode, const QString& bookPath, const QString& source, const QString& table);
 
 // iconv, then sqlite3: the CP932 CSV into a staging table, then INSERT … SELECT (import) or an index on
@@ -36,6 +36,7 @@ struct Side {
     childrun::Rounds rounds;
     qint64 check = -1;
     double unservedMs = 0;  // the run's longest time without serving its window, over the turns
+    double endingMs = 0;    // from its last turn to its end (the commit), the longest
 };
 
 // One turn: a fresh copy of fromBook at target, then the command; what it printed last is its count.

@@ -4,11 +4,12 @@
 
 namespace xfer {
 
-void open_source(const QString& path, sources::SourceReader& reader, sources::FileHold hold, int ownDescriptors) {
+void open_source(const QString& path, sources::SourceReader& reader, sources::FileHold hold, int ownDescriptors,
+                 const std::function<void()>& between) {
     // The open book is never read by path: closing it again would drop the engine's locks on it.
     if (ownDescriptors == 0 ? db::isOpenHere(path) : db::descriptorsOn(path) > ownDescriptors)
         throw sources::SourceError(sources::SourceError::Reason::Unreadable, path + QStringLiteral(": 使用中です"));
-    reader.open(path, hold);
+    reader.open(path, hold, between);
 }
 
 QString source_column_name(const sources::SourceReader& reader, int position) {

@@ -10,9 +10,9 @@ namespace xfer {
 // Opens the source on the caller's reader (the reader's rules: platform/sources/README.md; hold as there).
 // Throws sources::SourceError naming the file; a path that is neither .xls, .csv nor .txt is refused too, and
 // so is a file this process has open (the open book: Reason::Unreadable, without opening it), beyond the
-// caller's own descriptors on it (a run's readers keep theirs).
+// caller's own descriptors on it (a run's readers keep theirs). between: as SourceReader::open has it.
 void open_source(const QString& path, sources::SourceReader& reader, sources::FileHold hold = sources::FileHold::Reopen,
-                 int ownDescriptors = 0);
+                 int ownDescriptors = 0, const std::function<void()>& between = {});
 
 // The name a screen or run shows for the source's column at position (counted from 1): its name, or ""
 // for a name the reader made up for a column without a heading.

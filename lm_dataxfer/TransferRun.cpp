@@ -172,8 +172,9 @@ TransferRun::Pass TransferRun::readSources() {
         for (const auto& r : readers_)
             if (!r->isWorkbook() && !file.isEmpty() && QFileInfo(r->path()).canonicalFilePath() == file) ++own;
         try {
-            // Every pass reads the file the scan opened, whatever comes to its path meanwhile.
-            open_source(path, *reader, sources::FileHold::KeepOpen, own);
+            // Every pass reads the file the scan opened, whatever comes to its path meanwhile. A large file's scan
+            // takes a while: the window is served meanwhile (a Stop then counts at the first record).
+            open_source(path, *reader, sources::FileHold::KeepOpen, own, [this] { serve(true); });
         } catch (const sources::SourceError& e) {
             // Written while it was opened (a workbook saved in place, a text written during its scan): what was
             // read of it is of no one version, and the run stops as for a change found later.

@@ -364,7 +364,8 @@ TEST_F(TransferRunTest, BookKeysMatchLikeTheEngine) {
 
 // A large book's keys are read and sorted a piece at a time, the window served between the pieces: equal
 // keys still find their addresses in table order, and a Stop from the window ends the load (and the run,
-// rolled back, before any source is opened). Before, the load served nothing: 1.6 s at a million.
+// rolled back, before any source is opened); so does a large source's scan. Before, neither served anything:
+// 1.6 s at a million.
 TEST_F(TransferRunTest, BookKeysServeTheWindowWhileTheyLoad) {
     constexpr int kAddresses = 100000;  // three runs of the sort and more, merged
     book.execute(u"insert into address(address_no,name1,mail1) with recursive n(i) as (select 1 union all select i+1 from n "
@@ -413,6 +414,31 @@ TEST_F(TransferRunTest, BookKeysServeTheWindowWhileTheyLoad) {
         EXPECT_EQ(count(u"select count(*) from address"_s), kAddresses);
         EXPECT_EQ(count(u"select count(*) from address where name1='甲'"_s), 0);
     }
+
+    // A large source's scan serves the window too, and a Stop there ends the run at its first record.
+    QString large = u"mail,name\r\n"_s;
+    for (int i = 0; i < 60000; ++i) large += u"big%1@x.jp,乙\r\n"_s.arg(i);  // about 1.2 MB: several pieces
+    const QString bigPath = csv(u"big.csv"_s, large);
+    QStringList messages;
+    xfer::TransferRun::Callbacks cb;
+    cb.message = [&](const QString& text, forms::Icon) { messages << text; };
+    bool opened = false;
+    cb.source = [&](const QString&) { opened = true; };
+    TransferRun* self = nullptr;
+    int servedInScan = 0;
+    cb.serve = [&](bool input) {
+        if (!opened || self->RecordsRead > 0) return;
+        ++servedInScan;
+        if (input) self->stop();
+    };
+    TransferRun run(session, book, job(xfer::ImportMode, {bigPath}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)}), cb);
+    self = &run;
+    run.setServeInterval(0);
+    EXPECT_EQ(run.run(), TransferRun::Outcome::Stopped);
+    EXPECT_GE(servedInScan, 2);
+    EXPECT_EQ(run.RecordsRead, 1);
+    EXPECT_EQ(messages, QStringList{kRolledBack});
+    EXPECT_EQ(count(u"select count(*) from address where name1='乙'"_s), 0);
 }
 
 }  // namespace

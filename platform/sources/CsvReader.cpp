@@ -25,10 +25,10 @@ QString textTableName(const QString& path) {
     return info.completeBaseName() + suffix;
 }
 
-Table readTextFile(const QString& path, FileHold hold) {
+Table readTextFile(const QString& path, FileHold hold, const std::function<void()>& between) {
     const int fd = openSourceFile(path);
     try {
-        return tableOf(TextRecords::fromFile(fd, path, hold), textTableName(path));
+        return tableOf(TextRecords::fromFile(fd, path, hold, between), textTableName(path));
     } catch (const SourceError& e) {
         throw SourceError(e.reason(), path + u": " + e.message(), e.detail());
     }

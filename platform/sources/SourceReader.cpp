@@ -9,7 +9,7 @@
 
 namespace sources {
 
-void SourceReader::open(const QString& path, FileHold hold) {
+void SourceReader::open(const QString& path, FileHold hold, const std::function<void()>& between) {
     close();
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
@@ -21,7 +21,7 @@ void SourceReader::open(const QString& path, FileHold hold) {
                               path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
         case Kind::Workbook: tables = readWorkbook(path); break;
         case Kind::Csv:
-        case Kind::Text: tables.push_back(readTextFile(path, hold)); break;
+        case Kind::Text: tables.push_back(readTextFile(path, hold, between)); break;
         }
         index.reserve(qsizetype(tables.size()));
         for (size_t i = 0; i < tables.size(); ++i) index.insert(tables[i].name, int(i));  // no two share a name

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace sources {
 class SourceReader {
 public:
     // Opens the source (its kind from the path, kindOf) with its first table chosen. Throws
-    // SourceError naming the file; the reader is then closed.
-    void open(const QString& path, FileHold hold = FileHold::Reopen);
+    // SourceError naming the file; the reader is then closed. between: called on this thread after each
+    // piece of a text file's scan (see TextRecords::fromFile), so that a window is served while it lasts.
+    void open(const QString& path, FileHold hold = FileHold::Reopen, const std::function<void()>& between = {});
     void close();
     bool isOpen() const { return kind_ != Kind::None; }
     const QString& path() const { return path_; }

@@ -284,7 +284,8 @@ TextRecords::~TextRecords() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, FileHold hold) {
+std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, FileHold hold,
+                                                   const std::function<void()>& between) {
     struct FdCloser {
         int fd;
         ~FdCloser() {
@@ -301,7 +302,7 @@ std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, 
         closer.fd = -1;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    t->scan(fd);
+    t->scan(fd, between);
     // Written while it was scanned, the file was read as no one text.
     if (t->compareWith(fd) != Change::None || t->size_ != t->scanned_.size)
         throw SourceError(SourceError::Reason::Changed, t->changeText());
@@ -372,11 +373,11 @@ enum class Sums { Note, Check };
 // stopped, early at a value or record longer than any may be. The file is read in its pieces (kChunk bytes
 // from a multiple of kChunk), from the one `from` lies in; each whole one read (and the file's last) has its
 // sum noted in sums or checked against it. The bytes of that first piece before `from` go to `lead` when
-// asked for. Throws SourceError for bytes that are no CP932, a failed read, or a piece changed since it was
-// scanned before. The pieces are read into chunk (made to size).
+// asked for; between, when given, is called after each piece. Throws SourceError for bytes that are no CP932,
+// a failed read, or a piece changed since it was scanned before. The pieces are read into chunk (made to size).
 qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& scanner, Utf8Check& utf8,
                   std::vector<TextRecords::Mark>& marks, std::vector<TextRecords::PieceSum>& sums, Sums mode,
-                  QByteArray* lead = nullptr) {
+                  QByteArray* lead = nullptr, const std::function<void()>& between = {}) {
     qint64 at = from / kChunk * kChunk;
     chunk.resize(qsizetype(std::min(kChunk, std::max<qint64>(to < 0 ? kChunk : to - at, 1))));
     while (to < 0 || at < to) {
@@ -393,6 +394,7 @@ qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& sc
         if (skip > 0 && lead) *lead = QByteArray(chunk.constData(), qsizetype(std::min(skip, got)));
         if (skip < got && !feedScan(chunk.constData() + skip, got - skip, at + skip, scanner, utf8, marks)) return at + got;
         at += got;
+        if (between) between();
     }
     return at;
 }
@@ -472,7 +474,7 @@ void TextRecords::scanMemory() {
     records_ = scanner.records();
 }
 
-void TextRecords::scan(int fd) {
+void TextRecords::scan(int fd, const std::function<void()>& between) {
     if (fd < 0) {
         scanMemory();
     } else {
@@ -506,7 +508,7 @@ void TextRecords::scan(int fd) {
         }
         if (second.joinable()) {
             try {
-                scanPieces(fd, 0, middle, buffer_, scanner, utf8, marks_, sums_, Sums::Note);
+                scanPieces(fd, 0, middle, buffer_, scanner, utf8, marks_, sums_, Sums::Note, nullptr, between);
             } catch (...) {
                 second.join();
                 throw;
@@ -523,10 +525,10 @@ void TextRecords::scan(int fd) {
                 utf8.append(nextUtf8);
                 size_ = end;
             } else {
-                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Check);
+                size_ = scanPieces(fd, split, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Check, nullptr, between);
             }
         } else {
-            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Note);  // what there was to read
+            size_ = scanPieces(fd, 0, -1, buffer_, scanner, utf8, marks_, sums_, Sums::Note, nullptr, between);  // what there was to read
         }
         refuseTooLong(fd, scanner);
         if (utf8.isUtf8Text() || scanner.endsInsideAPair()) notCp932();
@@ -568,15 +570,18 @@ const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) c
         *available = 0;
         return buffer_.constData();
     }
-    // Whole pieces, as the scan read them, so that each is checked against the scan's sum of it. A piece the
-    // buffer holds already (the one a record runs on from) is kept: a walk reads each piece once.
-    const qint64 from = offset / kChunk * kChunk;
-    const qint64 to = std::min(size_, std::max((offset + want + kChunk - 1) / kChunk * kChunk, from + kChunk));
-    qint64 kept = 0;
-    if (from >= bufferStart_ && from < bufferStart_ + buffer_.size()) {
-        kept = std::min(bufferStart_ + buffer_.size(), to) - from;
-        if (from > bufferStart_) std::memmove(buffer_.data(), buffer_.constData() + (from - bufferStart_), size_t(kept));
+    // Whole pieces, as the scan read them, so that each is checked against the scan's sum of it. The bytes from
+    // offset on that the buffer holds (checked when they were read: the start of a record that runs on into
+    // the next piece) are kept, and the pieces after them read: a walk reads each piece once. The buffer thus
+    // always ends where a piece does (or the text).
+    const qint64 held = bufferStart_ + buffer_.size();
+    qint64 from = offset / kChunk * kChunk, kept = 0;
+    if (offset >= bufferStart_ && offset < held) {
+        from = offset;
+        kept = held - offset;
+        if (offset > bufferStart_) std::memmove(buffer_.data(), buffer_.constData() + (offset - bufferStart_), size_t(kept));
     }
+    const qint64 to = std::min(size_, std::max((offset + want + kChunk - 1) / kChunk * kChunk, from + kept + kChunk));
     buffer_.resize(qsizetype(to - from));
     bufferStart_ = from;
     if (change_ == Change::None) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,11 @@ public:
     // Scans the file at path, open at fd (taken over: closed once scanned, or with the records for
     // FileHold::KeepOpen); later pieces are read by opening the path again, as long as it is the same file,
     // or through fd. Throws SourceError (NotCp932, Damaged, Unreadable, Changed while it was scanned) whose
-    // message is only the reason (and the line of a value too long): the caller names the file.
-    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path, FileHold hold = FileHold::Reopen);
+    // message is only the reason (and the line of a value too long): the caller names the file. between, when
+    // given, is called on the caller's thread after each piece it scans (a large file takes a while: a window
+    // is served meanwhile).
+    static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path, FileHold hold = FileHold::Reopen,
+                                                 const std::function<void()>& between = {});
     // The same rules on text in memory (UTF-8).
     static std::shared_ptr<TextRecords> fromText(const QString& text);
     ~TextRecords();
@@ -91,7 +95,7 @@ private:
     // The change between the scan's state and the one of fd now, noted when there is one.
     Change compareWith(int fd) const;
     Change note(Change change, qint64 foundSize = -1) const;
-    void scan(int fd);
+    void scan(int fd, const std::function<void()>& between = {});
     void scanMemory();
     // Bytes from offset on, at least want of them unless the text ends first; available says how many.
     const char* window(qint64 offset, qint64 want, qint64* available) const;
