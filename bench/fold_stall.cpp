@@ -32,11 +32,9 @@ constexpr int kDefaultRows = 1000000;
 constexpr int kDefaultRounds = 5;
 constexpr int kWatchMs = 4000;  // the idle fold (0.5 s), its retry (1 s after) and the retry's copy fall in it
 constexpr int kIdleWatchMs = 1000;
-// The reader holds on this long after the commit: past the fold thread's first fold (0.5 s after the commit),
-// before its retry (a second after that).
-constexpr double kHoldSeconds = 1.0;
-// From then on a wake of the fold thread is its first fold, not the commit's own call (which only sets its time).
-constexpr double kFoldLooksFrom = 0.2;
+// The reader holds on this long after the commit: past the fold thread's first fold (at once for a commit of
+// more than 1,000 pages, else half a second after it), before its retry (a second after that fold).
+constexpr double kHoldSeconds = 0.8;
 constexpr double kGoalMs = 50;  // no stall longer, with or without the reader
 
 struct Turn {
@@ -103,6 +101,7 @@ std::optional<Turn> turn(const QString& path, int rows, bool reader) {
         other.emplace(db::makeConnectionString(path, {}));
         held.emplace(other->query(u"SELECT NO FROM BIG"_s));
     }
+    const qint64 wakesBefore = foldThreadWakes();  // the thread sleeps until the commit calls on it
     QElapsedTimer clock;
     clock.start();
     writer.execute(
@@ -116,10 +115,9 @@ std::optional<Turn> turn(const QString& path, int rows, bool reader) {
                         writer.scalar(u"PRAGMA page_size"_s).toLongLong();
     t.logBytes = QFileInfo(path + u"-wal"_s).size();
 
-    // The reader lets go from inside the watched loop, once the first fold has met it.
-    qint64 wakesBefore = -1;
+    // The reader lets go from inside the watched loop, once the first fold has met it: the fold thread has
+    // woken since the commit began (it wakes only to fold, from the commit's call on).
     t.longestGapMs = longestStall(kWatchMs, [&](double sinceCommit) {
-        if (held && wakesBefore < 0 && sinceCommit >= kFoldLooksFrom) wakesBefore = foldThreadWakes();
         if (held && sinceCommit >= kHoldSeconds) {
             const qint64 wakes = foldThreadWakes();
             t.foldWhileHeld = wakesBefore >= 0 && wakes > wakesBefore;
