@@ -46,6 +46,9 @@ void rememberTold(const QString& log) {
 
 db::LeftLog settleLeftLog(QWidget* parent, const QString& book) {
     if (book.isEmpty()) return {};
+    // Without a log beside it there is nothing to check: no thread, nothing more than before.
+    const QString real = QFileInfo(book).canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo::exists(real + u"-wal"_s)) return db::foldLeftLog(book);
     // The check reads the whole book after a crash: on a thread of its own, the window painted meanwhile.
     std::atomic<bool> done = false;
     db::LeftLog result;
@@ -57,7 +60,12 @@ db::LeftLog settleLeftLog(QWidget* parent, const QString& book) {
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
     while (!done) {
-        if (!progress && clock.elapsed() >= kShowAfterMs) {
+        // A quick check is waited for; the window is served only once the progress shows.
+        if (clock.elapsed() < kShowAfterMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        if (!progress) {
             progress = std::make_unique<QProgressDialog>(parent);
             progress->setObjectName(u"leftLogProgress"_s);
             progress->setWindowTitle(u"Lumaro"_s);

@@ -1,6 +1,7 @@
 #include "lm_dispatch/testing/ChildRun.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QFile>
 #include <QProcess>
@@ -56,7 +57,8 @@ bool runChildUntilSent(const QString& program, const QStringList& args, const QS
     // program's own layer keeps a second program off it. Each look is a short read, so the run's writes
     // never wait on it.
     sqlite3* c = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(book).constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const QString file = db::ConnectionString::parse(book).dataSource();
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(c);
         killChild(child);
         if (error) *error = u"the book cannot be read"_s;

@@ -239,6 +239,37 @@ TEST_F(StartupTest, ALeftLogThatBreaksTheBookIsSetAsideAtTheStartAndToldOnceAtTh
     EXPECT_EQ(messages.texts().size(), 1) << "told once, whatever the spelling";
 }
 
+// A guard another machine left (it crashed with the book open): shown with its machine and time, removed
+// only on the user's word; Enter (the default) keeps it and the book closed.
+TEST_F(StartupTest, AGuardAnotherMachineLeftIsRemovedOnlyOnTheUsersWord) {
+    testing_books::makeBook(home, u"shared.lmdb"_s);
+    const QString book = home.filePath(u"shared.lmdb"_s);
+    ASSERT_TRUE(QDir().mkdir(book + u"-lock"_s));
+    {
+        QFile owner(book + u"-lock/owner"_s);
+        ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
+        owner.write("machine=jimu-pc2\nuser=sato\nsince=2026-12-01T09:30:00\npid=4242\n"
+                    "machine-id=0123456789abcdef0123456789abcdef\nboot-id=x\nstart=1\n");
+    }
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"second.lock"_s)));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().front().buttons, forms::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"'"_s + book + u"'は jimu-pc2 の sato が使用中です（2026/12/01 09:30から）"_s))
+        << messages.texts().front().toStdString();
+    EXPECT_FALSE(program::AddrConn);
+    EXPECT_TRUE(QFileInfo::exists(book + u"-lock/owner"_s));
+
+    messages.clear();
+    messages.answer(forms::Answer::Yes);
+    program::MainWindow->OpenDatabase(book);
+    EXPECT_EQ(messages.texts().size(), 1);
+    ASSERT_TRUE(program::AddrConn);
+    EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book);
+    QFile owner(book + u"-lock/owner"_s);
+    ASSERT_TRUE(owner.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(owner.readAll().contains("jimu-pc2")) << "the guard is this program's now";
+}
+
 // Another program has the book: opening it says who, and the book is not opened here.
 TEST_F(StartupTest, ABookAnotherProgramHasIsRefusedNamingIt) {
     testing_books::makeBook(home, u"shared.lmdb"_s);
