@@ -40,17 +40,21 @@ QByteArray firstLine(const char* file) {
     return f.open(QIODevice::ReadOnly) ? f.readLine(256).trimmed() : QByteArray();
 }
 
-// A process's start, in clock ticks since the machine started ("" when it is gone or a zombie).
-QByteArray startOf(qint64 pid) {
+// A process's start, in clock ticks since the machine started: "" when it has ended (gone, or a zombie not
+// yet reaped), nothing when its record cannot be read (another user's, where /proc hides them).
+std::optional<QByteArray> startOf(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return {};
+    if (!stat.open(QIODevice::ReadOnly)) {
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return QByteArray();
+        return std::nullopt;
+    }
     const QByteArray text = stat.readAll();
     // The command name in parentheses may hold blanks: the fields counted after its last ')'.
     const qsizetype close = text.lastIndexOf(')');
-    if (close < 0) return {};
+    if (close < 0) return std::nullopt;
     const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 20) return {};
-    if (fields[0] == "Z" || fields[0] == "X") return {};  // ended, not yet reaped
+    if (fields.size() < 20) return std::nullopt;
+    if (fields[0] == "Z" || fields[0] == "X") return QByteArray();
     return fields[19];
 }
 
@@ -103,7 +107,7 @@ const Owner& self() {
 Owner thisProcess() {
     Owner o = self();
     o.pid = ::getpid();  // after a fork, the child's own
-    o.start = startOf(o.pid);
+    o.start = startOf(o.pid).value_or(QByteArray());
     return o;
 }
 
@@ -122,8 +126,9 @@ bool endedHere(const Owner& o) {
     if (!sameMachine(o)) return false;
     if (o.bootId != self().bootId || o.pid <= 0) return true;
     if (::kill(static_cast<pid_t>(o.pid), 0) != 0 && errno == ESRCH) return true;
-    const QByteArray start = startOf(o.pid);
-    return start.isEmpty() || (!o.start.isEmpty() && start != o.start);
+    const std::optional<QByteArray> start = startOf(o.pid);
+    if (!start) return false;  // alive as far as can be seen
+    return start->isEmpty() || (!o.start.isEmpty() && *start != o.start);  // ended, or its number reused
 }
 
 // The guard's owner file, read without following a link or waiting (a FIFO put there is no owner).
