@@ -12,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace db::detail {
 namespace {
@@ -57,8 +54,8 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
         if (!readOnly_) {
             // The log's index is memory shared through a file, which a file server does not share between
             // machines: on a share the rollback journal, which needs none. Emptied rather than deleted after
-            // each commit: a FUSE client hides a file deleted while its close is still on the way, and the
-            // hidden copies stay on the server.
+            // each commit, and left so: a FUSE client hides a file deleted while its close is still on the
+            // way, and the hidden copies stay on the server.
             network_ = isNetworkFolder(QFileInfo(path).absolutePath());
             execute(network_ ? QStringLiteral("PRAGMA journal_mode=TRUNCATE") : QStringLiteral("PRAGMA journal_mode=WAL"),
                     {});
@@ -93,23 +90,7 @@ Session::~Session() {
         folder_.reset();
     }
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
-    // The last of the program's connections: the emptied journal goes, so that only the book stays.
-    if (network_ && guard_.use_count() == 1) removeEmptyJournal();
     guard_.reset();  // after every connection of ours to the file, the fold's included, is closed
-}
-
-void Session::removeEmptyJournal() const {
-    // Only a journal that is no longer hot: empty, or its header zeroed (what a rollback leaves). A hot one
-    // is what undoes a half-made commit at the next opening.
-    const QByteArray journal = QFile::encodeName(path_ + QStringLiteral("-journal"));
-    const int fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    char first = 0;
-    const bool spent = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                       (st.st_size == 0 || (::read(fd, &first, 1) == 1 && first == 0));
-    ::close(fd);
-    if (spent) ::unlink(journal.constData());
 }
 
 void Session::removeWalFiles() const {

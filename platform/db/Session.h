@@ -53,7 +53,6 @@ private:
     qint64 pragmaValue(const char* pragma);
     void finalizeAll();
     void removeWalFiles() const;
-    void removeEmptyJournal() const;
     bool onlyBlanks(const QString& rest);
     void bind(sqlite3_stmt* stmt, const Params& params);
 

@@ -102,9 +102,18 @@ class Share {
     QStringList mounts_;
 };
 
+// What stands beside the book on the server, its journal only while it holds a commit to undo (an emptied
+// one stays, as the rollback journal leaves it).
 QStringList besideTheBook(const Share& share) {
-    return QDir(QFileInfo(share.served(u"book.lmdb"_s)).absolutePath())
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    const QDir d(QFileInfo(share.served(u"book.lmdb"_s)).absolutePath());
+    QStringList found;
+    for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
+        QFile f(d.filePath(n));
+        if (n == u"book.lmdb-journal"_s && f.open(QIODevice::ReadOnly) && (f.size() == 0 || f.read(1) == QByteArray(1, 0)))
+            continue;
+        found << n;
+    }
+    return found;
 }
 
 }  // namespace
@@ -148,7 +157,7 @@ TEST(NetworkFolder, ABookOnAShareIsWrittenByOneProgramAtATimeWithoutASharedIndex
         close(told[1]);
         c.execute(u"INSERT INTO T (N) VALUES (3)"_s);
     }
-    EXPECT_EQ(besideTheBook(share), QStringList{u"book.lmdb"_s}) << "journal, index or guard left";
+    EXPECT_EQ(besideTheBook(share), QStringList{u"book.lmdb"_s}) << "a live journal, index or guard left";
 
     // A program killed over the book through one mount; the next, through the other, takes it over whole.
     const pid_t killed = fork();
