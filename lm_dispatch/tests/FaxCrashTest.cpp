@@ -371,7 +371,7 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
     fax::Recipient own;
     own.faxNumber = faxOf(kRows + 1);
     own.name = u"宛先5"_s;
-    own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
+    own.tag = UnnamedFaxRequestTag(key, kRows + 1, own.faxNumber);
     const int ownJob = earlier.request(own);
     print::PrintDocument letter;
     letter.setText(u"宛先5様 ご案内"_s);

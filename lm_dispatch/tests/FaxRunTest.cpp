@@ -444,10 +444,17 @@ TEST_F(FaxRunFixture, ARequestWhoseNumberAnotherJobTookWaitsAndTheUserIsTold) {
     const int job = preparedJob();
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    // Each request's tag is its own and is recorded with it.
     const faxlines::Job key = faxlines::JobOf(c, job);
     const QHash<int, QString> made = program.tags;
-    for (int no = 1; no <= 3; ++no)
-        EXPECT_EQ(made.value(no), FaxRequestTag(key, no, u"03-0000-%1"_s.arg(no))) << no;
+    QList<faxlines::Request> rows;
+    for (int no = 1; no <= 3; ++no) rows.append({no, no, u"03-0000-%1"_s.arg(no)});
+    const QHash<int, faxlines::RowRecord> records = faxlines::RecordsOf(key, rows).value_or(QHash<int, faxlines::RowRecord>());
+    for (int no = 1; no <= 3; ++no) {
+        ASSERT_TRUE(records.value(no).own) << no;
+        EXPECT_EQ(made.value(no), records.value(no).own->tag) << no;
+        EXPECT_EQ(made.value(no), FaxRequestTag(records.value(no).own->handOver)) << no;
+    }
     EXPECT_EQ(QSet<QString>(made.cbegin(), made.cend()).size(), 3);
 
     using Kind = fax::RequestState::Kind;

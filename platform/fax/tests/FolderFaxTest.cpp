@@ -120,7 +120,7 @@ TEST_F(FolderFax, JobFilesAppearWholeUnderTheirNamesWithTheSidecar) {
     const int n = program.request(recipient());
     EXPECT_EQ(n, 1);
     // Nothing is written before the document is handed over.
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(n))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})))));
     program.deliver(n, source.filePath(u"doc.pdf"_s));
     EXPECT_EQ(read(u"fax-1.pdf"_s), u"%PDF-1.4 test document\n"_s);
     const QString sidecar = read(u"fax-1.txt"_s);
@@ -157,14 +157,14 @@ TEST_F(FolderFax, ASidecarThatCannotBeWrittenLeavesNoDocument) {
     program.open();
     const int n = program.request(recipient());
     // Something in the sidecar's place that a file cannot replace.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(fax::FolderFaxProgram::sidecarName(n)));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(n, {}))));
     try {
         program.deliver(n, source.filePath(u"doc.pdf"_s));
         FAIL() << "delivered";
     } catch (const fax::Error& e) {
         EXPECT_EQ(e.kind(), fax::Error::Kind::Refused);
     }
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(n))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})))));
 }
 
 TEST_F(FolderFax, AFolderThatIsNotThereCannotBeOpened) {
@@ -272,15 +272,15 @@ TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
     const int whole = program.request(recipient());
     program.deliver(whole, source.filePath(u"doc.pdf"_s));
     const int cut = program.request(recipient());
-    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
 
     fax::FolderFaxProgram next(settings());
     next.open();
     EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber, {})), "unknown");
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
     EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber, {})), "sent 0");
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(whole))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(whole))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(whole, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(whole, {})))));
 }
 
 namespace {
@@ -432,7 +432,7 @@ TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
             // The sender takes the job before the run closes: nothing is left to take back.
             QDir away(drop.path());
             ASSERT_TRUE(away.mkdir(u"taken"_s));
-            for (const QString& name : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
+            for (const QString& name : {fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})), fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(n, {}))})
                 ASSERT_TRUE(away.rename(name, u"taken/"_s + name));
             program.close();
             EXPECT_TRUE(program.takenBack().isEmpty());
@@ -467,12 +467,12 @@ TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
     program.deliver(lying, source.filePath(u"doc.pdf"_s));
     const int answered = program.request(recipient());
     program.deliver(answered, source.filePath(u"doc.pdf"_s));
-    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(taken))));
-    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(taken))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(taken, {})))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(taken, {})))));
     writeStale(folder.path(), u"fax-%1.done"_s.arg(answered), "");
     program.close();
     EXPECT_EQ(program.takenBack(), QList<int>{lying});
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(lying))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(answered))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(answered))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(lying, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(answered, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(answered, {})))));
 }
