@@ -14,7 +14,7 @@ class Connection;
 
 // Which fax line (fax::FaxProgram::line()) took each request of a fax run, and what became of it:
 // "fax_lines.jsonl" in the program folder, one JSON object a line. A request's first entry ({"book", "made",
-// "job", "sendbox", "address", "request", "fax", "hand_over", "line"}) is written before its number is
+// "job", "sendbox", "address", "request", "fax", "hand_over", "line", "tag", "file"}) is written before its number is
 // stored in its row, so the file knows of every hand-over even where the book's file does not; later entries
 // of the same hand-over ("hand_over": its own name, as a line may number a later request as it numbered an
 // earlier one) add what the program needs kept of it ("mark"), that it was taken back ("taken_back") or what
@@ -23,7 +23,9 @@ class Connection;
 // means nothing to another line: a request is asked after only on the line recorded for it. An entry belongs
 // to its book by what the book's file carries wherever it goes (a rename, a move, a copy): the book's and
 // the job's own creation stamps (INFO.CREATEDB_DATE, SENDBOX.SEND_DATE), the row's address and fax number
-// and the request's number; "book" is the path it was written under. The book's tables stay as they are.
+// and the request's number; "book" is the path it was written under and "file" the file's identity on its
+// disk: an entry of another file (neither) is taken only for a row that holds its number (a copy). The book's
+// tables stay as they are.
 namespace faxlines {
 
 // What ties a job's requests to their book.

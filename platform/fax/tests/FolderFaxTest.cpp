@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -475,4 +476,75 @@ TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
     EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(lying, {})))));
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(answered, {})))));
     EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(answered, {})))));
+}
+
+// A request made with a tag is a job of its own name: its letter, sidecar and outcome files bear its number
+// and tag (the tag's letters and digits only). Under its number, only those files say anything of it: a job
+// of another tag under the same number (a folder set up afresh, a counter set back), its sidecar and its
+// outcome, leave it unsettled; its mark names its files, and a mark of an earlier version (the stamp alone)
+// its number alone.
+TEST_F(FolderFax, ARequestIsKnownByItsOwnNameNotByItsNumberAlone) {
+    fax::Recipient ours = recipient();
+    ours.tag = u"LM0a1/b2..c3"_s;
+    const QString job = u"fax-1-LM0a1b2c3"_s;
+    ASSERT_EQ(fax::FolderFaxProgram::jobName(1, ours.tag), job);
+    QString mark;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        const int n = program.request(ours);
+        ASSERT_EQ(n, 1);
+        program.deliver(n, source.filePath(u"doc.pdf"_s));
+        EXPECT_EQ(entries().filter(QRegularExpression(u"^fax-"_s)), (QStringList{job + u".pdf"_s, job + u".txt"_s}));
+        EXPECT_TRUE(read(job + u".txt"_s).contains(u"document="_s + job + u".pdf\n"_s));
+        mark = program.handOverMark(n);
+        EXPECT_TRUE(mark.endsWith(u'/' + job)) << mark.toStdString();
+        // The sender takes it; the folder is then set up afresh and another job numbered 1 there.
+        ASSERT_TRUE(QFile::remove(folder.filePath(job + u".pdf"_s)));
+        ASSERT_TRUE(QFile::remove(folder.filePath(job + u".txt"_s)));
+    }
+    for (const QString& name : entries()) ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+    fax::Recipient other = recipient();
+    other.tag = u"LMother"_s;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        ASSERT_EQ(program.request(other), 1);
+        program.deliver(1, source.filePath(u"doc.pdf"_s));
+        QFile done(folder.filePath(u"fax-1-LMother.done"_s));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    }
+    // Nothing of ours: taken by the sender (Untraced) by its mark, vanished without it; never the other's.
+    using Kind = fax::RequestState::Kind;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        program.recallHandOver(1, mark);
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Untraced);
+    }
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Vanished);
+    }
+    // Its own outcome settles it, whatever else lies under its number.
+    {
+        QFile failed(folder.filePath(job + u".failed"_s));
+        ASSERT_TRUE(failed.open(QIODevice::WriteOnly));
+        failed.write("33\n");
+    }
+    fax::FolderFaxProgram program(settings(true));
+    program.open();
+    program.recallHandOver(1, mark);
+    const fax::RequestState state = program.lookUp(1, ours.faxNumber, ours.tag);
+    EXPECT_EQ(state.kind, Kind::Finished);
+    EXPECT_EQ(state.code, u"33"_s);
+    // An earlier version's mark (the stamp alone) names the number alone: fax-1.done is its outcome.
+    {
+        QFile done(folder.filePath(u"fax-1.done"_s));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    }
+    program.recallHandOver(1, mark.section(u'/', 0, 0));
+    EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Finished);
+    EXPECT_TRUE(program.lookUp(1, ours.faxNumber, ours.tag).normal);
 }
