@@ -273,9 +273,11 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, c
         // mark): the sender may have taken it whole.
         return RequestState{RequestState::Kind::Vanished, false, QString()};
     }
-    if (!lines) return {};
-    // Another program writing to the folder may have taken the number for another recipient.
-    if (!lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8())) return {};
+    // A sidecar under its name that cannot be read, or that names another recipient (put there by hand, or
+    // under a number alone by an earlier version): it says nothing of the request. One handed over may
+    // still go: it is not sent again unasked.
+    if (!lines || !lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8()))
+        return recalled_.contains(requestNo) ? RequestState{RequestState::Kind::Vanished, false, QString()} : RequestState{};
     if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
     return RequestState{RequestState::Kind::Finished, true, u"0"_s};
 }

@@ -481,8 +481,8 @@ TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
 // A request made with a tag is a job of its own name: its letter, sidecar and outcome files bear its number
 // and tag (the tag's letters and digits only). Under its number, only those files say anything of it: a job
 // of another tag under the same number (a folder set up afresh, a counter set back), its sidecar and its
-// outcome, leave it unsettled; its mark names its files, and a mark of an earlier version (the stamp alone)
-// its number alone.
+// outcome, leave it unsettled, and so does a sidecar under its own name for another recipient; its mark
+// names its files, and a mark of an earlier version (the stamp alone) its number alone.
 TEST_F(FolderFax, ARequestIsKnownByItsOwnNameNotByItsNumberAlone) {
     fax::Recipient ours = recipient();
     ours.tag = u"LM0a1/b2..c3"_s;
@@ -527,6 +527,20 @@ TEST_F(FolderFax, ARequestIsKnownByItsOwnNameNotByItsNumberAlone) {
         program.open();
         EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Vanished);
     }
+    // A sidecar under its name that names another recipient says nothing of it: handed over, it is asked
+    // about (Vanished), never taken for unknown and sent again.
+    {
+        QFile stray(folder.filePath(job + u".txt"_s));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.write("request=1\nfax=06-0000-0000\n");
+    }
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        program.recallHandOver(1, mark);
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Vanished);
+    }
+    ASSERT_TRUE(QFile::remove(folder.filePath(job + u".txt"_s)));
     // Its own outcome settles it, whatever else lies under its number.
     {
         QFile failed(folder.filePath(job + u".failed"_s));
