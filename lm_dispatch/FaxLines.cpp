@@ -16,15 +16,21 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QLockFile>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -32,11 +38,27 @@ using namespace Qt::StringLiterals;
 namespace faxlines {
 namespace {
 
-// Runs of other books, in other processes, write the same file.
-std::unique_ptr<QLockFile> locked() {
+// Why a write in the program folder failed, for the message that names the file: a full disk says so
+// whatever the call that met it reported.
+QString writeFailure(int error) {
+    struct statvfs fs {};
+    const bool full = error == ENOSPC || error == EDQUOT ||
+                      (::statvfs(QFile::encodeName(forms::programFolder()).constData(), &fs) == 0 && fs.f_bavail == 0);
+    if (full) return u"ディスクの空きが足りません"_s;
+    if (error == 0) return u"書き込めません"_s;
+    return u"書き込めません: "_s + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Runs of other books, in other processes, write the same file. None when the lock cannot be had, why
+// then saying why.
+std::unique_ptr<QLockFile> locked(QString* why = nullptr) {
     auto lock = std::make_unique<QLockFile>(Path() + u".lock"_s);
-    if (!lock->tryLock(10000)) return nullptr;
-    return lock;
+    if (lock->tryLock(10000)) return lock;
+    const int error = errno;
+    if (why)
+        *why = lock->error() == QLockFile::LockFailedError ? u"ほかのプログラムが記録中のまま応答しません"_s
+                                                            : writeFailure(error);
+    return nullptr;
 }
 
 QString bookMadeOf(db::Connection& c) {
@@ -91,6 +113,7 @@ void mergeInto(Recorded& r, const QJsonObject& o) {
     if (o.contains(kHandOver)) r.handOver = o[kHandOver].toString();
     if (o.contains(u"line"_s)) r.line = o[u"line"_s].toString();
     if (o.contains(u"mark"_s)) r.mark = o[u"mark"_s].toString();
+    if (o.contains(u"tag"_s)) r.tag = o[u"tag"_s].toString();
     if (o[u"taken_back"_s].toBool()) r.takenBack = true;
     if (o.contains(u"outcome"_s)) {
         r.settled = true;
@@ -112,26 +135,95 @@ bool endsMidLine(const QString& path) {
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
-bool append(const Job& job, const Request& request, const QJsonObject& facts) {
+// Each hand-over's entries merged into its first.
+QList<QJsonObject> mergedHandOvers(const QList<QJsonObject>& entries) {
+    QList<QJsonObject> merged;
+    for (const QList<QJsonObject>& group : handOvers(entries)) {
+        QJsonObject into = group.first();
+        for (qsizetype i = 1; i < group.size(); ++i)
+            for (auto it = group[i].constBegin(); it != group[i].constEnd(); ++it)
+                if (it.key() != u"book"_s) into.insert(it.key(), it.value());
+        merged << into;
+    }
+    return merged;
+}
+
+// The record's size on its disk, never through a link; 0 when there is none.
+qint64 recordSize() {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path()).constData(), &st) != 0) return 0;
+    return st.st_size;
+}
+
+// Brings the record (under its lock) down before it fills: entries merged per hand-over, then settled
+// requests forgotten, the longest settled first, until it is back within kTidyToBytes. A record that cannot
+// be read or written stays as it is.
+void tidyToFit() {
+    const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
+    if (!entries) return;
+    QList<QJsonObject> merged = mergedHandOvers(*entries);
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const QJsonObject& o : merged) total += sizes.emplace_back(jsonlines::line(o).size());
+    if (total > kTidyToBytes) {
+        QList<std::pair<QDateTime, qsizetype>> settled;
+        for (qsizetype i = 0; i < merged.size(); ++i)
+            if (merged[i].contains(kSettled))
+                settled.append({QDateTime::fromString(merged[i][kSettled].toString(), Qt::ISODate), i});
+        std::stable_sort(settled.begin(), settled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QSet<qsizetype> forgotten;
+        for (const auto& [when, i] : settled) {
+            if (total <= kTidyToBytes) break;
+            total -= sizes[i];
+            forgotten.insert(i);
+        }
+        QList<QJsonObject> kept;
+        for (qsizetype i = 0; i < merged.size(); ++i)
+            if (!forgotten.contains(i)) kept << merged[i];
+        merged = kept;
+    }
+    jsonlines::write(Path(), merged);
+}
+
+bool append(const Job& job, const Request& request, const QJsonObject& facts, QString* why = nullptr) {
+    const auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
     try {
-        const auto lock = locked();
-        if (!lock) return false;
+        QString lockFailure;
+        const auto lock = locked(&lockFailure);
+        if (!lock) return fail(lockFailure);
         QJsonObject entry{{u"book"_s, job.bookPath},         {u"made"_s, job.bookMade},
                           {u"job"_s, job.jobMade},           {u"sendbox"_s, job.sendboxNo},
                           {u"address"_s, request.addressNo}, {u"request"_s, request.requestNo},
                           {u"fax"_s, request.faxNumber}};
         if (!request.handOver.isEmpty()) entry.insert(kHandOver, request.handOver);
         for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
+        // The record stays readable whole: it is tidied before it fills, and never taken past the bound.
+        const qint64 adding = jsonlines::line(entry).size() + 1;
+        if (recordSize() + adding > kTidyAtBytes) tidyToFit();
+        if (recordSize() + adding > jsonlines::kMaxBytes)
+            return fail(u"送信結果を待っているFAXが多すぎるため、記録が上限（%1 バイト）に達しています"_s.arg(
+                QLocale(QLocale::English).toString(qint64(jsonlines::kMaxBytes))));
         // A line cut off by a power cut mid-append stays a line of its own: this entry is never glued to it.
         const QByteArray bytes = (endsMidLine(Path()) ? QByteArray("\n") : QByteArray()) + jsonlines::line(entry);
         files::PrivateFile f;
-        if (!f.open(Path(), files::PrivateFile::Use::Append)) return false;
+        if (!f.open(Path(), files::PrivateFile::Use::Append)) return fail(f.problem());
         // Synced before the book records the request: after a power cut the record still knows what was
         // handed over.
-        return f.write(bytes) && f.sync();
+        if (!f.write(bytes) || !f.sync()) return fail(writeFailure(errno));
+        return true;
     } catch (const std::runtime_error&) {  // no program folder
-        return false;
+        return fail(u"プログラムのフォルダーがありません"_s);
     }
+}
+
+// The identity of the book's file on its disk; empty when it cannot be read.
+QString fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return u"%1:%2"_s.arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
 }
 
 }  // namespace
@@ -141,6 +233,7 @@ QString Path() { return QDir(forms::programFolder()).filePath(u"fax_lines.jsonl"
 Job JobOf(db::Connection& c, int sendboxNo) {
     Job job;
     job.bookPath = bookFileKey(c.dataSource());
+    job.bookFile = fileIdentity(job.bookPath);
     job.bookMade = bookMadeOf(c);
     job.sendboxNo = sendboxNo;
     db::Recordset row;
@@ -149,10 +242,16 @@ Job JobOf(db::Connection& c, int sendboxNo) {
     return job;
 }
 
-std::optional<Request> Record(const Job& job, const Request& request, const QString& line) {
+QString NewHandOver() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::optional<Request> Record(const Job& job, const Request& request, const QString& line, QString* why) {
     Request recorded = request;
-    recorded.handOver = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!append(job, recorded, {{u"line"_s, line}})) return std::nullopt;
+    if (recorded.handOver.isEmpty()) recorded.handOver = NewHandOver();
+    QJsonObject facts{{u"line"_s, line}};
+    if (!recorded.tag.isEmpty()) facts.insert(u"tag"_s, recorded.tag);
+    // The book's file as it is known here: a copy, or another book made from the same file, is another.
+    if (!job.bookFile.isEmpty()) facts.insert(u"file"_s, job.bookFile);
+    if (!append(job, recorded, facts, why)) return std::nullopt;
     return recorded;
 }
 
@@ -193,16 +292,20 @@ std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Reque
                 continue;
             Recorded recorded;
             for (const QJsonObject& e : group) mergeInto(recorded, e);
+            const QString file = o[u"file"_s].toString();
+            recorded.foreign = o[u"book"_s].toString() != job.bookPath && (file.isEmpty() || file != job.bookFile);
             requests[address].append(recorded);
         }
     } catch (const std::runtime_error&) {
     }
     for (const Request& r : rows) {
         RowRecord row;
-        // The last hand-over under the row's number is the one the row holds; the last of all may be later.
+        // The last hand-over under the row's number is the one the row holds (this file's before another's);
+        // the last of all may be later.
         for (const Recorded& recorded : requests.value(r.addressNo)) {
             if (recorded.line.isEmpty()) continue;
-            if (r.requestNo != 0 && recorded.requestNo == r.requestNo) row.own = recorded;
+            if (r.requestNo != 0 && recorded.requestNo == r.requestNo && (!row.own || row.own->foreign || !recorded.foreign))
+                row.own = recorded;
             row.last = recorded;
         }
         if (!row.own && r.requestNo != 0 && byPath.contains(r.addressNo)) {
@@ -249,15 +352,7 @@ void ForgetSettled(db::Connection& c) {
         if (!lock) return;
         const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
         if (!entries) return;  // left to the run that says so
-        // Each hand-over's entries merged into its first.
-        QList<QJsonObject> merged;
-        for (const QList<QJsonObject>& group : handOvers(*entries)) {
-            QJsonObject into = group.first();
-            for (qsizetype i = 1; i < group.size(); ++i)
-                for (auto it = group[i].constBegin(); it != group[i].constEnd(); ++it)
-                    if (it.key() != u"book"_s) into.insert(it.key(), it.value());
-            merged << into;
-        }
+        QList<QJsonObject> merged = mergedHandOvers(*entries);
         QList<QJsonObject> kept;
         QSet<std::pair<int, int>> seen;  // rows of entries by path, of which only the last line counts
         QSet<std::pair<int, int>> heldLater;  // rows whose own request was handed over after the entry at hand

@@ -14,7 +14,7 @@ class Connection;
 
 // Which fax line (fax::FaxProgram::line()) took each request of a fax run, and what became of it:
 // "fax_lines.jsonl" in the program folder, one JSON object a line. A request's first entry ({"book", "made",
-// "job", "sendbox", "address", "request", "fax", "hand_over", "line"}) is written before its number is
+// "job", "sendbox", "address", "request", "fax", "hand_over", "line", "tag", "file"}) is written before its number is
 // stored in its row, so the file knows of every hand-over even where the book's file does not; later entries
 // of the same hand-over ("hand_over": its own name, as a line may number a later request as it numbered an
 // earlier one) add what the program needs kept of it ("mark"), that it was taken back ("taken_back") or what
@@ -23,12 +23,15 @@ class Connection;
 // means nothing to another line: a request is asked after only on the line recorded for it. An entry belongs
 // to its book by what the book's file carries wherever it goes (a rename, a move, a copy): the book's and
 // the job's own creation stamps (INFO.CREATEDB_DATE, SENDBOX.SEND_DATE), the row's address and fax number
-// and the request's number; "book" is the path it was written under. The book's tables stay as they are.
+// and the request's number; "book" is the path it was written under and "file" the file's identity on its
+// disk: an entry of another file (neither) is taken only for a row that holds its number (a copy). The book's
+// tables stay as they are.
 namespace faxlines {
 
 // What ties a job's requests to their book.
 struct Job {
     QString bookPath;  // bookFileKey of the book's file as opened now
+    QString bookFile;  // the file's identity on its disk (device and inode): it stays through a rename or a move
     QString bookMade;  // INFO.CREATEDB_DATE
     QString jobMade;   // SENDBOX.SEND_DATE of the job
     int sendboxNo = 0;
@@ -43,7 +46,11 @@ struct Request {
     int requestNo = 0;
     QString faxNumber;  // TO_ADDRESS
     QString handOver = {};  // which hand-over under that number (Record names it); empty for one recorded unnamed
+    QString tag = {};       // the tag the request went out with (fax::Recipient::tag); empty when not recorded
 };
+
+// A name for a hand-over not yet recorded (the request's tag is made from it before the request is made).
+LM_DISPATCH_EXPORT QString NewHandOver();
 
 // What the file says of one request.
 struct Recorded {
@@ -55,6 +62,10 @@ struct Recorded {
     bool settled = false;    // its outcome below, as a run recorded it
     bool normal = false;
     QString code;
+    QString tag;             // the tag it went out with; empty for one recorded before requests had their own
+    // Written for another file than the book open now (neither its path nor its identity): a copy's
+    // original, or another book made from the same file whose job has the same keys.
+    bool foreign = false;
 };
 
 // What the file says of a row: the request its own number names (the last handed over under that number),
@@ -65,9 +76,12 @@ struct RowRecord {
     std::optional<Recorded> last;
 };
 
-// The request went to line: a hand-over of its own, whatever number the line gave it. The request as
-// recorded, named (the later entries of it go by that name); none when that cannot be written down.
-LM_DISPATCH_EXPORT std::optional<Request> Record(const Job& job, const Request& request, const QString& line);
+// The request went to line: a hand-over of its own, whatever number the line gave it (named by the
+// request's handOver, or by a new name when it has none), with the tag it went out with. The request as
+// recorded (the later entries of it go by that name); none when that cannot be written down, why then
+// saying why ("ディスクの空きが足りません", the system's text).
+LM_DISPATCH_EXPORT std::optional<Request> Record(const Job& job, const Request& request, const QString& line,
+                                                 QString* why = nullptr);
 // The request was delivered; mark is what the program needs kept of it (nothing is written for none).
 LM_DISPATCH_EXPORT bool RecordHandOver(const Job& job, const Request& request, const QString& mark);
 // The request was taken back (withdrawn) before it went out.
@@ -99,5 +113,13 @@ LM_DISPATCH_EXPORT void ForgetSettled(db::Connection& c);
 
 // The file's path.
 LM_DISPATCH_EXPORT QString Path();
+
+// The file is read whole, within jsonlines::kMaxBytes; the program keeps it well within that bound itself.
+// An entry that would take it past kTidyAtBytes first tidies it: each hand-over's entries merged into one,
+// then, while it is still above kTidyToBytes, settled requests forgotten, the longest settled first. A
+// request still awaiting its outcome is never forgotten so; an entry that would still take the file past
+// the bound is refused (the run stops) rather than leave a record no run could read.
+inline constexpr qint64 kTidyAtBytes = qint64(48) << 20;
+inline constexpr qint64 kTidyToBytes = qint64(32) << 20;
 
 }  // namespace faxlines

@@ -11,6 +11,7 @@
 #include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/HtmlWorkFile.h"
+#include "lm_dispatch/JobClaim.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -68,6 +69,16 @@ const QString kTimedOutWaiting =
     u"結果の届いていない %1 件は送信先に渡してあり、まだ送っている場合があるため、結果を確かめるまで再送しません"
     u"（再送すると、送信先に結果を確かめます）。"_s;
 const QString kTimedOutTakenBack = u"送信先から取り下げた %1 件は、再送で送り直します。"_s;
+const QString kStoppedTakenBack = u"中止したため、送信先から取り下げた %1 件は、再送で送り直します。"_s;
+const QString kStoppedCalledOff =
+    u"中止したため、FAXサーバーで取り消した %1 件は、再送するとサーバーに結果を確かめ、送られていなければ送り直します。"_s;
+// A folder's sender that sends a letter where it lies may have it in hand when it is taken back.
+const QString kTakenBackMayGo =
+    u"（送信先が送っている最中に取り下げたFAXは、そのまま送られる場合があります。その送信結果が届いていれば、"
+    u"再送では送り直さずに記録します）"_s;
+const QString kOtherFile =
+    u"%1 件のFAXは、このデータベースと同じ内容の別のファイル（コピーなど）から送信を依頼した記録があるため再送していません"
+    u"（そのファイルから送られている場合があります）"_s;
 const QString kTimedOutCalledOff =
     u"FAXサーバーで取り消した %1 件は、再送するとサーバーに結果を確かめ、送られていなければ送り直します。"_s;
 // A stop lets a wait on the fax program end by itself this long before it is cut off.
@@ -184,9 +195,11 @@ void FaxRun::readRows() {
     try {
         db::Recordset rows;
         basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
-        for (; !rows.eof(); rows.moveNext())
-            s.rows.push_back({basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt(),
-                              basCommon::GetFieldText(rows, u"TO_NAME"_s), basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+        for (; !rows.eof(); rows.moveNext()) {
+            const int addressNo = basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt();
+            if (declined_.contains(addressNo)) continue;
+            s.rows.push_back({addressNo, basCommon::GetFieldText(rows, u"TO_NAME"_s), basCommon::GetFieldText(rows, u"TO_ADDRESS"_s)});
+        }
     } catch (const std::exception&) {
     }
 }
@@ -211,6 +224,7 @@ bool FaxRun::settleEarlierRequests() {
     std::vector<int> unknown;      // rows whose request's line is not known
     std::vector<int> untraced;     // rows whose request the program no longer sees, its outcome not come
     std::vector<int> vanished;     // rows whose request left no trace, not known to have been handed over
+    std::vector<int> otherFile;    // rows that hold no request, one of whose keys another file recorded
     int fromRecord = 0;            // rows settled from what the record of the lines kept
     int notOurs = 0;               // rows whose request's number the line gave another job
     try {
@@ -247,8 +261,18 @@ bool FaxRun::settleEarlierRequests() {
             const faxlines::Request& a = e.row;
             const faxlines::RowRecord record = records.value(a.addressNo);
             // A request handed over after the row's own, whose number never reached the book's file.
-            const bool later = record.last && record.last->requestNo != a.requestNo && !record.last->takenBack &&
-                               (!e.awaited || record.own);
+            bool later = record.last && record.last->requestNo != a.requestNo && !record.last->takenBack &&
+                         (!e.awaited || record.own);
+            if (later && record.last->foreign) {
+                // Another file's request: this book's own request under the row's number stands. A row that
+                // holds none may be a copy's whose number never reached it, or another book's row made from
+                // the same file in the same second: it is asked about, never settled from it.
+                if (!record.own) {
+                    otherFile.push_back(a.addressNo);
+                    continue;
+                }
+                later = record.own->foreign;
+            }
             // The row's own request still out while the book shows an earlier failure of the row.
             const bool ownOut = a.requestNo != 0 && record.own && !record.own->settled && !record.own->takenBack;
             const std::optional<faxlines::Recorded> took = later ? record.last : record.own;
@@ -266,6 +290,17 @@ bool FaxRun::settleEarlierRequests() {
                 continue;
             }
             if (took->takenBack) {
+                // A letter taken back while the sender had it in hand may have gone all the same: its outcome,
+                // once there, settles it rather than a second letter.
+                if (took->line == line_) {
+                    const fax::RequestState state = askAfter(*took, a, false);
+                    if (state.kind == fax::RequestState::Kind::Finished) {
+                        basSqlSendlog::UpdateSendLogFaxStatus2(book_, sendboxNo_, a.addressNo,
+                                                               state.normal ? u"0"_s : u"1"_s, state.code);
+                        faxlines::RecordOutcome(lineKey_, request, state.normal, state.code);
+                        continue;
+                    }
+                }
                 basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, false);
                 continue;
             }
@@ -274,17 +309,7 @@ bool FaxRun::settleEarlierRequests() {
                 ++elsewhere[took->line];
                 continue;
             }
-            if (!took->mark.isEmpty()) program_.recallHandOver(took->requestNo, took->mark);
-            fax::RequestState state;
-            try {
-                state = program_.lookUp(took->requestNo, a.faxNumber,
-                                        FaxRequestTag(lineKey_, a.addressNo, a.faxNumber));
-            } catch (const fax::Error& refusal) {
-                if (refusal.kind() == fax::Error::Kind::Connection) throw;
-                // The program would not say: it may still send it.
-                debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(took->requestNo) + refusal.reason());
-                state.kind = fax::RequestState::Kind::Held;
-            }
+            const fax::RequestState state = askAfter(*took, a, true);
             switch (state.kind) {
             case fax::RequestState::Kind::NotOurs:
                 // Another job under the request's number says nothing of it, and the request may still be
@@ -314,6 +339,12 @@ bool FaxRun::settleEarlierRequests() {
             const bool again = askToSendAgain(why.arg(held->size()));
             for (const int addressNo : *held) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
         }
+        // Rows holding no request are not held (nothing would ask after them again): on No they sit this
+        // run out, and the next run asks again.
+        if (!otherFile.empty() && !askToSendAgain(kOtherFile.arg(otherFile.size())))
+            for (const int addressNo : otherFile) declined_.insert(addressNo);
+        for (const int addressNo : otherFile)
+            if (!declined_.contains(addressNo)) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, false);
     } catch (const fax::Error& e) {
         if (!stopRequest_) tell(kLost + u'\n' + e.reason());
         return false;
@@ -331,6 +362,23 @@ bool FaxRun::settleEarlierRequests() {
     return true;
 }
 
+// What the program says of the row's earlier request, asked with the tag it went out with (requests
+// recorded without one went out with the job's). recall: the program is given the request's hand-over mark
+// first (not for one taken back: its files went as it was called off). A program that would not say leaves
+// it held; one that cannot be asked throws.
+fax::RequestState FaxRun::askAfter(const faxlines::Recorded& took, const faxlines::Request& row, bool recall) {
+    if (recall && !took.mark.isEmpty()) program_.recallHandOver(took.requestNo, took.mark);
+    const QString tag = took.tag.isEmpty() ? UnnamedFaxRequestTag(lineKey_, row.addressNo, row.faxNumber) : took.tag;
+    try {
+        return program_.lookUp(took.requestNo, row.faxNumber, tag);
+    } catch (const fax::Error& refusal) {
+        if (refusal.kind() == fax::Error::Kind::Connection) throw;
+        // The program would not say: it may still send it.
+        debuglog::WriteDebugLog(u"request %1 not told: "_s.arg(took.requestNo) + refusal.reason());
+        return fax::RequestState{fax::RequestState::Kind::Held, false, QString()};
+    }
+}
+
 // Only an explicit yes sends again requests that may still be sent; without anyone to ask they wait.
 bool FaxRun::askToSendAgain(const QString& why) {
     if (!callbacks_.ask) {
@@ -344,6 +392,13 @@ bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
 
 FaxRun::End FaxRun::run() {
     Job& s = *job_;
+    // Another run of this job going on in this program would send every row a second time.
+    const JobClaim claim(book_, sendboxNo_);
+    if (!claim.held()) {
+        terminated_ = true;
+        tell(JobClaim::beingSentText());
+        return End::NotSent;
+    }
     // Even a run with nothing to send clears what a killed one left: its last letter's copy.
     lm_merge::removeEndedWorkCopies();
     const debuglog::KeepOpen keepLog;
@@ -433,31 +488,35 @@ void FaxRun::countUnmatchedOutcomes() {
 // Every request is out: waits for the outcomes still to come, then ends the run.
 FaxRun::End FaxRun::awaitOutcomes() {
     show(kWaiting);
-    if (stopRequest_) {
-        finish(false);
-        return End::Stopped;
-    }
+    if (stopRequest_) return stopped();
     if (lost_) {
         finish(true);
         return End::NotSent;
     }
     waitForOutcomes();
-    if (stopRequest_) {
-        finish(false);
-        return End::Stopped;
-    }
+    if (stopRequest_) return stopped();
     if (!allCounted()) {
         const int missing = rowCount() - counted_;
         const auto [takenBack, calledOff] = finish(true);
         QString text = kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000));
         if (missing > takenBack + calledOff) text += kTimedOutWaiting.arg(missing - takenBack - calledOff);
         if (calledOff > 0) text += kTimedOutCalledOff.arg(calledOff);
-        if (takenBack > 0) text += kTimedOutTakenBack.arg(takenBack);
+        if (takenBack > 0) text += kTimedOutTakenBack.arg(takenBack) + kTakenBackMayGo;
         tell(text);
         return End::TimedOut;
     }
     finish(true);
     return End::Finished;
+}
+
+// 中止: the run ends at once, saying what became of the faxes the program called off as it closed.
+FaxRun::End FaxRun::stopped() {
+    const auto [takenBack, calledOff] = finish(false);
+    QString text;
+    if (takenBack > 0) text += kStoppedTakenBack.arg(takenBack) + kTakenBackMayGo;
+    if (calledOff > 0) text += kStoppedCalledOff.arg(calledOff);
+    if (!text.isEmpty()) tell(text);
+    return End::Stopped;
 }
 
 void FaxRun::waitForOutcomes() {
@@ -479,7 +538,7 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
     Job& s = *job_;
     const QString form = s.useContent.trimmed();
     program_.setSender(s.sender);
-    const fax::Recipient to = recipientOf(row);
+    fax::Recipient to = recipientOf(row);
     QString merged;
     bool htmlMerged = true;
     if (!merger_) merger_ = std::make_unique<ReplaceText>();
@@ -495,16 +554,22 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
             recordFailure(row.addressNo, u"99"_s);
             return;
         }
+        // The request goes out tagged with what only it has: a line that numbers a later request as it
+        // numbered this one never lends that one's outcome to this one.
+        faxlines::Request request{row.addressNo, 0, row.toAddress, faxlines::NewHandOver()};
+        request.tag = FaxRequestTag(request.handOver);
+        to.tag = request.tag;
         const std::optional<int> requestNo = requestFor(row, to);
         if (!requestNo) return;
+        request.requestNo = *requestNo;
         // Written down before the row holds the number: whichever line is set up later, this request is
         // asked after only here. Nothing has been handed over yet, so a request that cannot be is withdrawn.
-        const std::optional<faxlines::Request> recorded =
-            faxlines::Record(lineKey_, {row.addressNo, *requestNo, row.toAddress}, line_);
+        QString why;
+        const std::optional<faxlines::Request> recorded = faxlines::Record(lineKey_, request, line_, &why);
         if (!recorded) {
             program_.withdraw(*requestNo);
             lost_ = true;
-            tell(kLineNotRecorded + u'\n' + faxlines::Path());
+            tell(kLineNotRecorded + u'\n' + faxlines::Path() + u'（' + why + u'）');
             return;
         }
         storeRequestNo(*recorded);
@@ -523,7 +588,6 @@ fax::Recipient FaxRun::recipientOf(const Row& row) const {
     to.faxNumber = row.toAddress;
     to.name = row.toName;
     to.honorific = u"様"_s;
-    to.tag = FaxRequestTag(lineKey_, row.addressNo, row.toAddress);
     try {
         db::Recordset address;
         basSqlAddress::OpenAddress(book_, address, row.addressNo);

@@ -4,6 +4,7 @@
 #include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -19,6 +20,7 @@ class Connection;
 namespace fax {
 class FaxProgram;
 struct Recipient;
+struct RequestState;
 }
 
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
@@ -85,6 +87,7 @@ private:
     void readRows();
     bool settleEarlierRequests();
     bool askToSendAgain(const QString& why);
+    fax::RequestState askAfter(const faxlines::Recorded& took, const faxlines::Request& row, bool recall);
     void sendRow(const Row& row, int runningNo);
     fax::Recipient recipientOf(const Row& row) const;
     bool mergeHtml(const Row& row, int runningNo, QString& merged);
@@ -100,6 +103,7 @@ private:
     bool allCounted() const;
     void countUnmatchedOutcomes();
     End awaitOutcomes();
+    End stopped();
     void waitForOutcomes();
     void serve(int maxMs = 0);
     void show(const QString& text);
@@ -120,6 +124,7 @@ private:
     // Outcomes whose request number was not stored yet, by number: applied once it is.
     QHash<int, std::pair<QString, QString>> held_;
     QHash<int, faxlines::Request> stored_;  // request number → its row, as stored
+    QSet<int> declined_;  // rows the user would not have sent again this run (asked again by the next)
     QString line_;            // the program's line, as recorded for each request
     faxlines::Job lineKey_;   // what ties this job's requests to the book, wherever its file goes
     std::atomic<bool> stopRequest_ = false;

@@ -8,6 +8,7 @@
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/Courier.h"
+#include "lm_dispatch/JobClaim.h"
 #include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/PopLoginPolicy.h"
 #include "lm_dispatch/SendOneMail.h"
@@ -255,6 +256,17 @@ void MailRun::waitForCourier(Courier& courier, mail::Session& session) {
 
 void MailRun::run() {
     Job& s = *job_;
+    // Another run of this job going on in this program would send every row a second time.
+    const JobClaim claim(book_, sendboxNo_);
+    if (!claim.held()) {
+        tell(JobClaim::beingSentText());
+        return;
+    }
+    // Read again now that the job is this run's: a run that ended since load() may have sent some.
+    try {
+        s.rows = rowsToSend();
+    } catch (const std::exception&) {
+    }
     s.stamp = runStamp();
     // Every row logs a few lines: the log is opened once for the run, each row still written at once.
     const debuglog::KeepOpen keepLog;

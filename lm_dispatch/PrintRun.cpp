@@ -1,10 +1,12 @@
 #include "lm_dispatch/PrintRun.h"
 
+
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlContent.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/HtmlWorkFile.h"
+#include "lm_dispatch/JobClaim.h"
 #include "lm_dispatch/PendingResults.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
@@ -105,7 +107,14 @@ void PrintRun::load() {
             s.content = basCommon::GetFieldText(content, column);
     } catch (const std::exception&) {
     }
-    // Read at once: no read stays open between rows, so the book's write-ahead log stays small.
+    readRows();
+}
+
+// Read at once: no read stays open between rows, so the book's write-ahead log stays small.
+void PrintRun::readRows() {
+    Job& s = *job_;
+    s.rows.clear();
+    if (!book_.isOpen()) return;
     try {
         db::Recordset rows;
         basSqlSendlog::OpenSendlogToSend(book_, rows, sendboxNo_);
@@ -118,6 +127,14 @@ void PrintRun::load() {
 }
 
 void PrintRun::run() {
+    // Another run of this job going on in this program would print every row a second time.
+    const JobClaim claim(book_, sendboxNo_);
+    if (!claim.held()) {
+        tell(JobClaim::beingSentText());
+        return;
+    }
+    // Read again now that the job is this run's: a run that ended since load() may have printed some.
+    readRows();
     const Job& s = *job_;
     // Even a run with nothing to print clears what a killed one left: its last letter's copy.
     lm_merge::removeEndedWorkCopies();

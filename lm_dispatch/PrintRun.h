@@ -77,6 +77,7 @@ private:
     struct Job;
     struct LogRow;
     enum class Outcome { Printed, Failed, Refused };
+    void readRows();
     Outcome printRow(const LogRow& row, int counted, const QString& printer, QString& reason);
     Outcome printText(const LogRow& row, const QString& printer, QString& reason);
     Outcome printHtml(const LogRow& row, int counted, const QString& printer, QString& reason);

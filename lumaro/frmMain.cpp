@@ -2,6 +2,7 @@
 
 #include "addressbook/ProgramFiles.h"
 #include "addressbook/basCommon.h"
+#include "lumaro/BookOpening.h"
 #include "lumaro/Captions.h"
 #include "lumaro/ProgramState.h"
 #include "platform/db/Connection.h"
@@ -174,7 +175,8 @@ void frmMain::Load(const QString& commandLine) {
                                u"WHERE NOT EXISTS (SELECT * FROM SETENV WHERE ENV_CODE = '00000000')"_s);
     // A killed program leaves the last commits of its book in the -wal beside it, until the book is opened
     // again where it was: the file alone, copied or moved first, would lack them (and send again).
-    settleLeftLog(lastBook());
+    // What it does with the log is told when the book is opened, after any restart.
+    bookopening::settleLeftLog(this, lastBook());
     TimerForEntry->setEnabled(false);
     TimerForTree->setEnabled(false);
     mnuFileCloseDatabase_Click();

@@ -165,10 +165,6 @@ private:
     bool listReadable();
     // The book last opened with its rows shown (the one 前回のﾃﾞｰﾀﾍﾞｰｽを開く opens); empty when none.
     QString lastBook();
-    // Folds the -wal left beside a book, or sets it aside when it is not the book's; the user is told of
-    // one set aside when the book is opened (foldLeftLog at the start, before any book is).
-    void settleLeftLog(const QString& book);
-    void tellSetAsideLog(const QString& book);
     // The stored widths; a column the user never sized fits its caption and first rows (keepWider: never
     // narrower than it is).
     void LoadColumnWidths(bool keepWider = false);
@@ -187,6 +183,5 @@ private:
     bool splitterMoving_ = false;
     double splitterTwips_ = 2640;
     QString dialogFileName_;  // the file dialogs start with the name chosen last in either
-    QHash<QString, QString> setAsideLogs_;  // book path -> the name its left -wal was set aside as, still untold
     Mio transfer_;
 };

@@ -5,11 +5,11 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlSetenv.h"
 #include "lm_dispatch/PendingResults.h"
+#include "lumaro/BookOpening.h"
 #include "lumaro/ProgramState.h"
 #include "lumaro/frmPassword.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
-#include "platform/db/LeftLog.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/ProgramFolder.h"
@@ -106,9 +106,10 @@ void frmMain::OpenDatabase(const QString& path) {
         forms::msgBox(this, u"このファイル"_s + path + u"見つかりませんでした"_s);
         return;
     }
+    // One program at a time on a book: another's is told before anything here touches the book.
+    if (!bookopening::claimBook(this, path)) return;
     // Before anything reads the book: the engine would read it through whatever log lies beside it.
-    settleLeftLog(path);
-    tellSetAsideLog(path);
+    bookopening::tellLeftLogs(this, path, bookopening::settleLeftLog(this, path));
     if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
         forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
         return;
@@ -158,19 +159,6 @@ void frmMain::mnuFileOpenDatabase_Click() {
     dialogFileName_ = file;
     mnuFileCloseDatabase_Click();
     OpenDatabase(file);
-}
-
-void frmMain::settleLeftLog(const QString& book) {
-    if (book.isEmpty()) return;
-    const db::LeftLog left = db::foldLeftLog(book);
-    if (left.outcome == db::LeftLog::Outcome::SetAside) setAsideLogs_.insert(QFileInfo(book).absoluteFilePath(), left.setAsideAs);
-}
-
-void frmMain::tellSetAsideLog(const QString& book) {
-    const QString log = setAsideLogs_.take(QFileInfo(book).absoluteFilePath());
-    if (log.isEmpty()) return;
-    forms::msgBox(this, u"このﾃﾞｰﾀﾍﾞｰｽの横に残っていた書き込みの記録(-wal)は、このﾃﾞｰﾀﾍﾞｰｽのものと確認できないため反映せず、"
-                        u"次の名前で残しました\n"_s + log);
 }
 
 QString frmMain::lastBook() {

@@ -1,9 +1,13 @@
 #include "lm_dispatch/testing/ChildRun.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,18 +53,38 @@ bool runChildUntilSent(const QString& program, const QStringList& args, const QS
                        QString* error) {
     QProcess child;
     if (!startChild(child, program, args, error)) return false;
-    // One connection for the run's looks; each look is a short read, so the run's writes never wait on it.
-    db::Connection c(book);
+    // The run's looks go through the engine alone, as an outside reader: the book is the child's, and the
+    // program's own layer keeps a second program off it. Each look is a short read, so the run's writes
+    // never wait on it.
+    sqlite3* c = nullptr;
+    const QString file = db::ConnectionString::parse(book).dataSource();
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(c);
+        killChild(child);
+        if (error) *error = u"the book cannot be read"_s;
+        return false;
+    }
+    sqlite3_busy_timeout(c, 5000);
     const auto reached = [&] {
-        try {
-            return c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '0'"_s, {job}).toInt() >= sent;
-        } catch (const std::exception&) {
-            return false;  // the book busy for a moment: the next look tells
-        }
+        sqlite3_stmt* count = nullptr;
+        bool done = false;  // the book busy for a moment: the next look tells
+        if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '0'", -1, &count,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_int(count, 1, job) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+            done = sqlite3_column_int(count, 0) >= sent;
+        sqlite3_finalize(count);
+        return done;
     };
+    bool ok = false;
+    bool killed = false;
     while (child.state() != QProcess::NotRunning && !child.waitForFinished(2))
-        if (reached()) return killChild(child);
-    return endOf(child, error);
+        if (reached()) {
+            killed = true;
+            ok = killChild(child);
+            break;
+        }
+    sqlite3_close(c);
+    return killed ? ok : endOf(child, error);
 }
 
 QMap<int, QString> logStatuses(const QString& book, int job) {

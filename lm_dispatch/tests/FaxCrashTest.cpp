@@ -317,9 +317,10 @@ protected:
 
 }  // namespace
 
-// The copy's retry submits nothing the killed run handed over: its rows take the requests the record of the
-// lines kept and ask the server after them (held while queued); only rows never requested go out. Once the
-// server is done, a later retry records its outcomes: every number is dialled once.
+// The copy's retry submits nothing the killed run handed over: it cannot be told from another book made
+// from the same file, so it takes none of the record's requests, says so and leaves those rows as they were;
+// only rows never requested go out. Once the server is done, a later retry still submits none of them: every
+// number is dialled once.
 TEST_F(FaxCopyBeforeRunTest, ACopyWithoutTheKilledRunsNumbersSubmitsNothingAgain) {
     fax::testing::PrivateHylafax& server = *hylafax;
     QList<int> taken;
@@ -333,13 +334,21 @@ TEST_F(FaxCopyBeforeRunTest, ACopyWithoutTheKilledRunsNumbersSubmitsNothingAgain
     EXPECT_TRUE(runFax(copy, job, server.port(), std::nullopt, &error)) << error.toStdString();
     EXPECT_EQ(server.lastJobId() - lastJob, kRows - taken.size());
     const QMap<int, LogRow> afterRetry = logOf(copy, job);
-    for (const int no : taken) EXPECT_EQ(afterRetry[no].requestNo, atKill[no].requestNo) << "row " << no;
+    for (const int no : taken) EXPECT_EQ(afterRetry[no].requestNo, 0) << "row " << no;
 
     QList<int> ids;
-    for (const LogRow& row : afterRetry) ids << row.requestNo;
+    for (const int no : taken) ids << atKill[no].requestNo;
+    for (const LogRow& row : afterRetry)
+        if (row.requestNo != 0) ids << row.requestNo;
     waitForServer(server, ids);
     EXPECT_TRUE(runFax(copy, job, server.port(), std::nullopt, &error)) << error.toStdString();
-    for (const LogRow& row : logOf(copy, job)) EXPECT_EQ(row.code, u"31"_s) << row.requestNo;
+    EXPECT_EQ(server.lastJobId() - lastJob, kRows - taken.size());
+    const QMap<int, LogRow> end = logOf(copy, job);
+    for (auto it = end.cbegin(); it != end.cend(); ++it) {
+        if (!taken.contains(it.key())) {
+            EXPECT_EQ(it->code, u"31"_s) << "row " << it.key();
+        }
+    }
     const QStringList dialled = server.dialled();
     EXPECT_EQ(dialled.size(), kRows) << dialled.join(u' ').toStdString();
     for (const QString& number : dialled) EXPECT_EQ(dialled.count(number), 1) << number.toStdString();
@@ -371,7 +380,7 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
     fax::Recipient own;
     own.faxNumber = faxOf(kRows + 1);
     own.name = u"宛先5"_s;
-    own.tag = FaxRequestTag(key, kRows + 1, own.faxNumber);
+    own.tag = UnnamedFaxRequestTag(key, kRows + 1, own.faxNumber);
     const int ownJob = earlier.request(own);
     print::PrintDocument letter;
     letter.setText(u"宛先5様 ご案内"_s);

@@ -444,10 +444,17 @@ TEST_F(FaxRunFixture, ARequestWhoseNumberAnotherJobTookWaitsAndTheUserIsTold) {
     const int job = preparedJob();
     program.script = [](int, const fax::Recipient&) { return ScriptedOutcome{u"NORMAL"_s, u"0"_s, When::Never}; };
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::TimedOut);
+    // Each request's tag is its own and is recorded with it.
     const faxlines::Job key = faxlines::JobOf(c, job);
     const QHash<int, QString> made = program.tags;
-    for (int no = 1; no <= 3; ++no)
-        EXPECT_EQ(made.value(no), FaxRequestTag(key, no, u"03-0000-%1"_s.arg(no))) << no;
+    QList<faxlines::Request> rows;
+    for (int no = 1; no <= 3; ++no) rows.append({no, no, u"03-0000-%1"_s.arg(no)});
+    const QHash<int, faxlines::RowRecord> records = faxlines::RecordsOf(key, rows).value_or(QHash<int, faxlines::RowRecord>());
+    for (int no = 1; no <= 3; ++no) {
+        ASSERT_TRUE(records.value(no).own) << no;
+        EXPECT_EQ(made.value(no), records.value(no).own->tag) << no;
+        EXPECT_EQ(made.value(no), FaxRequestTag(records.value(no).own->handOver)) << no;
+    }
     EXPECT_EQ(QSet<QString>(made.cbegin(), made.cend()).size(), 3);
 
     using Kind = fax::RequestState::Kind;
@@ -744,11 +751,12 @@ TEST_F(FaxRunFixture, LettersTheFolderSenderTookWaitForTheirOutcomeAndGoAgainOnl
     EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|31|1"_s, u"2|0|0|0|5"_s, u"3|0|0|0|4"_s}));
 }
 
-// A book copied before the run recorded its request numbers (as a book moved without its journal after a
-// kill): the run's letters went to a folder whose sender took them. A retry of the copy writes none of them
-// again: the rows take the numbers the record of the lines kept, wait for the sender's outcome unless the
-// user says to send them again, and once the outcomes come they are recorded.
-TEST_F(FaxRunFixture, ACopyWithoutTheRequestNumbersSendsNothingTheRunHandedOver) {
+// A book copied before the run recorded its request numbers (as a book copied without its journal after a
+// kill): the run's letters went to a folder whose sender took them. The copy cannot be told from another book
+// made from the same file whose job has the same keys, so it takes nothing of the original's requests: its
+// retry asks before writing its letters (No: nothing written, the rows as they were), and asks again at the
+// next retry, once the original's outcomes have come, rather than take them.
+TEST_F(FaxRunFixture, ACopyWithoutTheRequestNumbersAsksBeforeSendingWhatTheRunHandedOver) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
@@ -759,20 +767,22 @@ TEST_F(FaxRunFixture, ACopyWithoutTheRequestNumbersSendsNothingTheRunHandedOver)
     EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
     ASSERT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
 
+    const QString why = u"3 件のFAXは、このデータベースと同じ内容の別のファイル（コピーなど）から"_s;
     fax::FolderFaxProgram retry({drop.path(), true, 10});
     EXPECT_EQ(runOn(copy, job, 300, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(u"3 件のFAXは、送信先に渡したあと"_s)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith(why)) << asked[0].toStdString();
     EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s, u"3|9|1|9|3"_s}));
+    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
 
     for (int n = 1; n <= 3; ++n) sender.answer(n, n == 2 ? "failed:31" : "done");
     asked.clear();
     fax::FolderFaxProgram later({drop.path(), true, 10});
     EXPECT_EQ(runOn(copy, job, 300, &later, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
-    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(why)) << asked[0].toStdString();
     EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s}));
+    EXPECT_EQ(outcomesOf(copy, job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
 }
 
 // A sender whose clock lags (or that moves its outcome file in with its time kept) stamps each outcome
@@ -799,11 +809,13 @@ TEST_F(FaxRunFixture, OutcomesStampedBeforeTheirLettersAreRecordedAndNothingIsWr
     }
 }
 
-// A copy of a book retried after its original settled: the copy's rows are settled from what the original
-// recorded, whether the copy was taken before the run stored its numbers or while its letters awaited their
-// outcomes, even once the sender has cleared its outcome files; nothing is written again and the run says
-// how many rows it settled so.
-TEST_F(FaxRunFixture, ACopyRetriedAfterItsOriginalSettledTakesTheOriginalsOutcomes) {
+// A copy of a book retried after its original settled: taken while its letters awaited their outcomes (its
+// rows hold the original's numbers), the copy's rows are settled from what the original recorded, even once
+// the sender has cleared its outcome files; nothing is written again and the run says how many rows it
+// settled so. Taken before the run stored its numbers, the copy cannot be told from another book made from
+// the same file: it takes none of the original's outcomes and asks before writing its letters (No: nothing
+// written).
+TEST_F(FaxRunFixture, ACopyRetriedAfterItsOriginalSettledTakesTheOriginalsOutcomesOnlyByItsNumbers) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     for (const bool beforeRun : {true, false}) {
@@ -831,12 +843,18 @@ TEST_F(FaxRunFixture, ACopyRetriedAfterItsOriginalSettledTakesTheOriginalsOutcom
         asked.clear();
         fax::FolderFaxProgram retry({drop.path(), true, 10});
         EXPECT_EQ(runOn(*copy, job, 300, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
-        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
-        EXPECT_EQ(outcomesOf(*copy, job), settled);
         EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
-        EXPECT_TRUE(told.contains(
-            u"3 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s))
-            << told.join(u'\n').toStdString();
+        if (beforeRun) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].startsWith(u"3 件のFAXは、このデータベースと同じ内容の別のファイル"_s)) << asked[0].toStdString();
+            EXPECT_EQ(outcomesOf(*copy, job), (QStringList{u"1|9|0||0"_s, u"2|9|0||0"_s, u"3|9|0||0"_s}));
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+            EXPECT_EQ(outcomesOf(*copy, job), settled);
+            EXPECT_TRUE(told.contains(
+                u"3 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s))
+                << told.join(u'\n').toStdString();
+        }
         copy.reset();
         QFile::remove(faxlines::Path());
     }

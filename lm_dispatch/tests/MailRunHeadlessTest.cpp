@@ -1,3 +1,4 @@
+#include "lm_dispatch/JobClaim.h"
 #include "lm_dispatch/MailRun.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
 
@@ -165,4 +166,35 @@ TEST_F(MailRunHeadlessTest, AttachmentsAreReadOnceWhenTheRunStarts) {
     EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
     for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"0/0"_s) << no;
     EXPECT_TRUE(messageWith(u"a3@example.jp"_s).contains(QString::fromLatin1(QByteArray("ATTACHED-BYTES").toBase64())));
+}
+
+// A second mail run of a job being sent in this program is refused, saying so, and sends nothing; one read
+// while the first went on and run once it has ended sends none of its rows again.
+TEST_F(MailRunHeadlessTest, ASecondRunOfAJobBeingSentIsRefused) {
+    content(u"Dear {{姓}}"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"Yamada%1"_s.arg(no), u"Taro"_s, u"t%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    Seen seen, secondSeen, laterSeen;
+    db::Connection again(book), later(book);
+    MailRun second(again, base, job, recording(secondSeen));
+    MailRun afterwards(later, base, job, recording(laterSeen));
+    MailRun::Callbacks callbacks = recording(seen);
+    callbacks.progress = [&](int counted, int, const QString&) {
+        if (counted != 2) return;
+        second.load();
+        second.run();
+        afterwards.load();
+    };
+    MailRun run(c, base, job, std::move(callbacks));
+    run.load();
+    run.run();
+    EXPECT_EQ(secondSeen.messages, QStringList{JobClaim::beingSentText()});
+    EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
+    afterwards.run();
+    EXPECT_TRUE(laterSeen.messages.isEmpty()) << laterSeen.messages.join(u'/').toStdString();
+    const QMap<QString, int> received = receivedCounts(smtp);
+    for (int no = 1; no <= 3; ++no) {
+        EXPECT_EQ(received.value(u"t%1@example.jp"_s.arg(no)), 1) << no;
+        EXPECT_EQ(status(job, no), u"0/0"_s);
+    }
 }

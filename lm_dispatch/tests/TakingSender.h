@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,10 +33,12 @@ public:
     // Written the moment a job is seen, stamped an hour ago: its outcome by a clock that lags.
     std::function<QByteArray(int n)> laggingOutcome;  // "done", "failed:<code>"
     std::function<void()> afterTaking;
-    QList<int> seen, taken;
+    QList<int> seen, taken;  // the numbers of the jobs seen (each once) and taken
 
+    // The job's name (fax-<n>-<tag>) as the sender saw it.
+    QString job(int n) const { return jobs_.value(n, u"fax-%1"_s.arg(n)); }
     void answer(int n, const QByteArray& what) {
-        QFile f(QDir(folder_).filePath(u"fax-%1.%2"_s.arg(n).arg(QString::fromLatin1(what.startsWith("done") ? "done" : "failed"))));
+        QFile f(QDir(folder_).filePath(job(n) + u'.' + QString::fromLatin1(what.startsWith("done") ? "done" : "failed")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(what.mid(what.indexOf(':') + 1) + '\n');
     }
@@ -41,26 +46,34 @@ public:
 private:
     void look() {
         const QDir folder(folder_);
+        static const QRegularExpression jobName(uR"(^(fax-(\d+)(-[A-Za-z0-9]+)?)\.txt$)"_s);
         for (const QString& name : folder.entryList({u"fax-*.txt"_s}, QDir::Files)) {
-            const int n = name.mid(4, name.size() - 8).toInt();
-            if (!seen.contains(n)) {
-                seen << n;
+            const QRegularExpressionMatch m = jobName.match(name);
+            if (!m.hasMatch()) continue;
+            const int n = m.captured(2).toInt();
+            if (!seenJobs_.contains(m.captured(1))) {
+                seenJobs_.insert(m.captured(1));
+                jobs_.insert(n, m.captured(1));
+                if (!seen.contains(n)) seen << n;
                 if (laggingOutcome) {
                     const QByteArray what = laggingOutcome(n);
                     EXPECT_TRUE(fax::testing::writeEarlierJobFile(
-                        folder.filePath(u"fax-%1.%2"_s.arg(n).arg(what.startsWith("done") ? u"done"_s : u"failed"_s)),
+                        folder.filePath(job(n) + u'.' + (what.startsWith("done") ? u"done"_s : u"failed"_s)),
                         what.mid(what.indexOf(':') + 1) + '\n'));
                 }
             }
-            if (taken.contains(n) || !takes(n)) continue;
-            for (const QString& file : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
+            if (takenJobs_.contains(m.captured(1)) || !takes(n)) continue;
+            for (const QString& file : {fax::FolderFaxProgram::pdfName(job(n)), fax::FolderFaxProgram::sidecarName(job(n))})
                 EXPECT_TRUE(QFile::rename(folder.filePath(file), QDir(away_.path()).filePath(file)));
+            takenJobs_.insert(m.captured(1));
             taken << n;
             if (const QByteArray what = outcome(n); !what.isEmpty()) answer(n, what);
             if (afterTaking) afterTaking();
         }
     }
     QString folder_;
+    QHash<int, QString> jobs_;  // number → the name of the last job seen under it
+    QSet<QString> seenJobs_, takenJobs_;
     QTemporaryDir away_;
     QTimer timer_;
 };

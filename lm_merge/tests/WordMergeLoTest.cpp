@@ -312,6 +312,7 @@ TEST_F(WordMergeLoTest, AStaleLockBesideTheStoredDocumentStopsNoMerge) {
 TEST_F(WordMergeLoTest, AMergeKilledMidwayStopsNoLaterMerge) {
     const QString doc = letter();
     send.close_word_app();
+    c.close();  // one program at a time on the book: the children's
     const QByteArray before = bytes(doc);
     std::unique_ptr<QProcess> killed(child(u"loop"_s, doc));
     ASSERT_TRUE(killed->waitForStarted());

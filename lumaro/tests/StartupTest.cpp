@@ -160,20 +160,30 @@ TEST_F(StartupTest, TheNextStartFoldsTheLastBooksLeftLogIntoItsFile) {
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
-// A backup of the book put back after a Lumaro was killed over it: the next start leaves the file as it is
-// and sets the killed program's log aside (applied, it would mix the two); opening the book says so.
-TEST_F(StartupTest, ALeftLogThatIsNotTheBooksIsSetAsideAtTheStartAndToldAtTheOpen) {
+// Another book put in place of the book after a Lumaro was killed over it: the next start leaves the file as
+// it is and sets the killed program's log aside (applied, it would break the file). Opening the book says
+// so, after any restart and once, by any spelling of it, naming the kept log and how to put it back.
+TEST_F(StartupTest, ALeftLogThatBreaksTheBookIsSetAsideAtTheStartAndToldOnceAtTheNextOpen) {
     testing_books::makeBook(home, u"last.lmdb"_s);
     const QString book = home.filePath(u"last.lmdb"_s);
     lastBookOfAnEndedStart(book);
     if (HasFatalFailure()) return;
-    const QString backup = home.filePath(u"backup.lmdb"_s);
-    ASSERT_TRUE(QFile::copy(book, backup));
+    const QString other = home.filePath(u"other.lmdb"_s);
+    testing_books::makeBook(home, u"other.lmdb"_s);
+    {
+        db::Connection c(db::makeConnectionString(other, u"pw"_s));
+        // Its addresses fill pages that the killed program's log gives to a table of its own.
+        db::Transaction t(c);
+        for (int n = 1; n <= 3000; ++n)
+            c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (?, ?)"_s, {n, u"他の帳簿の宛先%1"_s.arg(n)});
+        t.commit();
+    }
     const pid_t child = fork();
     if (child == 0) {  // a Lumaro killed over the book
         try {
             db::Connection c(db::makeConnectionString(book, u"pw"_s));
             c.execute(u"CREATE TABLE KILLED (N INTEGER)"_s);
+            for (int n = 0; n < 200; ++n) c.execute(u"INSERT INTO KILLED VALUES (?)"_s, {n});
             _exit(0);
         } catch (...) {
             _exit(1);
@@ -187,7 +197,11 @@ TEST_F(StartupTest, ALeftLogThatIsNotTheBooksIsSetAsideAtTheStartAndToldAtTheOpe
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(log.isEmpty());
-    ASSERT_EQ(QProcess::execute(u"cp"_s, {backup, book}), 0);
+    ASSERT_EQ(QProcess::execute(u"cp"_s, {other, book}), 0);
+    const QByteArray file = [&] {
+        QFile f(book);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
 
     ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"second.lock"_s)));
     EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
@@ -198,16 +212,93 @@ TEST_F(StartupTest, ALeftLogThatIsNotTheBooksIsSetAsideAtTheStartAndToldAtTheOpe
         QFile kept(setAsidePath);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), log);
+        QFile left(book);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), file) << "the file was changed";
     }
-    EXPECT_EQ(countInFileAlone(book, "SELECT COUNT(*) FROM KILLED"), -1) << "the log went into the backup";
     EXPECT_TRUE(messages.texts().isEmpty()) << "told when the book is opened";
 
+    // The program ends before the book is opened; the next one tells it.
+    delete program::MainWindow;
+    program::MainWindow = nullptr;
+    program::BaseConn.reset();
+    ASSERT_TRUE(Main({u"lumaro"_s}, home.filePath(u"third.lock"_s)));
+    EXPECT_TRUE(messages.texts().isEmpty());
     program::MainWindow->menuItem(u"mnuFileBeforeDatabase"_s)->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().front().endsWith(u"\n"_s + setAsidePath)) << messages.texts().front().toStdString();
+    const QString told = messages.texts().front();
+    EXPECT_TRUE(told.contains(u"\n"_s + setAsidePath + u"\n"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"名前を'last.lmdb-wal'に戻す"_s)) << told.toStdString();
     EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book) << "the book opens as it is";
     program::MainWindow->menuItem(u"mnuFileBeforeDatabase"_s)->trigger();
     EXPECT_EQ(messages.texts().size(), 1) << "told once";
+    const QString link = home.filePath(u"link.lmdb"_s);
+    ASSERT_TRUE(QFile::link(book, link));
+    program::MainWindow->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    program::MainWindow->OpenDatabase(link);
+    EXPECT_EQ(messages.texts().size(), 1) << "told once, whatever the spelling";
+}
+
+// A guard another machine left (it crashed with the book open): shown with its machine and time, removed
+// only on the user's word; Enter (the default) keeps it and the book closed.
+TEST_F(StartupTest, AGuardAnotherMachineLeftIsRemovedOnlyOnTheUsersWord) {
+    testing_books::makeBook(home, u"shared.lmdb"_s);
+    const QString book = home.filePath(u"shared.lmdb"_s);
+    ASSERT_TRUE(QDir().mkdir(book + u"-lock"_s));
+    {
+        QFile owner(book + u"-lock/owner"_s);
+        ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
+        owner.write("machine=jimu-pc2\nuser=sato\nsince=2026-12-01T09:30:00\npid=4242\n"
+                    "machine-id=0123456789abcdef0123456789abcdef\nboot-id=x\nstart=1\n");
+    }
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"second.lock"_s)));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().front().buttons, forms::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(messages.texts().front().startsWith(u"'"_s + book + u"'は jimu-pc2 の sato が使用中です（2026/12/01 09:30から）"_s))
+        << messages.texts().front().toStdString();
+    EXPECT_FALSE(program::AddrConn);
+    EXPECT_TRUE(QFileInfo::exists(book + u"-lock/owner"_s));
+
+    messages.clear();
+    messages.answer(forms::Answer::Yes);
+    program::MainWindow->OpenDatabase(book);
+    EXPECT_EQ(messages.texts().size(), 1);
+    ASSERT_TRUE(program::AddrConn);
+    EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro "_s + book);
+    QFile owner(book + u"-lock/owner"_s);
+    ASSERT_TRUE(owner.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(owner.readAll().contains("jimu-pc2")) << "the guard is this program's now";
+}
+
+// Another program has the book: opening it says who, and the book is not opened here.
+TEST_F(StartupTest, ABookAnotherProgramHasIsRefusedNamingIt) {
+    testing_books::makeBook(home, u"shared.lmdb"_s);
+    const QString book = home.filePath(u"shared.lmdb"_s);
+    int opened[2];
+    int end[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(end), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        char byte = 0;
+        try {
+            db::Connection c(db::makeConnectionString(book, u"pw"_s));
+            if (write(opened[1], &byte, 1) != 1 || read(end[0], &byte, 1) != 1) _exit(1);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(opened[0], &byte, 1), 1);
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"second.lock"_s)));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(u"が使用中です"_s)) << messages.texts().front().toStdString();
+    EXPECT_FALSE(program::AddrConn);
+    EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro"_s);
+    ASSERT_EQ(write(end[1], &byte, 1), 1);
+    ASSERT_EQ(waitpid(other, nullptr, 0), other);
+    for (int fd : {opened[0], opened[1], end[0], end[1]}) close(fd);
 }
 
 // While the program runs with the book open, what it wrote is in the book's file alone (without its -wal)

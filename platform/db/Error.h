@@ -16,6 +16,7 @@ public:
         Other,
         ReadOnly,  // the file or the connection is read-only
         Locked,    // another connection holds the file
+        InUse,     // another program, here or on another machine, has the book open (BookGuard.h)
     };
 
     explicit Error(const QString& message, Cause cause = Cause::Other)

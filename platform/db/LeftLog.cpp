@@ -1,20 +1,20 @@
 #include "platform/db/LeftLog.h"
 
+#include "platform/db/BookGuard.h"
 #include "platform/db/Error.h"
-#include "platform/db/LogMark.h"
 #include "platform/db/OpenFiles.h"
 #include "platform/db/Session.h"
-#include "platform/db/WalFormat.h"
 
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMultiHash>
-#include <QTemporaryDir>
+#include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -25,16 +25,29 @@ namespace {
 constexpr off_t kShmLocksFrom = 120;
 constexpr off_t kShmLocksLength = 9;
 
-// The engine would remove a -wal beside a file too short to be a database; what is none stays untouched.
-bool looksLikeDatabase(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+const QString kSetAsideInfix = QStringLiteral("-wal.unmatched-");
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Whether another program has the database open: it holds a lock in the -shm. Only called when this process
-// has none of the files open, so closing the descriptor drops no lock of ours.
+// The engine would remove a -wal beside a file too short to be a database; what is none stays untouched.
+// Read without waiting: the path was checked to be a regular file.
+bool looksLikeDatabase(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[16] = {};
+    const bool is = ::read(fd, head, sizeof head) == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
+    ::close(fd);
+    return is;
+}
+
+// Whether another program of this machine has the database open: it holds a lock in the -shm. Only called
+// when this process has none of the files open, so closing the descriptor drops no lock of ours.
 bool heldElsewhere(const QString& shm) {
-    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC);
+    if (!isRegularFile(shm)) return false;
+    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock probe {};
     probe.l_type = F_WRLCK;
@@ -46,130 +59,123 @@ bool heldElsewhere(const QString& shm) {
     return held;
 }
 
-// The committed frames of a log: the hash of each page image by page number, and the database's size in
-// pages after the last commit.
-struct LogFrames {
-    detail::WalHeader header;
-    QMultiHash<quint32, QByteArray> imageHashes;
-    quint32 pagesAfterCommit = 0;
-};
+enum class Check { Sound, Broken, Unsure };
 
-std::optional<LogFrames> readLog(const QString& wal) {
-    QFile file(wal);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const auto header = detail::parseWalHeader(file.read(detail::kWalHeaderSize));
-    if (!header) return std::nullopt;
-    LogFrames log{*header, {}, 0};
-    QMultiHash<quint32, QByteArray> uncommitted;
-    quint32 sum1 = header->sum1;
-    quint32 sum2 = header->sum2;
-    for (;;) {
-        const QByteArray bytes = file.read(detail::kWalFrameHeaderSize + header->pageSize);
-        const auto frame = detail::parseWalFrame(*header, bytes, sum1, sum2);
-        if (!frame) break;
-        uncommitted.insert(frame->page, detail::pageHash(bytes.mid(detail::kWalFrameHeaderSize)));
-        if (frame->pagesAfterCommit != 0) {
-            log.imageHashes.unite(uncommitted);
-            uncommitted.clear();
-            log.pagesAfterCommit = frame->pagesAfterCommit;
-        }
-    }
-    return log;
+Check checkFailure(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Check::Broken : Check::Unsure;
 }
 
-// Whether the file is as the mark says its last writer left it, or as a fold of the log since made it.
-bool fileAsLeft(const QString& path, const detail::LogMark& mark, const LogFrames& log) {
-    if (mark.kind == detail::LogMark::Kind::FileAsOpened) {
-        const auto now = detail::fileAsItIs(path);
-        return now && detail::sameFile(*now, mark);
+// The engine's integrity check of the file, read through its log or (immutable: the engine then never
+// looks beside the file) alone. Reading changes nothing: the log is neither folded nor removed at the close.
+Check integrity(const QString& file, bool throughLog, bool writable) {
+    sqlite3* db = nullptr;
+    QByteArray name = QFile::encodeName(file);
+    int flags = SQLITE_OPEN_NOMUTEX | (throughLog && writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (!throughLog) {
+        name = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || detail::databasePageSize(file.read(100)) != mark.pageSize) return false;
-    if (!file.seek(qint64(mark.page - 1) * mark.pageSize)) return false;
-    const QByteArray page = file.read(mark.pageSize);
-    // A fold of a commit that shrank the database cuts the page off the file.
-    if (page.size() != qint64(mark.pageSize)) return log.pagesAfterCommit < mark.page;
-    const QByteArray hash = detail::pageHash(page);
-    return hash == mark.pageHash || log.imageHashes.contains(mark.page, hash);
-}
-
-// Folds copies of the file and its log in a private folder (made 0700) and asks the engine whether the
-// result is sound.
-bool trialFoldIsSound(const QString& path) {
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    const QString copy = dir.filePath(QStringLiteral("trial.db"));
-    if (!QFile::copy(path, copy) || !QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))
-        return false;
-    sqlite3* trial = nullptr;
-    bool sound = false;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &trial, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(trial, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    Check result = Check::Unsure;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(trial, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            sound = first && qstrcmp(first, "ok") == 0 && sqlite3_step(check) == SQLITE_DONE;
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check);
+            if (rc == SQLITE_ROW) {
+                const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+                result = first && qstrcmp(first, "ok") == 0 ? Check::Sound : Check::Broken;
+                if (result == Check::Sound && sqlite3_step(check) != SQLITE_DONE) result = Check::Broken;
+            } else {
+                result = checkFailure(rc);
+            }
+        } else {
+            result = checkFailure(rc);
         }
         sqlite3_finalize(check);
+    } else {
+        result = checkFailure(rc);
     }
-    sqlite3_close(trial);
-    return sound;
+    sqlite3_close(db);
+    return result;
 }
 
-bool belongsToFile(const QString& path) {
-    const auto log = readLog(path + QStringLiteral("-wal"));
-    // A log without a committed frame changes nothing: the engine may fold and remove it.
-    if (!log || log->imageHashes.isEmpty()) return true;
-    const auto mark = detail::readLogMark(path);
-    if (mark) {
-        // Changed since (a backup put back, another file copied there): whatever the log then does to it.
-        if (!fileAsLeft(path, *mark, *log)) return false;
-        // The generation recorded, or the next one, begun on the file as the complete fold left it.
-        if (mark->sameSalts(log->header.salt1, log->header.salt2) ||
-            (mark->hasSalts && log->header.salt1 == mark->salt1 + 1))
-            return true;
-    }
-    // No record (an earlier program, another one's log put there) or a log the writer had not yet noted.
-    return trialFoldIsSound(path);
-}
-
-QString setAside(const QString& path) {
-    const QString wal = path + QStringLiteral("-wal");
-    const QString base = wal + QStringLiteral(".unmatched-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+QString setAside(const QString& file) {
+    const QString wal = file + QStringLiteral("-wal");
+    const QString base = file + kSetAsideInfix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + u'-' + QString::number(n);
     if (!QFile::rename(wal, name)) return {};
-    detail::removeLogMark(path);
+    // Its index would describe a log that is not there; the engine makes a new one, but not if this one
+    // could be taken for the next log's.
+    ::unlink(QFile::encodeName(file + QStringLiteral("-shm")).constData());
     return name;
 }
+
+// What an earlier version kept beside a book; nothing reads it now. Removed without following a link.
+void removeEarlierRecord(const QString& file) {
+    ::unlink(QFile::encodeName(file + QStringLiteral("-logmark")).constData());
+}
+
+QString realPath(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
 }  // namespace
 
 LeftLog foldLeftLog(const QString& path) {
-    const QString wal = path + QStringLiteral("-wal");
-    const QString shm = path + QStringLiteral("-shm");
-    if (!QFileInfo(path).isFile() || !QFileInfo::exists(wal)) return {};
+    // The engine keeps the log beside the file a link leads to.
+    const QString file = realPath(path);
+    if (file.isEmpty() || !isRegularFile(file)) return {};
+    const QString wal = file + QStringLiteral("-wal");
+    const QString shm = file + QStringLiteral("-shm");
+    if (!isRegularFile(wal)) return {};
     // Looked at only when no connection here or elsewhere has it open: closing a descriptor here would drop
     // our connections' locks, and another program's log is its to fold.
-    if (isOpenHere(path) || isOpenHere(wal) || isOpenHere(shm) || heldElsewhere(shm))
-        return {LeftLog::Outcome::InUse, {}};
-    if (!looksLikeDatabase(path) || !QFileInfo(path).isWritable() ||
-        !QFileInfo(QFileInfo(path).absolutePath()).isWritable())
-        return {};
-    if (!belongsToFile(path)) {
-        const QString name = setAside(path);
-        return name.isEmpty() ? LeftLog{} : LeftLog{LeftLog::Outcome::SetAside, name};
-    }
+    if (isOpenHere(file) || isOpenHere(wal) || isOpenHere(shm)) return {LeftLog::Outcome::InUse, {}};
+    std::shared_ptr<detail::GuardHold> guard;
     try {
-        // Opening replays the log; the last connection's close copies it into the file and removes it.
-        detail::Session session(path, Access::ReadWrite);
-        if (!session.readOnly() && session.fold()) return {LeftLog::Outcome::Folded, {}};
+        guard = detail::holdBook(file);
+    } catch (const Error& e) {
+        if (e.cause() == Error::Cause::InUse) return {LeftLog::Outcome::InUse, {}};
+        return {};
+    }
+    if (heldElsewhere(shm)) return {LeftLog::Outcome::InUse, {}};
+    if (!looksLikeDatabase(file)) return {};
+    const bool writable = QFileInfo(file).isWritable() && QFileInfo(QFileInfo(file).absolutePath()).isWritable();
+
+    const Check throughLog = integrity(file, true, writable);
+    if (throughLog == Check::Broken && integrity(file, false, writable) == Check::Sound) {
+        if (!writable) return {LeftLog::Outcome::Foreign, {}};
+        const QString name = setAside(file);
+        if (name.isEmpty()) return {LeftLog::Outcome::Foreign, {}};
+        removeEarlierRecord(file);
+        return {LeftLog::Outcome::SetAside, name};
+    }
+    // Sound, or nothing proves the log foreign: the engine's own way, folded now.
+    if (!writable || throughLog == Check::Unsure) return {};
+    try {
+        // Opening replays the log; the fold copies it into the file, the close removes it.
+        detail::Session session(file, Access::ReadWrite);
+        if (!session.readOnly() && session.fold()) {
+            removeEarlierRecord(file);
+            return {LeftLog::Outcome::Folded, {}};
+        }
     } catch (const Error&) {
     }
     return {};
+}
+
+QStringList setAsideLogs(const QString& path) {
+    const QString file = realPath(path);
+    if (file.isEmpty()) return {};
+    const QFileInfo info(file);
+    QStringList found;
+    const QString prefix = info.fileName() + kSetAsideInfix;
+    for (const QString& name : QDir(info.absolutePath()).entryList({prefix + u'*'}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
+        if (name.startsWith(prefix)) found << info.absoluteDir().filePath(name);
+    return found;
 }
 
 }  // namespace db

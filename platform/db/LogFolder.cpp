@@ -5,13 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QtEndian>
 #include <map>
 #include <system_error>
 
 #include "platform/db/Error.h"
-#include "platform/db/WalFormat.h"
 
 namespace db::detail {
 namespace {
@@ -37,18 +34,6 @@ Registry& registry() {
     static auto* folders = new Registry;
     return *folders;
 }
-
-QByteArray readLog(sqlite3* db, qint64 offset, qint64 size) {
-    // Through the engine's own handle of the log: opening the file by path beside it would drop its locks.
-    sqlite3_file* log = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
-        return {};
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (log->pMethods->xRead(log, bytes.data(), int(size), offset) != SQLITE_OK) return {};
-    return bytes;
-}
-
-std::optional<WalHeader> logHeader(sqlite3* db) { return parseWalHeader(readLog(db, 0, kWalHeaderSize)); }
 
 }  // namespace
 
@@ -165,76 +150,7 @@ void LogFolder::loop() {
 }
 
 bool LogFolder::fold() {
-    int copied = 0;
-    int logFrames = 0;
-    const bool whole = foldLog(db_, &copied, &logFrames);
-    if (copied > 0) markFolded(copied, logFrames);
-    return whole;
-}
-
-void LogFolder::markOpened(sqlite3* writer) {
-    std::lock_guard guard(markLock_);
-    const std::optional<LogMark> file = fileAsItIs(key_);
-    if (!file) return;
-    mark_ = *file;
-    if (const auto header = logHeader(writer)) {
-        mark_.hasSalts = true;
-        mark_.salt1 = header->salt1;
-        mark_.salt2 = header->salt2;
-    }
-    // Unsynced, so opening costs no sync: lost to a power cut, the left log is tried rather than trusted.
-    writeLogMark(key_, mark_, false);
-}
-
-void LogFolder::markGeneration(sqlite3* writer) {
-    // The engine starts the log over after a complete fold, under new salts, on the file as it was left.
-    const auto header = logHeader(writer);
-    if (!header) return;
-    std::lock_guard guard(markLock_);
-    if (mark_.sameSalts(header->salt1, header->salt2)) return;
-    mark_.hasSalts = true;
-    mark_.salt1 = header->salt1;
-    mark_.salt2 = header->salt2;
-    // Unsynced: lost to a power cut, the mark names the generation before, which the judgement allows for.
-    writeLogMark(key_, mark_, false);
-}
-
-void LogFolder::markFolded(int copied, int logFrames) {
-    // A fold copies a page only from its last frame in the log: the last frame it copied whose page no later
-    // frame holds is in the file now, and stays there until a later frame of the page is folded (that frame
-    // in the log until the log starts over, after a complete fold). Synced after the fold's own sync, so the
-    // file never holds a fold that a kept mark is older than by more than this one.
-    const auto header = logHeader(db_);
-    if (!header) return;
-    const qint64 frameSize = kWalFrameHeaderSize + header->pageSize;
-    QSet<quint32> later;
-    for (qint64 f = logFrames; f >= 1; --f) {
-        const QByteArray frameHeader = readLog(db_, kWalHeaderSize + (f - 1) * frameSize, kWalFrameHeaderSize);
-        if (frameHeader.size() != kWalFrameHeaderSize ||
-            qFromBigEndian<quint32>(frameHeader.constData() + 8) != header->salt1 ||
-            qFromBigEndian<quint32>(frameHeader.constData() + 12) != header->salt2)
-            return;  // started over meanwhile by another program: the mark stays as it was
-        const quint32 page = qFromBigEndian<quint32>(frameHeader.constData());
-        if (f <= copied && !later.contains(page)) {
-            const QByteArray image =
-                readLog(db_, kWalHeaderSize + (f - 1) * frameSize + kWalFrameHeaderSize, header->pageSize);
-            if (image.size() != qsizetype(header->pageSize)) return;
-            LogMark m;
-            m.kind = LogMark::Kind::FoldedPage;
-            m.page = page;
-            m.pageSize = header->pageSize;
-            m.pageHash = pageHash(image);
-            m.hasSalts = true;
-            m.salt1 = header->salt1;
-            m.salt2 = header->salt2;
-            std::lock_guard guard(markLock_);
-            mark_ = m;
-            writeLogMark(key_, mark_, true);
-            return;
-        }
-        later.insert(page);
-    }
-    // No page folded from this log yet: the file is as the mark says.
+    return foldLog(db_);
 }
 
 bool foldLog(sqlite3* db, int* copiedOut, int* logFramesOut) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/db/LogMark.h"
-
 #include <QString>
 #include <chrono>
 #include <condition_variable>
@@ -34,18 +32,11 @@ class LogFolder {
     // A writer closes: its commits are folded now (by the thread) rather than after the idle delay.
     void writerClosed();
 
-    // The record kept beside the file (LogMark.h), one for all the file's writers here, written in order:
-    // the file as a writer opens it, the log generation a commit writes on it (through the writer's own
-    // handle of the log), and a page each fold wrote.
-    void markOpened(sqlite3* writer);
-    void markGeneration(sqlite3* writer);
-
   private:
     using Clock = std::chrono::steady_clock;
     LogFolder(QString key, sqlite3* db);
     void loop();
     bool fold();
-    void markFolded(int copied, int logFrames);
 
     const QString key_;  // the file's canonical path
     sqlite3* db_;        // used by the thread alone once it runs
@@ -60,8 +51,6 @@ class LogFolder {
     Clock::time_point lastFold_;
     std::thread thread_;
     bool registered_ = false;  // the registry names it (made under its lock)
-    std::mutex markLock_;
-    LogMark mark_;
 };
 
 // One PASSIVE checkpoint on db: copies what the log holds into the file as far as no reader still needs it;

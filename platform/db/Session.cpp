@@ -4,12 +4,14 @@
 #include "platform/db/Error.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LogFolder.h"
-#include "platform/db/LogMark.h"
+#include "platform/db/BookGuard.h"
+#include "platform/db/FolderKind.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
+
 
 namespace db::detail {
 namespace {
@@ -25,6 +27,9 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
     // A writer needs its -wal and -shm files beside the database; in a folder it cannot write, read only.
     if (access == Access::ReadWrite && !create && !QFileInfo(QFileInfo(path).absolutePath()).isWritable())
         access = Access::ReadOnly;
+    // One program at a time on a book, here or on another machine: refused in words before the engine
+    // touches the file (its log would be folded, its index shared, by two).
+    guard_ = holdBook(path);
     int flags = SQLITE_OPEN_NOMUTEX | (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
@@ -47,13 +52,23 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
         // SQLite opens a file it may not write read-only; the journal mode is a write, so only a writer sets it.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
         if (!readOnly_) {
-            execute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            // The log's index is memory shared through a file, which a file server does not share between
+            // machines: on a share the rollback journal, which needs none. Emptied rather than deleted after
+            // each commit, and left so: a FUSE client hides a file deleted while its close is still on the
+            // way, and the hidden copies stay on the server.
+            network_ = isNetworkFolder(QFileInfo(path).absolutePath());
+            execute(network_ ? QStringLiteral("PRAGMA journal_mode=TRUNCATE") : QStringLiteral("PRAGMA journal_mode=WAL"),
+                    {});
+            // The rollback journal writes nothing to a new file: a write makes its header, so that the
+            // file is a database at once.
+            if (create && network_) execute(QStringLiteral("PRAGMA user_version=0"), {});
             // Every commit is synced before it returns: a run goes on to the next address only once its
             // last result would survive a power cut, not only a crash of the program.
             execute(QStringLiteral("PRAGMA synchronous=FULL"), {});
-            folder_ = LogFolder::of(path);
-            folder_->markOpened(db_);
-            sqlite3_wal_hook(db_, &Session::committed, this);
+            if (!network_) {
+                folder_ = LogFolder::of(path);
+                sqlite3_wal_hook(db_, &Session::committed, this);
+            }
         }
     } catch (const Error& e) {
         finalizeAll();
@@ -73,10 +88,9 @@ Session::~Session() {
         // long. The last writer here to close waits for its folder's last fold and end.
         folder_->writerClosed();
         folder_.reset();
-        // The last writer folded the log and the engine removed it: the file is whole, nothing left to judge.
-        if (!QFile::exists(path_ + QStringLiteral("-wal"))) removeLogMark(path_);
     }
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
+    guard_.reset();  // after every connection of ours to the file, the fold's included, is closed
 }
 
 void Session::removeWalFiles() const {
@@ -93,7 +107,6 @@ void Session::removeWalFiles() const {
 
 int Session::committed(void* self, sqlite3*, const char*, int logFrames) {
     auto* s = static_cast<Session*>(self);
-    s->folder_->markGeneration(s->db_);
     s->folder_->committed(logFrames);
     return SQLITE_OK;
 }

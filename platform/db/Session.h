@@ -14,6 +14,7 @@ struct sqlite3_stmt;
 
 namespace db::detail {
 
+class GuardHold;
 class LogFolder;
 
 // The engine handle behind a Connection, kept alive by open record sets; holds the prepared
@@ -58,11 +59,13 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     bool readOnly_ = false;
+    bool network_ = false;  // a writer in a network folder: the rollback journal, no fold
     bool tidyWal_ = false;  // a read-only look made the -wal and -shm files: have them removed at the end
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
     // A writer's commits are folded into the file soon after they are made: a copy of the file alone then
     // holds them, and so does the file after a crash that leaves the log behind.
     std::shared_ptr<LogFolder> folder_;
+    std::shared_ptr<GuardHold> guard_;
 };
 
 }  // namespace db::detail

@@ -62,10 +62,10 @@ std::optional<qint64> stampOf(const QString& path) {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The number a fax-<n>.* name carries: kLastNumber + 1 for one beyond any request number; none for
-// another name.
+// The number a fax-<n>.* or fax-<n>-<tag>.* name carries: kLastNumber + 1 for one beyond any request
+// number; none for another name.
 std::optional<qint64> numberInName(const QString& name) {
-    static const QRegularExpression pattern(uR"(^fax-(\d+)\.)"_s);
+    static const QRegularExpression pattern(uR"(^fax-(\d+)[.-])"_s);
     const QRegularExpressionMatch m = pattern.match(name);
     if (!m.hasMatch()) return std::nullopt;
     bool ok = false;
@@ -82,8 +82,15 @@ FolderFaxProgram::FolderFaxProgram(FolderFaxSettings settings) : settings_(std::
 
 FolderFaxProgram::~FolderFaxProgram() { close(); }
 
-QString FolderFaxProgram::pdfName(int requestNo) { return u"fax-%1.pdf"_s.arg(requestNo); }
-QString FolderFaxProgram::sidecarName(int requestNo) { return u"fax-%1.txt"_s.arg(requestNo); }
+QString FolderFaxProgram::jobName(int requestNo, const QString& tag) {
+    QString own;
+    for (const QChar c : tag)
+        if (c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) own += c;
+    own.truncate(64);
+    return own.isEmpty() ? u"fax-%1"_s.arg(requestNo) : u"fax-%1-%2"_s.arg(requestNo).arg(own);
+}
+QString FolderFaxProgram::pdfName(const QString& job) { return job + u".pdf"_s; }
+QString FolderFaxProgram::sidecarName(const QString& job) { return job + u".txt"_s; }
 
 void FolderFaxProgram::open() {
     closed_ = false;
@@ -150,10 +157,11 @@ int FolderFaxProgram::request(const Recipient& recipient) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const int number = nextNumber();
     requests_.insert(number, recipient);
+    names_.insert(number, jobName(number, recipient.tag));
     return number;
 }
 
-QByteArray FolderFaxProgram::sidecar(int requestNo, const Recipient& r) const {
+QByteArray FolderFaxProgram::sidecar(int requestNo, const QString& job, const Recipient& r) const {
     const QList<std::pair<QString, QString>> lines{
         {u"request"_s, QString::number(requestNo)}, {u"fax"_s, r.faxNumber},
         {u"name"_s, withoutTrailingBlanks(r.name)},                       {u"honorific"_s, r.honorific},
@@ -164,7 +172,7 @@ QByteArray FolderFaxProgram::sidecar(int requestNo, const Recipient& r) const {
         {u"sender_section"_s, sender_.section},    {u"sender_address1"_s, sender_.address1},
         {u"sender_address2"_s, sender_.address2},  {u"sender_fax"_s, sender_.faxNumber},
         {u"sender_mobile"_s, sender_.mobile},      {u"sender_mail"_s, sender_.mail},
-        {u"document"_s, pdfName(requestNo)}};
+        {u"document"_s, pdfName(job)}};
     QString text;
     for (const auto& [key, value] : lines) text += key + u'=' + oneLine(value) + u'\n';
     return text.toUtf8();
@@ -177,13 +185,14 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     QFile pdf(pdfPath);
     if (!pdf.open(QIODevice::ReadOnly)) throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(pdfPath, pdf.errorString()));
     const QDir folder(settings_.folder);
+    const QString job = names_.value(requestNo);
     // The document first: a reader that waits for the sidecar finds the document complete.
-    const qint64 letter = writeInPlace(folder.filePath(pdfName(requestNo)), pdf.readAll());
+    const qint64 letter = writeInPlace(folder.filePath(pdfName(job)), pdf.readAll());
     qint64 side = 0;
     try {
-        side = writeInPlace(folder.filePath(sidecarName(requestNo)), sidecar(requestNo, *it));
+        side = writeInPlace(folder.filePath(sidecarName(job)), sidecar(requestNo, job, *it));
     } catch (const Error&) {
-        QFile::remove(folder.filePath(pdfName(requestNo)));
+        QFile::remove(folder.filePath(pdfName(job)));
         throw;
     }
     requests_.remove(requestNo);
@@ -192,13 +201,12 @@ void FolderFaxProgram::deliver(int requestNo, const QString& pdfPath) {
     if (!reportTimer_.isActive()) reportTimer_.start(settings_.waitForResults ? settings_.pollIntervalMs : 0);
 }
 
-// Numbers are never used twice in a folder, so a file under the request's own number is its outcome, whatever
-// its stamp says: a sender whose clock lags, or that moves the file in with its time kept, stamps it earlier
-// than the letter.
-std::optional<QString> FolderFaxProgram::writtenOutcome(int requestNo) const {
+// A file under the request's own name (its number and tag) is its outcome, whatever its stamp says: a sender
+// whose clock lags, or that moves the file in with its time kept, stamps it earlier than the letter.
+std::optional<QString> FolderFaxProgram::writtenOutcome(const QString& job) const {
     const QDir folder(settings_.folder);
-    if (stampOf(folder.filePath(u"fax-%1.done"_s.arg(requestNo)))) return QString();
-    const QString failed = folder.filePath(u"fax-%1.failed"_s.arg(requestNo));
+    if (stampOf(folder.filePath(job + u".done"_s))) return QString();
+    const QString failed = folder.filePath(job + u".failed"_s);
     if (!stampOf(failed)) return std::nullopt;
     files::OpenFault fault = files::OpenFault::None;
     const std::optional<QList<QByteArray>> lines = headLines(failed, &fault);
@@ -215,7 +223,7 @@ void FolderFaxProgram::report() {
     for (const int n : outstanding_) {
         if (!settings_.waitForResults) {
             finished.emplace_back(n, QString());
-        } else if (const std::optional<QString> code = writtenOutcome(n)) {
+        } else if (const std::optional<QString> code = writtenOutcome(names_.value(n))) {
             finished.emplace_back(n, *code);
         }
     }
@@ -227,24 +235,31 @@ void FolderFaxProgram::report() {
     if (outstanding_.empty()) reportTimer_.stop();
 }
 
+// "<stamp>/<job's name>": the name tells a later lookUp which files are the request's.
 QString FolderFaxProgram::handOverMark(int requestNo) const {
     const auto it = marks_.constFind(requestNo);
-    return it == marks_.constEnd() ? QString() : QString::number(*it);
+    return it == marks_.constEnd() ? QString() : QString::number(*it) + u'/' + names_.value(requestNo);
 }
 
+// A mark of an earlier version holds the stamp alone: its request's files bear the number alone.
 void FolderFaxProgram::recallHandOver(int requestNo, const QString& mark) {
     bool ok = false;
-    const qint64 stamp = mark.toLongLong(&ok);
-    if (ok && stamp > 0) recalled_.insert(requestNo, stamp);
+    const qsizetype slash = mark.indexOf(u'/');
+    const qint64 stamp = mark.left(slash).toLongLong(&ok);
+    if (!ok || stamp <= 0) return;
+    recalled_.insert(requestNo, slash < 0 ? jobName(requestNo, QString()) : jobName(requestNo, mark.mid(slash + 1).section(u'-', 2)));
 }
 
-RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& /*tag*/) {
+RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, const QString& tag) {
     if (closed_) throw Error(Error::Kind::Connection, u"FAXフォルダーは閉じられています"_s);
     const QDir folder(settings_.folder);
-    if (const std::optional<QString> code = writtenOutcome(requestNo))
+    // Only the files under the request's own name say anything of it: a number alone may be another job's
+    // (a folder set up afresh, a counter set back, another share connected in its place).
+    const QString job = recalled_.value(requestNo, jobName(requestNo, tag));
+    if (const std::optional<QString> code = writtenOutcome(job))
         return RequestState{RequestState::Kind::Finished, code->isEmpty(), code->isEmpty() ? u"0"_s : *code};
     files::OpenFault fault = files::OpenFault::None;
-    const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(requestNo)), &fault);
+    const std::optional<QList<QByteArray>> lines = headLines(folder.filePath(sidecarName(job)), &fault);
     if (!lines && fault == files::OpenFault::Missing) {
         if (recalled_.contains(requestNo)) {
             // Handed over whole, and the sender has taken it: its outcome may still come.
@@ -253,14 +268,16 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, c
         }
         // A run killed between the document's rename and the sidecar's left a letter that no job names: it
         // goes, as the request is sent again.
-        if (QFile::remove(folder.filePath(pdfName(requestNo)))) return {};
+        if (QFile::remove(folder.filePath(pdfName(job)))) return {};
         // Nothing left, and whether it was ever handed over is not known (the run ended before keeping its
         // mark): the sender may have taken it whole.
         return RequestState{RequestState::Kind::Vanished, false, QString()};
     }
-    if (!lines) return {};
-    // Another program writing to the folder may have taken the number for another recipient.
-    if (!lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8())) return {};
+    // A sidecar under its name that cannot be read, or that names another recipient (put there by hand, or
+    // under a number alone by an earlier version): it says nothing of the request. One handed over may
+    // still go: it is not sent again unasked.
+    if (!lines || !lines->contains((u"fax="_s + oneLine(faxNumber)).toUtf8()))
+        return recalled_.contains(requestNo) ? RequestState{RequestState::Kind::Vanished, false, QString()} : RequestState{};
     if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
     return RequestState{RequestState::Kind::Finished, true, u"0"_s};
 }
@@ -274,13 +291,15 @@ void FolderFaxProgram::close() {
     reportTimer_.stop();
     const QDir folder(settings_.folder);
     for (const int n : outstanding_) {
-        if (writtenOutcome(n) || !QFile::remove(folder.filePath(sidecarName(n)))) continue;
-        QFile::remove(folder.filePath(pdfName(n)));
+        const QString job = names_.value(n);
+        if (writtenOutcome(job) || !QFile::remove(folder.filePath(sidecarName(job)))) continue;
+        QFile::remove(folder.filePath(pdfName(job)));
         takenBack_.push_back(n);
     }
     requests_.clear();
     outstanding_.clear();
     marks_.clear();
+    names_.clear();
 }
 
 }  // namespace fax

@@ -1,24 +1,28 @@
-// The write-ahead log a killed program left beside a database: folded into the file it was written on,
-// set aside (the file untouched, the log kept under another name) where the file is another, left alone
-// while a program has it open.
+// The write-ahead log a killed program left beside a database: folded into the file whatever state a crash
+// left (the book ends as the engine alone makes it), set aside (the file untouched, the log kept under
+// another name) only where the log breaks a file that is sound alone, left alone while a program has it open.
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Error.h"
 #include "platform/db/LeftLog.h"
-#include "platform/db/LogMark.h"
 #include "platform/db/tests/TempDatabase.h"
 
 #include <sqlite3.h>
 
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,16 +33,23 @@ namespace {
 using Work = std::function<void(const QString& path)>;
 
 db::Connection connect(const QString& path) { return db::Connection(db::makeConnectionString(path, u"pw"_s)); }
-void addRow(const QString& path, int no) { connect(path).execute(u"INSERT INTO ROWLOG (NO) VALUES (?)"_s, {no}); }
-void addRow(db::Connection& c, int no) { c.execute(u"INSERT INTO ROWLOG (NO) VALUES (?)"_s, {no}); }
+void addRow(db::Connection& c, int no) {
+    c.execute(u"INSERT INTO ROWLOG (NO, PAD) VALUES (?, ?)"_s, {no, QString(120, QChar(u'あ' + no % 50))});
+}
+void addRow(const QString& path, int no) {
+    db::Connection c = connect(path);
+    addRow(c, no);
+}
 
 // A book with its rows 1..rows, closed (folded whole).
 void makeBook(const QString& path, int rows) {
     db::catalog::createDatabase(db::makeConnectionString(path, u"pw"_s));
     db::Connection c = connect(path);
-    c.execute(u"CREATE TABLE ROWLOG (NO LONG NOT NULL, PRIMARY KEY (NO))"_s);
+    c.execute(u"CREATE TABLE ROWLOG (NO LONG NOT NULL, PAD TEXT(200), PRIMARY KEY (NO))"_s);
     c.execute(u"CREATE TABLE NOTE (NO LONG NOT NULL, TXT TEXT(50), PRIMARY KEY (NO))"_s);
+    db::Transaction t(c);
     for (int no = 1; no <= rows; ++no) addRow(c, no);
+    t.commit();
 }
 
 // A program that ran `work` on the book and was killed: nothing it would have done at its end happened.
@@ -63,37 +74,88 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Rows in a copy of the file alone (no -wal), -1 without the table.
-int rowsInFileAlone(const QString& path) {
+// What the engine alone reads from a database (and the log beside it, if any): every row of both tables
+// and its integrity check, from a raw connection on a copy.
+QString engineView(const QString& path, bool withLog) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(u"copy.lmdb"_s);
-    if (!QFile::copy(path, copy)) return -1;
+    if (!QFile::copy(path, copy)) return u"no file"_s;
+    if (withLog && QFile::exists(path + u"-wal"_s) && !QFile::copy(path + u"-wal"_s, copy + u"-wal"_s))
+        return u"no log"_s;
+    sqlite3* raw = nullptr;
+    QString view;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        for (const char* sql : {"PRAGMA integrity_check", "SELECT NO, PAD FROM ROWLOG ORDER BY NO",
+                                "SELECT NO, TXT FROM NOTE ORDER BY NO"}) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) != SQLITE_OK) {
+                view += QString::fromUtf8(sqlite3_errmsg(raw)) + u'\n';
+                continue;
+            }
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(s); ++i)
+                    view += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i))) + u'|';
+            if (rc != SQLITE_DONE) view += QString::fromUtf8(sqlite3_errmsg(raw));
+            view += u'\n';
+            sqlite3_finalize(s);
+        }
+    }
+    sqlite3_close(raw);
+    return view;
+}
+
+int rowsIn(const QString& path) {
     try {
-        return connect(copy).scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt();
+        return connect(path).scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt();
     } catch (const db::Error&) {
         return -1;
     }
 }
 
-// Whether copies of the file and its log fold into a file that the engine's integrity check passes.
-bool foldsCleanly(const QString& path) {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(u"copy.lmdb"_s);
-    if (!QFile::copy(path, copy) || !QFile::copy(path + u"-wal"_s, copy + u"-wal"_s)) return false;
-    sqlite3* raw = nullptr;
-    sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
-    sqlite3_finalize(check);
-    sqlite3_close(raw);
-    return ok;
+// What a fold stopped partway leaves (a kill, a power cut, a full disk): some of the pages it copies are in
+// the file, the rest not, and the log still whole beside it. Each page's last committed image, as a fold
+// copies it, for a random choice of pages.
+void tearFold(const QString& path, quint32 seed) {
+    const QByteArray log = bytesOf(path + u"-wal"_s);
+    ASSERT_GE(log.size(), 32);
+    const quint32 pageSize = qFromBigEndian<quint32>(log.constData() + 8);
+    const qsizetype frameSize = 24 + pageSize;
+    std::map<quint32, qsizetype> lastImage;  // page -> offset of its last committed image
+    std::map<quint32, qsizetype> pending;
+    for (qsizetype at = 32; at + frameSize <= log.size(); at += frameSize) {
+        if (std::memcmp(log.constData() + at + 8, log.constData() + 16, 8) != 0) break;  // an older generation
+        pending[qFromBigEndian<quint32>(log.constData() + at)] = at + 24;
+        if (qFromBigEndian<quint32>(log.constData() + at + 4) != 0) {
+            for (const auto& [page, image] : pending) lastImage[page] = image;
+            pending.clear();
+        }
+    }
+    ASSERT_GT(lastImage.size(), 4u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QRandomGenerator pick(seed);
+    for (const auto& [page, image] : lastImage) {
+        if (pick.bounded(2) == 0) continue;
+        ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
+        ASSERT_EQ(file.write(log.constData() + image, pageSize), qint64(pageSize));
+    }
 }
 
-
-void copyOver(const QString& from, const QString& to) {
+void copyOver(const QString& from, const QString& to, const QStringList& flags = {}) {
     // As a user puts a file back: written over the old one in place, as cp does.
-    ASSERT_EQ(QProcess::execute(u"cp"_s, {from, to}), 0);
+    ASSERT_EQ(QProcess::execute(u"cp"_s, flags + QStringList{from, to}), 0);
+}
+
+// Rows 11..600 in transactions of ten, killed before its fold thread could fold them.
+void killedMidImport(const QString& path) {
+    db::Connection c = connect(path);
+    for (int no = 11; no <= 600; no += 10) {
+        db::Transaction t(c);
+        for (int n = no; n < no + 10; ++n) addRow(c, n);
+        t.commit();
+    }
+    _exit(0);
 }
 
 // Row 11 on a connection that stays open; row 12 on one that closes, which folds the whole log into the
@@ -107,61 +169,65 @@ void foldMidway(const QString& path) {
     _exit(0);
 }
 
-void killedBeforeAFold(const QString& path) {
-    db::Connection c = connect(path);
-    addRow(c, 11);
-    _exit(0);
+// Another book, of another table, beside the book's folder.
+QString otherBook(QTemporaryDir& dir) {
+    const QString other = dir.filePath(u"other.lmdb"_s);
+    db::catalog::createDatabase(db::makeConnectionString(other, u"pw"_s));
+    db::Connection c = connect(other);
+    c.execute(u"CREATE TABLE ADDRESS (ID LONG NOT NULL, NAME TEXT(50), PRIMARY KEY (ID))"_s);
+    db::Transaction t(c);
+    for (int id = 1; id <= 300; ++id) c.execute(u"INSERT INTO ADDRESS (ID, NAME) VALUES (?, '山田 太郎')"_s, {id});
+    t.commit();
+    return other;
+}
+
+// That book's log, as a killed program left it, put beside the book.
+void otherBooksLog(QTemporaryDir& dir, const QString& book) {
+    const QString other = otherBook(dir);
+    killedAfter(other, [](const QString& p) {
+        db::Connection c = connect(p);
+        c.execute(u"UPDATE ADDRESS SET NAME = '山田 花子' WHERE ID = 150"_s);
+        _exit(0);
+    });
+    // Its index too, as a killed program leaves it: a reader on a read-only mount needs one.
+    ASSERT_TRUE(QFile::copy(other + u"-wal"_s, book + u"-wal"_s));
+    ASSERT_TRUE(QFile::copy(other + u"-shm"_s, book + u"-shm"_s));
 }
 
 }  // namespace
 
-// A crash leaves the file and its own log: the log goes into the file, whatever the writer got to do before.
-TEST(LeftLog, ACrashedProgramsOwnLogIsFoldedIntoItsFile) {
+// Whatever state a crash leaves the book and its own log in, it ends with every committed row: what the
+// engine alone makes of the same file and log.
+TEST(LeftLog, EveryStateACrashLeavesEndsAsTheEngineAloneEndsIt) {
     struct Case {
         const char* what;
         Work crash;
+        std::function<void(QTemporaryDir& dir, QString& book)> after;  // what happened to the files since
         int rows;
-        bool fileBehind = true;  // the file alone lacks rows before the fold
     };
-    const Case cases[] = {
-        {"killed before its first fold", killedBeforeAFold, 11},
-        {"killed after a fold, in the log started over", foldMidway, 14},
-        {"killed after a fold only partly done while a reader held the log back",
-         [](const QString& p) {
-             db::Connection c = connect(p);
-             addRow(p, 11);  // folded whole on closing
-             c.execute(u"INSERT INTO NOTE (NO, TXT) VALUES (1, 'on pages of its own')"_s);  // starts the log over
-             db::Connection reader = connect(p);
-             db::Recordset held = reader.query(u"SELECT NO FROM ROWLOG"_s);
-             addRow(c, 12);
-             addRow(p, 13);  // its fold stops where the reader reads: the note goes into the file, not the rows
-             _exit(0);
+    const auto nothing = [](QTemporaryDir&, QString&) {};
+    const auto torn = [](quint32 seed) { return [seed](QTemporaryDir&, QString& book) { tearFold(book, seed); }; };
+    std::vector<Case> cases = {
+        {"killed before its first fold", killedMidImport, nothing, 600},
+        {"killed after a fold, in the log started over", foldMidway, nothing, 14},
+        {"touched since", killedMidImport,
+         [](QTemporaryDir&, QString& book) { ASSERT_EQ(QProcess::execute(u"touch"_s, {book}), 0); }, 600},
+        {"copied away and back unchanged, times kept",
+         [](const QString& p) { killedMidImport(p); },
+         [](QTemporaryDir& dir, QString& book) {
+             const QString away = dir.filePath(u"away.lmdb"_s);
+             copyOver(book, away, {u"-p"_s});
+             ASSERT_TRUE(QFile::remove(book));
+             copyOver(away, book);  // a new file, a new inode, a new time
          },
-         13},
-        {"killed after a fold, before its record",
-         [](const QString& p) {
-             // Folds run beside the writers: each step waits for the record its fold leaves.
-             const auto folded = [&](quint32 salt1) {
-                 for (int i = 0; i < 500; ++i) {
-                     const auto m = db::detail::readLogMark(p);
-                     if (m && m->kind == db::detail::LogMark::Kind::FoldedPage && m->salt1 != salt1) return *m;
-                     QThread::msleep(10);
-                 }
-                 _exit(1);
-             };
-             db::Connection c = connect(p);
-             addRow(p, 11);
-             const db::detail::LogMark first = folded(0);  // folded whole
-             const QByteArray record = bytesOf(p + u"-logmark"_s);
-             addRow(c, 12);  // the log started over
-             addRow(p, 13);
-             folded(first.salt1);  // folded whole
-             QFile put(p + u"-logmark"_s);  // the record as it was before that fold
-             if (!put.open(QIODevice::WriteOnly) || put.write(record) != record.size() || !put.flush()) _exit(1);
-             _exit(0);
+         600},
+        {"its folder renamed", killedMidImport,
+         [](QTemporaryDir& dir, QString& book) {
+             ASSERT_TRUE(QDir(dir.path()).rename(u"books"_s, u"renamed"_s));
+             book = dir.filePath(u"renamed/book.lmdb"_s);
          },
-         13, false},
-        {"killed, a program that keeps no record of the file (an earlier one)",
+         600},
+        {"a program that keeps no record of the file (another SQLite program)",
          [](const QString& p) {
              sqlite3* raw = nullptr;
              sqlite3_open_v2(QFile::encodeName(p).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -169,76 +235,91 @@ TEST(LeftLog, ACrashedProgramsOwnLogIsFoldedIntoItsFile) {
                           nullptr, nullptr);
              _exit(0);
          },
-         12},
+         nothing, 12},
     };
+    // A fold stopped partway, anywhere: in the first fold of an import, and in a later one.
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        cases.push_back({"a first fold stopped partway", killedMidImport, torn(seed), 600});
+        cases.push_back({"a later fold stopped partway", foldMidway, torn(seed), 14});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const QString book = dir.filePath(u"book.lmdb"_s);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"books"_s));
+        QString book = dir.filePath(u"books/book.lmdb"_s);
         makeBook(book, 10);
         killedAfter(book, c.crash);
-        if (c.fileBehind) {
-            ASSERT_LT(rowsInFileAlone(book), c.rows);
-        }
+        c.after(dir, book);
+        const QString engineAlone = engineView(book, true);
 
         EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Folded);
-        EXPECT_EQ(rowsInFileAlone(book), c.rows);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"book.lmdb"_s}) << "log, index and record gone";
+        EXPECT_EQ(engineView(book, false), engineAlone) << "the file alone differs from what the engine makes";
+        EXPECT_EQ(rowsIn(book), c.rows);
+        EXPECT_EQ(QDir(QFileInfo(book).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{u"book.lmdb"_s})
+            << "log, index and guard gone";
         EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Nothing) << "no log left: nothing to do";
     }
 }
 
-// Where the file at the path is not the one the log was written on, nothing is applied: the file stays byte
-// for byte, the log is kept under a name that says it did not match.
-TEST(LeftLog, ALogIsSetAsideWhereTheFileIsNotTheOneItWasWrittenOn) {
+// Real kills drawn across a writer's folds (its fold thread copies the log into the file beside its commits):
+// whatever instant the kill falls on, the book ends as the engine alone ends it, with every commit made.
+TEST(LeftLog, KillsAtAnyInstantOfTheFoldsEndAsTheEngineAloneEndsThem) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        const QString book = dir.filePath(u"book.lmdb"_s);
+        makeBook(book, 10);
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            db::Connection c = connect(book);
+            for (int no = 11;; no += 50) {
+                db::Transaction t(c);
+                for (int n = no; n < no + 50; ++n) addRow(c, n);
+                t.commit();
+                const int committed = no + 49;
+                if (write(progress[1], &committed, sizeof committed) != sizeof committed) _exit(1);
+            }
+        }
+        close(progress[1]);
+        // Killed after a number of commits that spreads the kills over the first folds and later ones.
+        int committed = 0;
+        for (int commits = 0; commits < 3 + round * 7; ++commits)
+            ASSERT_EQ(read(progress[0], &committed, sizeof committed), qint64(sizeof committed));
+        usleep(useconds_t(round * 37000 % 200000));
+        ::kill(writer, SIGKILL);
+        int last = committed;
+        while (read(progress[0], &committed, sizeof committed) == sizeof committed) last = committed;
+        close(progress[0]);
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+        if (!QFile::exists(book + u"-wal"_s)) continue;  // nothing left to fold
+        const QString engineAlone = engineView(book, true);
+
+        EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Folded);
+        EXPECT_EQ(engineView(book, false), engineAlone);
+        EXPECT_GE(rowsIn(book), last) << "a commit reported made was lost";
+    }
+}
+
+// Where the log breaks the file it lies beside while the file alone is sound (another book copied over it,
+// another book's log put beside it), nothing is applied: the file stays byte for byte, the log is kept
+// under a name that says it did not match. The book is judged where its file really is.
+TEST(LeftLog, ALogThatBreaksASoundFileIsSetAside) {
     struct Case {
         const char* what;
         std::function<void(QTemporaryDir& dir, const QString& book)> arrange;
-    };
-    // A backup of the book taken at 10 rows; the book then changed and folded; a program killed over it.
-    const auto backupPutBack = [](const Work& crash) {
-        return [crash](QTemporaryDir& dir, const QString& book) {
-            const QString backup = dir.filePath(u"backup.lmdb"_s);
-            ASSERT_TRUE(QFile::copy(book, backup));
-            connect(book).execute(u"INSERT INTO NOTE (NO, TXT) VALUES (1, 'after the backup')"_s);
-            killedAfter(book, crash);
-            copyOver(backup, book);
-            // Nothing in the files themselves tells this log from the book's own: it folds into a sound file
-            // that mixes the two (the note lost, the killed program's rows kept).
-            ASSERT_TRUE(foldsCleanly(book));
-        };
+        bool throughLink = false;
     };
     const Case cases[] = {
-        {"a backup put back, the log from before the first fold",
-         backupPutBack(killedBeforeAFold)},
-        {"a backup put back, the log from after a fold", backupPutBack(foldMidway)},
         {"another book copied over it",
          [](QTemporaryDir& dir, const QString& book) {
-             killedAfter(book, killedBeforeAFold);
-             const QString other = dir.filePath(u"other.lmdb"_s);
-             db::catalog::createDatabase(db::makeConnectionString(other, u"pw"_s));
-             connect(other).execute(u"CREATE TABLE ADDRESS (ID LONG NOT NULL, NAME TEXT(50), PRIMARY KEY (ID))"_s);
-             copyOver(other, book);
+             killedAfter(book, killedMidImport);
+             copyOver(otherBook(dir), book);
          }},
-        {"another book's log put beside it",
-         [](QTemporaryDir& dir, const QString& book) {
-             const QString other = dir.filePath(u"other.lmdb"_s);
-             db::catalog::createDatabase(db::makeConnectionString(other, u"pw"_s));
-             {
-                 db::Connection c = connect(other);
-                 c.execute(u"CREATE TABLE ADDRESS (ID LONG NOT NULL, NAME TEXT(50), PRIMARY KEY (ID))"_s);
-                 db::Transaction t(c);
-                 for (int id = 1; id <= 300; ++id)
-                     c.execute(u"INSERT INTO ADDRESS (ID, NAME) VALUES (?, '山田 太郎')"_s, {id});
-                 t.commit();
-             }
-             killedAfter(other, [](const QString& p) {
-                 db::Connection c = connect(p);
-                 c.execute(u"UPDATE ADDRESS SET NAME = '山田 花子' WHERE ID = 150"_s);
-                 _exit(0);
-             });
-             ASSERT_TRUE(QFile::copy(other + u"-wal"_s, book + u"-wal"_s));
-         }},
+        {"another book's log put beside it", otherBooksLog},
+        {"another book's log beside it, the book opened through a link", otherBooksLog, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,19 +329,88 @@ TEST(LeftLog, ALogIsSetAsideWhereTheFileIsNotTheOneItWasWrittenOn) {
         c.arrange(dir, book);
         const QByteArray file = bytesOf(book);
         const QByteArray log = bytesOf(book + u"-wal"_s);
+        QString opened = book;
+        if (c.throughLink) {
+            opened = dir.filePath(u"link.lmdb"_s);
+            ASSERT_TRUE(QFile::link(book, opened));
+        }
 
-        const db::LeftLog left = db::foldLeftLog(book);
+        const db::LeftLog left = db::foldLeftLog(opened);
         EXPECT_EQ(left.outcome, db::LeftLog::Outcome::SetAside);
         EXPECT_EQ(bytesOf(book), file) << "the file was changed";
         EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
         EXPECT_TRUE(left.setAsideAs.startsWith(book + u"-wal.unmatched-"_s)) << left.setAsideAs.toStdString();
         EXPECT_EQ(bytesOf(left.setAsideAs), log) << "the log was not kept whole";
-        EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Nothing);
+        EXPECT_EQ(db::setAsideLogs(opened), QStringList{left.setAsideAs});
+        EXPECT_EQ(db::foldLeftLog(opened).outcome, db::LeftLog::Outcome::Nothing);
+        EXPECT_EQ(connect(opened).scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     }
 }
 
-// Another program has the book open (its -shm locks say so), or a connection here: its log is its own to
-// fold; nothing is read, moved or written.
+// A book that cannot be written (a read-only mount) with a foreign log beside it: nothing is changed, and
+// the caller is told so, to say it.
+TEST(LeftLog, AForeignLogBesideABookThatCannotBeWrittenIsTold) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"rw"_s) && QDir(dir.path()).mkdir(u"ro"_s));
+    const QString book = dir.filePath(u"rw/book.lmdb"_s);
+    makeBook(book, 10);
+    otherBooksLog(dir, book);
+    const QString rw = dir.filePath(u"rw"_s);
+    const QString ro = dir.filePath(u"ro"_s);
+    // A read-only view of the folder: a bind mount for root (who writes any folder), the folder's own
+    // permission for anyone else.
+    bool mounted = false;
+    if (geteuid() == 0) {
+        if (QProcess::execute(u"mount"_s, {u"--bind"_s, rw, ro}) != 0 ||
+            QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,bind,ro"_s, ro}) != 0) {
+            QProcess::execute(u"umount"_s, {ro});
+            GTEST_SKIP() << "root here may not mount: no read-only folder to try";
+        }
+        mounted = true;
+    } else {
+        ASSERT_EQ(chmod(QFile::encodeName(rw).constData(), 0500), 0);
+        ASSERT_TRUE(QDir(ro).removeRecursively());
+        ASSERT_TRUE(QFile::link(rw, ro));
+    }
+    const QString seen = ro + u"/book.lmdb"_s;
+    const QByteArray file = bytesOf(book);
+    const QByteArray log = bytesOf(book + u"-wal"_s);
+    EXPECT_EQ(db::foldLeftLog(seen).outcome, db::LeftLog::Outcome::Foreign);
+    EXPECT_EQ(bytesOf(book), file);
+    EXPECT_EQ(bytesOf(book + u"-wal"_s), log);
+    if (mounted) QProcess::execute(u"umount"_s, {ro});
+    else chmod(QFile::encodeName(rw).constData(), 0700);
+}
+
+// What an earlier version kept beside a book is neither followed nor waited on: a link there leaves what it
+// names as it was, a FIFO there holds nothing up.
+TEST(LeftLog, WhatAnEarlierVersionKeptBesideTheBookIsNeitherFollowedNorWaitedOn) {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"book.lmdb"_s);
+    const QString victim = dir.filePath(u"victim.lmdb"_s);
+    makeBook(book, 10);
+    makeBook(victim, 3);
+    const QByteArray victimBytes = bytesOf(victim);
+    killedAfter(book, killedMidImport);
+    ASSERT_TRUE(QFile::link(victim, book + u"-logmark"_s));
+    EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Folded);
+    EXPECT_EQ(bytesOf(victim), victimBytes);
+    EXPECT_EQ(rowsIn(book), 600);
+
+    killedAfter(book, [](const QString& p) {
+        db::Connection c = connect(p);
+        addRow(c, 1000);
+        _exit(0);
+    });
+    ASSERT_EQ(mkfifo(QFile::encodeName(book + u"-logmark"_s).constData(), 0600), 0);
+    EXPECT_EQ(db::foldLeftLog(book).outcome, db::LeftLog::Outcome::Folded);
+    EXPECT_EQ(rowsIn(book), 601);
+    { db::Connection c = connect(book); }
+    EXPECT_FALSE(QFileInfo::exists(book + u"-logmark"_s));
+}
+
+// Another program has the book open, or a connection here: its log is its own to fold; nothing is read,
+// moved or written.
 TEST(LeftLog, ALogAProgramHasOpenIsLeftAlone) {
     QTemporaryDir dir;
     const QString book = dir.filePath(u"book.lmdb"_s);
@@ -297,7 +447,7 @@ TEST(LeftLog, ALogAProgramHasOpenIsLeftAlone) {
         EXPECT_TRUE(QFile::exists(book + u"-wal"_s));
         EXPECT_EQ(open.scalar(u"SELECT COUNT(*) FROM ROWLOG"_s).toInt(), 12);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"book.lmdb"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"book.lmdb"_s});
 }
 
 TEST(LeftLog, NoLogIsFoldedIntoWhatIsNoDatabaseOrIsGone) {

@@ -28,7 +28,7 @@ TEST(OpenFiles, TheFilesOfAnOpenConnectionAreOpenHere) {
             {link, true},  // the same file by another name
             {other, false},
             {file.dir.filePath(u"missing.lmdb"_s), false},
-            {file.dir.path(), false},
+            {file.dir.path(), true},  // the book's folder, held for its guard
             {QString(), false},
         };
         for (const auto& c : cases) EXPECT_EQ(db::isOpenHere(c.path), c.open) << c.path.toStdString();

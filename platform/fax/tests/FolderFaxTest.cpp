@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,7 +121,7 @@ TEST_F(FolderFax, JobFilesAppearWholeUnderTheirNamesWithTheSidecar) {
     const int n = program.request(recipient());
     EXPECT_EQ(n, 1);
     // Nothing is written before the document is handed over.
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(n))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})))));
     program.deliver(n, source.filePath(u"doc.pdf"_s));
     EXPECT_EQ(read(u"fax-1.pdf"_s), u"%PDF-1.4 test document\n"_s);
     const QString sidecar = read(u"fax-1.txt"_s);
@@ -157,14 +158,14 @@ TEST_F(FolderFax, ASidecarThatCannotBeWrittenLeavesNoDocument) {
     program.open();
     const int n = program.request(recipient());
     // Something in the sidecar's place that a file cannot replace.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(fax::FolderFaxProgram::sidecarName(n)));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(n, {}))));
     try {
         program.deliver(n, source.filePath(u"doc.pdf"_s));
         FAIL() << "delivered";
     } catch (const fax::Error& e) {
         EXPECT_EQ(e.kind(), fax::Error::Kind::Refused);
     }
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(n))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})))));
 }
 
 TEST_F(FolderFax, AFolderThatIsNotThereCannotBeOpened) {
@@ -272,15 +273,15 @@ TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
     const int whole = program.request(recipient());
     program.deliver(whole, source.filePath(u"doc.pdf"_s));
     const int cut = program.request(recipient());
-    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
 
     fax::FolderFaxProgram next(settings());
     next.open();
     EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber, {})), "unknown");
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(cut))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
     EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber, {})), "sent 0");
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(whole))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(whole))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(whole, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(whole, {})))));
 }
 
 namespace {
@@ -432,7 +433,7 @@ TEST_F(FolderFax, ARequestTheSenderTookAwayIsJudgedByItsHandOverMark) {
             // The sender takes the job before the run closes: nothing is left to take back.
             QDir away(drop.path());
             ASSERT_TRUE(away.mkdir(u"taken"_s));
-            for (const QString& name : {fax::FolderFaxProgram::pdfName(n), fax::FolderFaxProgram::sidecarName(n)})
+            for (const QString& name : {fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})), fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(n, {}))})
                 ASSERT_TRUE(away.rename(name, u"taken/"_s + name));
             program.close();
             EXPECT_TRUE(program.takenBack().isEmpty());
@@ -467,12 +468,97 @@ TEST_F(FolderFax, CloseSaysWhichJobsItTookBack) {
     program.deliver(lying, source.filePath(u"doc.pdf"_s));
     const int answered = program.request(recipient());
     program.deliver(answered, source.filePath(u"doc.pdf"_s));
-    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(taken))));
-    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(taken))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(taken, {})))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(taken, {})))));
     writeStale(folder.path(), u"fax-%1.done"_s.arg(answered), "");
     program.close();
     EXPECT_EQ(program.takenBack(), QList<int>{lying});
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(lying))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(answered))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(answered))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(lying, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(answered, {})))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(answered, {})))));
+}
+
+// A request made with a tag is a job of its own name: its letter, sidecar and outcome files bear its number
+// and tag (the tag's letters and digits only). Under its number, only those files say anything of it: a job
+// of another tag under the same number (a folder set up afresh, a counter set back), its sidecar and its
+// outcome, leave it unsettled, and so does a sidecar under its own name for another recipient; its mark
+// names its files, and a mark of an earlier version (the stamp alone) its number alone.
+TEST_F(FolderFax, ARequestIsKnownByItsOwnNameNotByItsNumberAlone) {
+    fax::Recipient ours = recipient();
+    ours.tag = u"LM0a1/b2..c3"_s;
+    const QString job = u"fax-1-LM0a1b2c3"_s;
+    ASSERT_EQ(fax::FolderFaxProgram::jobName(1, ours.tag), job);
+    QString mark;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        const int n = program.request(ours);
+        ASSERT_EQ(n, 1);
+        program.deliver(n, source.filePath(u"doc.pdf"_s));
+        EXPECT_EQ(entries().filter(QRegularExpression(u"^fax-"_s)), (QStringList{job + u".pdf"_s, job + u".txt"_s}));
+        EXPECT_TRUE(read(job + u".txt"_s).contains(u"document="_s + job + u".pdf\n"_s));
+        mark = program.handOverMark(n);
+        EXPECT_TRUE(mark.endsWith(u'/' + job)) << mark.toStdString();
+        // The sender takes it; the folder is then set up afresh and another job numbered 1 there.
+        ASSERT_TRUE(QFile::remove(folder.filePath(job + u".pdf"_s)));
+        ASSERT_TRUE(QFile::remove(folder.filePath(job + u".txt"_s)));
+    }
+    for (const QString& name : entries()) ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+    fax::Recipient other = recipient();
+    other.tag = u"LMother"_s;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        ASSERT_EQ(program.request(other), 1);
+        program.deliver(1, source.filePath(u"doc.pdf"_s));
+        QFile done(folder.filePath(u"fax-1-LMother.done"_s));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    }
+    // Nothing of ours: taken by the sender (Untraced) by its mark, vanished without it; never the other's.
+    using Kind = fax::RequestState::Kind;
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        program.recallHandOver(1, mark);
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Untraced);
+    }
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Vanished);
+    }
+    // A sidecar under its name that names another recipient says nothing of it: handed over, it is asked
+    // about (Vanished), never taken for unknown and sent again.
+    {
+        QFile stray(folder.filePath(job + u".txt"_s));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.write("request=1\nfax=06-0000-0000\n");
+    }
+    {
+        fax::FolderFaxProgram program(settings(true));
+        program.open();
+        program.recallHandOver(1, mark);
+        EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Vanished);
+    }
+    ASSERT_TRUE(QFile::remove(folder.filePath(job + u".txt"_s)));
+    // Its own outcome settles it, whatever else lies under its number.
+    {
+        QFile failed(folder.filePath(job + u".failed"_s));
+        ASSERT_TRUE(failed.open(QIODevice::WriteOnly));
+        failed.write("33\n");
+    }
+    fax::FolderFaxProgram program(settings(true));
+    program.open();
+    program.recallHandOver(1, mark);
+    const fax::RequestState state = program.lookUp(1, ours.faxNumber, ours.tag);
+    EXPECT_EQ(state.kind, Kind::Finished);
+    EXPECT_EQ(state.code, u"33"_s);
+    // An earlier version's mark (the stamp alone) names the number alone: fax-1.done is its outcome.
+    {
+        QFile done(folder.filePath(u"fax-1.done"_s));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    }
+    program.recallHandOver(1, mark.section(u'/', 0, 0));
+    EXPECT_EQ(program.lookUp(1, ours.faxNumber, ours.tag).kind, Kind::Finished);
+    EXPECT_TRUE(program.lookUp(1, ours.faxNumber, ours.tag).normal);
 }
