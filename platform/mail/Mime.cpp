@@ -125,7 +125,8 @@ void writeEntity(QByteArray& out, const Entity& e) {
     for (const Entity& p : e.parts) {
         out += "--" + boundary + "\r\n";
         writeEntity(out, p);
-        if (!out.endsWith("\r\n")) out += "\r\n";
+        // The line break before a boundary belongs to the boundary: a body's own last one stays its own.
+        if (p.parts.isEmpty() || !out.endsWith("\r\n")) out += "\r\n";
     }
     out += "--" + boundary + "--\r\n";
 }
