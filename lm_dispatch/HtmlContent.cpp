@@ -25,14 +25,18 @@ htmlurls::Page readPage(const QString& html, const htmlurls::Bound& bound) {
     }
 }
 
+// The merge leaves out the text's last line break: the copies are compared with the content without it.
+QString asMerged(const QString& content) { return content.endsWith(u"\r\n"_s) ? content.chopped(2) : content; }
+
 }  // namespace
 
 HtmlContent::HtmlContent(const QString& contentHtml, const htmlurls::Bound& bound)
-    : page_(readPage(contentHtml, bound)) {
+    : page_(readPage(asMerged(contentHtml), bound)) {
     QSet<QString> tokens(kPlaceholders.cbegin(), kPlaceholders.cend());
-    for (const Keyword& k : scanKeywords(contentHtml)) tokens.insert(keywordToken(k.name));
+    const QString& content = page_.html();
+    for (const Keyword& k : scanKeywords(content)) tokens.insert(keywordToken(k.name));
     for (const QString& token : tokens)
-        for (qsizetype at = contentHtml.indexOf(token); at >= 0; at = contentHtml.indexOf(token, at + 1))
+        for (qsizetype at = content.indexOf(token); at >= 0; at = content.indexOf(token, at + 1))
             tokens_.append({at, token.size()});
     std::sort(tokens_.begin(), tokens_.end(), [](const Token& a, const Token& b) { return a.start < b.start; });
     for (qsizetype i = 1; i < tokens_.size(); ++i)

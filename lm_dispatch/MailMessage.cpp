@@ -8,6 +8,7 @@
 #include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
 
@@ -137,11 +138,16 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
     // data, a substitution): never read, and its path is no one's business outside this machine.
     QString merged;
     QString foreign;
+    QHash<QString, QString> canonicalOf;
     const htmlurls::Replace embed = [&](const QString& url) -> std::optional<QString> {
         const basSenderTools::FileUrl file = basSenderTools::FileOf(url);
         if (file.place == basSenderTools::FileUrl::Place::None) return std::nullopt;
         if (file.place == basSenderTools::FileUrl::Place::Here) {
-            const QString canonical = QFileInfo(file.path).canonicalFilePath();
+            // A page names its pictures many times over: each name is looked up once.
+            auto known = canonicalOf.constFind(file.path);
+            if (known == canonicalOf.constEnd())
+                known = canonicalOf.insert(file.path, QFileInfo(file.path).canonicalFilePath());
+            const QString& canonical = *known;
             for (qsizetype i = 0; i < pictures.size(); ++i)
                 if (!canonical.isEmpty() && pictures.at(i).file == canonical) return u"cid:"_s + ids.at(i);
             if (merged.isEmpty()) merged = file.path;
