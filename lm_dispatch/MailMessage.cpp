@@ -157,26 +157,26 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
         return std::nullopt;
     };
     std::optional<htmlurls::Rewritten> embedded;
-    if (content && m.htmlReplacements) {
-        const Replacements filled = {{u"#%USERID#%"_s, settings.userId},
-                                     {u"#%DIS_CODE#%"_s, m.stamp},
-                                     {u"#%ENQ_NAME#%"_s, m.subject},
-                                     {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(m.toName)},
-                                     {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(m.toAddress)},
-                                     {u"#%RETURN_URL#%"_s, settings.returnUrl}};
-        if (const auto changes = content->changesTo(html, *m.htmlReplacements, filled))
-            embedded = content->page().rewriteChanged(*changes, embed);
-    }
-    if (!embedded) {
-        merged.clear();
-        foreign.clear();
-        htmlurls::Bound bound;
-        bound.whileWaiting = whileWaiting;
-        try {
-            embedded = htmlurls::rewrite(html, embed, bound);
-        } catch (const htmlurls::TooComplex& e) {
-            throw mail::Error(mail::errors::LocalFileError, e.why(), false);
+    try {
+        if (content && m.htmlReplacements) {
+            const Replacements filled = {{u"#%USERID#%"_s, settings.userId},
+                                         {u"#%DIS_CODE#%"_s, m.stamp},
+                                         {u"#%ENQ_NAME#%"_s, m.subject},
+                                         {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(m.toName)},
+                                         {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(m.toAddress)},
+                                         {u"#%RETURN_URL#%"_s, settings.returnUrl}};
+            if (const auto changes = content->changesTo(html, *m.htmlReplacements, filled))
+                embedded = content->page().rewriteChanged(*changes, embed);
         }
+        if (!embedded) {
+            merged.clear();
+            foreign.clear();
+            htmlurls::Bound bound;
+            bound.whileWaiting = whileWaiting;
+            embedded = htmlurls::rewrite(html, embed, bound);
+        }
+    } catch (const htmlurls::TooComplex& e) {
+        throw mail::Error(mail::errors::LocalFileError, e.why(), false);
     }
     if (!embedded->unplaced.isEmpty())
         throw mail::Error(mail::errors::LocalFileError,

@@ -4,6 +4,7 @@
 #include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -86,6 +87,9 @@ FileUrl FileOf(const QString& url) {
         if (isDrivePath(QStringView(local).sliced(1)) || local.startsWith(u"//"_s)) return {Place::Elsewhere, {}};
         return {Place::Here, local};
     }
+    // A web address, cid:, data: and the like: a scheme of more than a drive's one letter.
+    static const QRegularExpression scheme(u"^[A-Za-z][A-Za-z0-9+.\\-]+:"_s);
+    if (scheme.match(url).hasMatch()) return {};
     // Taken as a local path wherever it stands (the file is then read, or the mail refused).
     if (url.contains(u":\\"_s) || isDrivePath(url)) return {Place::Elsewhere, {}};
     if (url.startsWith(u'\\')) {

@@ -64,6 +64,7 @@ TEST(SenderToolsTest, FilesAreThisMachinesOrElsewhere) {
         {u"images/a.png"_s, Place::None, {}},
         {u"https://example.jp/a.png"_s, Place::None, {}},
         {u"cid:123"_s, Place::None, {}},
+        {u"data:text/plain,C:\\a.png"_s, Place::None, {}},
     };
     for (const auto& c : cases) {
         const FileUrl f = FileOf(c.value);
