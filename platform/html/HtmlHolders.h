@@ -53,6 +53,7 @@ struct Region {
 
 struct Reading {
     std::vector<Holder> holders;  // in document order
+    std::vector<bool> named;      // whether each holder names any URL (a page's many plain styles do not)
     std::vector<Region> regions;  // sorted by start, none overlapping
 };
 

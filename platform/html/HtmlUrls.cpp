@@ -52,6 +52,9 @@ Rewritten rewrite(const QString& html, const Replace& replace, const Bound& boun
 Page::Page(const QString& html, const Bound& bound)
     : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound))) {
     bound_.whileWaiting = nullptr;  // what changes reads is small: read where it is asked for
+    // Each copy asks again only about the holders that name something.
+    reading_->named.reserve(reading_->holders.size());
+    for (const Holder& h : reading_->holders) reading_->named.push_back(!detail::urlsOf(h).isEmpty());
 }
 
 Page::~Page() = default;
@@ -135,7 +138,9 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
         }
         edits.append({h.start, h.length, written});
     }
-    for (const Holder& h : reading_->holders) {
+    for (size_t k = 0; k < reading_->holders.size(); ++k) {
+        const Holder& h = reading_->holders[k];
+        if (!reading_->named[k]) continue;
         if (h.start >= 0 && changedPlaces.contains(std::pair{h.start, h.length})) continue;
         std::optional<detail::HolderEdit> e = detail::rewriteHolder(h, replace);
         if (!e) continue;
