@@ -142,8 +142,9 @@ private:
                 addHolder(attribute(*kind, *a), r);
                 continue;
             }
-            // A <meta> may become a refresh by any of its values: a change there is read whole.
-            if (e.tag == GUMBO_TAG_META) continue;
+            // A <meta> may become a refresh by any of its values, an <annotation-xml> hold HTML by its
+            // encoding: a change there is read whole.
+            if (e.tag == GUMBO_TAG_META || e.tag == GUMBO_TAG_ANNOTATION_XML) continue;
             const auto range = valueBytes(*a);
             if (!range || range->second > sourceBytes_) continue;
             const char quote = bytes_.at(range->first);
@@ -182,7 +183,9 @@ private:
         else if (open == 1 && decoded.startsWith(u"?xml-stylesheet"_s, Qt::CaseInsensitive))
             kind = Kind::XmlStylesheet;
         if (kind) {
-            addHolder(rawText(*kind, t, t.original_text.data + open, static_cast<size_t>(end - open)), r);
+            Holder h = rawText(*kind, t, t.original_text.data + open, static_cast<size_t>(end - open));
+            h.comment = true;
+            addHolder(std::move(h), r);
             return;
         }
         if (b + end <= sourceBytes_) r.regions.push_back({unitAt(b + open), unitAt(b + end), Context::Comment, {}, -1});

@@ -37,6 +37,7 @@ struct Holder {
     qsizetype length = 0;
     QString text;              // an attribute's decoded value, or the raw text as written
     QChar quote;               // an attribute value's quote as written; none when unquoted
+    bool comment = false;      // held in a comment (a conditional one, <?xml-stylesheet?>): "-->" ends it
     std::vector<Holder> inner; // a Document's or Srcdoc's own holders, placed in text
 };
 

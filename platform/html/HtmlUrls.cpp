@@ -41,6 +41,22 @@ QList<Reference> referencesOf(const Reading& r) {
 
 bool holds(const QString& text, QChar c) { return !c.isNull() && text.contains(c); }
 
+// What could end a comment ("-->", "--!>") or make one conditional ("[if").
+bool endsComment(const QString& text) {
+    return text.contains(u'-') || text.contains(u'!') || text.contains(u'[');
+}
+
+// Whether the change at `at` would finish a tag begun just before it ("</sty" + "le "), in raw text that
+// only such a tag ends.
+bool inTagBegun(const QString& page, qsizetype from, qsizetype at) {
+    for (qsizetype k = at - 1; k >= from; --k) {
+        const QChar c = page.at(k);
+        if (c == u'<') return true;
+        if (c == u'>' || c.isSpace()) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 QList<Reference> references(const QString& html, const Bound& bound) { return referencesOf(readPage(html, bound)); }
@@ -66,6 +82,9 @@ QList<Reference> Page::references() const { return referencesOf(*reading_); }
 Rewritten Page::rewrite(const Replace& replace) const { return detail::rewriteText(html_, reading_->holders, replace); }
 
 std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace) const {
+    // A frameset is dropped after text that is not blank: a value left empty could bring back one the page
+    // as read had not.
+    if (html_.contains(u"<frameset"_s, Qt::CaseInsensitive)) return std::nullopt;
     const std::vector<detail::Region>& regions = reading_->regions;
     // Each holder a change falls in, with the changes inside it.
     std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;
@@ -87,8 +106,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
                 elsewhere << c;
                 break;
             case Context::Comment:
-                // "[" could make it a conditional comment, read as HTML.
-                if (c.text.contains(u'[')) return std::nullopt;
+                if (endsComment(c.text)) return std::nullopt;
                 elsewhere << c;
                 break;
             case Context::Holder: {
@@ -98,7 +116,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
                     if (h.quote.isNull() || holds(c.text, h.quote)) return std::nullopt;
                     // Inside the quotes.
                     if (c.start <= h.start || c.start + c.length >= h.start + h.length) return std::nullopt;
-                } else if (h.kind == detail::Kind::Document && c.text.contains(u'[')) {
+                } else if ((h.comment && endsComment(c.text)) || inTagBegun(html_, h.start, c.start)) {
                     return std::nullopt;
                 }
                 if (changedHolders.empty() || changedHolders.back().first != g.holder)

@@ -157,7 +157,8 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
     const QString page =
         u"<p class=\"K1\">K2</p><img src=\"/a.png\" alt='K3'><div style=\"color:K4\">x</div>"
         u"<!-- K5 --><!--[if mso]><v:fill src=\"/a.png\"/>K6<![endif]--><style>p{color:K7}</style>"
-        u"<img src=\"K8\"><img src=K9><meta name=a content=\"K10\"><i K11>x</i>"_s;
+        u"<img src=\"K8\"><img src=K9><meta name=a content=\"K10\"><i K11>x</i>"
+        u"<style>p{color:red}</stK12</style><!-- a-K13> <img src=/c.png> -->"_s;
     const auto at = [&](const QString& key, const QString& text) {
         return htmlurls::Change{page.indexOf(key), key.size(), text};
     };
@@ -182,10 +183,20 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         {{at(u"K9"_s, u"/b.png"_s)}, false},
         {{at(u"K10"_s, u"0;url=/r.png"_s)}, false},
         {{at(u"K11"_s, u"style=background:url(/i.png)"_s)}, false},
-        {{at(u"K5"_s, u"--"_s)}, true},
+        {{at(u"K5"_s, u"note"_s)}, true},
+        {{at(u"K13"_s, u"-"_s)}, false},  // "a-" + "-" + ">": the comment ends, its <img> is markup
+        {{at(u"K5"_s, u"-"_s)}, false},
         {{at(u"K5"_s, u"[if mso]"_s)}, false},
+        {{at(u"K6"_s, u"03-1234"_s)}, false},
+        {{at(u"K12"_s, u"yle "_s)}, false},  // "</st" + "yle " ends the style element
         {{at(u"K2"_s, u"<b>"_s)}, false},
     };
+    // Text before a frameset drops it; an empty value would bring it back, with what it loads.
+    const QString frames = u"<p>K1</p><frameset><frame src=\"/f.png\"></frameset>"_s;
+    ASSERT_TRUE(htmlurls::references(frames).isEmpty());
+    EXPECT_FALSE(htmlurls::Page(frames).rewriteChanged({{frames.indexOf(u"K1"_s), 2, {}}}, renamer));
+    EXPECT_EQ(urlsOf(QString(frames).remove(u"K1"_s)), QStringList{u"/f.png"_s});
+
     for (const auto& c : cases) {
         QString copy = page;
         for (auto ch = c.changes.crbegin(); ch != c.changes.crend(); ++ch) copy.replace(ch->start, ch->length, ch->text);
