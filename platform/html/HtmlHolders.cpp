@@ -66,12 +66,6 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
     return std::nullopt;
 }
 
-// A comment a mail program reads as HTML: Outlook's <!--[if mso]>…<![endif]-->.
-bool isConditional(const QString& comment) {
-    const QString t = comment.trimmed();
-    return t.startsWith(u"[if"_s, Qt::CaseInsensitive) && (t.size() == 3 || isBlank(t.at(3)));
-}
-
 // The parse of one document, and its places in UTF-16 units.
 class Parse {
 public:
@@ -448,6 +442,11 @@ QString writtenPart(Kind kind, const Part& p, const QString& url) {
 }
 
 }  // namespace
+
+bool isConditional(const QString& comment) {
+    const QString t = comment.trimmed();
+    return t.startsWith(u"[if"_s, Qt::CaseInsensitive) && (t.size() == 3 || isBlank(t.at(3)));
+}
 
 Reading read(const QString& html, gumbobound::Budget& budget, int depth) {
     if (depth > budget.bound().depth)

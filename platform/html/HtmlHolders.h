@@ -58,6 +58,9 @@ struct Reading {
     std::vector<Region> regions;  // sorted by start, none overlapping
 };
 
+// A comment a mail program reads as HTML: Outlook's <!--[if mso]>…<![endif]-->.
+bool isConditional(const QString& comment);
+
 // Reads a page (depth: how deep in documents it is). Throws TooComplex.
 Reading read(const QString& html, gumbobound::Budget& budget, int depth = 0);
 // The same for a Document or Srcdoc holder's text: its inner holders.

@@ -41,9 +41,18 @@ QList<Reference> referencesOf(const Reading& r) {
 
 bool holds(const QString& text, QChar c) { return !c.isNull() && text.contains(c); }
 
-// What could end a comment ("-->", "--!>") or make one conditional ("[if").
-bool endsComment(const QString& text) {
-    return text.contains(u'-') || text.contains(u'!') || text.contains(u'[');
+// Whether a comment's text, changed, is still all of that comment and of its kind: nothing in it ends it
+// ("-->", "--!>", or ">" and "->" at once) or makes a plain comment conditional or a conditional one plain.
+bool stillComment(const QString& before, const QString& after) {
+    return !after.contains(u"-->"_s) && !after.contains(u"--!>"_s) && !after.startsWith(u'>') &&
+           !after.startsWith(u"->"_s) && detail::isConditional(before) == detail::isConditional(after);
+}
+
+// The text [start, end) of the page with the changes inside it made.
+QString changedText(const QString& page, qsizetype start, qsizetype end, const QList<Change>& inside) {
+    QString text = page.mid(start, end - start);
+    for (auto c = inside.crbegin(); c != inside.crend(); ++c) text.replace(c->start - start, c->length, c->text);
+    return text;
 }
 
 // Whether the change at `at` would finish a tag begun just before it ("</sty" + "le "), in raw text that
@@ -89,6 +98,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
     // Each holder a change falls in, with the changes inside it.
     std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;
     QList<Change> elsewhere;
+    std::vector<std::pair<const detail::Region*, QList<Change>>> changedComments;
     for (const Change& c : changes) {
         if (c.text.contains(u'<') || c.text.contains(u'>')) return std::nullopt;
         auto after = std::upper_bound(regions.begin(), regions.end(), c.start,
@@ -106,7 +116,8 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
                 elsewhere << c;
                 break;
             case Context::Comment:
-                if (endsComment(c.text)) return std::nullopt;
+                if (changedComments.empty() || changedComments.back().first != &g) changedComments.push_back({&g, {}});
+                changedComments.back().second << c;
                 elsewhere << c;
                 break;
             case Context::Holder: {
@@ -116,7 +127,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
                     if (h.quote.isNull() || holds(c.text, h.quote)) return std::nullopt;
                     // Inside the quotes.
                     if (c.start <= h.start || c.start + c.length >= h.start + h.length) return std::nullopt;
-                } else if ((h.comment && endsComment(c.text)) || inTagBegun(html_, h.start, c.start)) {
+                } else if (inTagBegun(html_, h.start, c.start)) {
                     return std::nullopt;
                 }
                 if (changedHolders.empty() || changedHolders.back().first != g.holder)
@@ -126,6 +137,10 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
             }
         }
     }
+
+    for (const auto& [g, inside] : changedComments)
+        if (!stillComment(html_.mid(g->start, g->end - g->start), changedText(html_, g->start, g->end, inside)))
+            return std::nullopt;
 
     struct Edit {
         qsizetype start;
@@ -140,8 +155,8 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
         const Holder& h = reading_->holders[static_cast<size_t>(index)];
         changedPlaces.append({h.start, h.length});
         // The holder as written in the copy, read again.
-        QString written = html_.mid(h.start, h.length);
-        for (auto c = inside.crbegin(); c != inside.crend(); ++c) written.replace(c->start - h.start, c->length, c->text);
+        QString written = changedText(html_, h.start, h.start + h.length, inside);
+        if (h.comment && !stillComment(h.text, written)) return std::nullopt;
         Holder copy;
         copy.kind = h.kind;
         copy.start = h.start;

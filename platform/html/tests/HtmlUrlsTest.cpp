@@ -185,9 +185,9 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         {{at(u"K11"_s, u"style=background:url(/i.png)"_s)}, false},
         {{at(u"K5"_s, u"note"_s)}, true},
         {{at(u"K13"_s, u"-"_s)}, false},  // "a-" + "-" + ">": the comment ends, its <img> is markup
-        {{at(u"K5"_s, u"-"_s)}, false},
+        {{at(u"K5"_s, u"-"_s)}, true},
         {{at(u"K5"_s, u"[if mso]"_s)}, false},
-        {{at(u"K6"_s, u"03-1234"_s)}, false},
+        {{at(u"K6"_s, u"03-1234"_s)}, true},
         {{at(u"K12"_s, u"yle "_s)}, false},  // "</st" + "yle " ends the style element
         {{at(u"K2"_s, u"<b>"_s)}, false},
     };
