@@ -1,11 +1,14 @@
 #include "lm_dispatch/MailMessage.h"
 
 #include "addressbook/NamedFile.h"
+#include "lm_dispatch/HtmlContent.h"
 #include "lm_dispatch/basSenderTools.h"
 #include "platform/mail/Mime.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
 
@@ -74,6 +77,12 @@ QByteArray mediaType(const QString& path) {
     return mimes.mimeTypeForFile(path).name().toLatin1();
 }
 
+// A file: URL of another host, a Windows or a UNC path: a path of the sender's network, readable here or not.
+mail::Error elsewhere(const QString& url) {
+    return mail::Error(mail::errors::LocalFileError,
+                       u"ファイルを読み込めません: %1 (このコンピューターのファイルではありません)"_s.arg(url), false);
+}
+
 Entity fileEntityOf(const QString& path, const QByteArray& bytes, const QByteArray& parameters, bool inlined) {
     return mail::mime::fileEntity(QFileInfo(path).fileName(), bytes, mediaType(path), parameters, inlined);
 }
@@ -87,12 +96,18 @@ QList<AttachedFile> ReadAttachments(const QStringList& paths) {
     return files;
 }
 
-QList<Picture> ReadPictures(const QString& contentHtml) {
+QList<Picture> ReadPictures(const HtmlContent& content) {
     static const QMimeDatabase mimes;
     QList<Picture> pictures;
     QStringList held;
+    QStringList seen;
     FileBudget budget;
-    for (const QString& path : basSenderTools::LocalPaths(contentHtml)) {
+    for (const htmlurls::Reference& r : content.page().references()) {
+        const basSenderTools::FileUrl file = basSenderTools::FileOf(r.url);
+        if (file.place == basSenderTools::FileUrl::Place::Elsewhere) throw elsewhere(r.url);
+        if (file.place != basSenderTools::FileUrl::Place::Here || seen.contains(file.path)) continue;
+        const QString& path = file.path;
+        seen << path;
         // Another name of a picture already held (a link, "/./") is the same part.
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty() && held.contains(canonical)) continue;
@@ -107,33 +122,77 @@ QList<Picture> ReadPictures(const QString& contentHtml) {
     return pictures;
 }
 
-Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QList<Picture>& pictures, const QDateTime& now) {
+QList<Picture> ReadPictures(const QString& contentHtml) { return ReadPictures(HtmlContent(contentHtml)); }
+
+Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QList<Picture>& pictures, const QDateTime& now,
+                    const HtmlContent* content, const std::function<void()>& whileWaiting) {
     const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
-    QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
-                                                       m.toAddress, settings.returnUrl);
-    QStringList paths;
+    const QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
+                                                             m.toAddress, settings.returnUrl);
     QStringList ids;  // digits@domain, a valid msg-id; "cid:" takes it as it stands
     const QString domain = idDomain(m);
-    for (qsizetype i = 0; i < pictures.size(); ++i) {
-        paths << pictures.at(i).file;
+    for (qsizetype i = 0; i < pictures.size(); ++i)
         ids << basSenderTools::MakeContentId(static_cast<int>(i), now) + u'@' + domain;
+    // Each URL naming a picture becomes its cid:. What names another file was put there by the merge (address
+    // data, a substitution): never read, and its path is no one's business outside this machine.
+    QString merged;
+    QString foreign;
+    QHash<QString, QString> canonicalOf;
+    const htmlurls::Replace embed = [&](const QString& url) -> std::optional<QString> {
+        const basSenderTools::FileUrl file = basSenderTools::FileOf(url);
+        if (file.place == basSenderTools::FileUrl::Place::None) return std::nullopt;
+        if (file.place == basSenderTools::FileUrl::Place::Here) {
+            // A page names its pictures many times over: each name is looked up once.
+            auto known = canonicalOf.constFind(file.path);
+            if (known == canonicalOf.constEnd())
+                known = canonicalOf.insert(file.path, QFileInfo(file.path).canonicalFilePath());
+            const QString& canonical = *known;
+            for (qsizetype i = 0; i < pictures.size(); ++i)
+                if (!canonical.isEmpty() && pictures.at(i).file == canonical) return u"cid:"_s + ids.at(i);
+            if (merged.isEmpty()) merged = file.path;
+        } else if (foreign.isEmpty()) {
+            foreign = url;
+        }
+        return std::nullopt;
+    };
+    std::optional<htmlurls::Rewritten> embedded;
+    try {
+        if (content && m.htmlReplacements) {
+            const Replacements filled = {{u"#%USERID#%"_s, settings.userId},
+                                         {u"#%DIS_CODE#%"_s, m.stamp},
+                                         {u"#%ENQ_NAME#%"_s, m.subject},
+                                         {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(m.toName)},
+                                         {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(m.toAddress)},
+                                         {u"#%RETURN_URL#%"_s, settings.returnUrl}};
+            if (const auto changes = content->changesTo(html, *m.htmlReplacements, filled))
+                embedded = content->page().rewriteChanged(*changes, embed);
+        }
+        if (!embedded) {
+            merged.clear();
+            foreign.clear();
+            htmlurls::Bound bound;
+            bound.whileWaiting = whileWaiting;
+            embedded = htmlurls::rewrite(html, embed, bound);
+        }
+    } catch (const htmlurls::TooComplex& e) {
+        throw mail::Error(mail::errors::LocalFileError, e.why(), false);
     }
-    const htmlurls::Rewritten embedded = basSenderTools::ReplaceImageSources(html, paths, ids);
-    if (!embedded.unplaced.isEmpty())
+    if (!embedded->unplaced.isEmpty())
         throw mail::Error(mail::errors::LocalFileError,
-                          u"ファイルを埋め込めません: %1 (HTMLのこの場所は書き換えられません)"_s.arg(embedded.unplaced.first()),
+                          u"ファイルを埋め込めません: %1 (HTMLのこの場所は書き換えられません)"_s.arg(embedded->unplaced.first()),
                           false);
-    html = embedded.html;
-    // What is left names a file the merge put there (address data, a substitution): never read, and its
-    // path is no one's business outside this machine.
-    const QStringList foreign = basSenderTools::LocalPaths(html);
-    if (!foreign.isEmpty())
+    if (!foreign.isEmpty()) throw elsewhere(foreign);
+    if (!merged.isEmpty())
         throw mail::Error(mail::errors::LocalFileError,
-                          u"ファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(foreign.first()), false);
+                          u"ファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(merged), false);
 
+    // The merge leaves out the text's last line break; the part keeps the content's, in a multipart mail as
+    // well, where the line break before the boundary is the boundary's.
+    QString body = std::move(embedded->html);
+    if ((m.contentHtml.endsWith(u'\n') || m.contentHtml.endsWith(u'\r')) && !body.endsWith(u'\n')) body += kCrLf;
     Entity htmlPart{kHtmlType, {{"Content-Transfer-Encoding", "quoted-printable"}},
-                    mail::mime::quotedPrintable(text::toCp932Html(html)), {}};
+                    mail::mime::quotedPrintable(text::toCp932Html(body)), {}};
     if (m.text.isEmpty() && pictures.isEmpty()) return finish(m, headers, htmlPart, now);
 
     Entity root{"multipart/alternative", {}, {}, {}};

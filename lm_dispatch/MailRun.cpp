@@ -93,6 +93,7 @@ struct MailRun::Job {
     // the same bytes.
     std::optional<basSenderTools::MailLinks::Attachments> attachments;
     std::optional<QList<mailmessage::Picture>> pictures;
+    std::shared_ptr<const mailmessage::HtmlContent> html;  // read with the pictures
 };
 
 // One log row, merged and built, waiting for its turn.
@@ -185,7 +186,11 @@ bool MailRun::readFiles() {
     if (s.rows.empty()) return true;
     if (!s.htmlContent.isEmpty()) {
         try {
-            s.pictures = mailmessage::ReadPictures(s.htmlContent);
+            // Read once for the run, the window served meanwhile; each address's copy is rewritten from it.
+            htmlurls::Bound bound;
+            bound.whileWaiting = [this] { serve(); };
+            s.html = std::make_shared<const mailmessage::HtmlContent>(s.htmlContent, bound);
+            s.pictures = mailmessage::ReadPictures(*s.html);
             return true;
         } catch (const std::exception&) {
             tell(u"HTMLの画像を読み込めないため、送信しませんでした。\n"_s + basSenderTools::CurrentFailure().text);
@@ -353,6 +358,7 @@ MailRun::PreparedRow MailRun::prepareRow(const LogRow& logRow, basSenderTools::M
         if (!s.htmlContent.isEmpty()) {
             m.html = merger->lm_merge_Html(book_, row.addressNo, s.htmlContent);
             mergeFailed = mergeFailed || merger->mergeFailed();
+            m.htmlReplacements = merger->lastReplacements();
         }
     }
     if (mergeFailed) {
@@ -392,6 +398,8 @@ void MailRun::sendRows(mail::SmtpSession& smtp) {
     links.mayReconnect = true;
     links.attachments = job_->attachments;
     links.pictures = job_->pictures;
+    links.html = job_->html;
+    links.serve = [this] { serve(); };
     // Gone before links: its destructor waits for a message still travelling.
     Courier courier;
     if (logRows.empty()) return;

@@ -45,7 +45,8 @@ mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& me
     if (!message.html.isEmpty()) {
         if (!links.pictures) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn),
                                                                mailmessage::ReadPictures(message.contentHtml));
-        return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn), *links.pictures);
+        return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn), *links.pictures,
+                                          QDateTime::currentDateTime(), links.html.get(), links.serve);
     }
     if (message.attachNo <= 0) return mailmessage::BuildTextMail(message, {});
     if (!links.attachments || links.attachments->attachNo != message.attachNo)

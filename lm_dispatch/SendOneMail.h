@@ -1,10 +1,13 @@
 #pragma once
 
+#include "lm_dispatch/HtmlContent.h"
 #include "lm_dispatch/MailMessage.h"
 #include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -35,6 +38,10 @@ struct MailLinks {
     // The pictures of the content's HTML, read once by the run before its first row (ReadPictures); else
     // read for each HTML message.
     std::optional<QList<mailmessage::Picture>> pictures = std::nullopt;
+    // The content's HTML as the run read it with its pictures: each message's HTML is rewritten from it.
+    std::shared_ptr<const mailmessage::HtmlContent> html = nullptr;
+    // Serves the run's window while a merged HTML that must be read whole is read.
+    std::function<void()> serve = nullptr;
 };
 
 // Sending one log row's message, in steps, so that a run builds the next message while this one travels.

@@ -21,12 +21,30 @@ LM_DISPATCH_EXPORT QString FillEnqPlaceholders(const QString& text, const QStrin
 // texts without padding or separators.
 LM_DISPATCH_EXPORT QString MakeContentId(int index, const QDateTime& now = QDateTime::currentDateTime());
 
-// The local file a URL of the HTML names: an absolute path "/…" or a "file:" URL, also written with backslashes
-// as a browser takes them ("\home\u\a.png"); "" for anything else.
+// Where a URL of the HTML names a file.
+struct FileUrl {
+    enum class Place {
+        None,       // no file: a web address, cid:, a relative URL
+        Here,       // a file of this machine: path
+        Elsewhere,  // a file that is not this machine's to read: another host's file: URL, a Windows or UNC path
+    };
+    Place place = Place::None;
+    QString path;
+};
+// An absolute path "/…" (also written with backslashes, "\home\u\a.png", as a browser takes them) or a "file:"
+// URL without a host or naming this machine (localhost, a loopback address, this machine's name) is Here;
+// any other file: URL, a Windows path (anything holding ":\", "C:/…") and a UNC path ("\\server\share") is
+// Elsewhere.
+LM_DISPATCH_EXPORT FileUrl FileOf(const QString& url);
+// FileOf's path when the URL names a file of this machine, else "".
 LM_DISPATCH_EXPORT QString LocalPathOf(const QString& url);
+// True for this machine's own names: localhost (also "localhost."), a loopback address (127.0.0.0/8, ::1, an
+// IPv4-mapped 127 address), the machine's host name.
+LM_DISPATCH_EXPORT bool NamesThisMachine(const QString& host);
 
 // The local files the HTML's URLs name (LocalPathOf of htmlurls::references: any attribute a browser loads from,
 // srcset, style url()s, every character reference and CSS escape decoded), in the order found, each once.
+// Throws htmlurls::TooComplex.
 LM_DISPATCH_EXPORT QStringList LocalPaths(const QString& html);
 
 // The HTML with every URL that names one of the paths (by any name of the file) written as "cid:" and that

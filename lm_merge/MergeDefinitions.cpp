@@ -92,10 +92,13 @@ bool MergeEngine::conditionSetHolds(int condSetNo) {
 void MergeEngine::applyValue(const QString& value, bool lineRule) {
     const QString token = keywordToken(keyword_);
     const QString lineToken = u"\r\n"_s + token + u"\r\n"_s;
-    if (lineRule && value.isEmpty() && text_.contains(lineToken))
+    if (lineRule && value.isEmpty() && text_.contains(lineToken)) {
         text_.replace(lineToken, u"\r\n"_s);
-    else
+        replacements_.append({lineToken, u"\r\n"_s});
+    } else {
         text_.replace(token, value);
+        replacements_.append({token, value});
+    }
 }
 
 void MergeEngine::applyResult(const ReplaceNode& n) {

@@ -62,6 +62,7 @@ void MergeEngine::useBook(db::Connection& book) {
 
 bool MergeEngine::begin(const QString& connectionString, int addressNo) {
     failed_ = false;
+    replacements_.clear();
     markup_ = Markup::Text;
     try {
         openBook(connectionString);
@@ -76,6 +77,7 @@ bool MergeEngine::begin(const QString& connectionString, int addressNo) {
 
 void MergeEngine::begin(db::Connection& book, int addressNo) {
     failed_ = false;
+    replacements_.clear();
     markup_ = Markup::Text;
     useBook(book);
     beginAddress(addressNo);
@@ -169,10 +171,13 @@ void MergeEngine::resolveKeyword(qsizetype) {
     if (const std::optional<QString> fieldId = fieldIdOf(keyword_)) {
         const QString v = values_->text(*fieldId);
         const QString lineToken = kCrLf + token + kCrLf;
-        if (v.isEmpty() && text_.contains(lineToken))
+        if (v.isEmpty() && text_.contains(lineToken)) {
             text_.replace(lineToken, kCrLf);
-        else
-            text_.replace(token, asWritten(v));
+            replacements_.append({lineToken, kCrLf});
+        } else {
+            replacements_.append({token, asWritten(v)});
+            text_.replace(token, replacements_.last().second);
+        }
         if (entry_) {
             entry_->Kind = u"F"_s;
             entry_->Value = v;

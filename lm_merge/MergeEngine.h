@@ -36,6 +36,7 @@ class MergeEngine {
     bool checkText(const QString& connectionString, const QString& text);
     bool failed() const { return failed_; }
     void setFailed(bool failed) { failed_ = failed; }
+    const QList<std::pair<QString, QString>>& replacements() const { return replacements_; }
 
   private:
     // Opens the book; false when the preview cannot open it.
@@ -89,4 +90,5 @@ class MergeEngine {
     QString fieldValue_;
     bool done_ = false;
     bool failed_ = false;
+    QList<std::pair<QString, QString>> replacements_;  // of the last merge: token, what was written
 };

@@ -40,6 +40,7 @@ bool KeywordMerge::CheckTextReplace(const QString& Dbconstr, int, const QString&
 }
 
 bool KeywordMerge::mergeFailed() const { return engine_->failed(); }
+const QList<std::pair<QString, QString>>& KeywordMerge::lastReplacements() const { return engine_->replacements(); }
 void KeywordMerge::setMergeFailed(bool failed) { engine_->setFailed(failed); }
 
 ReplaceText::ReplaceText() : KeywordMerge(Kind::Send) {}

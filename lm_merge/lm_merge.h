@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <memory>
 
 #include "lm_merge/lm_merge_export.h"
@@ -71,6 +72,10 @@ class LM_MERGE_EXPORT KeywordMerge {
     // unmerged, a definition whose tables or files could not be read. The text result is the same as
     // without this member; a run must not record such a merge as sent.
     bool mergeFailed() const;
+    // Each keyword token ("{{name}}") the last merge replaced and the text it wrote there (escaped where the
+    // merge escapes), in the order replaced; a token met on several lines is listed for each. A caller that
+    // knows where the tokens stand in the text can tell where each value went.
+    const QList<std::pair<QString, QString>>& lastReplacements() const;
 
   protected:
     enum class Kind { Send, Preview };

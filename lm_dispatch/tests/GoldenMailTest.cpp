@@ -200,3 +200,24 @@ TEST_F(GoldenMailTest, HeadersBeyondIso2022JpArriveWhole) {
     EXPECT_EQ(msg[u"subject"_s].toString(), u"髙島屋の件①"_s);
     EXPECT_EQ(lf(leaf(msg, 0)[u"text"_s].toString()), u"<p>髙橋 一郎 様 &#128512;</p>\n"_s);
 }
+
+// The content's last line break (which the merge leaves out) stays the HTML part's, in a multipart mail as in
+// a single part: the line break before a boundary is the boundary's own.
+TEST_F(GoldenMailTest, TheHtmlPartKeepsTheContentsLastLineBreak) {
+    const QString red = png(u"red.png"_s, Qt::red);
+    int sent = 0;
+    for (const bool withText : {false, true}) {
+        for (const bool withImage : {false, true}) {
+            mailmessage::OneMail m = row();
+            if (withText) m.text = kText;
+            m.contentHtml = u"<HTML><BODY><P>ご案内</P>"_s + (withImage ? u"<IMG SRC=\""_s + red + u"\">"_s : QString()) +
+                            u"</BODY></HTML>\r\n"_s;
+            m.html = m.contentHtml.chopped(2);  // as merged
+            ASSERT_TRUE(send(m));
+            const QJsonObject msg = parsed(++sent);
+            const QString html = lf(leaf(msg, withText ? 1 : 0)[u"text"_s].toString());
+            EXPECT_TRUE(html.endsWith(u"</BODY></HTML>\n"_s)) << withText << withImage << html.toStdString();
+            EXPECT_FALSE(html.endsWith(u"\n\n"_s)) << withText << withImage;
+        }
+    }
+}

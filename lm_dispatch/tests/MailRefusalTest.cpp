@@ -82,9 +82,9 @@ TEST_F(MailRefusalTest, AddressValuesNeverMakeTheProgramSendALocalFileOrItsPath)
     EXPECT_TRUE(html.contains(u"<p>&lt;b&gt;山田&lt;/b&gt; &amp; &quot;太郎&quot; </p>"_s));
 }
 
-// A picture that is missing, a folder or no image fails the message naming it and why; what is no local file
-// (a web address, cid:, a relative or a Windows path) stays as written, and such a message goes out in the
-// HTML-only form.
+// A picture that is missing, a folder, no image or no file of this machine (another host's file: URL, a Windows
+// or a UNC path) fails the message naming it and why; what is no file (a web address, cid:, a relative URL, a
+// Windows path in the text) stays as written, and such a message goes out in the HTML-only form.
 TEST_F(MailRefusalTest, PicturesThatCannotBeTakenFailTheMessage) {
     const QString textFile = writeFile(u"notes.txt"_s, "plain text, not an image");
     const QString gone = dir.filePath(u"image.png"_s);
@@ -95,6 +95,15 @@ TEST_F(MailRefusalTest, PicturesThatCannotBeTakenFailTheMessage) {
         {dir.path(), u"ファイルを読み込めません: %1 (通常のファイルではありません)"_s.arg(dir.path())},
         {textFile, u"ファイルを読み込めません: %1 (画像ではありません)"_s.arg(textFile)},
     };
+    const QString elsewhere = u"ファイルを読み込めません: %1 (このコンピューターのファイルではありません)"_s;
+    const QString others[] = {u"file://server/share/logo.png"_s, u"\\\\server\\share\\logo.png"_s,
+                              u"C:\\Users\\sato\\Pictures\\logo.gif"_s, u"file:///C:/Users/sato/logo.png"_s};
+    for (const QString& other : others) {
+        mailmessage::OneMail m = row();
+        m.html = m.contentHtml = u"<img src=\"https://example.jp/logo.png\"><img src=\""_s + other + u"\">"_s;
+        expectRefused(m, 11102, "a file of another machine");
+        EXPECT_EQ(boxes.texts(), QStringList{elsewhere.arg(other)});
+    }
     for (const auto& k : cases) {
         mailmessage::OneMail m = row();
         m.html = m.contentHtml = u"<img src=\"https://example.jp/logo.png\"><img src=\""_s + k.named + u"\">"_s;
@@ -104,7 +113,7 @@ TEST_F(MailRefusalTest, PicturesThatCannotBeTakenFailTheMessage) {
 
     mailmessage::OneMail m = row();
     m.html = u"<img src=\"https://example.jp/logo.png\"><img src=\"cid:logo@example.jp\"><img src=\"logo.png\">"
-             u"<img src=\"C:\\images\\logo.gif\"><p>C:\\Program Files は本文です</p>"_s;
+             u"<p>C:\\Program Files は本文です</p>"_s;
     m.contentHtml = m.html;
     ASSERT_TRUE(send(m));
     const QJsonObject msg = parsed(1);

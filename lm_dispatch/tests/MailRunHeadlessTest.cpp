@@ -198,3 +198,23 @@ TEST_F(MailRunHeadlessTest, ASecondRunOfAJobBeingSentIsRefused) {
         EXPECT_EQ(status(job, no), u"0/0"_s);
     }
 }
+
+// A content whose markup would hold the parser for many seconds (100,000 unclosed <div>) is refused once, before
+// the server is asked anything, with one message; the run's window is served while it is read.
+TEST_F(MailRunHeadlessTest, AContentBeyondWhatIsReadIsRefusedOnceWhileTheWindowIsServed) {
+    content(u"本文"_s, QString(u"<p>{{姓}}</p>"_s + u"<div>"_s.repeated(100000)));
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    Seen seen;
+    MailRun run(c, base, job, recording(seen));
+    run.load();
+    const qsizetype eventsBefore = smtp.events().size();
+    run.run();
+    ASSERT_EQ(seen.messages.size(), 1);
+    EXPECT_TRUE(seen.messages.first().startsWith(u"HTMLの画像を読み込めないため、送信しませんでした。\nHTMLが複雑すぎるため読み取れません"_s))
+        << seen.messages.first().toStdString();
+    EXPECT_GT(seen.served, 1);  // every 20 ms of the read
+    EXPECT_TRUE(seen.progress.isEmpty());
+    EXPECT_EQ(smtp.events().size(), eventsBefore);
+    for (int no = 1; no <= 2; ++no) EXPECT_EQ(status(job, no), u"9/"_s);
+}

@@ -315,6 +315,64 @@ TEST_F(MailRunTest, AFileTheMergeNamesEndsTheRunAtItsAddress) {
     }
 }
 
+// A file: URL of another machine, a Windows or a UNC path in the content ends the run before anything is sent,
+// with one message naming it. One that names this machine by a host (127.0.0.1, [::1], localhost., its name),
+// in the content or in an address's value, is the picture, embedded; another machine's path in an address's
+// value ends the run at that address.
+TEST_F(MailRunTest, FilesOfOtherMachinesAreRefusedAndThisMachinesEmbedded) {
+    const QString logo = dir.filePath(u"logo.png"_s);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(logo, "PNG"));
+    char own[256] = {};
+    ASSERT_EQ(::gethostname(own, sizeof own - 1), 0);
+    const QString here[] = {u"file://127.0.0.1"_s + logo, u"file://[::1]"_s + logo, u"file://localhost."_s + logo,
+                            u"file://"_s + QString::fromLocal8Bit(own) + logo};
+    for (int no = 1; no <= 4; ++no) {
+        addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+        c.execute(u"UPDATE ADDRESS SET MAIL2 = ? WHERE ADDRESS_NO = ?"_s, {here[no - 1], no});
+    }
+
+    for (const QString& other : {u"file://fileserver/share/logo.png"_s, u"\\\\fileserver\\share\\logo.png"_s,
+                                 u"C:\\Users\\sato\\logo.png"_s}) {
+        content(u"本文"_s, QString(u"<p>{{姓}}</p><img src=\""_s + logo + u"\"><img src=\""_s + other + u"\">"_s));
+        messages.clear();
+        const qsizetype eventsBefore = smtp.events().size();
+        const int job = runJob();
+        EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を読み込めないため、送信しませんでした。\nファイルを読み込めません: %1 (このコンピューターのファイルではありません)"_s.arg(other)});
+        for (int no = 1; no <= 4; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
+        EXPECT_EQ(smtp.events().size(), eventsBefore);
+    }
+
+    // The content's picture, named by this machine's names in the content and in each address's value.
+    QString html = u"<p>{{姓}}</p><img src=\"{{メール2}}\">"_s;
+    for (const QString& name : here) html += u"<img src=\""_s + name + u"\">"_s;
+    content(u"本文"_s, html);
+    messages.clear();
+    const int job = runJob();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    for (int no = 1; no <= 4; ++no) {
+        EXPECT_EQ(status(job, no), u"0/0"_s) << no;
+        const QJsonObject msg = parsedMail(messageWith(u"a%1@example.jp"_s.arg(no)).toLatin1(), dir.filePath(u"sent.eml"_s));
+        EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[text/plain,multipart/related[text/html,image/png]]"_s);
+        const QJsonArray leaves = msg[u"leaves"_s].toArray();
+        const QString sentHtml = leaves.at(1).toObject()[u"text"_s].toString();
+        const QString cid = leaves.at(2).toObject()[u"content_id"_s].toString();
+        EXPECT_EQ(sentHtml.count(u"src=\"cid:"_s + cid.mid(1, cid.size() - 2) + u'"'), 5) << sentHtml.toStdString();
+        EXPECT_FALSE(sentHtml.contains(logo)) << sentHtml.toStdString();
+    }
+
+    // Another machine's path that an address's value puts there.
+    c.execute(u"UPDATE ADDRESS SET MAIL2 = ? WHERE ADDRESS_NO = 2"_s, {u"file://fileserver/share/logo.png"_s});
+    content(u"本文"_s, QString(u"<p>{{姓}}</p><img src=\""_s + logo + u"\"><img src=\"{{メール2}}\">"_s));
+    messages.clear();
+    const qsizetype before = received().size();
+    const int second = runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: file://fileserver/share/logo.png (このコンピューターのファイルではありません)"_s});
+    EXPECT_EQ(received().mid(before), QStringList{u"a1@example.jp"_s});
+    EXPECT_EQ(status(second, 2), u"9/"_s);
+}
+
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {
     content(u"x"_s, QVariant());
     addAddress(1, u"無"_s, u"住所"_s, QVariant(), false);

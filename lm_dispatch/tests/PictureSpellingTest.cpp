@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <unistd.h>
+
 namespace {
 
 // The ways HTML lets a picture's path be written, each one a browser reads as that file.
@@ -44,6 +46,39 @@ const struct {
          return u"<style>\r\np { background: url('"_s + p + u"') }\r\n</style><p>x</p>"_s;
      }},
     {"video poster", [](QString p) -> QString { return u"<video poster=\""_s + p + u"\"></video>"_s; }},
+    // file: URLs that name this machine by a host
+    {"file: URL to 127.0.0.1", [](QString p) -> QString { return u"<img src=\"file://127.0.0.1"_s + p + u"\">"_s; }},
+    {"file: URL to [::1]", [](QString p) -> QString { return u"<img src=\"file://[::1]"_s + p + u"\">"_s; }},
+    {"file: URL to localhost.", [](QString p) -> QString { return u"<img src=\"file://localhost."_s + p + u"\">"_s; }},
+    {"file: URL to this machine's name",
+     [](QString p) -> QString {
+         char own[256] = {};
+         ::gethostname(own, sizeof own - 1);
+         return u"<img src=\"file://"_s + QString::fromLocal8Bit(own) + p + u"\">"_s;
+     }},
+    // what Outlook reads in a conditional comment
+    {"VML fill in a conditional comment",
+     [](QString p) -> QString {
+         return u"<!--[if gte mso 9]><v:rect style=\"width:600px;height:90px\"><v:fill type=\"tile\" src=\""_s + p +
+                u"\" color=\"#fff\"/></v:rect><![endif]-->"_s;
+     }},
+    {"VML image in a conditional comment",
+     [](QString p) -> QString { return u"<!--[if mso]>\r\n<v:image src='"_s + p + u"'/>\r\n<![endif]-->"_s; }},
+    {"img in a conditional comment",
+     [](QString p) -> QString { return u"<!--[if mso]><img src="_s + p.replace(u'/', u"&#47;"_s) + u"><![endif]-->"_s; }},
+    // the other places a path is read
+    {"SVG fill", [](QString p) -> QString { return u"<svg><rect fill=\"url("_s + p + u")\"/></svg>"_s; }},
+    {"SVG stroke, filter, mask, clip-path, marker",
+     [](QString p) -> QString {
+         return u"<svg><path stroke=\"url("_s + p + u")\" filter=\"url("_s + p + u")\" mask='url("_s + p +
+                u")' clip-path=\"url("_s + p + u")\" marker-end=\"url("_s + p + u")\"/></svg>"_s;
+     }},
+    {"meta refresh", [](QString p) -> QString { return u"<meta http-equiv=\"refresh\" content=\"0; url=file://"_s + p + u"\">"_s; }},
+    {"noembed", [](QString p) -> QString { return u"<noembed><img src=\""_s + p + u"\"></noembed>"_s; }},
+    {"noframes", [](QString p) -> QString { return u"<noframes><p style=\"background:url("_s + p + u")\">x</noframes>"_s; }},
+    {"iframe srcdoc",
+     [](QString p) -> QString { return u"<iframe srcdoc=\"<p>x</p><img src=&quot;"_s + p + u"&quot;>\"></iframe>"_s; }},
+    {"xml-stylesheet", [](QString p) -> QString { return u"<?xml-stylesheet type=\"text/css\" href=\""_s + p + u"\"?>"_s; }},
 };
 
 class PictureSpellingTest : public MailFixture {};
@@ -113,4 +148,43 @@ TEST_F(PictureSpellingTest, APictureThatCannotBeRewrittenInPlaceIsRefused) {
     EXPECT_EQ(boxes.texts(),
               QStringList{u"ファイルを埋め込めません: %1 (HTMLのこの場所は書き換えられません)"_s.arg(logo)});
     EXPECT_TRUE(peer.message(1).isEmpty());
+}
+
+// The content's picture written both beside a conditional comment and inside it is one part, one cid: in both
+// places.
+TEST_F(PictureSpellingTest, APictureInAndBesideAConditionalCommentIsOnePart) {
+    const QString bg = png(u"bg.png"_s, Qt::blue);
+    mailmessage::OneMail m = row();
+    m.html = m.contentHtml = u"<table><tr><td background=\""_s + bg +
+                             u"\"><!--[if gte mso 9]><v:rect><v:fill type=\"tile\" src=\""_s + bg +
+                             u"\"/></v:rect><![endif]--><p>x</p></td></tr></table>"_s;
+    ASSERT_TRUE(send(m)) << boxes.texts().join(u'/').toStdString();
+    const QJsonObject msg = parsed(1);
+    EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[multipart/related[text/html,image/png]]"_s);
+    const QString html = leaf(msg, 0)[u"text"_s].toString();
+    const QString cid = leaf(msg, 1)[u"content_id"_s].toString();
+    EXPECT_EQ(html.count(u"cid:"_s + cid.mid(1).chopped(1)), 2) << html.toStdString();
+    EXPECT_FALSE(html.contains(bg));
+}
+
+// A path of another machine, a Windows or a UNC path is refused in the content and in what the merge put
+// there, naming it; nothing goes to the server.
+TEST_F(PictureSpellingTest, PathsOfOtherMachinesAreRefused) {
+    const QString logo = png(u"logo.png"_s, Qt::red);
+    const QString others[] = {u"file://fileserver/share/logo.png"_s, u"\\\\fileserver\\share\\logo.png"_s,
+                              u"C:\\Users\\sato\\Pictures\\logo.png"_s, u"file:///D:/logo.png"_s};
+    for (const QString& other : others) {
+        for (const bool merged : {false, true}) {
+            mailmessage::OneMail m = row();
+            m.contentHtml = u"<img src=\""_s + logo + u"\"><p>{{会社名}}</p>"_s;
+            m.html = u"<img src=\""_s + logo + u"\"><p><img src=\""_s + other + u"\"></p>"_s;
+            if (!merged) m.contentHtml = m.html;
+            boxes.clear();
+            EXPECT_FALSE(send(m)) << other.toStdString();
+            EXPECT_EQ(lastDetailCode, u"11102"_s);
+            EXPECT_EQ(boxes.texts(),
+                      QStringList{u"ファイルを読み込めません: %1 (このコンピューターのファイルではありません)"_s.arg(other)});
+            EXPECT_TRUE(peer.message(1).isEmpty());
+        }
+    }
 }

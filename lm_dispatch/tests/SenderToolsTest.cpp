@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace basSenderTools;
 
@@ -22,25 +24,52 @@ TEST(SenderToolsTest, ContentIdsAreTheDateTimeAndIndexUnpadded) {
     EXPECT_EQ(MakeContentId(12, at), u"20261593712"_s);
 }
 
-TEST(SenderToolsTest, LocalPathsAreAbsolutePathsOrFileUrls) {
+// A path of this machine, however the URL names it, is a file here; one of another machine, a Windows or a UNC
+// path is a file elsewhere (never read, never sent); anything else names no file.
+TEST(SenderToolsTest, FilesAreThisMachinesOrElsewhere) {
+    using Place = FileUrl::Place;
+    char own[256] = {};
+    ASSERT_EQ(::gethostname(own, sizeof own - 1), 0);
+    const QString host = QString::fromLocal8Bit(own);
     const struct {
         QString value;
+        Place place;
         QString path;
     } cases[] = {
-        {u"/home/u/a.png"_s, u"/home/u/a.png"_s},
-        {u"file:///home/u/%E7%94%BB%E5%83%8F.png"_s, u"/home/u/画像.png"_s},
-        {u"file://localhost/home/u/a.png"_s, u"/home/u/a.png"_s},
-        {u"FILE:/home/u/a.png"_s, u"/home/u/a.png"_s},
-        {u"file:a.png"_s, u"/a.png"_s},
-        {u"\\home\\u\\a.png"_s, u"/home/u/a.png"_s},
-        {u"file:\\\\\\home\\u\\a.png"_s, u"/home/u/a.png"_s},
-        {u"file://server/share/a.png"_s, {}},
-        {u"\\\\server\\a.png"_s, {}},
-        {u"//server/a.png"_s, {}},
-        {u"C:\\images\\a.png"_s, {}},
-        {u"images/a.png"_s, {}},
-        {u"https://example.jp/a.png"_s, {}},
-        {u"cid:123"_s, {}},
+        {u"/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file:///home/u/%E7%94%BB%E5%83%8F.png"_s, Place::Here, u"/home/u/画像.png"_s},
+        {u"file://localhost/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://LOCALHOST./home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://127.0.0.1/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://127.1.2.3/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://[::1]/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://[::ffff:127.0.0.1]/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://"_s + host + u"/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://"_s + host.toUpper() + u"./home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"FILE:/home/u/a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file:a.png"_s, Place::Here, u"/a.png"_s},
+        {u"\\home\\u\\a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file:\\\\\\home\\u\\a.png"_s, Place::Here, u"/home/u/a.png"_s},
+        {u"file://server/share/a.png"_s, Place::Elsewhere, {}},
+        {u"file://192.0.2.7/share/a.png"_s, Place::Elsewhere, {}},
+        {u"file:////server/share/a.png"_s, Place::Elsewhere, {}},
+        {u"file:///C:/Users/u/a.png"_s, Place::Elsewhere, {}},
+        {u"file:C:\\Users\\u\\a.png"_s, Place::Elsewhere, {}},
+        {u"\\\\server\\share\\a.png"_s, Place::Elsewhere, {}},
+        {u"\\/server/share/a.png"_s, Place::Elsewhere, {}},
+        {u"C:\\Users\\u\\a.png"_s, Place::Elsewhere, {}},
+        {u"c:/Users/u/a.png"_s, Place::Elsewhere, {}},
+        {u"images\\x:\\a.png"_s, Place::Elsewhere, {}},
+        {u"//cdn.example.jp/a.png"_s, Place::None, {}},
+        {u"images/a.png"_s, Place::None, {}},
+        {u"https://example.jp/a.png"_s, Place::None, {}},
+        {u"cid:123"_s, Place::None, {}},
+        {u"data:text/plain,C:\\a.png"_s, Place::None, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalPathOf(c.value), c.path) << c.value.toStdString();
+    for (const auto& c : cases) {
+        const FileUrl f = FileOf(c.value);
+        EXPECT_EQ(f.place, c.place) << c.value.toStdString();
+        EXPECT_EQ(f.path, c.path) << c.value.toStdString();
+        EXPECT_EQ(LocalPathOf(c.value), c.path) << c.value.toStdString();
+    }
 }

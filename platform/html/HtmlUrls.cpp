@@ -1,303 +1,204 @@
 #include "platform/html/HtmlUrls.h"
 
-#include "platform/html/CssUrls.h"
-#include "platform/text/HtmlText.h"
-
-#include <gumbo.h>
+#include "platform/html/GumboBound.h"
+#include "platform/html/HtmlHolders.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <vector>
+#include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
 namespace htmlurls {
 namespace {
 
-// What holds URLs, and how they are written in it.
-enum class Kind { Url, Srcset, Style, StyleText };
+using detail::Context;
+using detail::Holder;
+using detail::Reading;
 
-struct Holder {
-    Kind kind;
-    qsizetype start;  // in the document (UTF-16 units); -1 when it cannot be placed
-    qsizetype length;
-    QString text;  // the attribute's decoded value, or the style element's text
-};
-
-// One URL inside a holder's text.
-struct Part {
-    qsizetype start;
-    qsizetype length;
-    QString url;
-    cssurls::Url css;  // a style's: how it is written
-};
-
-bool isHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// As the URL parser takes a value: C0 controls and spaces cut from both ends, tabs and line breaks dropped.
-QString browserUrl(QString url) {
-    qsizetype b = 0;
-    qsizetype e = url.size();
-    while (b < e && url.at(b).unicode() <= 0x20) ++b;
-    while (e > b && url.at(e - 1).unicode() <= 0x20) --e;
-    url = url.mid(b, e - b);
-    url.remove(u'\t');
-    url.remove(u'\n');
-    url.remove(u'\r');
-    return url;
+// The work on a thread of its own while the caller's whileWaiting runs, when it has one.
+template <class Work>
+auto bounded(const Bound& bound, Work work) {
+    if (!bound.whileWaiting) return work();
+    auto result = std::async(std::launch::async, std::move(work));
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) bound.whileWaiting();
+    return result.get();
 }
 
-std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
-    const char* name = a.name;
-    if (a.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && std::strcmp(name, "style") == 0) return Kind::Style;
-    if (std::strcmp(name, "srcset") == 0) return Kind::Srcset;
-    for (const char* any : {"src", "background", "poster", "lowsrc", "dynsrc"})
-        if (std::strcmp(name, any) == 0) return Kind::Url;
-    if (std::strcmp(name, "data") == 0 && e.tag == GUMBO_TAG_OBJECT) return Kind::Url;
-    if (std::strcmp(name, "href") == 0) {
-        if (e.tag_namespace == GUMBO_NAMESPACE_SVG)
-            return e.tag == GUMBO_TAG_A ? std::nullopt : std::optional(Kind::Url);
-        if (e.tag == GUMBO_TAG_LINK || e.tag == GUMBO_TAG_BASE) return Kind::Url;
-    }
-    return std::nullopt;
+Reading readPage(const QString& html, const Bound& bound) {
+    return bounded(bound, [&html, bound] {
+        gumbobound::Budget budget(bound);
+        return detail::read(html, budget);
+    });
 }
 
-// The parse of one document, and its places in UTF-16 units.
-class Parse {
-public:
-    explicit Parse(const QString& html) : bytes_(html.toUtf8()), sourceBytes_(bytes_.size()) {
-        // A tag cut off by the end is dropped by a browser, but its text goes out: closing whatever was open
-        // (a quoted value of either kind, the tag) lets the parser read it.
-        bytes_ += "\"'>";
-        units_.resize(static_cast<size_t>(bytes_.size()) + 1);
-        qsizetype u = 0;
-        for (qsizetype k = 0; k < bytes_.size(); ++k) {
-            units_[static_cast<size_t>(k)] = u;
-            const auto b = static_cast<unsigned char>(bytes_.at(k));
-            if ((b & 0xC0) != 0x80) u += b >= 0xF0 ? 2 : 1;  // a lead byte: four-byte forms are pairs
-        }
-        units_.back() = u;
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;
-        output_.reset(
-            gumbo_parse_with_options(&options, bytes_.constData(), static_cast<size_t>(bytes_.size())));
-    }
-
-    QList<Holder> holders() const {
-        QList<Holder> found;
-        if (!output_) return found;
-        std::vector<const GumboNode*> stack{output_->document};
-        while (!stack.empty()) {
-            const GumboNode* node = stack.back();
-            stack.pop_back();
-            const GumboVector* children = nullptr;
-            if (node->type == GUMBO_NODE_DOCUMENT) {
-                children = &node->v.document.children;
-            } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-                const GumboElement& e = node->v.element;
-                children = &e.children;
-                for (unsigned k = 0; k < e.attributes.length; ++k) {
-                    const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
-                    if (const std::optional<Kind> kind = kindOf(e, *a)) found << attribute(*kind, *a);
-                }
-                if (e.tag == GUMBO_TAG_STYLE)
-                    for (unsigned k = 0; k < e.children.length; ++k)
-                        if (const auto* t = static_cast<const GumboNode*>(e.children.data[k]);
-                            t->type == GUMBO_NODE_TEXT || t->type == GUMBO_NODE_WHITESPACE ||
-                            t->type == GUMBO_NODE_CDATA)
-                            found << styleText(t->v.text);
-            }
-            if (children)  // in document order: the first child on top
-                for (unsigned k = children->length; k > 0; --k)
-                    stack.push_back(static_cast<const GumboNode*>(children->data[k - 1]));
-        }
-        return found;
-    }
-
-private:
-    struct Free {
-        void operator()(GumboOutput* o) const { gumbo_destroy_output(&kGumboDefaultOptions, o); }
-    };
-
-    qsizetype offsetOf(const char* p) const { return p ? p - bytes_.constData() : -1; }
-
-    // The attribute's value as written, quotes included, in bytes. The parser starts an unquoted value after
-    // a character reference it begins with ("src=&sol;a.png" from "a.png"): the value begins after the '='.
-    std::optional<std::pair<qsizetype, qsizetype>> valueBytes(const GumboAttribute& a) const {
-        const GumboStringPiece& v = a.original_value;
-        qsizetype b = offsetOf(v.data);
-        if (b < 0 || v.length == 0) return std::nullopt;
-        const qsizetype e = b + static_cast<qsizetype>(v.length);
-        const char first = bytes_.at(b);
-        if (!((first == '"' || first == '\'') && v.length >= 2 && bytes_.at(e - 1) == first)) {
-            while (b > 0 && !isHtmlBlank(bytes_.at(b - 1)) && bytes_.at(b - 1) != '=' &&
-                   bytes_.at(b - 1) != '<')
-                --b;
-            qsizetype q = b;
-            while (q > 0 && isHtmlBlank(bytes_.at(q - 1))) --q;
-            if (q == 0 || bytes_.at(q - 1) != '=') return std::nullopt;
-        }
-        return std::pair{b, e};
-    }
-
-    Holder attribute(Kind kind, const GumboAttribute& a) const {
-        Holder h{kind, -1, 0, QString::fromUtf8(a.value)};
-        const auto range = valueBytes(a);
-        if (range && range->second > sourceBytes_) {
-            // Closed by what was added after the end: that is not the value, and not a place to rewrite.
-            const char quote = bytes_.at(range->first);
-            const qsizetype added = range->second - sourceBytes_ - ((quote == '"' || quote == '\'') ? 1 : 0);
-            h.text.chop(std::max<qsizetype>(added, 0));
-        } else if (range) {
-            h.start = units_[static_cast<size_t>(range->first)];
-            h.length = units_[static_cast<size_t>(range->second)] - h.start;
-        }
-        return h;
-    }
-
-    // A style element's text is raw text: read as written, unless the parser changed it (a NUL, an SVG
-    // style's references), which then cannot be rewritten in place.
-    Holder styleText(const GumboText& t) const {
-        const qsizetype b = offsetOf(t.original_text.data);
-        const qsizetype e = b + static_cast<qsizetype>(t.original_text.length);
-        const QByteArray decoded(t.text);
-        // The parser reads CR LF and CR as LF, as CSS does too: only other changes count.
-        const QByteArray original =
-            b < 0 ? QByteArray() : bytes_.sliced(b, e - b).replace("\r\n", "\n").replace('\r', '\n');
-        if (b < 0 || original != decoded)
-            return {Kind::StyleText, -1, 0, QString::fromUtf8(decoded)};
-        const qsizetype end = std::min(e, sourceBytes_);
-        const qsizetype start = units_[static_cast<size_t>(b)];
-        return {Kind::StyleText, start, units_[static_cast<size_t>(end)] - start,
-                QString::fromUtf8(QByteArrayView(bytes_).sliced(b, end - b))};
-    }
-
-    QByteArray bytes_;
-    qsizetype sourceBytes_;
-    std::vector<qsizetype> units_;  // UTF-16 index of each byte that starts a character
-    std::unique_ptr<GumboOutput, Free> output_;
-};
-
-// The candidates of a srcset value as the HTML standard splits them: each URL up to a blank, commas at its
-// end cut off; the descriptors after it up to a comma outside parentheses.
-QList<Part> srcsetParts(const QString& s) {
-    QList<Part> parts;
-    const qsizetype n = s.size();
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && (blank(s.at(i)) || s.at(i) == u',')) ++i;
-        if (i >= n) break;
-        const qsizetype start = i;
-        while (i < n && !blank(s.at(i))) ++i;
-        qsizetype end = i;
-        const bool commaEnded = s.at(end - 1) == u',';
-        while (end > start && s.at(end - 1) == u',') --end;
-        if (end > start) parts.append({start, end - start, s.mid(start, end - start), {}});
-        if (commaEnded) continue;
-        int depth = 0;
-        for (; i < n; ++i) {
-            const QChar c = s.at(i);
-            if (c == u'(')
-                ++depth;
-            else if (c == u')' && depth > 0)
-                --depth;
-            else if (c == u',' && depth == 0) {
-                ++i;
-                break;
-            }
-        }
-    }
-    return parts;
+QList<Reference> referencesOf(const Reading& r) {
+    QList<Reference> found;
+    for (const Holder& h : r.holders)
+        for (QString& url : detail::urlsOf(h)) found.append({std::move(url), h.start, h.length});
+    return found;
 }
 
-QList<Part> partsOf(const Holder& h) {
-    switch (h.kind) {
-        case Kind::Url:
-            return {{0, h.text.size(), h.text, {}}};
-        case Kind::Srcset:
-            return srcsetParts(h.text);
-        case Kind::Style:
-        case Kind::StyleText:
-            break;
-    }
-    QList<Part> parts;
-    for (const cssurls::Url& u : cssurls::urls(h.text)) parts.append({u.start, u.length, u.url, u});
-    return parts;
+bool holds(const QString& text, QChar c) { return !c.isNull() && text.contains(c); }
+
+// Whether a comment's text, changed, is still all of that comment and of its kind: nothing in it ends it
+// ("-->", "--!>", or ">" and "->" at once) or makes a plain comment conditional or a conditional one plain.
+bool stillComment(const QString& before, const QString& after) {
+    return !after.contains(u"-->"_s) && !after.contains(u"--!>"_s) && !after.startsWith(u'>') &&
+           !after.startsWith(u"->"_s) && detail::isConditional(before) == detail::isConditional(after);
 }
 
-// A URL as it may stand in a srcset candidate, which a blank would end.
-QString srcsetSafe(const QString& url) {
-    QString out;
-    for (const QChar c : url)
-        out += c.unicode() <= 0x20 ? u'%' + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper()
-                                   : QString(c);
-    return out;
+// The text [start, end) of the page with the changes inside it made.
+QString changedText(const QString& page, qsizetype start, qsizetype end, const QList<Change>& inside) {
+    QString text = page.mid(start, end - start);
+    for (auto c = inside.crbegin(); c != inside.crend(); ++c) text.replace(c->start - start, c->length, c->text);
+    return text;
+}
+
+// Whether the change at `at` would finish a tag begun just before it ("</sty" + "le "), in raw text that
+// only such a tag ends.
+bool inTagBegun(const QString& page, qsizetype from, qsizetype at) {
+    for (qsizetype k = at - 1; k >= from; --k) {
+        const QChar c = page.at(k);
+        if (c == u'<') return true;
+        if (c == u'>' || c.isSpace()) return false;
+    }
+    return false;
 }
 
 }  // namespace
 
-QList<Reference> references(const QString& html) {
-    QList<Reference> found;
-    for (const Holder& h : Parse(html).holders())
-        for (const Part& p : partsOf(h))
-            if (QString url = browserUrl(p.url); !url.isEmpty())
-                found.append({std::move(url), h.start, h.length});
-    return found;
+QList<Reference> references(const QString& html, const Bound& bound) { return referencesOf(readPage(html, bound)); }
+
+Rewritten rewrite(const QString& html, const Replace& replace, const Bound& bound) {
+    return detail::rewriteText(html, readPage(html, bound).holders, replace);
 }
 
-Rewritten rewrite(const QString& html,
-                  const std::function<std::optional<QString>(const QString& url)>& replace) {
+Page::Page(const QString& html, const Bound& bound)
+    : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound))) {
+    bound_.whileWaiting = nullptr;  // what changes reads is small: read where it is asked for
+    // Each copy asks again only about the holders that name something.
+    reading_->named.reserve(reading_->holders.size());
+    for (const Holder& h : reading_->holders) reading_->named.push_back(!detail::urlsOf(h).isEmpty());
+}
+
+Page::~Page() = default;
+Page::Page(Page&&) noexcept = default;
+Page& Page::operator=(Page&&) noexcept = default;
+
+QList<Reference> Page::references() const { return referencesOf(*reading_); }
+
+Rewritten Page::rewrite(const Replace& replace) const { return detail::rewriteText(html_, reading_->holders, replace); }
+
+std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace) const {
+    // A frameset is dropped after text that is not blank: a value left empty could bring back one the page
+    // as read had not.
+    if (html_.contains(u"<frameset"_s, Qt::CaseInsensitive)) return std::nullopt;
+    const std::vector<detail::Region>& regions = reading_->regions;
+    // Each holder a change falls in, with the changes inside it.
+    std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;
+    QList<Change> elsewhere;
+    std::vector<std::pair<const detail::Region*, QList<Change>>> changedComments;
+    for (const Change& c : changes) {
+        if (c.text.contains(u'<') || c.text.contains(u'>')) return std::nullopt;
+        auto after = std::upper_bound(regions.begin(), regions.end(), c.start,
+                                      [](qsizetype at, const detail::Region& g) { return at < g.start; });
+        if (after == regions.begin()) return std::nullopt;
+        const detail::Region& g = *std::prev(after);
+        // Inside, not at an edge a quote or a delimiter stands on.
+        if (c.start < g.start || c.start + c.length > g.end) return std::nullopt;
+        switch (g.context) {
+            case Context::Text:
+                elsewhere << c;
+                break;
+            case Context::Value:
+                if (holds(c.text, g.quote)) return std::nullopt;
+                elsewhere << c;
+                break;
+            case Context::Comment:
+                if (changedComments.empty() || changedComments.back().first != &g) changedComments.push_back({&g, {}});
+                changedComments.back().second << c;
+                elsewhere << c;
+                break;
+            case Context::Holder: {
+                if (g.holder < 0) return std::nullopt;
+                const Holder& h = reading_->holders[static_cast<size_t>(g.holder)];
+                if (detail::isAttribute(h.kind)) {
+                    if (h.quote.isNull() || holds(c.text, h.quote)) return std::nullopt;
+                    // Inside the quotes.
+                    if (c.start <= h.start || c.start + c.length >= h.start + h.length) return std::nullopt;
+                } else if (inTagBegun(html_, h.start, c.start)) {
+                    return std::nullopt;
+                }
+                if (changedHolders.empty() || changedHolders.back().first != g.holder)
+                    changedHolders.push_back({g.holder, {}});
+                changedHolders.back().second << c;
+                break;
+            }
+        }
+    }
+
+    for (const auto& [g, inside] : changedComments)
+        if (!stillComment(html_.mid(g->start, g->end - g->start), changedText(html_, g->start, g->end, inside)))
+            return std::nullopt;
+
     struct Edit {
         qsizetype start;
         qsizetype length;
         QString text;
-        QStringList urls;
     };
     QList<Edit> edits;
-    Rewritten out{html, {}};
-    for (const Holder& h : Parse(html).holders()) {
-        QString text = h.text;
-        QStringList replaced;
-        const QList<Part> parts = partsOf(h);
-        for (auto p = parts.crbegin(); p != parts.crend();
-             ++p) {  // from the end: the places before stay valid
-            const QString url = browserUrl(p->url);
-            if (url.isEmpty()) continue;
-            const std::optional<QString> other = replace(url);
-            if (!other) continue;
-            replaced.prepend(url);
-            const QString written = h.kind == Kind::Url      ? *other
-                                    : h.kind == Kind::Srcset ? srcsetSafe(*other)
-                                                             : cssurls::written(p->css, *other);
-            text.replace(p->start, p->length, written);
+    Rewritten out;
+    for (const Change& c : elsewhere) edits.append({c.start, c.length, c.text});
+    QList<std::pair<qsizetype, qsizetype>> changedPlaces;
+    for (const auto& [index, inside] : changedHolders) {
+        const Holder& h = reading_->holders[static_cast<size_t>(index)];
+        changedPlaces.append({h.start, h.length});
+        // The holder as written in the copy, read again.
+        QString written = changedText(html_, h.start, h.start + h.length, inside);
+        if (h.comment && !stillComment(h.text, written)) return std::nullopt;
+        Holder copy;
+        copy.kind = h.kind;
+        copy.start = h.start;
+        copy.length = h.length;
+        copy.quote = h.quote;
+        gumbobound::Budget budget(bound_);
+        copy.text = detail::isAttribute(h.kind) ? detail::decodedValue(written, budget) : written;
+        if (h.kind == detail::Kind::Document || h.kind == detail::Kind::Srcdoc) detail::readInner(copy, budget, 1);
+        if (std::optional<detail::HolderEdit> e = detail::rewriteHolder(copy, replace)) {
+            out.unplaced << e->unplaced;
+            written = e->written;
         }
-        if (replaced.isEmpty()) continue;
-        if (h.start < 0) {
-            out.unplaced << replaced;
-            continue;
-        }
-        edits.append({h.start, h.length,
-                      h.kind == Kind::StyleText ? text : u'"' + text::htmlEscaped(text) + u'"', replaced});
+        edits.append({h.start, h.length, written});
     }
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start > b.start; });
-    qsizetype limit = html.size();
+    for (size_t k = 0; k < reading_->holders.size(); ++k) {
+        const Holder& h = reading_->holders[k];
+        if (!reading_->named[k]) continue;
+        if (h.start >= 0 && changedPlaces.contains(std::pair{h.start, h.length})) continue;
+        std::optional<detail::HolderEdit> e = detail::rewriteHolder(h, replace);
+        if (!e) continue;
+        out.unplaced << e->unplaced;
+        if (h.start < 0)
+            out.unplaced << e->replaced;
+        else
+            edits.append({h.start, h.length, e->written});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    qsizetype size = html_.size();
+    for (const Edit& e : edits) size += e.text.size() - e.length;
+    out.html.reserve(size);
+    qsizetype at = 0;
     const Edit* last = nullptr;
     for (const Edit& e : edits) {
-        // An element the parser made again (a <b> or <font> left open across a paragraph) has the same
-        // attribute, at the same place: written once.
+        // An element the parser made again has the same attribute at the same place: written once.
         if (last && last->start == e.start && last->length == e.length) continue;
+        if (e.start < at) return std::nullopt;  // places that overlap: read whole
         last = &e;
-        if (e.start + e.length > limit) {  // two places the parser gave overlap: neither is trusted
-            out.unplaced << e.urls;
-            continue;
-        }
-        out.html.replace(e.start, e.length, e.text);
-        limit = e.start;
+        out.html += QStringView(html_).sliced(at, e.start - at);
+        out.html += e.text;
+        at = e.start + e.length;
     }
+    out.html += QStringView(html_).sliced(at);
     return out;
 }
 

@@ -4,37 +4,102 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 // The URLs an HTML document makes a browser load, read by an HTML5 parser as a browser reads the page: every
 // character reference decoded (&#47; &sol; &#x2F;, quoted or not), the candidates of srcset and the url()s of
-// styles (platform/html/CssUrls.h).
+// styles (platform/html/CssUrls.h), and what a mail program reads as HTML besides (conditional comments,
+// <noembed>, <noframes>, <iframe srcdoc>).
 namespace htmlurls {
+
+// How much a page may cost to read. Deep nesting (thousands of unclosed elements) makes the parser's time
+// grow with the square of the page's size.
+struct Bound {
+    int cpuMs = 1500;  // the parser's processor time for the page and the documents it holds
+    int depth = 8;     // documents inside documents (a conditional comment in <noembed>…)
+    // When set, the page is read on a thread of its own and this is called about every 20 ms until it is
+    // read: the caller's window stays live however long the read takes.
+    std::function<void()> whileWaiting;
+};
+
+// A page beyond its Bound: not read. what() is the reason, in UTF-8, for the user.
+class TooComplex : public std::runtime_error {
+public:
+    explicit TooComplex(const QString& why) : std::runtime_error(why.toStdString()), why_(why) {}
+    const QString& why() const { return why_; }
+
+private:
+    QString why_;
+};
 
 struct Reference {
     // As a browser takes it: references and CSS escapes decoded, the blanks and control characters around it
     // and every tab and line break in it removed (as the URL parser does).
     QString url;
-    // Where it is written in the document: the attribute value, its quotes included, or the style element's
-    // text; start -1 where the parser gives no place that can be rewritten.
+    // Where it is written in the document: the attribute value, its quotes included, the style element's
+    // text or the comment holding it; start -1 where the parser gives no place that can be rewritten.
     qsizetype start = 0;
     qsizetype length = 0;
 };
 
-// Read are src, srcset, background, poster, lowsrc and dynsrc of any element, data of <object>, href of
-// <link>, <base> and of SVG elements but links, style attributes and <style> elements. Comments and text are
-// not; a tag the document's end cuts off (which a browser drops, but whose text is still there) is read as if
-// closed.
-QList<Reference> references(const QString& html);
+using Replace = std::function<std::optional<QString>(const QString& url)>;
 
 struct Rewritten {
     QString html;
     QStringList unplaced;  // URLs to replace where the document cannot be rewritten in place: left as written
 };
 
+// Read are src, srcset, background, poster, lowsrc and dynsrc of any element, data of <object>, href of
+// <link>, <base> and of SVG elements but links, style attributes and <style> elements, the url()s of the SVG
+// presentation attributes (fill, stroke, filter, mask, clip-path, marker-*), the URL of a
+// <meta http-equiv=refresh>, the href of <?xml-stylesheet?>; and as documents of their own, read the same
+// way: conditional comments (<!--[if mso]>…<![endif]-->), the text of <noembed> and <noframes> and the
+// srcdoc of <iframe>. Other comments and text are not read; a tag the document's end cuts off (which a
+// browser drops, but whose text is still there) is read as if closed. Throws TooComplex.
+QList<Reference> references(const QString& html, const Bound& bound = {});
+
 // The document with each URL for which replace gives another written in its place (an attribute value
 // written anew in double quotes, a style's url() token as url("…")); every other character stays as it was.
-Rewritten rewrite(const QString& html,
-                  const std::function<std::optional<QString>(const QString& url)>& replace);
+// Throws TooComplex.
+Rewritten rewrite(const QString& html, const Replace& replace, const Bound& bound = {});
+
+// A change of a page's text: the characters [start, start + length) become text.
+struct Change {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString text;
+};
+
+namespace detail {
+struct Reading;
+}
+
+// A page read once, for many copies of it that differ only in known places (one per address of a mail
+// run): where a change cannot alter the page's markup, the copy is rewritten from what was read, reading
+// again only the values the changes fall in.
+class Page {
+public:
+    // Throws TooComplex.
+    explicit Page(const QString& html, const Bound& bound = {});
+    ~Page();
+    Page(Page&&) noexcept;
+    Page& operator=(Page&&) noexcept;
+
+    const QString& html() const { return html_; }
+    QList<Reference> references() const;
+    Rewritten rewrite(const Replace& replace) const;
+    // The page with the changes made (in order, none overlapping), rewritten as rewrite() would rewrite it;
+    // nothing when a change may alter the markup (text holding "<" or ">", a quote inside a value of its
+    // kind, a change in a tag outside a quoted value, in an unquoted value, a <meta>, a comment's end):
+    // that copy is then to be read whole. Throws TooComplex (a document a change falls in).
+    std::optional<Rewritten> rewriteChanged(const QList<Change>& changes, const Replace& replace) const;
+
+private:
+    QString html_;
+    Bound bound_;
+    std::unique_ptr<detail::Reading> reading_;
+};
 
 }  // namespace htmlurls

@@ -125,7 +125,8 @@ void writeEntity(QByteArray& out, const Entity& e) {
     for (const Entity& p : e.parts) {
         out += "--" + boundary + "\r\n";
         writeEntity(out, p);
-        if (!out.endsWith("\r\n")) out += "\r\n";
+        // The line break before a boundary belongs to the boundary: a body's own last one stays its own.
+        if (p.parts.isEmpty() || !out.endsWith("\r\n")) out += "\r\n";
     }
     out += "--" + boundary + "--\r\n";
 }
@@ -190,30 +191,43 @@ QByteArray quotedPrintable(const QByteArray& bytes) {
     QByteArray in = bytes;
     in.replace("\r\n", "\n");
     in.replace('\r', '\n');
-    const QList<QByteArray> lines = in.split('\n');
-    QByteArray out;
-    for (qsizetype li = 0; li < lines.size(); ++li) {
-        if (li > 0) out += "\r\n";
-        const QByteArray& line = lines.at(li);
-        qsizetype column = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const auto b = static_cast<unsigned char>(line.at(i));
-            const bool last = i == line.size() - 1;
-            QByteArray piece;
-            if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last))
-                piece = QByteArray(1, static_cast<char>(b));
-            else
-                piece = "=" + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
-            // room for the soft break's '=' unless this is the line's last piece
-            const qsizetype limit = last ? kQpLine : kQpLine - 1;
-            if (column + piece.size() > limit) {
-                out += "=\r\n";
-                column = 0;
-            }
-            out += piece;
-            column += piece.size();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char* p = in.constData();
+    const qsizetype n = in.size();
+    // Written into room enough for the worst case (every byte escaped, a soft break every 25 bytes), cut to
+    // size at the end: a page holds hundreds of thousands of pieces.
+    QByteArray out(n * 4 + 16, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b == '\n') {
+            *o++ = '\r';
+            *o++ = '\n';
+            column = 0;
+            continue;
         }
+        const bool last = i + 1 == n || p[i + 1] == '\n';
+        const bool plain = (b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last);
+        const qsizetype size = plain ? 1 : 3;
+        // room for the soft break's '=' unless this is the line's last piece
+        const qsizetype limit = last ? kQpLine : kQpLine - 1;
+        if (column + size > limit) {
+            *o++ = '=';
+            *o++ = '\r';
+            *o++ = '\n';
+            column = 0;
+        }
+        if (plain) {
+            *o++ = static_cast<char>(b);
+        } else {
+            *o++ = '=';
+            *o++ = kHex[b >> 4];
+            *o++ = kHex[b & 0xF];
+        }
+        column += size;
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

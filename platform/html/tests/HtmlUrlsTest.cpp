@@ -53,10 +53,28 @@ TEST(HtmlUrlsTest, ReadsUrlsAsABrowserDoes) {
         {u"<noscript><img src=/n.png></noscript><template><img src=/t.png></template>"_s,
          {u"/n.png"_s, u"/t.png"_s}},
         {u"<p>text</p><img src=\"/cut.png"_s, {u"/cut.png"_s}},
+        // what a mail program reads as HTML besides: Outlook's conditional comments (VML and all)
+        {u"<table><tr><td background=\"/bg.png\"><!--[if gte mso 9]><v:rect style=\"width:600px\"><v:fill type=tile "
+         u"src=\"/bg.png\"/></v:rect><v:image src='&#47;v.png'/><img src=/o.png><![endif]--></td></tr></table>"_s,
+         {u"/bg.png"_s, u"/bg.png"_s, u"/v.png"_s, u"/o.png"_s}},
+        {u"<!--[if mso]><style>p{background:url(/m.png)}</style><![endif]-->"_s, {u"/m.png"_s}},
+        // SVG's presentation attributes
+        {u"<svg><rect fill=\"url(/f.png)\" stroke='url(&quot;/s.png&quot;)' filter=url(/x.svg#f) "
+         u"mask=\"url(/m.svg)\" clip-path=\"url(/c.svg)\" marker-start=\"url(/ms.svg)\" "
+         u"marker-end=\"url(/me.svg)\" marker-mid=\"url(/mm.svg)\"/></svg>"_s,
+         {u"/f.png"_s, u"/s.png"_s, u"/x.svg#f"_s, u"/m.svg"_s, u"/c.svg"_s, u"/ms.svg"_s, u"/me.svg"_s, u"/mm.svg"_s}},
+        {u"<meta http-equiv=\"Refresh\" content=\"0; URL='file:///home/u/r.png'\">"_s, {u"file:///home/u/r.png"_s}},
+        {u"<meta http-equiv=refresh content=\"5;url=/r.html\"><meta name=x content=\"0;url=/no.png\">"_s,
+         {u"/r.html"_s}},
+        {u"<noembed><img src=\"/ne.png\"></noembed><noframes><p style=\"background:url(/nf.png)\"></noframes>"_s,
+         {u"/ne.png"_s, u"/nf.png"_s}},
+        {u"<iframe srcdoc=\"<img src=&quot;/sd.png&quot;><iframe srcdoc='&lt;img src=/in.png&gt;'></iframe>\"></iframe>"_s,
+         {u"/sd.png"_s, u"/in.png"_s}},
+        {u"<?xml-stylesheet type=\"text/css\" href=\"&#47;x.css\"?><p>x</p>"_s, {u"/x.css"_s}},
         {u"<p>text</p><img src=/cut.png"_s, {u"/cut.png"_s}},
         // what a browser does not load
         {u"<a href=\"/page.html\">/home/u/a.png</a><p title=\"/t.png\">"_s, {}},
-        {u"<!-- <img src=\"/hidden.png\"> -->"_s, {}},
+        {u"<!-- <img src=\"/hidden.png\"> --><!--if mso]><img src=/no.png><![endif]-->"_s, {}},
         {u"<p>style=\"background:url(/text.png)\"</p><textarea><img src=/ta.png></textarea>"_s, {}},
         {u"<img alt=\"src=/no.png\" src=\"\">"_s, {}},
     };
@@ -82,6 +100,15 @@ TEST(HtmlUrlsTest, RewritesInPlace) {
          u"<font style=\"background:url(&quot;new:/a.png&quot;)\"><p>x</font>y</p>"_s},
         {u"<style>\r\n p{background:url(\\2f a.png)} </style><p>𠮷</p>"_s,
          u"<style>\r\n p{background:url(\"new:/a.png\")} </style><p>𠮷</p>"_s},
+        {u"<table><td background=/a.png><!--[if mso]>\r\n<v:fill src=\"/a.png\" /><img src=&#47;b.png><![endif]--></table>"_s,
+         u"<table><td background=\"new:/a.png\"><!--[if mso]>\r\n<v:fill src=\"new:/a.png\" /><img src=\"new:/b.png\"><![endif]--></table>"_s},
+        {u"<svg><rect fill=\"url(/a.png) red\"/></svg>"_s, u"<svg><rect fill=\"url(&quot;new:/a.png&quot;) red\"/></svg>"_s},
+        {u"<meta http-equiv=refresh content=\"0;url='/a.png'\">"_s,
+         u"<meta http-equiv=refresh content=\"0;url=&#39;new:/a.png&#39;\">"_s},
+        {u"<noembed><img src=/a.png></noembed>"_s, u"<noembed><img src=\"new:/a.png\"></noembed>"_s},
+        {u"<iframe srcdoc=\"<img src=&quot;/a.png&quot;>\"></iframe>"_s,
+         u"<iframe srcdoc=\"&lt;img src=&quot;new:/a.png&quot;&gt;\"></iframe>"_s},
+        {u"<?xml-stylesheet href='/a.css'?>"_s, u"<?xml-stylesheet href='new:/a.css'?>"_s},
     };
     for (const auto& c : cases) {
         const htmlurls::Rewritten r = renamed(c.html);
@@ -103,4 +130,81 @@ TEST(HtmlUrlsTest, ReportsWhatCannotBeRewrittenInPlace) {
     const htmlurls::Rewritten r = renamed(cut);
     EXPECT_EQ(r.unplaced, QStringList{u"/cut.png"_s});
     EXPECT_EQ(r.html, u"<img src=\"new:/ok.png\"><img src=\"/cut.png"_s);
+}
+
+// A page deep enough to hold the parser for seconds is refused within its bound, the caller's window served
+// meanwhile; so is a document nested in documents beyond the bound.
+TEST(HtmlUrlsTest, RefusesAPageBeyondItsBound) {
+    const QString deep = u"<img src=/a.png>"_s + u"<div>"_s.repeated(100000);
+    int served = 0;
+    htmlurls::Bound bound;
+    bound.cpuMs = 300;
+    bound.whileWaiting = [&] { ++served; };
+    EXPECT_THROW(htmlurls::references(deep, bound), htmlurls::TooComplex);
+    EXPECT_GT(served, 0);
+    EXPECT_THROW(htmlurls::Page(deep, bound), htmlurls::TooComplex);
+
+    QString nested = u"<img src=/a.png>"_s;
+    for (int k = 0; k < 12; ++k) nested = u"<noembed>"_s.repeated(1) + nested;
+    EXPECT_THROW(htmlurls::references(nested), htmlurls::TooComplex);
+    // Within the bound, the same as unbounded.
+    EXPECT_EQ(urlsOf(u"<noembed><noembed><img src=/a.png>"_s), QStringList{u"/a.png"_s});
+}
+
+// A copy of a page that differs in known places is rewritten from the page as read, as it would be read
+// whole; a change that may alter the markup is left to a whole reading.
+TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
+    const QString page =
+        u"<p class=\"K1\">K2</p><img src=\"/a.png\" alt='K3'><div style=\"color:K4\">x</div>"
+        u"<!-- K5 --><!--[if mso]><v:fill src=\"/a.png\"/>K6<![endif]--><style>p{color:K7}</style>"
+        u"<img src=\"K8\"><img src=K9><meta name=a content=\"K10\"><i K11>x</i>"
+        u"<style>p{color:red}</stK12</style><!-- a-K13> <img src=/c.png> -->"_s;
+    const auto at = [&](const QString& key, const QString& text) {
+        return htmlurls::Change{page.indexOf(key), key.size(), text};
+    };
+    const htmlurls::Page read(page);
+    const auto renamer = [](const QString& url) -> std::optional<QString> {
+        if (url.startsWith(u'/')) return u"new:"_s + url;
+        return std::nullopt;
+    };
+    const struct {
+        QList<htmlurls::Change> changes;
+        bool fromReading;
+    } cases[] = {
+        {{}, true},
+        {{at(u"K1"_s, u"山田 &amp; 様"_s), at(u"K2"_s, u"/home/u/text.png"_s), at(u"K3"_s, u"a\"b"_s)}, true},
+        {{at(u"K4"_s, u"red;background:url(/m.png)"_s)}, true},
+        {{at(u"K5"_s, u"note"_s), at(u"K6"_s, u"<img src=/c.png>"_s)}, false},
+        {{at(u"K6"_s, u"&lt;img&gt;"_s)}, true},
+        {{at(u"K7"_s, u"red}q{background:url(/s.png)"_s)}, true},
+        {{at(u"K8"_s, u"/b.png"_s)}, true},
+        {{at(u"K8"_s, u"x\" src=\"/b.png"_s)}, false},
+        {{at(u"K3"_s, u"x' src='/b.png"_s)}, false},
+        {{at(u"K9"_s, u"/b.png"_s)}, false},
+        {{at(u"K10"_s, u"0;url=/r.png"_s)}, false},
+        {{at(u"K11"_s, u"style=background:url(/i.png)"_s)}, false},
+        {{at(u"K5"_s, u"note"_s)}, true},
+        {{at(u"K13"_s, u"-"_s)}, false},  // "a-" + "-" + ">": the comment ends, its <img> is markup
+        {{at(u"K5"_s, u"-"_s)}, true},
+        {{at(u"K5"_s, u"[if mso]"_s)}, false},
+        {{at(u"K6"_s, u"03-1234"_s)}, true},
+        {{at(u"K12"_s, u"yle "_s)}, false},  // "</st" + "yle " ends the style element
+        {{at(u"K2"_s, u"<b>"_s)}, false},
+    };
+    // Text before a frameset drops it; an empty value would bring it back, with what it loads.
+    const QString frames = u"<p>K1</p><frameset><frame src=\"/f.png\"></frameset>"_s;
+    ASSERT_TRUE(htmlurls::references(frames).isEmpty());
+    EXPECT_FALSE(htmlurls::Page(frames).rewriteChanged({{frames.indexOf(u"K1"_s), 2, {}}}, renamer));
+    EXPECT_EQ(urlsOf(QString(frames).remove(u"K1"_s)), QStringList{u"/f.png"_s});
+
+    for (const auto& c : cases) {
+        QString copy = page;
+        for (auto ch = c.changes.crbegin(); ch != c.changes.crend(); ++ch) copy.replace(ch->start, ch->length, ch->text);
+        const std::optional<htmlurls::Rewritten> fast = read.rewriteChanged(c.changes, renamer);
+        ASSERT_EQ(fast.has_value(), c.fromReading) << copy.toStdString();
+        if (!fast) continue;
+        const htmlurls::Rewritten whole = htmlurls::rewrite(copy, renamer);
+        EXPECT_EQ(fast->html, whole.html) << copy.toStdString();
+        EXPECT_EQ(fast->unplaced, whole.unplaced) << copy.toStdString();
+    }
 }

@@ -1,0 +1,93 @@
+#include "lm_dispatch/HtmlContent.h"
+
+#include "platform/mail/ErrorNumbers.h"
+#include "platform/mail/MailError.h"
+#include "substitution/KeywordScan.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace mailmessage {
+namespace {
+
+const QStringList kPlaceholders = {u"#%USERID#%"_s,    u"#%DIS_CODE#%"_s,       u"#%ENQ_NAME#%"_s,
+                                   u"#%RECIPT_NAME#%"_s, u"#%RECIPT_ADDRESS#%"_s, u"#%RETURN_URL#%"_s};
+
+htmlurls::Page readPage(const QString& html, const htmlurls::Bound& bound) {
+    try {
+        return htmlurls::Page(html, bound);
+    } catch (const htmlurls::TooComplex& e) {
+        throw mail::Error(mail::errors::LocalFileError, e.why(), false);
+    }
+}
+
+// The merge leaves out the text's last line break: the copies are compared with the content without it.
+QString asMerged(const QString& content) { return content.endsWith(u"\r\n"_s) ? content.chopped(2) : content; }
+
+}  // namespace
+
+HtmlContent::HtmlContent(const QString& contentHtml, const htmlurls::Bound& bound)
+    : page_(readPage(asMerged(contentHtml), bound)) {
+    QSet<QString> tokens(kPlaceholders.cbegin(), kPlaceholders.cend());
+    const QString& content = page_.html();
+    for (const Keyword& k : scanKeywords(content)) tokens.insert(keywordToken(k.name));
+    for (const QString& token : tokens)
+        for (qsizetype at = content.indexOf(token); at >= 0; at = content.indexOf(token, at + 1))
+            tokens_.append({at, token.size()});
+    std::sort(tokens_.begin(), tokens_.end(), [](const Token& a, const Token& b) { return a.start < b.start; });
+    for (qsizetype i = 1; i < tokens_.size(); ++i)
+        if (tokens_[i].start < tokens_[i - 1].start + tokens_[i - 1].length) tokensKnown_ = false;
+}
+
+std::optional<QList<htmlurls::Change>> HtmlContent::changesTo(const QString& html, const Replacements& replacements,
+                                                              const Replacements& placeholders) const {
+    if (!tokensKnown_) return std::nullopt;
+    // The placeholders fill the merged text in their order, values included.
+    const auto fillFrom = [&](qsizetype first, QString text) {
+        for (qsizetype k = first; k < placeholders.size(); ++k)
+            text.replace(placeholders[k].first, placeholders[k].second);
+        return text;
+    };
+    QHash<QString, QString> values;
+    for (const auto& [token, value] : replacements) {
+        const QString filled = fillFrom(0, value);
+        const auto known = values.constFind(token);
+        if (known != values.constEnd() && *known != filled) return std::nullopt;
+        values.insert(token, filled);
+    }
+    for (qsizetype k = 0; k < placeholders.size(); ++k)
+        if (!values.contains(placeholders[k].first))
+            values.insert(placeholders[k].first, fillFrom(k + 1, placeholders[k].second));
+
+    // html must be the content with each token written as its value.
+    const QString& content = page_.html();
+    QList<htmlurls::Change> changes;
+    qsizetype from = 0;  // in content
+    qsizetype at = 0;    // in html
+    const auto same = [&](qsizetype length) {
+        if (at + length > html.size() ||
+            QStringView(content).sliced(from, length) != QStringView(html).sliced(at, length))
+            return false;
+        from += length;
+        at += length;
+        return true;
+    };
+    for (const Token& t : tokens_) {
+        if (!same(t.start - from)) return std::nullopt;
+        const QStringView token = QStringView(content).sliced(t.start, t.length);
+        const auto value = values.constFind(token.toString());
+        const QStringView written = value == values.constEnd() ? token : QStringView(*value);
+        if (QStringView(html).sliced(at).left(written.size()) != written) return std::nullopt;
+        if (written != token) changes.append({t.start, t.length, written.toString()});
+        from += t.length;
+        at += written.size();
+    }
+    if (!same(content.size() - from) || at != html.size()) return std::nullopt;
+    return changes;
+}
+
+}  // namespace mailmessage
