@@ -4,6 +4,7 @@
 // 127.0.0.1; the baseline is the same job with those bytes as its text content. Rounds alternate which side
 // goes first; the median ratio html/plain counts. While the HTML side runs, a 5 ms timer measures how long
 // the event loop (the run window's) goes unserved.
+#include "bench/Median.h"
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/MailRun.h"
 #include "lm_dispatch/testing/MailRunJob.h"
@@ -109,12 +110,6 @@ Side run(const MailRunJob& job, const QString& text, const QString& html) {
     return side;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +176,7 @@ int main(int argc, char** argv) {
     sink.kill();
     sink.waitForFinished(5000);
     if (failed) return 1;
-    const double ratio = median(ratios);
+    const double ratio = benchstats::median(ratios);
     std::printf("median ratio html/plain: %.2f (goal at most %.1f: %s)\n", ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "met" : "NOT met");
     std::printf("longest the window went unserved while HTML mails were made: %lld ms (goal at most %lld ms: %s)\n",

@@ -4,6 +4,7 @@
 // recorded sent in a book of its own as the run records it (one synced commit a mail), and
 // a plain Python script (python_mail_baseline.py) doing the job from the book. The three take turns over
 // several rounds, the senders pinned to the same CPUs and the sink to one of its own; the median ratios count.
+#include "bench/Median.h"
 #include "bench/RawSqlite.h"
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
@@ -149,12 +150,6 @@ bool pinnedSets(cpu_set_t* senders, cpu_set_t* sink, QString* shown) {
     return true;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,7 +229,7 @@ int main(int argc, char** argv) {
     sink.kill();
     sink.waitForFinished(5000);
     if (failed) return 1;
-    const double curl = median(toCurl), py = median(toPython);
+    const double curl = benchstats::median(toCurl), py = benchstats::median(toPython);
     std::printf("(the run's time includes its process start and job load, the script's its interpreter start)\n");
     std::printf("median ratio run/libcurl: %.2f (goal at least %.1f: %s)\n", curl, kGoalCurl, curl >= kGoalCurl ? "met" : "NOT met");
     std::printf("median ratio run/python:  %.2f (goal at least %.1f: %s)\n", py, kGoalPython, py >= kGoalPython ? "met" : "NOT met");
