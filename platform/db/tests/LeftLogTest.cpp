@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -301,6 +303,66 @@ TEST(LeftLog, KillsAtAnyInstantOfTheFoldsEndAsTheEngineAloneEndsThem) {
         EXPECT_EQ(engineView(book, false), engineAlone);
         EXPECT_GE(rowsIn(book), last) << "a commit reported made was lost";
     }
+}
+
+// The start's own fold killed at any instant (its check, its copy into the file, its close): the next start
+// ends the book as the engine alone ends it. The kills are spread over the time a whole start takes here.
+TEST(LeftLog, TheStartsOwnFoldKilledAtAnyInstantEndsAsTheEngineAloneEndsIt) {
+    QTemporaryDir dir;
+    const QString left = dir.filePath(u"left.lmdb"_s);
+    makeBook(left, 10);
+    killedAfter(left, [](const QString& p) {
+        db::Connection c = connect(p);
+        db::Transaction t(c);
+        for (int n = 11; n <= 20000; ++n) addRow(c, n);
+        t.commit();
+        _exit(0);
+    });
+    const QString engineAlone = engineView(left, true);
+    const QString book = dir.filePath(u"book.lmdb"_s);
+    const auto putBack = [&] {
+        for (const QString& suffix : {u""_s, u"-wal"_s}) {
+            QFile::remove(book + suffix);
+            ASSERT_TRUE(QFile::copy(left + suffix, book + suffix));
+        }
+        QFile::remove(book + u"-shm"_s);
+    };
+    // A start left to its end, timed.
+    putBack();
+    QElapsedTimer took;
+    took.start();
+    const pid_t whole = fork();
+    if (whole == 0) {
+        db::foldLeftLog(book);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(whole, nullptr, 0), whole);
+    const qint64 startNs = took.nsecsElapsed();
+    ASSERT_FALSE(QFile::exists(book + u"-wal"_s));
+
+    constexpr int kKills = 10;
+    int folded = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        putBack();
+        const pid_t start = fork();
+        if (start == 0) {
+            db::foldLeftLog(book);
+            _exit(0);
+        }
+        usleep(useconds_t(startNs * kill / kKills / 1000));
+        ::kill(start, SIGKILL);
+        ASSERT_EQ(waitpid(start, nullptr, 0), start);
+        folded += QFile::exists(book + u"-wal"_s) ? 0 : 1;
+
+        const db::LeftLog::Outcome next = db::foldLeftLog(book).outcome;
+        EXPECT_TRUE(next == db::LeftLog::Outcome::Folded || next == db::LeftLog::Outcome::Nothing);
+        EXPECT_FALSE(QFile::exists(book + u"-wal"_s));
+        EXPECT_EQ(engineView(book, false), engineAlone);
+        EXPECT_EQ(rowsIn(book), 20000);
+    }
+    std::printf("starts killed over its %lld ms: %d of %d had folded the log already\n",
+                static_cast<long long>(startNs / 1000000), folded, kKills);
 }
 
 // Where the log breaks the file it lies beside while the file alone is sound (another book copied over it,
