@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/FolderKind.h"
+#include "platform/db/OpenFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +28,6 @@ constexpr char kOwnerFile[] = "owner";
 constexpr qint64 kOwnerBound = 4096;
 
 QString guardName(const QString& file) { return QFileInfo(file).fileName() + QStringLiteral("-lock"); }
-
-// The file as the engine names it: its real path, so that every spelling of it shares one guard.
-QString realPathOf(const QString& path) {
-    const QFileInfo info(path);
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.absoluteFilePath() : real;
-}
 
 QByteArray firstLine(const char* file) {
     QFile f(QString::fromLatin1(file));
@@ -302,7 +296,7 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<GuardHold> holdBook(const QString& path) {
-    const QString key = realPathOf(path);
+    const QString key = detail::realPathOf(path);
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     if (const auto known = r.holds.find(key); known != r.holds.end())
@@ -316,7 +310,7 @@ std::shared_ptr<GuardHold> holdBook(const QString& path) {
 }  // namespace detail
 
 std::optional<BookHolder> otherHolder(const QString& path) {
-    const QString file = realPathOf(path);
+    const QString file = detail::realPathOf(path);
     const int folder = openFolder(file);
     if (folder < 0) return std::nullopt;
     struct stat st {};
@@ -333,7 +327,7 @@ std::optional<BookHolder> otherHolder(const QString& path) {
 }
 
 bool breakGuard(const QString& path, const BookHolder& seen) {
-    const QString file = realPathOf(path);
+    const QString file = detail::realPathOf(path);
     const int folder = openFolder(file);
     if (folder < 0) return false;
     const std::optional<QByteArray> record = readOwner(folder, guardName(file));

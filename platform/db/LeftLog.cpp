@@ -120,14 +120,12 @@ void removeEarlierRecord(const QString& file) {
     ::unlink(QFile::encodeName(file + QStringLiteral("-logmark")).constData());
 }
 
-QString realPath(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
-
 }  // namespace
 
 LeftLog foldLeftLog(const QString& path) {
     // The engine keeps the log beside the file a link leads to.
-    const QString file = realPath(path);
-    if (file.isEmpty() || !isRegularFile(file)) return {};
+    const QString file = detail::realPathOf(path);
+    if (!isRegularFile(file)) return {};
     const QString wal = file + QStringLiteral("-wal");
     const QString shm = file + QStringLiteral("-shm");
     if (!isRegularFile(wal)) return {};
@@ -168,9 +166,7 @@ LeftLog foldLeftLog(const QString& path) {
 }
 
 QStringList setAsideLogs(const QString& path) {
-    const QString file = realPath(path);
-    if (file.isEmpty()) return {};
-    const QFileInfo info(file);
+    const QFileInfo info(detail::realPathOf(path));
     QStringList found;
     const QString prefix = info.fileName() + kSetAsideInfix;
     for (const QString& name : QDir(info.absolutePath()).entryList({prefix + u'*'}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name))

@@ -4,11 +4,11 @@
 #include <sqlite3.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <map>
 #include <system_error>
 
 #include "platform/db/Error.h"
+#include "platform/db/OpenFiles.h"
 
 namespace db::detail {
 namespace {
@@ -38,10 +38,8 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<LogFolder> LogFolder::of(const QString& path) {
-    const QFileInfo file(path);
     // One folder for the file however it is named (a link, a relative path).
-    const QString key =
-        file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    const QString key = realPathOf(path);
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     const auto known = r.folders.find(key);
@@ -153,14 +151,12 @@ bool LogFolder::fold() {
     return foldLog(db_);
 }
 
-bool foldLog(sqlite3* db, int* copiedOut, int* logFramesOut) {
+bool foldLog(sqlite3* db) {
     // PASSIVE: takes no lock a writer or reader waits for and never waits itself; pages a reader of an
     // older state still needs stay in the log for the next fold. Nothing is lost either way.
     int logFrames = 0;
     int copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-    if (copiedOut) *copiedOut = rc == SQLITE_OK ? copied : 0;
-    if (logFramesOut) *logFramesOut = logFrames;
     return rc == SQLITE_OK && copied >= logFrames;
 }
 

@@ -55,7 +55,6 @@ class LogFolder {
 
 // One PASSIVE checkpoint on db: copies what the log holds into the file as far as no reader still needs it;
 // never waits. True when the file then holds every commit.
-// copied and logFrames, when given, take the frames copied and the frames the log holds.
-bool foldLog(sqlite3* db, int* copied = nullptr, int* logFrames = nullptr);
+bool foldLog(sqlite3* db);
 
 }  // namespace db::detail

@@ -1,6 +1,7 @@
 #include "platform/db/OpenFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -37,5 +38,11 @@ int countDescriptors(const QString& path, int enough) {
 bool isOpenHere(const QString& path) { return countDescriptors(path, 1) > 0; }
 
 int descriptorsOn(const QString& path) { return countDescriptors(path, -1); }
+
+QString detail::realPathOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
 
 }  // namespace db

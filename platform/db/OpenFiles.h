@@ -15,4 +15,12 @@ bool isOpenHere(const QString& path);
 // Tests count a run's connections with it.
 int descriptorsOn(const QString& path);
 
+namespace detail {
+
+// The file as the engine names it: its real path (links followed, as the engine follows them to place its
+// -wal), so that every spelling of a file shares one fold, one guard and one judgement; the absolute path
+// where the file is not there.
+QString realPathOf(const QString& path);
+
+}  // namespace detail
 }  // namespace db
