@@ -40,8 +40,8 @@ public:
     };
 
     // Before a screen closes: true when it holds no record, or when the user agrees to drop the held ones.
-    // enterKeeps: the question's default is Cancel, for a screen whose own Enter presses the command that asks
-    // (the merge screen's ＯＫ), so that a run of Enters never drops a record.
+    // Enter::Keeps: the question's default is Cancel, for a screen whose own Enter presses the command that
+    // asks (the merge screen's ＯＫ), so that a run of Enters never drops a record.
     enum class Enter { Drops, Keeps };
     bool mayDropHeld(int held, Enter enter) const;
 

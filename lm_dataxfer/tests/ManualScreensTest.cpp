@@ -831,7 +831,30 @@ private:
 };
 
 // The manual merge screen with real message boxes: the keys a user presses reach them too.
-class ManualMergeKeys : public RunFixture {};
+class ManualMergeKeys : public RunFixture {
+protected:
+    // The merge screen over a run of one record "甲" of mail, read from a file of that name, shown and active;
+    // its window null (a failure noted) when the run or the window did not come so far.
+    struct Shown {
+        Ran ran;
+        std::unique_ptr<Merge_Tedou> window;
+    };
+    Shown shownScreen(const QString& file, const QString& mail) {
+        const xfer::RunJob j = job(xfer::MergeMode, {csv(file, u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(mail))},
+                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)});
+        Shown s{runJob(j), nullptr};
+        EXPECT_EQ(s.ran.outcome, xfer::TransferRun::Outcome::Completed);
+        if (s.ran.outcome != xfer::TransferRun::Outcome::Completed) return s;
+        s.window = std::make_unique<Merge_Tedou>(session, book, j, s.ran.run->mergeLists());
+        s.window->show();
+        s.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(s.window.get())) {
+            ADD_FAILURE() << "the screen did not become active";
+            s.window.reset();
+        }
+        return s;
+    }
+};
 
 // Without a candidate the screen opens in the incoming list with the row under the focus selected, so that
 // the first <<追加 (Alt+A or a click) adds the record the user sees: the Enters after it find nothing left to
@@ -842,14 +865,9 @@ TEST_F(ManualMergeKeys, WithoutACandidateTheFirstAddTakesTheRecordInView) {
     for (Press press : {Press::AltA, Press::Click}) {
         SCOPED_TRACE(press == Press::AltA ? "Alt+A" : "a click on <<追加");
         const QString mail = u"new%1@x.jp"_s.arg(int(press));  // in no address: no candidate
-        const xfer::RunJob j = job(xfer::MergeMode, {csv(mail + u".csv"_s, u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(mail))},
-                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)});
-        Ran r = runJob(j);
-        ASSERT_EQ(r.outcome, xfer::TransferRun::Outcome::Completed);
-        Merge_Tedou w(session, book, j, r.run->mergeLists());
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const Shown screen = shownScreen(mail + u".csv"_s, mail);
+        ASSERT_TRUE(screen.window);
+        Merge_Tedou& w = *screen.window;
         ASSERT_EQ(w.lists().candidates.rows(), 0);
         ASSERT_EQ(w.lists().heldRecords.rows(), 1);
         ASSERT_EQ(QApplication::focusWidget(), w.incomingList);
@@ -881,14 +899,9 @@ TEST_F(ManualMergeKeys, EntersKeepTheHeldRecords) {
     for (const bool candidates : {false, true}) {
         SCOPED_TRACE(candidates ? "with candidates" : "without a candidate");
         const QString mail = candidates ? u"d@x.jp"_s : u"new@x.jp"_s;
-        const xfer::RunJob j = job(xfer::MergeMode, {csv(u"e%1.csv"_s.arg(int(candidates)), u"mail,name,age\r\n%1,甲,1\r\n"_s.arg(mail))},
-                                   {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s), mapped(u"AGE"_s)});
-        Ran r = runJob(j);
-        ASSERT_EQ(r.outcome, xfer::TransferRun::Outcome::Completed);
-        Merge_Tedou w(session, book, j, r.run->mergeLists());
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const Shown screen = shownScreen(u"e%1.csv"_s.arg(int(candidates)), mail);
+        ASSERT_TRUE(screen.window);
+        Merge_Tedou& w = *screen.window;
         ASSERT_EQ(w.lists().candidates.rows() > 0, candidates);
         ASSERT_EQ(w.lists().heldRecords.rows(), 1);
         if (candidates) w.incomingList->setFocus();

@@ -246,17 +246,50 @@ TEST(SourceReader, RefusalsSayWhy) {
     QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+constexpr int kRecords = 100000;  // of list(): about 1.2 MB, several of the walk's pieces
+
+// A CP932 list "n,v" of kRecords records, each its number and name: the same size for names of as many
+// characters.
+QByteArray list(const QString& name) {
+    QByteArray bytes = "n,v\r\n";
+    for (int i = 0; i < kRecords; ++i) bytes += QByteArray::number(i) + ',' + text::toCp932(name) + "\r\n";
+    return bytes;
+}
+
+// How a walk of a reader of list(u"太郎"_s) read its records: as scanned, Null, or anything else.
+struct Walked {
+    int asScanned = 0, nulls = 0, others = 0;
+};
+Walked walk(sources::SourceReader& r) {
+    Walked w;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QVariant v = r.value(1);
+        if (v.isNull()) ++w.nulls;
+        else if (v == QVariant(u"太郎"_s) && r.value(0) == QVariant(QString::number(r.position()))) ++w.asScanned;
+        else ++w.others;
+    }
+    return w;
+}
+
+// The message of the Changed error checkUnchanged throws; a failure when it throws none or another.
+QString changeFound(const sources::SourceReader& r) {
+    try {
+        r.checkUnchanged();
+        ADD_FAILURE() << "no change found";
+    } catch (const sources::SourceError& e) {
+        EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
+        return e.message();
+    }
+    return {};
+}
+
 // A text file read piece by piece while it changes on disk. Held open (as a run reads it), a file renamed
 // over or deleted still reads as it was scanned; changed in place, no byte of the new text is read (the
 // records past the change read as Null) and the reader says what changed. A reader that opens the path for
 // each piece (a window's) takes another file at the path as a change too.
 TEST(SourceReader, AFileChangedAfterItsScan) {
     using sources::FileHold;
-    constexpr int kRecords = 100000;  // about 1.2 MB: several of the walk's pieces
-    QByteArray original = "n,v\r\n";
-    for (int i = 0; i < kRecords; ++i) original += QByteArray::number(i) + ',' + text::toCp932(u"太郎"_s) + "\r\n";
-    QByteArray other = original;
-    other.replace(text::toCp932(u"太郎"_s), text::toCp932(u"花子"_s));  // the same size
+    const QByteArray original = list(u"太郎"_s), other = list(u"花子"_s);
     ASSERT_EQ(other.size(), original.size());
     const auto overwrite = [](const QString& path, const QByteArray& bytes) {  // in place: same inode, no truncation
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
@@ -319,13 +352,7 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
         ASSERT_EQ(r.recordCount(), kRecords);
         EXPECT_EQ(r.value(1), QVariant(u"太郎"_s));
         c.change(path);
-        int asScanned = 0, nulls = 0, others = 0;
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            const QVariant v = r.value(1);
-            if (v.isNull()) ++nulls;
-            else if (v == QVariant(u"太郎"_s) && r.value(0) == QVariant(QString::number(r.position()))) ++asScanned;
-            else ++others;
-        }
+        const auto [asScanned, nulls, others] = walk(r);
         EXPECT_EQ(others, 0);  // never a byte of the new text
         if (!c.words) {
             EXPECT_EQ(asScanned, kRecords);
@@ -335,14 +362,9 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
         }
         EXPECT_GT(nulls, kRecords / 2);  // from the first piece read after the change on
         EXPECT_TRUE(r.changed());
-        try {
-            r.checkUnchanged();
-            ADD_FAILURE() << "no change found";
-        } catch (const sources::SourceError& e) {
-            EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
-            EXPECT_TRUE(e.message().startsWith(path + u": "_s)) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.words))) << e.message().toStdString();
-        }
+        const QString found = changeFound(r);
+        EXPECT_TRUE(found.startsWith(path + u": "_s)) << found.toStdString();
+        EXPECT_TRUE(found.contains(QString::fromUtf8(c.words))) << found.toStdString();
     }
 }
 
@@ -351,11 +373,7 @@ TEST(SourceReader, AFileChangedAfterItsScan) {
 // the scan, so that its later writes move no time), and a write in place whose times are put back while a
 // link is added (the change time then moves as for a rename). Before, both read on into the other text.
 TEST(SourceReader, BytesChangedWithTheTimesAsTheyWere) {
-    constexpr int kRecords = 100000;  // about 1.2 MB: several of the walk's pieces
-    QByteArray original = "n,v\r\n";
-    for (int i = 0; i < kRecords; ++i) original += QByteArray::number(i) + ',' + text::toCp932(u"太郎"_s) + "\r\n";
-    QByteArray other = original;
-    other.replace(text::toCp932(u"太郎"_s), text::toCp932(u"花子"_s));
+    const QByteArray original = list(u"太郎"_s), other = list(u"花子"_s);
     ASSERT_EQ(other.size(), original.size());
     enum class Way { SharedMapping, TimesPutBackWithALink };
     for (const Way way : {Way::SharedMapping, Way::TimesPutBackWithALink}) {
@@ -397,23 +415,11 @@ TEST(SourceReader, BytesChangedWithTheTimesAsTheyWere) {
             ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
             ASSERT_EQ(::link(file.constData(), QFile::encodeName(dir.filePath(u"copy.csv"_s)).constData()), 0);
         }
-        int asScanned = 0, nulls = 0, others = 0;
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            const QVariant v = r.value(1);
-            if (v.isNull()) ++nulls;
-            else if (v == QVariant(u"太郎"_s) && r.value(0) == QVariant(QString::number(r.position()))) ++asScanned;
-            else ++others;
-        }
+        const auto [asScanned, nulls, others] = walk(r);
         EXPECT_EQ(others, 0);
         EXPECT_GT(nulls, kRecords / 2);
         EXPECT_TRUE(r.changed());
-        try {
-            r.checkUnchanged();
-            ADD_FAILURE() << "no change found";
-        } catch (const sources::SourceError& e) {
-            EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
-            EXPECT_EQ(e.message(), path + u": 内容が書き換えられました"_s);
-        }
+        EXPECT_EQ(changeFound(r), path + u": 内容が書き換えられました"_s);
         if (mapped != MAP_FAILED) ::munmap(mapped, size_t(original.size()));
         ::close(fd);
     }
