@@ -3,7 +3,6 @@
 #include "platform/mail/Credentials.h"
 #include "platform/text/HtmlText.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -100,30 +99,6 @@ FileUrl FileOf(const QString& url) {
     if (url.startsWith(u"/\\"_s)) return {Place::Elsewhere, {}};
     if (url.startsWith(u'/') && !url.startsWith(u"//"_s)) return {Place::Here, url};
     return {};
-}
-
-QString LocalPathOf(const QString& url) {
-    FileUrl f = FileOf(url);
-    return f.place == FileUrl::Place::Here ? f.path : QString();
-}
-
-QStringList LocalPaths(const QString& html) {
-    QStringList paths;
-    for (const htmlurls::Reference& r : htmlurls::references(html)) {
-        const QString path = LocalPathOf(r.url);
-        if (!path.isEmpty() && !paths.contains(path)) paths << path;
-    }
-    return paths;
-}
-
-htmlurls::Rewritten ReplaceImageSources(const QString& html, const QStringList& paths, const QStringList& ids) {
-    return htmlurls::rewrite(html, [&](const QString& url) -> std::optional<QString> {
-        const QString path = LocalPathOf(url);
-        if (path.isEmpty()) return std::nullopt;
-        const qsizetype k = paths.indexOf(QFileInfo(path).canonicalFilePath());
-        if (k < 0 || k >= ids.size()) return std::nullopt;
-        return u"cid:"_s + ids.at(k);
-    });
 }
 
 }  // namespace basSenderTools
