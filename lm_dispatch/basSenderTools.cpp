@@ -14,15 +14,21 @@ using namespace Qt::StringLiterals;
 
 namespace basSenderTools {
 
+QList<std::pair<QString, QString>> EnqPlaceholders(const QString& userId, const QString& stamp, const QString& subject,
+                                                  const QString& name, const QString& address, const QString& returnUrl) {
+    return {{u"#%USERID#%"_s, userId},
+            {u"#%DIS_CODE#%"_s, stamp},
+            {u"#%ENQ_NAME#%"_s, subject},
+            {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(name)},
+            {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(address)},
+            {u"#%RETURN_URL#%"_s, returnUrl}};
+}
+
 QString FillEnqPlaceholders(const QString& text, const QString& userId, const QString& stamp, const QString& subject,
                             const QString& name, const QString& address, const QString& returnUrl) {
     QString out = text;
-    out.replace(u"#%USERID#%"_s, userId);
-    out.replace(u"#%DIS_CODE#%"_s, stamp);
-    out.replace(u"#%ENQ_NAME#%"_s, subject);
-    out.replace(u"#%RECIPT_NAME#%"_s, text::htmlEscaped(name));
-    out.replace(u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(address));
-    out.replace(u"#%RETURN_URL#%"_s, returnUrl);
+    for (const auto& [token, value] : EnqPlaceholders(userId, stamp, subject, name, address, returnUrl))
+        out.replace(token, value);
     return out;
 }
 

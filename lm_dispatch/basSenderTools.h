@@ -3,15 +3,22 @@
 #include "lm_dispatch/lm_dispatch_export.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // The text routines of mail message assembly.
 namespace basSenderTools {
 
-// Fills the six questionnaire placeholders of an HTML text, in this order: "#%USERID#%", "#%DIS_CODE#%",
-// "#%ENQ_NAME#%", "#%RECIPT_NAME#%", "#%RECIPT_ADDRESS#%", "#%RETURN_URL#%". The recipient's name and
-// address come from address data and are HTML-escaped, so they cannot add markup.
+// The six questionnaire placeholders and their values, in the order they are filled: "#%USERID#%",
+// "#%DIS_CODE#%", "#%ENQ_NAME#%", "#%RECIPT_NAME#%", "#%RECIPT_ADDRESS#%", "#%RETURN_URL#%". The recipient's
+// name and address come from address data and are HTML-escaped, so they cannot add markup.
+LM_DISPATCH_EXPORT QList<std::pair<QString, QString>> EnqPlaceholders(const QString& userId, const QString& stamp,
+                                                                     const QString& subject, const QString& name,
+                                                                     const QString& address, const QString& returnUrl);
+// Fills the questionnaire placeholders of an HTML text (EnqPlaceholders), in their order.
 LM_DISPATCH_EXPORT QString FillEnqPlaceholders(const QString& text, const QString& userId, const QString& stamp,
                                                const QString& subject, const QString& name, const QString& address,
                                                const QString& returnUrl);
