@@ -5,6 +5,7 @@
 // goes first; the median ratio html/plain counts. While the HTML side runs, a 5 ms timer measures how long
 // the event loop (the run window's) goes unserved.
 #include "bench/Median.h"
+#include "bench/SmtpSink.h"
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/MailRun.h"
 #include "lm_dispatch/testing/MailRunJob.h"
@@ -14,19 +15,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,12 +31,6 @@ constexpr qsizetype kContentBytes = 500 * 1024;
 constexpr double kGoalRatio = 1.5;
 constexpr qint64 kGoalGapMs = 100;
 constexpr int kPictures = 12;
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A newsletter as mail tools write them: nested tables with inline styles, a background for Outlook in VML,
 // pictures by local path (each written twice), the address's name in the text and its mail address in a link.
@@ -120,21 +109,9 @@ int main(int argc, char** argv) {
     benchlimit::start("lm_bench_html_mail", 120 + rounds * 2 * n);
     QCoreApplication app(argc, argv);
 
-    const int port = freePort();
-    QProcess sink;
-    QStringList sinkArgs{u"127.0.0.1:%1"_s.arg(port), u"256"_s};
-    if (::geteuid() == 0) sinkArgs = QStringList{u"-u"_s, u"nobody"_s} + sinkArgs;  // it refuses to stay root
-    sink.start(u"/usr/sbin/smtp-sink"_s, sinkArgs);
-    if (!sink.waitForStarted(5000)) {
-        std::fprintf(stderr, "smtp-sink: %s\n", qPrintable(sink.errorString()));
-        return 2;
-    }
-    for (int i = 0; i < 50; ++i) {  // until it listens
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (probe.waitForConnected(100)) break;
-        QThread::msleep(100);
-    }
+    benchsink::SmtpSink sink;
+    if (!sink.start()) return 2;
+    const int port = sink.port();
 
     QTemporaryDir dir;
     QStringList pictures;
@@ -173,8 +150,7 @@ int main(int argc, char** argv) {
         ratios.push_back(html.seconds / plain.seconds);
         longestGap = std::max(longestGap, html.longestGapMs);
     }
-    sink.kill();
-    sink.waitForFinished(5000);
+    sink.stop();
     if (failed) return 1;
     const double ratio = benchstats::median(ratios);
     std::printf("median ratio html/plain: %.2f (goal at most %.1f: %s)\n", ratio, kGoalRatio,

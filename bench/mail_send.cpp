@@ -6,6 +6,7 @@
 // several rounds, the senders pinned to the same CPUs and the sink to one of its own; the median ratios count.
 #include "bench/Median.h"
 #include "bench/RawSqlite.h"
+#include "bench/SmtpSink.h"
 #include "bench/TimeLimit.h"
 #include "lm_dispatch/testing/MailRunJob.h"
 #include "platform/db/ConnectionString.h"
@@ -16,9 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +29,6 @@
 #include <vector>
 
 #include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,12 +39,6 @@ constexpr double kGoalPython = 3.0;
 // at least 120 s.
 int senderLimitMs(int n) { return std::max(120000, n * 50); }
 constexpr int kWalGoalMb = 20;
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct Body {
     const QByteArray* bytes;
@@ -161,21 +152,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    const int port = freePort();
-    QProcess sink;
-    QStringList sinkArgs{QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("256")};
-    if (::geteuid() == 0) sinkArgs = QStringList{QStringLiteral("-u"), QStringLiteral("nobody")} + sinkArgs;  // it refuses to stay root
-    sink.start(QStringLiteral("/usr/sbin/smtp-sink"), sinkArgs);
-    if (!sink.waitForStarted(5000)) {
-        std::fprintf(stderr, "smtp-sink: %s\n", qPrintable(sink.errorString()));
-        return 2;
-    }
-    for (int i = 0; i < 50; ++i) {  // until it listens
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (probe.waitForConnected(100)) break;
-        QThread::msleep(100);
-    }
+    benchsink::SmtpSink sink;
+    if (!sink.start()) return 2;
+    const int port = sink.port();
 
     // Pinned: where the scheduler puts a sender beside the sink, its rate swings several-fold.
     cpu_set_t senders, sinkCpu;
@@ -226,8 +205,7 @@ int main(int argc, char** argv) {
         toCurl.push_back(curlSeconds / runSeconds);
         toPython.push_back(pythonSeconds / runSeconds);
     }
-    sink.kill();
-    sink.waitForFinished(5000);
+    sink.stop();
     if (failed) return 1;
     const double curl = benchstats::median(toCurl), py = benchstats::median(toPython);
     std::printf("(the run's time includes its process start and job load, the script's its interpreter start)\n");

@@ -1,5 +1,6 @@
 #include "lm_dispatch/HtmlContent.h"
 
+#include "lm_dispatch/basSenderTools.h"
 #include "platform/mail/ErrorNumbers.h"
 #include "platform/mail/MailError.h"
 #include "substitution/KeywordScan.h"
@@ -13,9 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace mailmessage {
 namespace {
-
-const QStringList kPlaceholders = {u"#%USERID#%"_s,    u"#%DIS_CODE#%"_s,       u"#%ENQ_NAME#%"_s,
-                                   u"#%RECIPT_NAME#%"_s, u"#%RECIPT_ADDRESS#%"_s, u"#%RETURN_URL#%"_s};
 
 htmlurls::Page readPage(const QString& html, const htmlurls::Bound& bound) {
     try {
@@ -32,7 +30,8 @@ QString asMerged(const QString& content) { return content.endsWith(u"\r\n"_s) ? 
 
 HtmlContent::HtmlContent(const QString& contentHtml, const htmlurls::Bound& bound)
     : page_(readPage(asMerged(contentHtml), bound)) {
-    QSet<QString> tokens(kPlaceholders.cbegin(), kPlaceholders.cend());
+    QSet<QString> tokens;
+    for (const auto& placeholder : basSenderTools::EnqPlaceholders({}, {}, {}, {}, {}, {})) tokens.insert(placeholder.first);
     const QString& content = page_.html();
     for (const Keyword& k : scanKeywords(content)) tokens.insert(keywordToken(k.name));
     for (const QString& token : tokens)

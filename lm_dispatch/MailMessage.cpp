@@ -5,7 +5,6 @@
 #include "lm_dispatch/basSenderTools.h"
 #include "platform/mail/Mime.h"
 #include "platform/text/Cp932.h"
-#include "platform/text/HtmlText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -159,12 +158,8 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
     std::optional<htmlurls::Rewritten> embedded;
     try {
         if (content && m.htmlReplacements) {
-            const Replacements filled = {{u"#%USERID#%"_s, settings.userId},
-                                         {u"#%DIS_CODE#%"_s, m.stamp},
-                                         {u"#%ENQ_NAME#%"_s, m.subject},
-                                         {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(m.toName)},
-                                         {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(m.toAddress)},
-                                         {u"#%RETURN_URL#%"_s, settings.returnUrl}};
+            const Replacements filled = basSenderTools::EnqPlaceholders(settings.userId, m.stamp, m.subject, m.toName,
+                                                                        m.toAddress, settings.returnUrl);
             if (const auto changes = content->changesTo(html, *m.htmlReplacements, filled))
                 embedded = content->page().rewriteChanged(*changes, embed);
         }

@@ -3,7 +3,6 @@
 #include "platform/mail/Credentials.h"
 #include "platform/text/HtmlText.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -15,15 +14,21 @@ using namespace Qt::StringLiterals;
 
 namespace basSenderTools {
 
+QList<std::pair<QString, QString>> EnqPlaceholders(const QString& userId, const QString& stamp, const QString& subject,
+                                                  const QString& name, const QString& address, const QString& returnUrl) {
+    return {{u"#%USERID#%"_s, userId},
+            {u"#%DIS_CODE#%"_s, stamp},
+            {u"#%ENQ_NAME#%"_s, subject},
+            {u"#%RECIPT_NAME#%"_s, text::htmlEscaped(name)},
+            {u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(address)},
+            {u"#%RETURN_URL#%"_s, returnUrl}};
+}
+
 QString FillEnqPlaceholders(const QString& text, const QString& userId, const QString& stamp, const QString& subject,
                             const QString& name, const QString& address, const QString& returnUrl) {
     QString out = text;
-    out.replace(u"#%USERID#%"_s, userId);
-    out.replace(u"#%DIS_CODE#%"_s, stamp);
-    out.replace(u"#%ENQ_NAME#%"_s, subject);
-    out.replace(u"#%RECIPT_NAME#%"_s, text::htmlEscaped(name));
-    out.replace(u"#%RECIPT_ADDRESS#%"_s, text::htmlEscaped(address));
-    out.replace(u"#%RETURN_URL#%"_s, returnUrl);
+    for (const auto& [token, value] : EnqPlaceholders(userId, stamp, subject, name, address, returnUrl))
+        out.replace(token, value);
     return out;
 }
 
@@ -100,30 +105,6 @@ FileUrl FileOf(const QString& url) {
     if (url.startsWith(u"/\\"_s)) return {Place::Elsewhere, {}};
     if (url.startsWith(u'/') && !url.startsWith(u"//"_s)) return {Place::Here, url};
     return {};
-}
-
-QString LocalPathOf(const QString& url) {
-    FileUrl f = FileOf(url);
-    return f.place == FileUrl::Place::Here ? f.path : QString();
-}
-
-QStringList LocalPaths(const QString& html) {
-    QStringList paths;
-    for (const htmlurls::Reference& r : htmlurls::references(html)) {
-        const QString path = LocalPathOf(r.url);
-        if (!path.isEmpty() && !paths.contains(path)) paths << path;
-    }
-    return paths;
-}
-
-htmlurls::Rewritten ReplaceImageSources(const QString& html, const QStringList& paths, const QStringList& ids) {
-    return htmlurls::rewrite(html, [&](const QString& url) -> std::optional<QString> {
-        const QString path = LocalPathOf(url);
-        if (path.isEmpty()) return std::nullopt;
-        const qsizetype k = paths.indexOf(QFileInfo(path).canonicalFilePath());
-        if (k < 0 || k >= ids.size()) return std::nullopt;
-        return u"cid:"_s + ids.at(k);
-    });
 }
 
 }  // namespace basSenderTools

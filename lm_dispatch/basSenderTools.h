@@ -1,18 +1,24 @@
 #pragma once
 
 #include "lm_dispatch/lm_dispatch_export.h"
-#include "platform/html/HtmlUrls.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // The text routines of mail message assembly.
 namespace basSenderTools {
 
-// Fills the six questionnaire placeholders of an HTML text, in this order: "#%USERID#%", "#%DIS_CODE#%",
-// "#%ENQ_NAME#%", "#%RECIPT_NAME#%", "#%RECIPT_ADDRESS#%", "#%RETURN_URL#%". The recipient's name and
-// address come from address data and are HTML-escaped, so they cannot add markup.
+// The six questionnaire placeholders and their values, in the order they are filled: "#%USERID#%",
+// "#%DIS_CODE#%", "#%ENQ_NAME#%", "#%RECIPT_NAME#%", "#%RECIPT_ADDRESS#%", "#%RETURN_URL#%". The recipient's
+// name and address come from address data and are HTML-escaped, so they cannot add markup.
+LM_DISPATCH_EXPORT QList<std::pair<QString, QString>> EnqPlaceholders(const QString& userId, const QString& stamp,
+                                                                     const QString& subject, const QString& name,
+                                                                     const QString& address, const QString& returnUrl);
+// Fills the questionnaire placeholders of an HTML text (EnqPlaceholders), in their order.
 LM_DISPATCH_EXPORT QString FillEnqPlaceholders(const QString& text, const QString& userId, const QString& stamp,
                                                const QString& subject, const QString& name, const QString& address,
                                                const QString& returnUrl);
@@ -36,20 +42,8 @@ struct FileUrl {
 // any other file: URL, a Windows path (anything holding ":\", "C:/…") and a UNC path ("\\server\share") is
 // Elsewhere.
 LM_DISPATCH_EXPORT FileUrl FileOf(const QString& url);
-// FileOf's path when the URL names a file of this machine, else "".
-LM_DISPATCH_EXPORT QString LocalPathOf(const QString& url);
 // True for this machine's own names: localhost (also "localhost."), a loopback address (127.0.0.0/8, ::1, an
 // IPv4-mapped 127 address), the machine's host name.
 LM_DISPATCH_EXPORT bool NamesThisMachine(const QString& host);
-
-// The local files the HTML's URLs name (LocalPathOf of htmlurls::references: any attribute a browser loads from,
-// srcset, style url()s, every character reference and CSS escape decoded), in the order found, each once.
-// Throws htmlurls::TooComplex.
-LM_DISPATCH_EXPORT QStringList LocalPaths(const QString& html);
-
-// The HTML with every URL that names one of the paths (by any name of the file) written as "cid:" and that
-// path's Content-ID (ids[i] belongs to paths[i]); a URL that cannot be rewritten in place is in unplaced.
-LM_DISPATCH_EXPORT htmlurls::Rewritten ReplaceImageSources(const QString& html, const QStringList& paths,
-                                                           const QStringList& ids);
 
 }  // namespace basSenderTools

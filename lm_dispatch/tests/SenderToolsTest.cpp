@@ -70,6 +70,5 @@ TEST(SenderToolsTest, FilesAreThisMachinesOrElsewhere) {
         const FileUrl f = FileOf(c.value);
         EXPECT_EQ(f.place, c.place) << c.value.toStdString();
         EXPECT_EQ(f.path, c.path) << c.value.toStdString();
-        EXPECT_EQ(LocalPathOf(c.value), c.path) << c.value.toStdString();
     }
 }

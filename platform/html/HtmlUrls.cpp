@@ -77,6 +77,9 @@ Rewritten rewrite(const QString& html, const Replace& replace, const Bound& boun
 Page::Page(const QString& html, const Bound& bound)
     : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound))) {
     bound_.whileWaiting = nullptr;  // what changes reads is small: read where it is asked for
+    // A frameset is dropped after text that is not blank: a value left empty could bring back one the page
+    // as read had not.
+    frameset_ = html_.contains(u"<frameset"_s, Qt::CaseInsensitive);
     // Each copy asks again only about the holders that name something.
     reading_->named.reserve(reading_->holders.size());
     for (const Holder& h : reading_->holders) reading_->named.push_back(!detail::urlsOf(h).isEmpty());
@@ -91,9 +94,7 @@ QList<Reference> Page::references() const { return referencesOf(*reading_); }
 Rewritten Page::rewrite(const Replace& replace) const { return detail::rewriteText(html_, reading_->holders, replace); }
 
 std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace) const {
-    // A frameset is dropped after text that is not blank: a value left empty could bring back one the page
-    // as read had not.
-    if (html_.contains(u"<frameset"_s, Qt::CaseInsensitive)) return std::nullopt;
+    if (frameset_) return std::nullopt;
     const std::vector<detail::Region>& regions = reading_->regions;
     // Each holder a change falls in, with the changes inside it.
     std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;

@@ -100,6 +100,7 @@ private:
     QString html_;
     Bound bound_;
     std::unique_ptr<detail::Reading> reading_;
+    bool frameset_ = false;  // the page names a frameset: every copy is read whole
 };
 
 }  // namespace htmlurls
