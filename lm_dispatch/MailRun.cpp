@@ -267,10 +267,13 @@ void MailRun::run() {
         tell(JobClaim::beingSentText());
         return;
     }
-    // Read again now that the job is this run's: a run that ended since load() may have sent some.
+    // Read again now that the job is this run's: a run that ended since load() may have sent some. Rows
+    // that cannot be read again are not sent from the older list.
     try {
         s.rows = rowsToSend();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        tell(QString::fromUtf8(e.what()));
+        return;
     }
     s.stamp = runStamp();
     // Every row logs a few lines: the log is opened once for the run, each row still written at once.

@@ -199,6 +199,25 @@ TEST_F(MailRunHeadlessTest, ASecondRunOfAJobBeingSentIsRefused) {
     }
 }
 
+// Rows that cannot be read again once the run holds its job are not sent from the list read before: the
+// run says why and sends nothing.
+TEST_F(MailRunHeadlessTest, RowsThatCannotBeReadAgainAreNotSentFromTheOlderList) {
+    content(u"Dear {{姓}}"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"Yamada%1"_s.arg(no), u"Taro"_s, u"r%1@example.jp"_s.arg(no), false);
+    const int job = prepareJob();
+    Seen seen;
+    MailRun run(c, base, job, recording(seen));
+    run.load();
+    c.execute(u"ALTER TABLE SENDLOG RENAME TO SENDLOG_AWAY"_s);
+    run.run();
+    c.execute(u"ALTER TABLE SENDLOG_AWAY RENAME TO SENDLOG"_s);
+    ASSERT_EQ(seen.messages.size(), 1);
+    EXPECT_TRUE(seen.messages.first().contains(u"SENDLOG"_s)) << seen.messages.first().toStdString();
+    const QMap<QString, int> received = receivedCounts(smtp);
+    EXPECT_EQ(received.value(u"r1@example.jp"_s), 0);
+    EXPECT_EQ(received.value(u"r2@example.jp"_s), 0);
+}
+
 // A content whose markup would hold the parser for many seconds (100,000 unclosed <div>) is refused once, before
 // the server is asked anything, with one message; the run's window is served while it is read.
 TEST_F(MailRunHeadlessTest, AContentBeyondWhatIsReadIsRefusedOnceWhileTheWindowIsServed) {
