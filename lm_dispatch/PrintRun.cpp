@@ -1,6 +1,5 @@
 #include "lm_dispatch/PrintRun.h"
 
-
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlContent.h"
 #include "addressbook/basSqlSendbox.h"

@@ -83,8 +83,7 @@ TEST_F(FaxRunFixture, LettersWrittenAgainToAFolderSetUpAfreshAreAskedAboutNotWri
     EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
     ASSERT_TRUE(told.last().contains(u"送信先から取り下げた 3 件"_s)) << told.last().toStdString();
 
-    QDir folder(drop.path());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(folder.remove(name));
+    ASSERT_NO_FATAL_FAILURE(fax::testing::setUpAfresh(drop.path()));
     sender.takes = [](int) { return true; };
     fax::FolderFaxProgram afresh({drop.path(), true, 10});
     EXPECT_EQ(runHeadless(job, 300, &afresh), FaxRun::End::TimedOut);

@@ -31,12 +31,6 @@ namespace {
 
 const QString kAskedTaken = u"3 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"_s;
 
-// Empties the folder, its counter included: a fax folder set up afresh.
-void setUpAfresh(const QString& folder) {
-    QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(dir.remove(name));
-}
-
 // Another book's job of rows to the numbers faxes, numbered by the folder as it stands: its letters written
 // there by a program of its own (with that book's tags), which the caller keeps running.
 std::unique_ptr<fax::FolderFaxProgram> anotherBooksJob(const QString& folder, const QStringList& faxes) {
@@ -45,10 +39,7 @@ std::unique_ptr<fax::FolderFaxProgram> anotherBooksJob(const QString& folder, co
     other.open();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"letter.pdf"_s);
-    QFile f(pdf);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4\n");
-    f.close();
+    JobFixture::writeBytes(pdf, "%PDF-1.4\n");
     int i = 0;
     for (const QString& number : faxes) {
         fax::Recipient r;
@@ -58,6 +49,21 @@ std::unique_ptr<fax::FolderFaxProgram> anotherBooksJob(const QString& folder, co
         other.deliver(other.request(r), pdf);
     }
     return program;
+}
+
+// A line of the record for another book's job 7: its request to the address, settled then (or awaited).
+QByteArray otherBooksEntry(int address, const QString& settled) {
+    QJsonObject o{{u"book"_s, u"/home/office/住所録.lmdb"_s}, {u"made"_s, u"2026/11/01"_s},
+                  {u"job"_s, u"2026/11/20 10:00:00"_s}, {u"sendbox"_s, 7}, {u"address"_s, address},
+                  {u"request"_s, address}, {u"fax"_s, u"03-0000-0000"_s},
+                  {u"hand_over"_s, u"00000000-0000-0000-0000-%1"_s.arg(address, 12, 10, QChar(u'0'))},
+                  {u"line"_s, u"folder:/srv/fax"_s}};
+    if (!settled.isEmpty()) {
+        o.insert(u"outcome"_s, u"0"_s);
+        o.insert(u"code"_s, u"0"_s);
+        o.insert(u"settled"_s, settled);
+    }
+    return jsonlines::line(o);
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ TEST_F(FaxRunFixture, AnotherJobUnderTheSameNumbersInAFolderSetUpAfreshSettlesAn
             EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
             ASSERT_EQ(sender.taken, (QList<int>{1, 2, 3}));
         }
-        setUpAfresh(drop.path());
+        ASSERT_NO_FATAL_FAILURE(fax::testing::setUpAfresh(drop.path()));
         const auto other = anotherBooksJob(drop.path(), trial.faxes);
         TakingSender sender(drop.path());
         sender.takes = [&](int) { return trial.answered; };
@@ -252,23 +258,10 @@ TEST_F(FaxRunFixture, TheRecordOfTheLinesNeverStopsFaxingForItsOwnSize) {
     const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
     const QString old = QDateTime::currentDateTimeUtc().addDays(-30).toString(Qt::ISODate);
     const QString recent = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate);
-    auto entry = [](int address, const QString& settled) {
-        QJsonObject o{{u"book"_s, u"/home/office/住所録.lmdb"_s}, {u"made"_s, u"2026/11/01"_s},
-                      {u"job"_s, u"2026/11/20 10:00:00"_s}, {u"sendbox"_s, 7}, {u"address"_s, address},
-                      {u"request"_s, address}, {u"fax"_s, u"03-0000-0000"_s},
-                      {u"hand_over"_s, u"00000000-0000-0000-0000-%1"_s.arg(address, 12, 10, QChar(u'0'))},
-                      {u"line"_s, u"folder:/srv/fax"_s}};
-        if (!settled.isEmpty()) {
-            o.insert(u"outcome"_s, u"0"_s);
-            o.insert(u"code"_s, u"0"_s);
-            o.insert(u"settled"_s, settled);
-        }
-        return jsonlines::line(o);
-    };
-    QByteArray bytes = entry(1, QString());
+    QByteArray bytes = otherBooksEntry(1, QString());
     const qint64 target = jsonlines::kMaxBytes - 600;
     for (int address = 2; bytes.size() < target; ++address) {
-        const QByteArray line = entry(address, bytes.size() < target * 2 / 5 ? old : recent);
+        const QByteArray line = otherBooksEntry(address, bytes.size() < target * 2 / 5 ? old : recent);
         if (bytes.size() + line.size() > target) break;
         bytes += line;
     }
@@ -329,4 +322,34 @@ TEST_F(FaxRunFixture, AFullDiskIsNamedAsWhyTheLineCannotBeRecorded) {
     EXPECT_EQ(told.last(), u"FAXの送信先を記録できないため、送信を中止しました\n%1（ディスクの空きが足りません）"_s.arg(faxlines::Path()));
     EXPECT_TRUE(program.delivered.isEmpty());
     EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
+}
+
+// The record as near its read bound as another book's requests awaiting their outcomes take it: nothing there
+// may be forgotten, so the run stops before any letter, saying why, and the record stays readable whole.
+TEST_F(FaxRunFixture, ARecordFullOfAwaitedRequestsStopsTheRunBeforeAnyLetterSayingWhy) {
+    content(u"x"_s, QVariant());
+    addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
+    const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
+    QByteArray bytes;
+    for (int address = 1;; ++address) {
+        const QByteArray line = otherBooksEntry(address, QString());
+        if (bytes.size() + line.size() > jsonlines::kMaxBytes - 100) break;
+        bytes += line;
+    }
+    {
+        QFile f(faxlines::Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    const int job = preparedJob();
+    told.clear();
+    EXPECT_EQ(runHeadless(job, 300), FaxRun::End::NotSent);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().startsWith(u"FAXの送信先を記録できないため、送信を中止しました\n%1（送信結果を待っているFAXが多すぎるため"_s
+                                           .arg(faxlines::Path())))
+        << told.last().toStdString();
+    EXPECT_TRUE(program.delivered.isEmpty());
+    EXPECT_EQ(outcomes(job), QStringList{u"1|9|0||0"_s});
+    EXPECT_LE(QFileInfo(faxlines::Path()).size(), jsonlines::kMaxBytes);
+    EXPECT_TRUE(jsonlines::read(faxlines::Path()));
 }

@@ -18,6 +18,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace fax::testing {
+// Empties the folder, its counter included: a fax folder set up afresh. Call under ASSERT_NO_FATAL_FAILURE.
+inline void setUpAfresh(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(dir.remove(name));
+}
+}  // namespace fax::testing
+
 // Whatever sends a fax folder's jobs, as one that takes each job's two files out of the folder when it takes
 // the job and writes the job's outcome file later (or never). Looks at the folder every few milliseconds
 // while the run serves its events.
