@@ -13,6 +13,10 @@
 using namespace Qt::StringLiterals;
 
 namespace basCommon {
+
+// The constants the header names, one of each in the process.
+const QString kNoTarget = QStringLiteral("対象レコードが存在しません");
+
 namespace {
 
 const QString kListFrom = u"FROM ADDRESS_INFO I LEFT JOIN ADDRESS A ON A.ADDRESS_NO = I.ADDRESS_NO"_s;

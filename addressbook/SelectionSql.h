@@ -12,7 +12,7 @@ class Connection;
 namespace basCommon {
 
 // What a send says when its selection holds no address.
-inline const QString kNoTarget = QStringLiteral("対象レコードが存在しません");
+extern const QString kNoTarget;
 
 // The grid's query over ADDRESS_INFO I joined to ADDRESS A, or its row count.
 QString MakeListSql(const QString& connectionString, int selectNo, int markMode, bool countOnly);

@@ -66,7 +66,9 @@ db::LeftLog settleLeftLog(QWidget* parent, const QString& book) {
             continue;
         }
         if (!progress) {
-            progress = std::make_unique<QProgressDialog>(parent);
+            // A window not shown yet is no owner: the progress is centred on the screen, and the window is
+            // placed only once it is gone.
+            progress = std::make_unique<QProgressDialog>(parent && parent->isVisible() ? parent : nullptr);
             progress->setObjectName(u"leftLogProgress"_s);
             progress->setWindowTitle(u"Lumaro"_s);
             progress->setLabelText(u"前回終了しなかったﾃﾞｰﾀﾍﾞｰｽを確認しています…\n"_s + book);
@@ -117,10 +119,13 @@ bool claimBook(QWidget* parent, const QString& book) {
         forms::msgBox(parent, inUse, forms::Buttons::Ok, forms::Icon::Exclamation);
         return false;
     }
+    // A guard that names nobody (a file or a link put at its name) is asked about as one left by a machine that
+    // stopped, without naming one.
+    const QString who = holder->known ? u"そのｺﾝﾋﾟｭｰﾀ"_s : u"使用していたｺﾝﾋﾟｭｰﾀ"_s;
     const forms::Answer a = forms::msgBox(
         parent,
-        inUse +
-            u"\n\nそのｺﾝﾋﾟｭｰﾀが使用中に止まって印だけが残っている場合に限り、印を取り除いて開くことができます。"
+        inUse + u"\n\n"_s + who +
+            u"が使用中に止まって印だけが残っている場合に限り、印を取り除いて開くことができます。"
             u"使用中のまま開くとﾃﾞｰﾀﾍﾞｰｽが壊れます。取り除いて開きますか？"_s,
         forms::Buttons::YesNoDefaultNo, forms::Icon::Exclamation);
     if (a != forms::Answer::Yes) return false;

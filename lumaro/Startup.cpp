@@ -42,6 +42,9 @@ bool Main(const QStringList& arguments, const QString& lockPath) {
 }
 
 void EndProgram() {
+    // Before any static of the program's libraries goes: the book's guard and its fold need theirs.
+    program::AddrConn.reset();
+    program::BaseConn.reset();
     office::shutdown();
     lm_merge::removeOwnWorkCopies();
 }

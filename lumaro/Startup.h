@@ -7,6 +7,7 @@
 // book named on the command line and shows it. False when the program is to end at once (the message
 // has been shown). lockPath overrides the instance lock (tests).
 bool Main(const QStringList& arguments, const QString& lockPath = QString());
-// The program's end, after its event loop: its word processor ends, and the work copies of letters it
-// still had (one left open for reading) go with it.
+// The program's end, after its event loop (or after Main refused to start): its connections close (the
+// book's guard goes with the last), its word processor ends, and the work copies of letters it still had
+// (one left open for reading) go with it.
 void EndProgram();

@@ -165,7 +165,6 @@ void frmMain::Load(const QString& commandLine) {
         return focus == tvTreeView && forms::isClipboardKey(key);
     });
     captions::ApplyResourceCaptions(this);
-    restorePosition();
     programfiles::prepare();
     base.ConnectionString = basCommon::MakeConnectString(programfiles::baseDatabasePath());
     SetMenuEnabled(false);
@@ -177,6 +176,8 @@ void frmMain::Load(const QString& commandLine) {
     // again where it was: the file alone, copied or moved first, would lack them (and send again).
     // What it does with the log is told when the book is opened, after any restart.
     bookopening::settleLeftLog(this, lastBook());
+    // Placed once the check's progress (if it showed) is gone, just before the window shows.
+    restorePosition();
     TimerForEntry->setEnabled(false);
     TimerForTree->setEnabled(false);
     mnuFileCloseDatabase_Click();

@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
     forms::useProgramFont();
     forms::pressOkOnEnter();
     forms::keepAltLettersFromText();
-    if (!Main(QApplication::arguments())) return 0;
+    if (!Main(QApplication::arguments())) {
+        EndProgram();
+        return 0;
+    }
     const int code = QApplication::exec();
     EndProgram();
     return code;

@@ -6,6 +6,30 @@ using namespace Qt::StringLiterals;
 
 namespace replacecodes {
 
+// The constants the header names, one of each in the process.
+const QString kFolder = QStringLiteral("F");
+const QString kDefinition = QStringLiteral("C");
+const QString kFieldTest = QStringLiteral("F");
+const QString kBranch = QStringLiteral("C");
+const QString kResult = QStringLiteral("R");
+const QString kOrdinaryBranch = QStringLiteral("0");
+const QString kOtherwiseBranch = QStringLiteral("1");
+const QString kTextCond = QStringLiteral("S");
+const QString kDateCond = QStringLiteral("D");
+const QString kNumberCond = QStringLiteral("N");
+const QString kYesNoCond = QStringLiteral("B");
+const QString kContains = QStringLiteral("1");
+const QString kStartsWith = QStringLiteral("2");
+const QString kEquals = QStringLiteral("3");
+const QString kInclusive = QStringLiteral("1");
+const QString kExclusive = QStringLiteral("2");
+const QString kFixedText = QStringLiteral("S");
+const QString kTextFile = QStringLiteral("T");
+const QString kImageFile = QStringLiteral("I");
+const QString kMediaFile = QStringLiteral("M");
+const QString kFieldValue = QStringLiteral("F");
+
+
 QString condTypeOf(const QString& fieldAttr) {
     if (fieldAttr == u"T"_s || fieldAttr == u"M"_s) return kTextCond;
     if (fieldAttr == u"D"_s) return kDateCond;

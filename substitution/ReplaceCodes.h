@@ -8,33 +8,33 @@
 namespace replacecodes {
 
 // REPLACE.KIND
-inline const QString kFolder = QStringLiteral("F");
-inline const QString kDefinition = QStringLiteral("C");  // a keyword, "{{" + TITLE + "}}"
+extern const QString kFolder;
+extern const QString kDefinition;  // a keyword, "{{" + TITLE + "}}"
 
 // REPLACE_M.USE_TYPE: the nodes of a definition's decision tree.
-inline const QString kFieldTest = QStringLiteral("F");  // tests the address's value of FIELD_ID
-inline const QString kBranch = QStringLiteral("C");     // one outcome of the field test above it
-inline const QString kResult = QStringLiteral("R");     // the value that replaces the keyword
+extern const QString kFieldTest;  // tests the address's value of FIELD_ID
+extern const QString kBranch;     // one outcome of the field test above it
+extern const QString kResult;     // the value that replaces the keyword
 
 // REPLACE_M.REPLACE_COND_TYPE of a branch.
-inline const QString kOrdinaryBranch = QStringLiteral("0");   // holds when its condition set holds
-inline const QString kOtherwiseBranch = QStringLiteral("1");  // "以外": what no ordinary branch matches
+extern const QString kOrdinaryBranch;   // holds when its condition set holds
+extern const QString kOtherwiseBranch;  // "以外": what no ordinary branch matches
 
 // REPLACE_COND.USE_TYPE: the kind of every row of a condition set, given by the tested field.
-inline const QString kTextCond = QStringLiteral("S");
-inline const QString kDateCond = QStringLiteral("D");
-inline const QString kNumberCond = QStringLiteral("N");
-inline const QString kYesNoCond = QStringLiteral("B");
+extern const QString kTextCond;
+extern const QString kDateCond;
+extern const QString kNumberCond;
+extern const QString kYesNoCond;
 // The condition kind of a field attribute (FIELD.ATTR T and M give text); "" for any other attribute.
 QString condTypeOf(const QString& fieldAttr);
 
 // S_METHOD of a text condition.
-inline const QString kContains = QStringLiteral("1");
-inline const QString kStartsWith = QStringLiteral("2");
-inline const QString kEquals = QStringLiteral("3");
+extern const QString kContains;
+extern const QString kStartsWith;
+extern const QString kEquals;
 // D_F_METHOD, N_F_METHOD (lower bound) and D_T_METHOD, N_T_METHOD (upper bound); Null = no bound.
-inline const QString kInclusive = QStringLiteral("1");
-inline const QString kExclusive = QStringLiteral("2");
+extern const QString kInclusive;
+extern const QString kExclusive;
 
 // A method code with the label the condition grids show for it.
 struct Method {
@@ -46,11 +46,11 @@ const QList<Method>& lowerMethods();  // から, から（含まない）
 const QList<Method>& upperMethods();  // まで, まで（含まない）
 
 // REPLACE_M.REPLACE_TYPE of a result value.
-inline const QString kFixedText = QStringLiteral("S");   // R_TEXT
-inline const QString kTextFile = QStringLiteral("T");    // the content of R_TEXT_FILENAME
-inline const QString kImageFile = QStringLiteral("I");   // R_IMAGE_FILENAME
-inline const QString kMediaFile = QStringLiteral("M");   // R_MMEDIA_FILENAME
-inline const QString kFieldValue = QStringLiteral("F");  // the address's value of R_FIELD_ID
+extern const QString kFixedText;   // R_TEXT
+extern const QString kTextFile;    // the content of R_TEXT_FILENAME
+extern const QString kImageFile;   // R_IMAGE_FILENAME
+extern const QString kMediaFile;   // R_MMEDIA_FILENAME
+extern const QString kFieldValue;  // the address's value of R_FIELD_ID
 // The REPLACE_M column that holds a result of that type; "" for any other code.
 QString resultColumn(const QString& resultType);
 

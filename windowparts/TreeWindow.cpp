@@ -17,6 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace treewindow {
 
+// The constants the header names, one of each in the process.
+const QString kRootKey = QStringLiteral("0");
+const QString kFolderValue = QStringLiteral("0");
+
+
 tree::Node* addRootNode(tree::TreeView* tree, const QString& text, const QString& image,
                         const QString& expandedImage) {
     tree::Node* root = tree->addNode(nullptr, kRootKey, text, image, expandedImage);

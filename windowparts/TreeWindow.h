@@ -21,8 +21,8 @@ using Node = QTreeWidgetItem;
 namespace treewindow {
 
 // The root's key, and the value of the root and the folders: the nodes that take children.
-inline const QString kRootKey = QStringLiteral("0");
-inline const QString kFolderValue = QStringLiteral("0");
+extern const QString kRootKey;
+extern const QString kFolderValue;
 // The text colours of the root and of the other nodes.
 inline const QColor kRootColor{200, 160, 50};
 inline const QColor kNodeColor{0, 0, 255};

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,15 +38,25 @@ constexpr int kKeyColumn = 2;
 class BookReleaseTest : public MainWindowTest {
 protected:
     void TearDown() override {
+        unloadTransfer();
+        MainWindowTest::TearDown();
+    }
+    // The transfer's windows gone, as the program lets them go.
+    void unloadTransfer() {
         xfer::ChainWindows& w = window->transfer().session().windows;
         for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
                             &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
                             &xfer::ChainWindows::unloadCheckData})
             (w.*unload)();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindowTest::TearDown();
     }
-
+    // What another program is told opening the book: "opened", or the reason it was refused.
+    static QString anotherProgramOpening(const QString& book) {
+        QProcess other;
+        other.start(QStringLiteral(LM_DB_OPEN_PROBE), {book});
+        if (!other.waitForFinished(60000)) return u"no answer"_s;
+        return QString::fromUtf8(other.readAllStandardOutput());
+    }
     // Drives the next modal window, which must be a W.
     template <typename W>
     void then(std::function<void(W&)> script) {
@@ -182,6 +193,22 @@ TEST_F(BookReleaseTest, EveryWayOfClosingLetsTheBookGoAfterAnImport) {
         window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
     }
     EXPECT_EQ(descriptorsOnBook(other), QStringList());
+}
+
+// The import opens the book through its own library and closes its connection with its windows, while the
+// main window keeps the book: the book stays this program's (its guard stands, another program is refused)
+// until the main window closes it.
+TEST_F(BookReleaseTest, TheBookStaysThisProgramsWhileTheMainWindowKeepsItAfterAnImport) {
+    const QString book = makeBook(u"kept.lmdb"_s);
+    window->OpenDatabase(book);
+    importThroughTheWindow(writeCsv(u"list.csv"_s, u"山田,a@x.jp\r\n"_s));
+    unloadTransfer();
+    EXPECT_TRUE(QFileInfo::exists(book + u"-lock/owner"_s));
+    EXPECT_TRUE(anotherProgramOpening(book).contains(u"が使用中です"_s));
+    program::AddrConn->execute(u"UPDATE ADDRESS SET MAIL1 = 'b@x.jp'"_s);  // still this program's to write
+    window->menuItem(u"mnuFileCloseDatabase"_s)->trigger();
+    EXPECT_FALSE(QFileInfo::exists(book + u"-lock"_s));
+    EXPECT_EQ(anotherProgramOpening(book), u"opened"_s);
 }
 
 // The project navigator's connections go with it: a folder made there is in the book's own file once

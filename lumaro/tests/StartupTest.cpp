@@ -317,6 +317,30 @@ TEST_F(StartupTest, AChangeIsInTheOpenBooksFileAloneSoonAfter) {
     EXPECT_TRUE(QFile::exists(book + u"-wal"_s)) << "the book is still open";
 }
 
+// The program quit by its user while its book is open: it ends whole (nothing read from freed memory, no
+// abort) and lets the book go: no guard, no log left beside it. Each time.
+TEST_F(StartupTest, TheProgramQuitWithItsBookOpenEndsWholeAndLetsTheBookGo) {
+    const QString book = testing_books::makeBook(home, u"end.lmdb"_s);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LUMARO_HOME"_s, home.filePath(u"end-home"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"end-run"_s));
+    QDir().mkpath(home.filePath(u"end-run"_s));
+    QFile::setPermissions(home.filePath(u"end-run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LM_END_PROBE), {book});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+        EXPECT_FALSE(said.contains("AddressSanitizer") || said.contains("malloc")) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(book + u"-lock"_s)) << "the guard stayed after a clean end";
+        EXPECT_FALSE(QFileInfo::exists(book + u"-wal"_s));
+    }
+}
+
 // The letters' copies a killed Lumaro left go when the program starts, another running one's stay; the
 // program's own go at its end, one still open in the word processor (a preview's letter) included.
 TEST_F(StartupTest, LettersLeftByAnEndedLumaroGoAtTheStartAndItsOwnAtTheEnd) {

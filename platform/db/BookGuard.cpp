@@ -2,290 +2,202 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/FolderKind.h"
+#include "platform/db/GuardFiles.h"
+#include "platform/db/MachineLock.h"
 #include "platform/db/OpenFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRandomGenerator>
-#include <QSysInfo>
 
 #include <map>
 #include <mutex>
+#include <thread>
+#include <tuple>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
+
+using namespace detail::guardfiles;
+
 namespace {
 
-constexpr char kOwnerFile[] = "owner";
-constexpr qint64 kOwnerBound = 4096;
+// How long a guard that cannot be read, made or removed now is tried again before the opening gives up: a
+// file server's client may still show a guard removed a moment ago, or refuse to remove one while another
+// machine reads it.
+constexpr auto kRetryFor = std::chrono::seconds(5);
+constexpr auto kRetryStep = std::chrono::milliseconds(20);
+// A guard whose owner names nobody is an earlier version's in the making (milliseconds) or one whose making
+// was cut short: watched this long unchanged, it is taken over.
+constexpr auto kMakingTakes = std::chrono::seconds(2);
+// Rounds of taking over and making again, against a folder that keeps changing.
+constexpr int kRounds = 50;
 
 QString guardName(const QString& file) { return QFileInfo(file).fileName() + QStringLiteral("-lock"); }
 
-QByteArray firstLine(const char* file) {
-    QFile f(QString::fromLatin1(file));
-    return f.open(QIODevice::ReadOnly) ? f.readLine(256).trimmed() : QByteArray();
-}
+QString quoted(const QString& file) { return QStringLiteral("'") + file + QStringLiteral("'"); }
 
-// A process's start, in clock ticks since the machine started: "" when it has ended (gone, or a zombie not
-// yet reaped), nothing when its record cannot be read (another user's, where /proc hides them).
-std::optional<QByteArray> startOf(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return QByteArray();
-        return std::nullopt;
-    }
-    const QByteArray text = stat.readAll();
-    // The command name in parentheses may hold blanks: the fields counted after its last ')'.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0) return std::nullopt;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 20) return std::nullopt;
-    if (fields[0] == "Z" || fields[0] == "X") return QByteArray();
-    return fields[19];
-}
+QString systemText(int error) { return QString::fromLocal8Bit(::strerror(error)); }
 
-struct Owner {
-    QByteArray machineId;
-    QByteArray bootId;
-    QByteArray host;
-    QByteArray user;
-    QByteArray since;
-    qint64 pid = 0;
-    QByteArray start;
-
-    QByteArray text() const {
-        return "machine=" + host + "\nuser=" + user + "\nsince=" + since + "\npid=" + QByteArray::number(pid) +
-               "\nmachine-id=" + machineId + "\nboot-id=" + bootId + "\nstart=" + start + '\n';
-    }
-    static Owner parse(const QByteArray& text) {
-        Owner o;
-        for (const QByteArray& line : text.split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq <= 0) continue;
-            const QByteArray key = line.left(eq);
-            const QByteArray value = line.mid(eq + 1);
-            if (key == "machine") o.host = value;
-            else if (key == "user") o.user = value;
-            else if (key == "since") o.since = value;
-            else if (key == "pid") o.pid = value.toLongLong();
-            else if (key == "machine-id") o.machineId = value;
-            else if (key == "boot-id") o.bootId = value;
-            else if (key == "start") o.start = value;
-        }
-        return o;
-    }
-};
-
-const Owner& self() {
-    static const Owner me = [] {
-        Owner o;
-        o.machineId = firstLine("/etc/machine-id");
-        if (o.machineId.isEmpty()) o.machineId = firstLine("/var/lib/dbus/machine-id");
-        o.bootId = firstLine("/proc/sys/kernel/random/boot_id");
-        o.host = QSysInfo::machineHostName().toUtf8();
-        if (const passwd* pw = ::getpwuid(::geteuid())) o.user = pw->pw_name;
-        if (o.user.isEmpty()) o.user = QByteArray::number(::geteuid());
-        return o;
-    }();
-    return me;
-}
-
-Owner thisProcess() {
-    Owner o = self();
-    o.pid = ::getpid();  // after a fork, the child's own
-    o.start = startOf(o.pid).value_or(QByteArray());
-    return o;
-}
-
-bool sameMachine(const Owner& o) {
-    const Owner& me = self();
-    return !o.machineId.isEmpty() && o.machineId == me.machineId && o.host == me.host;
-}
-
-bool isThisProcess(const Owner& o) {
-    const Owner me = thisProcess();
-    return sameMachine(o) && o.bootId == me.bootId && o.pid == me.pid && o.start == me.start;
-}
-
-// An owner on this machine whose program has ended (killed, or before the machine restarted).
-bool endedHere(const Owner& o) {
-    if (!sameMachine(o)) return false;
-    if (o.bootId != self().bootId || o.pid <= 0) return true;
-    if (::kill(static_cast<pid_t>(o.pid), 0) != 0 && errno == ESRCH) return true;
-    const std::optional<QByteArray> start = startOf(o.pid);
-    if (!start) return false;  // alive as far as can be seen
-    return start->isEmpty() || (!o.start.isEmpty() && *start != o.start);  // ended, or its number reused
-}
-
-// The guard's owner file, read without following a link or waiting (a FIFO put there is no owner).
-std::optional<QByteArray> readOwner(int folder, const QString& name) {
-    const int dir = ::openat(folder, QFile::encodeName(name).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return std::nullopt;
-    const int fd = ::openat(dir, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    ::close(dir);
-    if (fd < 0) return QByteArray();
-    struct stat st {};
-    QByteArray text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.resize(kOwnerBound);
-        const ssize_t n = ::read(fd, text.data(), kOwnerBound);
-        text.resize(n > 0 ? n : 0);
-    }
-    ::close(fd);
-    return text;
-}
-
-// Removes a guard folder (whatever stands at its name: a folder, a file, a link) by first renaming it
-// aside, so that of two programs taking over the same stale guard only one removes it.
-bool removeGuard(int folder, const QString& name) {
-    const QByteArray from = QFile::encodeName(name);
-    const QByteArray aside =
-        from + ".gone-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    if (::renameat(folder, from.constData(), folder, aside.constData()) != 0) return false;
-    struct stat st {};
-    if (::fstatat(folder, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-        if (const int dir = ::openat(folder, aside.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            dir >= 0) {
-            ::unlinkat(dir, kOwnerFile, 0);
-            ::close(dir);
-        }
-        ::unlinkat(folder, aside.constData(), AT_REMOVEDIR);
-    } else {
-        ::unlinkat(folder, aside.constData(), 0);
-    }
-    return true;
-}
-
-BookHolder holderOf(const QByteArray& record, const Owner& o) {
+BookHolder holderOf(const QByteArray& record, bool known) {
+    const Owner o = Owner::parse(record);
     BookHolder h;
-    h.machine = QString::fromUtf8(o.host);
-    h.user = QString::fromUtf8(o.user);
-    h.since = QDateTime::fromString(QString::fromUtf8(o.since), Qt::ISODate);
-    h.thisMachine = sameMachine(o);
+    h.known = known && !o.namesNobody();
+    if (h.known) {
+        h.machine = QString::fromUtf8(o.host);
+        h.user = QString::fromUtf8(o.user);
+        h.since = QDateTime::fromString(QString::fromUtf8(o.since), Qt::ISODate);
+        h.thisMachine = sameMachine(o);
+    }
     h.record = record;
     return h;
 }
 
 int openFolder(const QString& file) {
-    return ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+[[noreturn]] void cannotCheck(const QString& file, int error) {
+    throw Error(quoted(file) + QStringLiteral("の使用中の印を確かめられません (") + systemText(error) +
+                    QStringLiteral(")。しばらくしてからもう一度開いてください"),
+                Error::Cause::InUse);
+}
+
+// Takeovers of one guard, by every program of this machine, one at a time: a program that judged it ended
+// looks again once it has the turn, so none removes the guard another has just made.
+std::optional<detail::MachineLock> takeoverTurn(const Seen& seen, Clock::time_point deadline) {
+    const QByteArray key = seen.record.isEmpty() ? QByteArray::number(quint64(seen.device)) + ':' +
+                                                       QByteArray::number(quint64(seen.inode))
+                                                 : seen.record;
+    return detail::MachineLock::take("guard-takeover:" + key, deadline);
 }
 
 }  // namespace
 
 namespace detail {
 
-class GuardHold {
-  public:
-    explicit GuardHold(QString file) : file_(std::move(file)), name_(guardName(file_)) {}
-    ~GuardHold() { release(); }
-    GuardHold(const GuardHold&) = delete;
-    GuardHold& operator=(const GuardHold&) = delete;
+GuardHold::GuardHold(int folder, QString file, QString name)
+    : folder_(folder), file_(std::move(file)), name_(std::move(name)) {}
 
-    void take();
-
-  private:
-    void release();
-    bool writeOwner();
-    [[noreturn]] void refuse(const QByteArray& record) const;
-
-    QString file_;
-    QString name_;
-    int folder_ = -1;  // the file's folder: the guard is released there even after the folder was renamed
-    bool held_ = false;
-};
-
-void GuardHold::refuse(const QByteArray& record) const {
-    throw Error(inUseMessage(file_, holderOf(record, Owner::parse(record))), Error::Cause::InUse);
-}
-
-bool GuardHold::writeOwner() {
-    Owner me = thisProcess();
-    me.since = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
-    const QByteArray name = QFile::encodeName(name_);
-    const int dir = ::openat(folder_, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return false;
-    const int fd = ::openat(dir, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    const QByteArray text = me.text();
-    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    if (fd >= 0) ::close(fd);
-    if (!written) ::unlinkat(dir, kOwnerFile, 0);
-    ::close(dir);
-    return written;
-}
+GuardHold::~GuardHold() { release(); }
 
 void GuardHold::take() {
-    folder_ = openFolder(file_);
-    int why = folder_ < 0 ? errno : 0;
-    const QByteArray name = QFile::encodeName(name_);
-    for (int attempt = 0; folder_ >= 0 && attempt < 5; ++attempt) {
-        if (::mkdirat(folder_, name.constData(), 0755) == 0) {
-            if (writeOwner()) {
-                held_ = true;
-                return;
-            }
-            why = errno;
-            ::unlinkat(folder_, name.constData(), AT_REMOVEDIR);
-            break;
-        }
-        why = errno;
-        if (why != EEXIST) break;
-        const std::optional<QByteArray> record = readOwner(folder_, name_);
-        const Owner owner = Owner::parse(record.value_or(QByteArray()));
-        if (record && isThisProcess(owner)) {
-            held_ = true;  // this program's own, left at a name it had before (its folder renamed back)
+    auto deadline = Clock::now() + kRetryFor;
+    Owner me = thisProcess();
+    me.since = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+    const QByteArray record = me.text();
+    std::optional<Seen> nobody;  // a guard naming nobody, watched since `watched`
+    Clock::time_point watched;
+    for (int takeovers = 0; takeovers < kRounds;) {
+        bool couldMake = false;
+        const int made = make(folder_, name_, record, couldMake);
+        if (made == 0) {
+            record_ = record;
+            made_ = true;
+            sweep(folder_, name_);
             return;
         }
-        if (record && endedHere(owner)) {
-            removeGuard(folder_, name_);
-            continue;  // and take it
+        const Seen seen = look(folder_, name_);
+        if (seen.kind == Seen::Kind::Missing) {
+            if (!couldMake) {
+                // No guard can be made here (a folder or share this program cannot write, a full disk). On a
+                // local disk the engine's own locks keep this machine's programs apart, and no other machine
+                // reaches it; on a share only reading is safe.
+                readOnly_ = isNetworkFolder(QFileInfo(file_).absolutePath());
+                return;
+            }
+            // Removed since, or a file server's client still showing one removed: made again.
+            if (Clock::now() >= deadline) cannotCheck(file_, made);
+            std::this_thread::sleep_for(kRetryStep);
+            continue;
         }
-        refuse(record.value_or(QByteArray()));
+        if (seen.kind == Seen::Kind::Unreadable) {
+            if (Clock::now() >= deadline) cannotCheck(file_, seen.error);
+            std::this_thread::sleep_for(kRetryStep);
+            continue;
+        }
+        if (seen.kind == Seen::Kind::Other)
+            throw Error(inUseMessage(file_, holderOf(seen.record, false)), Error::Cause::InUse);
+        const Owner owner = Owner::parse(seen.record);
+        if (owner.namesNobody()) {
+            if (!nobody || nobody->device != seen.device || nobody->inode != seen.inode ||
+                nobody->record != seen.record) {
+                nobody = seen;
+                watched = Clock::now();
+            }
+            if (Clock::now() - watched < kMakingTakes) {
+                std::this_thread::sleep_for(kRetryStep);
+                continue;
+            }
+        } else if (isThisProcess(owner)) {
+            // This process's own: another hold of it (reached by another way), or one it could not remove.
+            record_ = seen.record;
+            foundOwn_ = true;
+            return;
+        } else if (!endedHere(owner)) {
+            throw Error(inUseMessage(file_, holderOf(seen.record, true)), Error::Cause::InUse);
+        }
+        // Ended, or naming nobody for longer than a making takes: taken over, one program at a time.
+        deadline = Clock::now() + kRetryFor;
+        const std::optional<MachineLock> turn = takeoverTurn(seen, deadline);
+        if (!turn) cannotCheck(file_, EBUSY);
+        int error = 0;
+        ++takeovers;
+        if (removeIf(folder_, name_, seen.record, deadline, &error) == Removal::Failed) {
+            if (stickyAgainst(folder_, seen.owner))
+                throw Error(quoted(file_) + QStringLiteral("には、終了した ") + QString::fromUtf8(owner.user) +
+                                QStringLiteral(" のプログラムが残した使用中の印 (") + name_ +
+                                QStringLiteral(") があり、このフォルダではその印を作ったユーザーと管理者のほかは"
+                                               "取り除けません。そのユーザーがもう一度開いて閉じるか、管理者が印を"
+                                               "削除すると開けます"),
+                            Error::Cause::InUse);
+            cannotCheck(file_, error);
+        }
+        nobody.reset();
     }
-    if (why == EEXIST)
-        throw Error(QStringLiteral("'") + file_ + QStringLiteral("'の使用中の印を確かめられません"), Error::Cause::InUse);
-    // No guard can be made (a folder that cannot be written, a full disk). On a local disk the engine's own
-    // locks keep programs apart as before; on a share nothing would.
-    if (isNetworkFolder(QFileInfo(file_).absolutePath()))
-        throw Error(QStringLiteral("'") + file_ +
-                    QStringLiteral("'はネットワーク上のフォルダにあり、使用中の印を作れないため開けません (") +
-                    QString::fromLocal8Bit(::strerror(why)) +
-                    QStringLiteral(")。ローカルディスクにコピーしてお使いください"));
+    cannotCheck(file_, EBUSY);
+}
+
+void GuardHold::checkStillHeld() const {
+    if (record_.isEmpty()) return;
+    const auto deadline = Clock::now() + kRetryFor;
+    for (;;) {
+        const Seen seen = look(folder_, name_);
+        if (seen.kind != Seen::Kind::Unreadable) {
+            if (seen.kind == Seen::Kind::Folder && seen.record == record_) return;
+            throw Error(quoted(file_) +
+                            QStringLiteral("の使用中の印が他から取り除かれたため、書き込みません (他のコンピュータが"
+                                           "このデータベースを使用している場合があります)。データベースを開き直して"
+                                           "ください"),
+                        Error::Cause::InUse);
+        }
+        if (Clock::now() >= deadline) cannotCheck(file_, seen.error);
+        std::this_thread::sleep_for(kRetryStep);
+    }
 }
 
 void GuardHold::release() {
-    if (held_) {
-        const std::optional<QByteArray> record = readOwner(folder_, name_);
-        // Only this process's own: a forked child shares the parent's hold but not its guard.
-        if (record && isThisProcess(Owner::parse(*record))) {
-            const QByteArray name = QFile::encodeName(name_);
-            if (const int dir = ::openat(folder_, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                dir >= 0) {
-                ::unlinkat(dir, kOwnerFile, 0);
-                ::close(dir);
-            }
-            ::unlinkat(folder_, name.constData(), AT_REMOVEDIR);
-        }
-    }
+    // Only this process's own: a forked child shares the parent's hold but not its guard.
+    if (made_ && isThisProcess(Owner::parse(record_))) removeIf(folder_, name_, record_, Clock::now() + kRetryFor);
     if (folder_ >= 0) ::close(folder_);
     folder_ = -1;
-    held_ = false;
+    made_ = false;
 }
 
 namespace {
 
+// The guard's place: the folder by its identity and the guard's name, so that every spelling of the book (a
+// link, a bind mount, the folder renamed meanwhile) finds the one hold.
+using Place = std::tuple<dev_t, ino_t, QString>;
+
 struct Registry {
     std::mutex lock;
-    std::map<QString, std::weak_ptr<GuardHold>> holds;  // by real path
+    std::map<Place, std::weak_ptr<GuardHold>> holds;
+    std::map<QByteArray, std::weak_ptr<GuardHold>> byOwner;  // the guards made, by what they say
 };
 
 Registry& registry() {
@@ -296,14 +208,39 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<GuardHold> holdBook(const QString& path) {
-    const QString key = detail::realPathOf(path);
+    const QString file = realPathOf(path);
+    const int folder = openFolder(file);
+    struct stat at {};
+    if (folder < 0 || ::fstat(folder, &at) != 0) {
+        const int why = errno;
+        if (folder >= 0) ::close(folder);
+        if (isNetworkFolder(QFileInfo(file).absolutePath()))
+            throw Error(quoted(file) + QStringLiteral("のフォルダを開けません (") + systemText(why) + u')',
+                        Error::Cause::InUse);
+        return std::make_shared<GuardHold>(-1, file, guardName(file));  // as the engine alone: it says why
+    }
+    const Place place{at.st_dev, at.st_ino, guardName(file)};
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (const auto known = r.holds.find(key); known != r.holds.end())
-        if (std::shared_ptr<GuardHold> hold = known->second.lock()) return hold;
-    auto hold = std::make_shared<GuardHold>(key);
+    std::erase_if(r.holds, [](const auto& e) { return e.second.expired(); });
+    std::erase_if(r.byOwner, [](const auto& e) { return e.second.expired(); });
+    if (const auto known = r.holds.find(place); known != r.holds.end())
+        if (std::shared_ptr<GuardHold> hold = known->second.lock()) {
+            ::close(folder);
+            return hold;
+        }
+    auto hold = std::make_shared<GuardHold>(folder, file, guardName(file));
     hold->take();
-    r.holds[key] = hold;
+    if (hold->foundOwn()) {
+        // The guard another hold made, reached by another way (two mounts of one share): that hold's.
+        if (std::shared_ptr<GuardHold> maker = r.byOwner[hold->record()].lock()) {
+            r.holds[place] = maker;
+            return maker;
+        }
+        hold->adopt();
+    }
+    r.holds[place] = hold;
+    if (!hold->record().isEmpty()) r.byOwner[hold->record()] = hold;
     return hold;
 }
 
@@ -313,34 +250,41 @@ std::optional<BookHolder> otherHolder(const QString& path) {
     const QString file = detail::realPathOf(path);
     const int folder = openFolder(file);
     if (folder < 0) return std::nullopt;
-    struct stat st {};
-    const QByteArray name = QFile::encodeName(guardName(file));
-    std::optional<BookHolder> holder;
-    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        const std::optional<QByteArray> record = readOwner(folder, guardName(file));
-        const Owner owner = Owner::parse(record.value_or(QByteArray()));
-        if (!record || !(isThisProcess(owner) || endedHere(owner)))
-            holder = holderOf(record.value_or(QByteArray()), owner);
-    }
+    const Seen seen = look(folder, guardName(file));
     ::close(folder);
-    return holder;
+    switch (seen.kind) {
+        case Seen::Kind::Missing:
+        case Seen::Kind::Unreadable:  // looked at again, with patience, by the opening
+            return std::nullopt;
+        case Seen::Kind::Other:
+            return holderOf(seen.record, false);
+        case Seen::Kind::Folder:
+            break;
+    }
+    const Owner owner = Owner::parse(seen.record);
+    if (owner.namesNobody() || isThisProcess(owner) || endedHere(owner)) return std::nullopt;
+    return holderOf(seen.record, true);
 }
 
 bool breakGuard(const QString& path, const BookHolder& seen) {
     const QString file = detail::realPathOf(path);
     const int folder = openFolder(file);
     if (folder < 0) return false;
-    const std::optional<QByteArray> record = readOwner(folder, guardName(file));
-    const bool same = record.value_or(QByteArray()) == seen.record;
-    const bool removed = same && removeGuard(folder, guardName(file));
+    const auto deadline = Clock::now() + kRetryFor;
+    Seen now = look(folder, guardName(file));
+    now.record = seen.record;
+    const std::optional<detail::MachineLock> turn = takeoverTurn(now, deadline);
+    const Removal removed = turn ? removeIf(folder, guardName(file), seen.record, deadline) : Removal::Failed;
     ::close(folder);
-    return removed;
+    return removed == Removal::Removed || removed == Removal::NotThere;
 }
 
 QString inUseMessage(const QString& path, const BookHolder& holder) {
-    QString who = holder.machine.isEmpty() ? QStringLiteral("他のコンピュータ") : holder.machine;
-    who += QStringLiteral(" の ") + (holder.user.isEmpty() ? QStringLiteral("誰か") : holder.user);
-    QString text = QStringLiteral("'") + path + QStringLiteral("'は ") + who + QStringLiteral(" が使用中です");
+    if (!holder.known)
+        return quoted(path) + QStringLiteral("には使用中の印 (") + guardName(path) +
+               QStringLiteral(") がありますが、誰が使用しているかは分かりません");
+    QString text = quoted(path) + QStringLiteral("は ") + holder.machine + QStringLiteral(" の ") + holder.user +
+                   QStringLiteral(" が使用中です");
     if (holder.since.isValid())
         text += QStringLiteral("（") + holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
                 QStringLiteral("から）");

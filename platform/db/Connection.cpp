@@ -69,6 +69,7 @@ QString Connection::columnCollation(const QString& table, const QString& column)
 
 void Connection::beginTrans() {
     auto s = session();
+    if (s->level == 0) s->checkGuard();
     s->execute(s->level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT lm_%1").arg(s->level), {});
     ++s->level;
 }

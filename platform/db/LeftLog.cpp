@@ -67,11 +67,12 @@ Check checkFailure(int rc) {
 }
 
 // The engine's integrity check of the file, read through its log or (immutable: the engine then never
-// looks beside the file) alone. Reading changes nothing: the log is neither folded nor removed at the close.
-Check integrity(const QString& file, bool throughLog, bool writable) {
+// looks beside the file) alone. Read-only, which changes nothing (the log is neither folded nor removed at the
+// close) and reads the same rows and errors at a third of a writer's cost.
+Check integrity(const QString& file, bool throughLog) {
     sqlite3* db = nullptr;
     QByteArray name = QFile::encodeName(file);
-    int flags = SQLITE_OPEN_NOMUTEX | (throughLog && writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READONLY;
     if (!throughLog) {
         name = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
         flags |= SQLITE_OPEN_URI;
@@ -143,8 +144,8 @@ LeftLog foldLeftLog(const QString& path) {
     if (!looksLikeDatabase(file)) return {};
     const bool writable = QFileInfo(file).isWritable() && QFileInfo(QFileInfo(file).absolutePath()).isWritable();
 
-    const Check throughLog = integrity(file, true, writable);
-    if (throughLog == Check::Broken && integrity(file, false, writable) == Check::Sound) {
+    const Check throughLog = integrity(file, true);
+    if (throughLog == Check::Broken && integrity(file, false) == Check::Sound) {
         if (!writable) return {LeftLog::Outcome::Foreign, {}};
         const QString name = setAside(file);
         if (name.isEmpty()) return {LeftLog::Outcome::Foreign, {}};

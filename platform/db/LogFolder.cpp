@@ -26,7 +26,7 @@ constexpr int kLogFramesBound = 1000;
 
 struct Registry {
     std::mutex lock;
-    std::map<QString, std::weak_ptr<LogFolder>> folders;  // by canonical path
+    std::map<QString, std::weak_ptr<LogFolder>> folders;  // by the file's identity (fileKey)
 };
 
 // Never destroyed: a connection kept in a static object may close after every other static is gone.
@@ -38,8 +38,8 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<LogFolder> LogFolder::of(const QString& path) {
-    // One folder for the file however it is named (a link, a relative path).
-    const QString key = realPathOf(path);
+    // One folder for the file however it is named (a link, a relative path, a bind mount).
+    const QString key = fileKey(path);
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     const auto known = r.folders.find(key);

@@ -38,7 +38,7 @@ class LogFolder {
     void loop();
     bool fold();
 
-    const QString key_;  // the file's canonical path
+    const QString key_;  // the file's identity (fileKey)
     sqlite3* db_;        // used by the thread alone once it runs
     std::mutex lock_;
     std::condition_variable wake_;

@@ -45,4 +45,10 @@ QString detail::realPathOf(const QString& path) {
     return real.isEmpty() ? info.absoluteFilePath() : real;
 }
 
+QString detail::fileKey(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return realPathOf(path);
+    return QString::number(quint64(st.st_dev)) + u':' + QString::number(quint64(st.st_ino));
+}
+
 }  // namespace db

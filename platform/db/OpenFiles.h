@@ -22,5 +22,9 @@ namespace detail {
 // where the file is not there.
 QString realPathOf(const QString& path);
 
+// The file itself, whatever its spelling (a link, a bind mount, its folder renamed): its device and inode;
+// the real path where the file is not there.
+QString fileKey(const QString& path);
+
 }  // namespace detail
 }  // namespace db

@@ -30,6 +30,7 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
     // One program at a time on a book, here or on another machine: refused in words before the engine
     // touches the file (its log would be folded, its index shared, by two).
     guard_ = holdBook(path);
+    if (guard_->readOnly()) access = Access::ReadOnly;
     int flags = SQLITE_OPEN_NOMUTEX | (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
@@ -112,6 +113,10 @@ int Session::committed(void* self, sqlite3*, const char*, int logFrames) {
 }
 
 bool Session::fold() { return foldLog(db_); }
+
+void Session::checkGuard() const {
+    if (guard_) guard_->checkStillHeld();
+}
 
 void Session::finalizeAll() {
     for (auto& list : idle_)
@@ -272,6 +277,7 @@ int Session::execute(const QString& jetSql, const Params& params) {
     if (!idle_.contains(jetSql) && !jet::isCacheable(jetSql)) {
         // Definitions: one or more engine statements, nothing bound, nothing kept.
         if (!params.isEmpty()) throw Error(QStringLiteral("定義文にはパラメータを使えません"));
+        if (level == 0) checkGuard();
         for (const QString& s : jet::translate(jetSql)) {
             sqlite3_stmt* stmt = prepare(s);
             int rc = sqlite3_step(stmt);
@@ -283,6 +289,8 @@ int Session::execute(const QString& jetSql, const Params& params) {
     }
     sqlite3_stmt* stmt = acquire(jetSql, params);
     try {
+        // A write outside a transaction is one of its own (beginTrans looks for the others).
+        if (level == 0 && !sqlite3_stmt_readonly(stmt)) checkGuard();
         while (step(stmt)) {
         }
     } catch (...) {

@@ -43,6 +43,9 @@ public:
 
     [[noreturn]] void fail(int rc) const;
 
+    // Throws db::Error (Cause::InUse) when the book's guard is no longer this program's: before a write.
+    void checkGuard() const;
+
     // Folds the log into the file here and now (foldLog); a writer's commits are folded by its file's
     // LogFolder, on a thread of its own.
     bool fold();

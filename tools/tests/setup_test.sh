@@ -104,6 +104,10 @@ if [ "$n" -lt '"$1"' ]; then
   echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
   exit 100
 fi'
+  # Where the machine has no service-start policy, setup's own is recorded, never written.
+  stub tee 'cat >/dev/null'
+  stub chmod ':'
+  stub rm ':'
   for tool in bash grep cat sleep; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
   SETUP_LOCK_WAIT="$2" SETUP_LOCK_RETRY=0.1 PATH="$work/bin" bash "$setup" >"$work/out" 2>&1
 }

@@ -12,8 +12,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include <functional>
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +83,93 @@ QByteArray anotherMachinesGuard(const QString& book) {
     EXPECT_TRUE(QDir().mkdir(guardOf(book)));
     writeFile(guardOf(book) + u"/owner"_s, record);
     return record;
+}
+
+// What stands in the book's folder.
+QStringList besideTheBook(const QString& book) {
+    return QDir(QFileInfo(book).absolutePath())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// Another program on the book: forked at once, it opens the book when told to go, says what it was told
+// ("opened", or the error), and keeps the book until it is let go. `first` runs in it before anything else
+// (to become another user).
+class OtherProgram {
+  public:
+    explicit OtherProgram(const QString& book, const std::function<void()>& first = {}) {
+        if (pipe(go_) != 0 || pipe(told_) != 0 || pipe(end_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) return;
+        keepOnly({go_[0], told_[1], end_[0]});  // others' pipes stay theirs: their ends are seen
+        if (first) first();
+        char byte = 0;
+        if (read(go_[0], &byte, 1) != 1) _exit(1);
+        QByteArray answer = "opened";
+        std::optional<db::Connection> c;
+        try {
+            c.emplace(connect(book));
+            c->execute(u"INSERT INTO T (N) VALUES (1)"_s);
+        } catch (const db::Error& e) {
+            answer = e.message().toUtf8();
+        }
+        if (write(told_[1], answer.constData(), size_t(answer.size())) != answer.size()) _exit(1);
+        close(told_[1]);
+        close(end_[1]);
+        while (read(end_[0], &byte, 1) > 0) {
+        }
+        c.reset();
+        _exit(0);
+    }
+    ~OtherProgram() {
+        letGo();
+        for (int fd : {go_[0], go_[1], told_[0], told_[1], end_[0]})
+            if (fd >= 0) close(fd);
+    }
+    void go() {
+        const char byte = 0;
+        EXPECT_EQ(write(go_[1], &byte, 1), 1);
+    }
+    QString told() {
+        close(told_[1]);
+        told_[1] = -1;
+        QByteArray answer;
+        char text[1024];
+        for (ssize_t n; (n = read(told_[0], text, sizeof text)) > 0;) answer.append(text, n);
+        return QString::fromUtf8(answer);
+    }
+    // It closes the book and ends.
+    void letGo() {
+        if (end_[1] >= 0) close(end_[1]);
+        end_[1] = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    // Closes every descriptor but the standard ones and these.
+    static void keepOnly(std::initializer_list<int> kept) {
+        std::vector<int> open;
+        for (const QString& fd : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            open.push_back(fd.toInt());
+        for (int fd : open)
+            if (fd > 2 && std::find(kept.begin(), kept.end(), fd) == kept.end()) close(fd);
+    }
+    int go_[2] = {-1, -1};
+    int told_[2] = {-1, -1};
+    int end_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// A program killed with the book open: its guard stays, naming a process of this machine that has ended.
+void killedWithTheBookOpen(const QString& book) {
+    const pid_t killed = fork();
+    if (killed == 0) {
+        db::Connection c = connect(book);
+        c.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+    ASSERT_TRUE(QFileInfo::exists(guardOf(book) + u"/owner"_s));
 }
 
 class BookGuard : public ::testing::Test {
@@ -151,25 +247,29 @@ TEST_F(BookGuard, AnotherMachinesGuardIsToldAndBrokenOnlyWhenAsked) {
     EXPECT_EQ(connect(book.path).scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 0);
 }
 
-// What stands at the guard's name is never followed or waited on: a link to a folder, a FIFO for the owner.
+// What stands at the guard's name is never followed or waited on: a link to a folder is no guard and names
+// nobody (removed only when asked); a FIFO for the owner names nobody either, and is taken over as such.
 TEST_F(BookGuard, WhatStandsAtTheGuardsNameIsNeitherFollowedNorWaitedOn) {
     QTemporaryDir elsewhere;
     writeFile(elsewhere.filePath(u"owner"_s), "machine=this\n");
     ASSERT_TRUE(QFile::link(elsewhere.path(), guardOf(book.path)));
     std::optional<db::BookHolder> holder = db::otherHolder(book.path);
     ASSERT_TRUE(holder);
-    EXPECT_TRUE(holder->machine.isEmpty()) << "the link's target was read";
-    EXPECT_THROW(connect(book.path), db::Error);
+    EXPECT_FALSE(holder->known) << "the link's target was read";
+    try {
+        connect(book.path);
+        ADD_FAILURE() << "opened beside a link at the guard's name";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(u"誰が使用しているかは分かりません"_s)) << e.message().toStdString();
+    }
     EXPECT_TRUE(db::breakGuard(book.path, *holder));
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(u"owner"_s))) << "the link's target was removed";
 
     ASSERT_TRUE(QDir().mkdir(guardOf(book.path)));
     ASSERT_EQ(mkfifo(QFile::encodeName(guardOf(book.path) + u"/owner"_s).constData(), 0600), 0);
-    holder = db::otherHolder(book.path);  // returns: the FIFO is not opened for reading
-    ASSERT_TRUE(holder);
-    EXPECT_TRUE(holder->machine.isEmpty());
-    EXPECT_TRUE(db::breakGuard(book.path, *holder));
+    EXPECT_FALSE(db::otherHolder(book.path));  // returns: the FIFO is not opened for reading
     EXPECT_EQ(connect(book.path).scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 0);
+    EXPECT_EQ(besideTheBook(book.path), QStringList{u"test.lmdb"_s});
 }
 
 // The book's folder renamed while it is open: the guard goes with it and is released there.
@@ -187,6 +287,216 @@ TEST_F(BookGuard, TheGuardFollowsTheBooksFolderWhenItIsRenamed) {
     const QString moved = dir.filePath(u"renamed/book.lmdb"_s);
     EXPECT_FALSE(QFileInfo::exists(guardOf(moved)));
     EXPECT_EQ(connect(moved).scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 2);
+}
+
+// A killed program's guard, taken over by several programs opening the book at once: exactly one has it, the
+// others are told who (never that nobody can be named).
+TEST_F(BookGuard, OfManyProgramsTakingOverOneLeftGuardExactlyOneHasTheBook) {
+    constexpr int kRounds = 12;
+    constexpr int kPrograms = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        killedWithTheBookOpen(book.path);
+        std::vector<std::unique_ptr<OtherProgram>> programs;
+        for (int n = 0; n < kPrograms; ++n) programs.push_back(std::make_unique<OtherProgram>(book.path));
+        for (auto& p : programs) p->go();
+        int opened = 0;
+        for (auto& p : programs) {
+            const QString told = p->told();
+            if (told == u"opened"_s) ++opened;
+            else
+                EXPECT_TRUE(told.contains(QSysInfo::machineHostName() + u" の "_s) && told.contains(u"が使用中です"_s))
+                    << told.toStdString();
+        }
+        EXPECT_EQ(opened, 1);
+        programs.clear();
+        EXPECT_EQ(besideTheBook(book.path), QStringList{u"test.lmdb"_s});
+    }
+}
+
+// A guard that names nobody (an earlier version killed between making it and writing its owner, an owner
+// cut short or emptied by a crash) is taken over once it has stayed so longer than making one takes; one that
+// gets its owner meanwhile is judged by it.
+TEST_F(BookGuard, AGuardThatNamesNobodyIsTakenOverOnceItOutlivesItsMaking) {
+    const struct {
+        const char* what;
+        std::optional<QByteArray> owner;
+    } cases[] = {
+        {"no owner", std::nullopt},
+        {"an empty owner", QByteArray()},
+        {"an owner cut short", QByteArray("machine=jimu-pc1\nuser=ya")},
+        {"an owner of blanks", QByteArray(64, ' ')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkdir(guardOf(book.path)));
+        if (c.owner) writeFile(guardOf(book.path) + u"/owner"_s, *c.owner);
+        EXPECT_FALSE(db::otherHolder(book.path)) << "an opening takes it over";
+        {
+            OtherProgram other(book.path);
+            db::Connection taken = connect(book.path);
+            taken.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+            other.go();
+            const QString told = other.told();
+            EXPECT_TRUE(told.contains(QSysInfo::machineHostName())) << told.toStdString();
+        }
+        EXPECT_EQ(besideTheBook(book.path), QStringList{u"test.lmdb"_s});
+    }
+
+    // An owner written while it is watched: a live program of this machine has the book. (An empty folder is
+    // no guard in the making: a guard is renamed onto it.)
+    ASSERT_TRUE(QDir().mkdir(guardOf(book.path)));
+    writeFile(guardOf(book.path) + u"/owner"_s, {});
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile owner(guardOf(book.path) + u"/owner"_s);
+        QByteArray record = "machine=" + QSysInfo::machineHostName().toUtf8() + "\nuser=sato\nsince=2026-12-17T09:00:00\n";
+        QFile id(u"/etc/machine-id"_s);
+        if (id.open(QIODevice::ReadOnly)) record += "machine-id=" + id.readAll().trimmed() + '\n';
+        QFile boot(u"/proc/sys/kernel/random/boot_id"_s);
+        if (boot.open(QIODevice::ReadOnly)) record += "boot-id=" + boot.readAll().trimmed() + '\n';
+        record += "pid=" + QByteArray::number(getpid()) + "\n";  // this test program: alive
+        if (owner.open(QIODevice::WriteOnly | QIODevice::Truncate)) owner.write(record);
+    });
+    EXPECT_THROW(connect(book.path), db::Error);
+    later.join();
+    EXPECT_TRUE(QFileInfo::exists(guardOf(book.path) + u"/owner"_s)) << "a live program's guard was removed";
+    QDir(guardOf(book.path)).removeRecursively();
+}
+
+// What a program killed while making a guard or removing one left beside the book goes with the next
+// opening; another program's guard in the making stays.
+TEST_F(BookGuard, WhatKilledMakingsAndRemovalsLeftIsSwept) {
+    killedWithTheBookOpen(book.path);
+    const QString ended = guardOf(book.path) + u".making-1f"_s;
+    const QString gone = guardOf(book.path) + u".gone-2e"_s;
+    ASSERT_TRUE(QDir().rename(guardOf(book.path), ended));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    writeFile(gone + u"/owner"_s, "machine=x\n");
+    const QString making = guardOf(book.path) + u".making-3d"_s;
+    ASSERT_TRUE(QDir().mkdir(making));
+    writeFile(making + u"/owner"_s, "machine=jimu-pc2\nuser=sato\nmachine-id=0123\npid=1\n");  // another machine's
+    {
+        db::Connection c = connect(book.path);
+        EXPECT_EQ(besideTheBook(book.path), (QStringList{u"test.lmdb"_s, u"test.lmdb-lock"_s,
+                                                         u"test.lmdb-lock.making-3d"_s, u"test.lmdb-shm"_s,
+                                                         u"test.lmdb-wal"_s}));
+    }
+    EXPECT_EQ(besideTheBook(book.path), (QStringList{u"test.lmdb"_s, u"test.lmdb-lock.making-3d"_s}));
+}
+
+// Another machine's user removed this program's guard (a wrong Yes): this program writes nothing more into a
+// book another may be writing, and says why; it reads on, and its close leaves the other's guard standing.
+TEST_F(BookGuard, AHolderWhoseGuardWasRemovedWritesNothingMore) {
+    OtherProgram other(book.path);
+    db::Connection held = connect(book.path);
+    held.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+    {
+        const pid_t breaker = fork();
+        if (breaker == 0) {
+            std::optional<db::BookHolder> seen = db::otherHolder(book.path);
+            _exit(seen && db::breakGuard(book.path, *seen) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(breaker, &status, 0), breaker);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+    other.go();
+    ASSERT_EQ(other.told(), u"opened"_s);
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { held.execute(u"INSERT INTO T (N) VALUES (2)"_s); },
+             [&] { db::Transaction t(held); },
+         }) {
+        try {
+            write();
+            ADD_FAILURE() << "written under another program's guard";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.cause(), db::Error::Cause::InUse);
+            EXPECT_TRUE(e.message().contains(u"使用中の印が他から取り除かれたため、書き込みません"_s))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(held.scalar(u"SELECT COUNT(*) FROM T WHERE N = 2"_s).toInt(), 0);
+    held.close();
+    EXPECT_TRUE(QFileInfo::exists(guardOf(book.path) + u"/owner"_s)) << "the other program's guard was removed";
+}
+
+// One book by two spellings in one program (the folder bind-mounted elsewhere): one hold, released with the
+// last connection whichever spelling it came by.
+TEST_F(BookGuard, TwoSpellingsOfOneBookShareOneHold) {
+    if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    QTemporaryDir mountPoint;
+    const QByteArray from = QFile::encodeName(QFileInfo(book.path).absolutePath());
+    const QByteArray to = QFile::encodeName(mountPoint.path());
+    if (QProcess::execute(u"mount"_s, {u"--bind"_s, QString::fromUtf8(from), QString::fromUtf8(to)}) != 0)
+        GTEST_SKIP() << "this machine refuses a bind mount";
+    const QString second = mountPoint.filePath(u"test.lmdb"_s);
+    ASSERT_NE(QFileInfo(second).canonicalFilePath(), QFileInfo(book.path).canonicalFilePath());
+    {
+        OtherProgram other(book.path);
+        std::optional<db::Connection> first(connect(book.path));
+        db::Connection again = connect(second);
+        first.reset();
+        EXPECT_TRUE(QFileInfo::exists(guardOf(book.path) + u"/owner"_s)) << "released while open by another name";
+        other.go();
+        EXPECT_TRUE(other.told().contains(u"が使用中です"_s));
+        again.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(guardOf(book.path)));
+    QProcess::execute(u"umount"_s, {QString::fromUtf8(to)});
+}
+
+// Another user's killed program left its guard. In a folder every user may write it is taken over, and
+// nothing of it is left beside the book; in a folder with the sticky bit it cannot be, and the words say
+// whose it is and what to do.
+TEST_F(BookGuard, AnotherUsersLeftGuardIsTakenOverOrToldWithWhatToDo) {
+    if (geteuid() != 0) GTEST_SKIP() << "two users' programs need root to start them";
+    // getpwnam answers in one buffer: each answer read before the next question.
+    const passwd* user = getpwnam("nobody");
+    if (!user) GTEST_SKIP() << "the user nobody is missing";
+    const uid_t first = user->pw_uid;
+    const gid_t firstGroup = user->pw_gid;
+    user = getpwnam("daemon");
+    if (!user) GTEST_SKIP() << "the user daemon is missing";
+    const uid_t second = user->pw_uid;
+    const gid_t secondGroup = user->pw_gid;
+    for (const bool sticky : {false, true}) {
+        SCOPED_TRACE(sticky ? "sticky" : "shared");
+        QTemporaryDir dir;
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), sticky ? 01777 : 0777), 0);
+        const QString shared = dir.filePath(u"shared.lmdb"_s);
+        ASSERT_TRUE(QFile::copy(book.path, shared));
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 0666), 0);
+        const auto as = [](uid_t uid, gid_t gid) {
+            return [uid, gid] {
+                if (setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+            };
+        };
+        // Killed with the book open: its guard stays.
+        const pid_t left = fork();
+        if (left == 0) {
+            if (setgid(firstGroup) != 0 || setuid(first) != 0) _exit(2);
+            db::Connection c = connect(shared);
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(left, nullptr, 0), left);
+        ASSERT_TRUE(QFileInfo::exists(guardOf(shared) + u"/owner"_s));
+        {
+            OtherProgram next(shared, as(second, secondGroup));
+            next.go();
+            const QString told = next.told();
+            if (sticky) {
+                EXPECT_TRUE(told.contains(u"終了した nobody のプログラムが残した使用中の印"_s) &&
+                            told.contains(u"管理者"_s))
+                    << told.toStdString();
+            } else {
+                EXPECT_EQ(told, u"opened"_s);
+            }
+        }
+        if (!sticky) {
+            EXPECT_EQ(besideTheBook(shared), QStringList{u"shared.lmdb"_s});
+        }
+    }
 }
 
 TEST(FolderKind, LocalFoldersAreNoNetworkFolders) {

@@ -10,6 +10,7 @@
 #include "platform/db/FolderKind.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +19,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <pwd.h>
 #include <sys/wait.h>
@@ -45,8 +48,6 @@ class Share {
         if (!QFile::exists(u"/dev/fuse"_s)) return u"no /dev/fuse: this machine offers no FUSE"_s;
         if (!QFile::exists(sshd) || sshfs.isEmpty()) return u"sshd or sshfs is not installed"_s;
         QDir(dir_.path()).mkpath(u"served"_s);
-        QDir(dir_.path()).mkpath(u"a"_s);
-        QDir(dir_.path()).mkpath(u"b"_s);
         const QString key = dir_.filePath(u"key"_s);
         const QString hostKey = dir_.filePath(u"host_key"_s);
         if (QProcess::execute(u"ssh-keygen"_s, {u"-q"_s, u"-t"_s, u"ed25519"_s, u"-N"_s, u""_s, u"-f"_s, key}) != 0 ||
@@ -67,23 +68,31 @@ class Share {
         sshd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sshd_.start(sshd, {u"-D"_s, u"-e"_s, u"-f"_s, config.fileName()});
         if (!sshd_.waitForStarted()) return u"sshd did not start"_s;
+        for (const char* at : {"a", "b"})
+            if (!mount(QString::fromLatin1(at), {u"cache=no"_s})) return u"sshfs could not mount the private share"_s;
+        return {};
+    }
+    // Mounts the share once more at `at`, with sshfs's options beside the key's.
+    bool mount(const QString& at, const QStringList& options) {
+        QDir(dir_.path()).mkpath(at);
         const passwd* pw = getpwuid(geteuid());
         const QString user = QString::fromLocal8Bit(pw ? pw->pw_name : "root");
-        for (const char* at : {"a", "b"}) {
-            bool mounted = false;
-            for (int tries = 0; tries < 50 && !mounted; ++tries) {
-                mounted = QProcess::execute(sshfs, {user + u"@127.0.0.1:"_s + dir_.filePath(u"served"_s),
-                                                    dir_.filePath(QString::fromLatin1(at)), u"-p"_s,
-                                                    QString::number(port_), u"-o"_s,
-                                                    u"IdentityFile="_s + key +
-                                                        u",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
-                                                        u"cache=no,BatchMode=yes"_s}) == 0;
-                if (!mounted) QThread::msleep(100);
+        const QString sshfs = QStandardPaths::findExecutable(u"sshfs"_s);
+        QStringList all{u"IdentityFile="_s + dir_.filePath(u"key"_s), u"StrictHostKeyChecking=no"_s,
+                        u"UserKnownHostsFile=/dev/null"_s, u"BatchMode=yes"_s};
+        all << options;
+        for (int tries = 0; tries < 50; ++tries) {
+            if (QProcess::execute(sshfs, {user + u"@127.0.0.1:"_s + dir_.filePath(u"served"_s), dir_.filePath(at),
+                                          u"-p"_s, QString::number(port_), u"-o"_s, all.join(u',')}) == 0) {
+                mounts_ << dir_.filePath(at);
+                return true;
             }
-            if (!mounted) return u"sshfs could not mount the private share"_s;
-            mounts_ << dir_.filePath(QString::fromLatin1(at));
+            QThread::msleep(100);
         }
-        return {};
+        return false;
+    }
+    QString at(const QString& mount, const QString& name = {}) const {
+        return dir_.filePath(name.isEmpty() ? mount : mount + u'/' + name);
     }
     ~Share() {
         for (const QString& m : mounts_)
@@ -102,10 +111,87 @@ class Share {
     QStringList mounts_;
 };
 
+// A Samba share: a private smbd on 127.0.0.1 serving `served` to guests, reached through two smbnetfs mounts
+// (FUSE clients of their own, as two machines' would be).
+class SambaShare {
+  public:
+    QString start() {
+        const QString smbd = u"/usr/sbin/smbd"_s;
+        const QString smbnetfs = QStandardPaths::findExecutable(u"smbnetfs"_s);
+        if (!QFile::exists(u"/dev/fuse"_s)) return u"no /dev/fuse: this machine offers no FUSE"_s;
+        if (!QFile::exists(smbd) || smbnetfs.isEmpty()) return u"smbd or smbnetfs is not installed"_s;
+        const QDir d(dir_.path());
+        for (const char* sub : {"served", "private", "lock", "state", "cache", "pid", "log", "home/.smb"})
+            d.mkpath(QString::fromLatin1(sub));
+        port_ = freePort();
+        const QString path = dir_.path();
+        writeText(d.filePath(u"smb.conf"_s),
+                  QStringLiteral("[global]\nnetbios name = LMTEST\nserver role = standalone server\nsmb ports = %1\n"
+                                 "interfaces = 127.0.0.1\nbind interfaces only = yes\nprivate dir = %2/private\n"
+                                 "lock directory = %2/lock\nstate directory = %2/state\ncache directory = %2/cache\n"
+                                 "pid directory = %2/pid\nlog file = %2/log/log.%m\ndisable spoolss = yes\n"
+                                 "load printers = no\nprintcap name = /dev/null\nmap to guest = Bad User\n"
+                                 "guest account = root\nserver min protocol = SMB2\n"
+                                 "[books]\npath = %2/served\nread only = no\nguest ok = yes\nforce user = root\n")
+                      .arg(port_)
+                      .arg(path));
+        const QString config = d.filePath(u"home/.smb/smbnetfs.conf"_s);
+        writeText(config, u"host 127.0.0.1\nauth \"guest\" \"\"\n"_s);
+        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
+        smbd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        smbd_.start(smbd, {u"--foreground"_s, u"--configfile="_s + d.filePath(u"smb.conf"_s)});
+        if (!smbd_.waitForStarted()) return u"smbd did not start"_s;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, d.filePath(u"home"_s));
+        for (const char* at : {"a", "b"}) {
+            d.mkpath(QString::fromLatin1(at));
+            QProcess mount;
+            mount.setProcessEnvironment(env);
+            mount.start(smbnetfs, {d.filePath(QString::fromLatin1(at)), u"-o"_s,
+                                   u"config="_s + config + u",smb_query_browsers=false"_s});
+            if (!mount.waitForFinished() || mount.exitCode() != 0) return u"smbnetfs could not mount the share"_s;
+            mounts_ << d.filePath(QString::fromLatin1(at));
+        }
+        // The share answers once smbd listens: a file is made and removed through each mount.
+        for (int tries = 0; tries < 100; ++tries) {
+            bool both = true;
+            for (int n = 0; n < 2 && both; ++n) {
+                QFile probe(folder(n) + u"/probe"_s);
+                both = probe.open(QIODevice::WriteOnly);
+                probe.close();
+                QFile::remove(served() + u"/probe"_s);  // on the server: the client may still hold it a while
+            }
+            if (both) return {};
+            QThread::msleep(100);
+        }
+        return u"the private Samba share did not answer"_s;
+    }
+    ~SambaShare() {
+        for (const QString& m : mounts_)
+            if (QProcess::execute(u"fusermount3"_s, {u"-u"_s, m}) != 0) QProcess::execute(u"umount"_s, {u"-l"_s, m});
+        smbd_.terminate();
+        if (!smbd_.waitForFinished(3000)) smbd_.kill();
+        smbd_.waitForFinished();
+    }
+    // The share's folder as mount n shows it.
+    QString folder(int n) const { return mounts_.value(n) + u"/127.0.0.1:"_s + QString::number(port_) + u"/books"_s; }
+    QString served() const { return dir_.filePath(u"served"_s); }
+
+  private:
+    static void writeText(const QString& path, const QString& text) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+    }
+    QTemporaryDir dir_;
+    QProcess smbd_;
+    int port_ = 0;
+    QStringList mounts_;
+};
+
 // What stands beside the book on the server, its journal only while it holds a commit to undo (an emptied
 // one stays, as the rollback journal leaves it).
-QStringList besideTheBook(const Share& share) {
-    const QDir d(QFileInfo(share.served(u"book.lmdb"_s)).absolutePath());
+QStringList besideTheBook(const QString& served) {
+    const QDir d(served);
     QStringList found;
     for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
         QFile f(d.filePath(n));
@@ -157,7 +243,7 @@ TEST(NetworkFolder, ABookOnAShareIsWrittenByOneProgramAtATimeWithoutASharedIndex
         close(told[1]);
         c.execute(u"INSERT INTO T (N) VALUES (3)"_s);
     }
-    EXPECT_EQ(besideTheBook(share), QStringList{u"book.lmdb"_s}) << "a live journal, index or guard left";
+    EXPECT_EQ(besideTheBook(share.served(QString())), QStringList{u"book.lmdb"_s}) << "a live journal, index or guard left";
 
     // A program killed over the book through one mount; the next, through the other, takes it over whole.
     const pid_t killed = fork();
@@ -175,5 +261,155 @@ TEST(NetworkFolder, ABookOnAShareIsWrittenByOneProgramAtATimeWithoutASharedIndex
         EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 999"_s).toInt(), 0);
         EXPECT_EQ(c.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     }
-    EXPECT_EQ(besideTheBook(share), QStringList{u"book.lmdb"_s});
+    EXPECT_EQ(besideTheBook(share.served(QString())), QStringList{u"book.lmdb"_s});
+}
+
+namespace {
+
+// Two machines take turns with the book: while one has it, the other tries to open it again and again (each
+// try looks at the guard); the one that has it closes it cleanly, and the other opens it soon after. Nothing
+// is left beside the book on the server.
+void takeTurns(const QString& first, const QString& second, const QString& served) {
+    db::catalog::createDatabase(db::makeConnectionString(first + u"/book.lmdb"_s, u"pw"_s));
+    connect(first + u"/book.lmdb"_s).execute(u"CREATE TABLE T (N LONG)"_s);
+    for (int turn = 0; turn < 6; ++turn) {
+        SCOPED_TRACE(turn);
+        const QString holder = (turn % 2 ? second : first) + u"/book.lmdb"_s;
+        const QString other = (turn % 2 ? first : second) + u"/book.lmdb"_s;
+        std::optional<db::Connection> held(connect(holder));
+        held->execute(u"INSERT INTO T (N) VALUES (?)"_s, {turn});
+        int tried[2];
+        ASSERT_EQ(pipe(tried), 0);
+        const pid_t looker = fork();
+        if (looker == 0) {
+            // Tries until it opens (or half a minute has passed); says at once when it was first refused.
+            bool said = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 30000) {
+                try {
+                    connect(other).execute(u"INSERT INTO T (N) VALUES (100)"_s);
+                    _exit(said ? 0 : 3);
+                } catch (const db::Error& e) {
+                    if (e.cause() != db::Error::Cause::InUse) _exit(4);
+                }
+                if (!said) {
+                    const char byte = 0;
+                    said = write(tried[1], &byte, 1) == 1;
+                }
+                QThread::msleep(5);
+            }
+            _exit(2);
+        }
+        char byte = 0;
+        ASSERT_EQ(read(tried[0], &byte, 1), 1);
+        QThread::msleep(200);
+        QElapsedTimer sinceClose;
+        held.reset();
+        sinceClose.start();
+        int status = 0;
+        ASSERT_EQ(waitpid(looker, &status, 0), looker);
+        close(tried[0]);
+        close(tried[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_LT(sinceClose.elapsed(), 8000) << "opened only long after the book was let go";
+        EXPECT_EQ(besideTheBook(served), QStringList{u"book.lmdb"_s});
+    }
+    EXPECT_EQ(connect(first + u"/book.lmdb"_s).scalar(u"SELECT COUNT(*) FROM T WHERE N = 100"_s).toInt(), 6);
+}
+
+}  // namespace
+
+// Through sshfs with its default cache, which goes on showing a removed guard for about 20 s.
+TEST(NetworkFolder, OnAnSshfsShareWithItsCacheMachinesTakeTurnsWithTheBook) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(share.mount(u"c"_s, {}) && share.mount(u"d"_s, {}));
+    takeTurns(share.at(u"c"_s), share.at(u"d"_s), share.served(QString()));
+}
+
+// Through Samba, which refuses to remove a file or folder another client has open.
+TEST(NetworkFolder, OnASambaShareMachinesTakeTurnsWithTheBook) {
+    SambaShare share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    takeTurns(share.folder(0), share.folder(1), share.served());
+}
+
+// A share this program may only read, where no guard can be made and none stands: the book is opened for
+// reading and says so; one where another machine's guard stands is refused.
+TEST(NetworkFolder, ABookOnAShareThatCannotBeWrittenIsOpenedForReading) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString book = share.a(u"book.lmdb"_s);
+    db::catalog::createDatabase(db::makeConnectionString(book, u"pw"_s));
+    connect(book).execute(u"CREATE TABLE T (N LONG)"_s);
+    connect(book).execute(u"INSERT INTO T (N) VALUES (1)"_s);
+    ASSERT_TRUE(share.mount(u"r"_s, {u"ro"_s, u"cache=no"_s}));
+    const QString readOnly = share.at(u"r"_s, u"book.lmdb"_s);
+    {
+        db::Connection c = connect(readOnly);
+        EXPECT_TRUE(c.isReadOnly());
+        EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 1);
+        try {
+            c.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+            ADD_FAILURE() << "written on a read-only share";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.cause(), db::Error::Cause::ReadOnly) << e.message().toStdString();
+        }
+    }
+    db::Connection writer = connect(book);
+    const pid_t other = fork();
+    if (other == 0) {
+        try {
+            connect(readOnly);
+        } catch (const db::Error& e) {
+            _exit(e.cause() == db::Error::Cause::InUse ? 0 : 1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "read while another machine may be writing";
+}
+
+// Another machine's user removed the guard of the machine that has the book (a wrong Yes) and opened it:
+// the first writes nothing more, in words, and its close leaves the other's guard.
+TEST(NetworkFolder, AHolderWhoseGuardAnotherMachineRemovedWritesNothingMore) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString book = share.a(u"book.lmdb"_s);
+    db::catalog::createDatabase(db::makeConnectionString(book, u"pw"_s));
+    std::optional<db::Connection> first(connect(book));
+    first->execute(u"CREATE TABLE T (N LONG)"_s);
+    const pid_t other = fork();
+    if (other == 0) {
+        const std::optional<db::BookHolder> seen = db::otherHolder(share.b(u"book.lmdb"_s));
+        if (!seen || !db::breakGuard(share.b(u"book.lmdb"_s), *seen)) _exit(1);
+        try {
+            db::Connection second = connect(share.b(u"book.lmdb"_s));
+            second.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+            QThread::msleep(500);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    QThread::msleep(300);
+    try {
+        first->execute(u"INSERT INTO T (N) VALUES (1)"_s);
+        ADD_FAILURE() << "written beside another machine";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(u"書き込みません"_s)) << e.message().toStdString();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    first.reset();
+    db::Connection c = connect(book);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 1"_s).toInt(), 0);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 2"_s).toInt(), 1);
 }
