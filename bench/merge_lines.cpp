@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     benchlimit::start("lm_bench_merge_lines", 300);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     QTemporaryDir dir;
     const QString book = mergebook::make(dir, count);
 
@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         {"baseline", [&](int no) { return mergebook::replaced(crlf, values.at(no - 1)); }, {}, {}},
     };
 
+    // Each side merges once before it is timed: its engine has opened the book and read the keywords, as a
+    // run's engine has after its first address.
+    for (Side& side : sides) side.merge(1);
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < sides.size(); ++k) {
             // Each round starts with another side.
