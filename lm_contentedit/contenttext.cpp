@@ -98,10 +98,10 @@ void contenttext::load(content& library) {
 
 QString contenttext::text() const {
     // The raw text keeps every character (toPlainText would turn no-break spaces into blanks); only the
-    // separators between lines become line feeds.
+    // separators between lines become CR LF, the line break of every content the merge and the mail read.
     QString s = textEdit->document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, u'\n');
-    s.replace(QChar::LineSeparator, u'\n');
+    s.replace(QChar::ParagraphSeparator, u"\r\n"_s);
+    s.replace(QChar::LineSeparator, u"\r\n"_s);
     return s;
 }
 

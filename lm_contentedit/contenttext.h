@@ -29,7 +29,7 @@ public:
     QAction* cancelButton;
     QPlainTextEdit* textEdit;
 
-    // The text as it is stored: the editor's characters, lines joined by "\n".
+    // The text as it is stored: the editor's characters, lines joined by CR LF.
     QString text() const;
 
 protected:

@@ -23,8 +23,12 @@ htmlurls::Page readPage(const QString& html, const htmlurls::Bound& bound) {
     }
 }
 
-// The merge leaves out the text's last line break: the copies are compared with the content without it.
-QString asMerged(const QString& content) { return content.endsWith(u"\r\n"_s) ? content.chopped(2) : content; }
+// The merge leaves out the text's last line break (CR LF, LF or CR): the copies are compared with the content
+// without it.
+QString asMerged(const QString& content) {
+    if (content.endsWith(u"\r\n"_s)) return content.chopped(2);
+    return content.endsWith(u'\n') || content.endsWith(u'\r') ? content.chopped(1) : content;
+}
 
 }  // namespace
 

@@ -89,18 +89,6 @@ bool MergeEngine::conditionSetHolds(int condSetNo) {
     }
 }
 
-void MergeEngine::applyValue(const QString& value, bool lineRule) {
-    const QString token = keywordToken(keyword_);
-    const QString lineToken = u"\r\n"_s + token + u"\r\n"_s;
-    if (lineRule && value.isEmpty() && text_.contains(lineToken)) {
-        text_.replace(lineToken, u"\r\n"_s);
-        replacements_.append({lineToken, u"\r\n"_s});
-    } else {
-        text_.replace(token, value);
-        replacements_.append({token, value});
-    }
-}
-
 void MergeEngine::applyResult(const ReplaceNode& n) {
     QString kind = n.resultType;
     QString value;
@@ -132,8 +120,6 @@ void MergeEngine::applyResult(const ReplaceNode& n) {
         value = n.mediaFile;
         applyValue(value, true);
     }
-    if (entry_) {
-        entry_->Kind = kind;
-        entry_->Value = value;
-    }
+    resolving_.kind = kind;
+    resolving_.value = value;
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
 #include "platform/forms/MessageBox.h"
@@ -11,11 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
-
 // A merged line disappears when its keywords left nothing but blanks of one kind.
 bool leftBlank(const QString& merged) {
     return QString(merged).remove(u'\u3000').isEmpty() || QString(merged).remove(u' ').isEmpty();
+}
+
+// A line ends at CR LF, LF or CR, whatever wrote the content: the editor, a file taken in, an earlier
+// version.
+qsizetype lineBreakAt(QStringView text, qsizetype i) {
+    if (i >= text.size()) return 0;
+    if (text[i] == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+    return text[i] == u'\n' ? 1 : 0;
+}
+
+qsizetype nextLineBreak(QStringView text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i] == u'\r' || text[i] == u'\n') return i;
+    return text.size();
+}
+
+// Only the keyword written with half-width braces is replaced; one written with full-width ones stays.
+bool writtenAsToken(QStringView text, const Keyword& k) {
+    return text.sliced(k.start, 2) == u"{{" && text.sliced(k.end, 2) == u"}}";
 }
 
 }  // namespace
@@ -103,17 +122,18 @@ QString MergeEngine::mergeText(db::Connection& book, int addressNo, const QStrin
 QString MergeEngine::mergeLines(const QString& text, Markup markup) {
     markup_ = markup;
     QString result;
+    result.reserve(text.size());
     qsizetype from = 0;
     while (from < text.size()) {
-        qsizetype to = text.indexOf(kCrLf, from);
-        const bool last = to < 0 || to + 2 >= text.size();
-        if (to < 0) to = text.size();
+        const qsizetype to = nextLineBreak(text, from);
+        const qsizetype next = to + lineBreakAt(text, to);
         const QString line = text.mid(from, to - from);
         const QString merged = pass(line);
-        from = to + 2;
+        from = next;
         if (line.contains(u"{{"_s) && leftBlank(merged)) continue;
         result += merged;
-        if (!last) result += kCrLf;
+        // Each line keeps its own line break; the text's last one is left out.
+        if (next < text.size()) result += QStringView(text).sliced(to, next - to);
     }
     return result;
 }
@@ -142,57 +162,79 @@ void MergeEngine::yieldNow() {
 }
 
 QString MergeEngine::pass(const QString& text) {
-    text_ = text;
-    const QList<Keyword> keywords = scanKeywords(text_);
+    const QList<Keyword> keywords = scanKeywords(text);
     QList<KeywordEntry>* table = mode_ == Mode::Send ? &lm_merge::keywordTable() : nullptr;
+    QHash<QString, Resolution> resolved;
     try {
         // Entries 0 to the count, as the Word merge numbers them; entries already there are kept.
         if (table) table->resize(keywords.size() + 1);
         for (qsizetype i = 0; i < keywords.size(); ++i) {
             if (mode_ == Mode::Send) yieldNow();
-            keyword_ = keywords[i].name;
+            const QString& name = keywords[i].name;
+            auto r = resolved.constFind(name);
+            if (r == resolved.constEnd()) r = resolved.insert(name, resolve(name));
+            if (!table || r->kind.isEmpty()) continue;
             // The table may have been resized by a pass run from an event handled just now.
-            if (table && table->size() <= keywords.size()) table->resize(keywords.size() + 1);
-            entry_ = table ? &(*table)[i] : nullptr;
-            resolveKeyword(i);
+            if (table->size() <= keywords.size()) table->resize(keywords.size() + 1);
+            KeywordEntry& entry = (*table)[i];
+            entry.Kind = r->kind;
+            entry.Value = r->valueIsKey ? entry.Key : r->value;
         }
     } catch (const db::Error&) {
-        // A keyword that could not be looked up: the line as it came, and the caller told.
-        entry_ = nullptr;
+        // A keyword that could not be looked up: the text as it came, and the caller told.
         failed_ = true;
         return text;
     }
-    entry_ = nullptr;
-    return text_;
+    return written(text, keywords, resolved);
 }
 
-void MergeEngine::resolveKeyword(qsizetype) {
-    const QString token = keywordToken(keyword_);
-    if (const std::optional<QString> fieldId = fieldIdOf(keyword_)) {
+MergeEngine::Resolution MergeEngine::resolve(const QString& name) {
+    resolving_ = {};
+    if (const std::optional<QString> fieldId = fieldIdOf(name)) {
         const QString v = values_->text(*fieldId);
-        const QString lineToken = kCrLf + token + kCrLf;
-        if (v.isEmpty() && text_.contains(lineToken)) {
-            text_.replace(lineToken, kCrLf);
-            replacements_.append({lineToken, kCrLf});
-        } else {
-            replacements_.append({token, asWritten(v)});
-            text_.replace(token, replacements_.last().second);
-        }
-        if (entry_) {
-            entry_->Kind = u"F"_s;
-            entry_->Value = v;
-        }
-        return;
-    }
-    if (const std::optional<int> top = definitionOf(keyword_)) {
+        applyValue(asWritten(v), true);
+        resolving_.kind = u"F"_s;
+        resolving_.value = v;
+    } else if (const std::optional<int> top = definitionOf(name)) {
         done_ = false;
         resolveDefinition(*top, true);
-        return;
+    } else {
+        resolving_.kind = u"S"_s;
+        resolving_.valueIsKey = true;
     }
-    if (entry_) {
-        entry_->Kind = u"S"_s;
-        entry_->Value = entry_->Key;
+    return std::exchange(resolving_, {});
+}
+
+void MergeEngine::applyValue(const QString& value, bool lineRule) {
+    resolving_.written = value;
+    resolving_.lineRule = lineRule;
+}
+
+QString MergeEngine::written(const QString& text, const QList<Keyword>& keywords,
+                             const QHash<QString, Resolution>& resolved) {
+    QString out;
+    qsizetype at = 0;  // what is written of text so far
+    for (const Keyword& k : keywords) {
+        const auto r = resolved.constFind(k.name);
+        if (r == resolved.constEnd() || !r->written || !writtenAsToken(text, k)) continue;
+        if (out.isEmpty()) out.reserve(text.size());
+        const qsizetype end = k.end + 2;
+        out += QStringView(text).sliced(at, k.start - at);
+        // Alone between two line breaks, an empty value takes its line with it: the break before stays.
+        const qsizetype lineBreak = lineBreakAt(text, end);
+        if (r->lineRule && r->written->isEmpty() && lineBreak > 0 && k.start > 0 &&
+            lineBreakAt(text, k.start - 1) > 0) {
+            replacements_.append({text.mid(k.start, end + lineBreak - k.start), QString()});
+            at = end + lineBreak;
+        } else {
+            out += *r->written;
+            replacements_.append({keywordToken(k.name), *r->written});
+            at = end;
+        }
     }
+    if (at == 0) return text;
+    out += QStringView(text).sliced(at);
+    return out;
 }
 
 std::optional<QString> MergeEngine::fieldIdOf(const QString& name) {

@@ -13,15 +13,13 @@
 #include "substitution/ReplaceStore.h"
 #include "platform/db/Connection.h"
 
-struct KeywordEntry;
-
 // The substitution passes behind ReplaceText and Email_preview. One engine keeps its connection (its own,
 // opened from a connection string, or the caller's), the keywords' look-ups and the definitions' trees for
 // its lifetime; the address row is read per call.
 class MergeEngine {
   public:
     enum class Mode {
-        Send,     // yields once per keyword, fills the keyword table, shows the condition test's message
+        Send,     // yields while it merges, fills the keyword table, shows the condition test's message
         Preview,  // none of these; numbers compared as decimals
     };
     // What the merged text is: in HTML, address values are escaped as they go in.
@@ -39,6 +37,16 @@ class MergeEngine {
     const QList<std::pair<QString, QString>>& replacements() const { return replacements_; }
 
   private:
+    // What one keyword of a pass comes to. Each name is resolved once a pass, then written at every place
+    // the scan found it.
+    struct Resolution {
+        std::optional<QString> written;  // what replaces the keyword; none: it stays as written
+        bool lineRule = false;           // empty, it takes its own line with it where it stands alone on one
+        QString kind;                    // the keyword table's Kind; none written when empty
+        QString value;                   // its Value
+        bool valueIsKey = false;         // Value is the entry's own Key (an unknown keyword)
+    };
+
     // Opens the book; false when the preview cannot open it.
     bool begin(const QString& connectionString, int addressNo);
     // The same on the caller's open connection.
@@ -47,7 +55,10 @@ class MergeEngine {
     void beginAddress(int addressNo);
     QString mergeLines(const QString& text, Markup markup);
     QString pass(const QString& text);
-    void resolveKeyword(qsizetype index);
+    Resolution resolve(const QString& name);
+    // The text with each keyword the scan found written as resolved, in one sweep.
+    QString written(const QString& text, const QList<Keyword>& keywords,
+                    const QHash<QString, Resolution>& resolved);
     void yieldNow();
     void openBook(const QString& connectionString);
     void useBook(db::Connection& book);
@@ -82,11 +93,9 @@ class MergeEngine {
     QHash<int, QList<ReplaceNode>> childNodes_;
     QHash<int, QList<ReplaceCond>> condSets_;
 
-    // The pass in progress.
-    QString text_;
+    // The merge in progress.
     Markup markup_ = Markup::Text;
-    QString keyword_;
-    KeywordEntry* entry_ = nullptr;  // the keyword table's entry, or none (preview)
+    Resolution resolving_;  // the keyword being resolved
     QString fieldValue_;
     bool done_ = false;
     bool failed_ = false;

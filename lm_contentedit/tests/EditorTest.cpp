@@ -1,4 +1,5 @@
 #include "addressbook/NamedFile.h"
+#include "lm_merge/lm_merge.h"
 #include "lm_contentedit/tests/ContentEditorFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/files/testing/FifoWatchdog.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTextCursor>
@@ -38,7 +40,7 @@ const Mode kModes[] = {
 QString longText() {
     QString s;
     for (int i = 0; s.size() <= 40000; ++i)
-        s += u"%1行目 O'Neil \"様\" {{氏名}} {{未完 }} ｶﾅ ①\n<p class='x'>&amp;</p>\n"_s.arg(i);
+        s += u"%1行目 O'Neil \"様\" {{氏名}} {{未完 }} ｶﾅ ①\r\n<p class='x'>&amp;</p>\r\n"_s.arg(i);
     return s;
 }
 
@@ -125,7 +127,7 @@ TEST_F(EditorTest, AnEmptyTextIsRefusedAndBlanksAreSaved) {
     e->textEdit->setPlainText(u" \n "_s);
     e->okButton->trigger();
     closed();
-    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u" \n "_s);
+    EXPECT_EQ(column(7, u"TEXT_CONTENT"_s).toString(), u" \r\n "_s);
 }
 
 TEST_F(EditorTest, TabLeadsFromTheTextToTheToolbarWhoseOkSavesByEnter) {
@@ -225,10 +227,19 @@ TEST_F(EditorTest, AnItemWhoseRowIsGoneIsNotClosedAsSaved) {
 
 TEST_F(EditorTest, AFileIsReadAsCp932) {
     addItem(2, 0, u"案内"_s, 7, {u"前"_s});
-    const QString expected = u"髙橋様\nｶﾌﾞｼｷｶﾞｲｼｬ ルマロ ①②\n\"引用\" O'Neil {{氏名}}"_s;
-    QString windowsText = expected;
-    windowsText.replace(u"\n"_s, u"\r\n"_s);
-    const QString good = writeFile(dir.filePath(u"in/案内.txt"_s), text::toCp932(windowsText));
+    // Lines as Windows writes them, or ended by LF or CR: the editor's lines end in CR LF.
+    const QString expected = u"髙橋様\r\nｶﾌﾞｼｷｶﾞｲｼｬ ルマロ ①②\r\n\"引用\" O'Neil {{氏名}}"_s;
+    const QString good = writeFile(dir.filePath(u"in/案内.txt"_s), text::toCp932(expected));
+    for (const QString& end : {u"\n"_s, u"\r"_s}) {
+        const QString lines = QString(expected).replace(u"\r\n"_s, end);
+        const QString other = writeFile(dir.filePath(u"in/other.txt"_s), text::toCp932(lines));
+        contenttext* e = openEditor(u"2"_s);
+        dialogs.chooseFile(other);
+        e->importButton->trigger();
+        EXPECT_EQ(e->text(), expected) << end.toUtf8().toHex().toStdString();
+        e->cancelButton->trigger();
+        closed();
+    }
     const QString utf8 = writeFile(dir.filePath(u"in/utf8.txt"_s), u"漢字です"_s.toUtf8());
     contenttext* e = openEditor(u"2"_s);
 
@@ -299,11 +310,12 @@ TEST_F(EditorTest, TheHtmlImportAsksForHtmlFiles) {
     EXPECT_EQ(e->text(), u"<b>ｶﾅ&nbsp;①</b>"_s);
 }
 
+// Every character but the line breaks, which come back as CR LF (an earlier version stored LF).
 TEST_F(EditorTest, TextKeepsEveryCharacter) {
     const QString stored = u"a\u00a0b\tc\n\nd"_s;  // a no-break space, a tab and an empty line
     addItem(2, 0, u"案内"_s, 7, {stored});
     contenttext* e = openEditor(u"2"_s);
-    EXPECT_EQ(e->text(), stored);
+    EXPECT_EQ(e->text(), u"a\u00a0b\tc\r\n\r\nd"_s);
 }
 
 // Whatever the font size, the band shows each button's picture with its caption under it, and the text
@@ -425,6 +437,45 @@ TEST_F(PaletteTest, TheEditorKeepsTheKeysThroughADoubleClick) {
     EXPECT_EQ(QApplication::focusWidget(), editorText());
     QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
     EXPECT_EQ(contenttext::current()->text(), u"{{氏名}}abc"_s);
+}
+
+// A letter typed in the editor as a user types it (a keyword from the palette, one typed by keys and the
+// input method, Enter between the lines) is stored with the lines of every content, CR LF, and merges line by line:
+// for an address without a company the company's line goes with its line break.
+TEST_F(PaletteTest, ATypedLetterDropsTheLineOfAKeywordLeftEmpty) {
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, CO) VALUES (1, '山田', NULL)"_s);
+    c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1, CO) VALUES (2, '佐藤', '株式会社ルマロ')"_s);
+    addItem(2, 0, u"案内"_s, 7);
+    contenttext* e = openEditor(u"2"_s);
+    ASSERT_NE(e, nullptr);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    editorText()->setFocus();
+    const auto typeJapanese = [&](const QString& committed) {
+        QInputMethodEvent composed;
+        composed.setCommitString(committed);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &composed);
+    };
+    doubleClick(u"氏名"_s);
+    typeJapanese(u"様"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), u"{{"_s);
+    typeJapanese(u"会社名"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"}}"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeJapanese(u"以上"_s);
+    e->okButton->trigger();
+    closed();
+    ASSERT_EQ(contenttext::current(), nullptr);
+
+    const QString stored = column(7, u"TEXT_CONTENT"_s).toString();
+    EXPECT_EQ(stored, u"{{氏名}}様\r\n{{会社名}}\r\n以上"_s);
+    ReplaceText send;
+    Email_preview preview;
+    EXPECT_EQ(send.lm_merge_Text(book, 1, stored), u"山田様\r\n以上"_s);
+    EXPECT_EQ(preview.lm_merge_Text(book, 1, stored), u"山田様\r\n以上"_s);
+    EXPECT_EQ(send.lm_merge_Text(book, 2, stored), u"佐藤様\r\n株式会社ルマロ\r\n以上"_s);
+    EXPECT_FALSE(send.mergeFailed());
 }
 
 TEST_F(PaletteTest, NamesAreInsertedAsTheyStand) {

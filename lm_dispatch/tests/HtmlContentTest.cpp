@@ -54,6 +54,18 @@ TEST_F(HtmlContentTest, AMergedCopyIsKnownOnlyWhenItIsTheContentWithItsTokensRep
     EXPECT_FALSE(read.changesTo(content.left(20), none, none));
 }
 
+// The merge leaves out the content's last line break, whichever it is: a copy merged from a content ending in
+// LF or CR (typed or imported so) is known from the reading as one ending in CR LF is.
+TEST_F(HtmlContentTest, ACopyIsKnownWhateverTheContentsLastLineBreak) {
+    const mailmessage::Replacements values = {{u"{{姓}}"_s, u"山田"_s}};
+    for (const QString& end : {u"\r\n"_s, u"\n"_s, u"\r"_s}) {
+        const mailmessage::HtmlContent read(u"<p>{{姓}}様</p>\n<p>以上</p>"_s + end);
+        const auto changes = read.changesTo(u"<p>山田様</p>\n<p>以上</p>"_s, values, {});
+        ASSERT_TRUE(changes) << end.toUtf8().toHex().toStdString();
+        EXPECT_EQ(changes->size(), 1);
+    }
+}
+
 // The message built from the run's reading of the content is the one built by reading each copy whole:
 // pictures by any name of this machine as their cid:, a web address as written, another file refused.
 TEST_F(HtmlContentTest, TheCopyRewrittenFromTheReadingIsTheCopyReadWhole) {

@@ -248,9 +248,9 @@ TEST_F(DefinitionFixture, ATextFileThatIsNoFileOrBeyondAMailIsRefusedNamingIt) {
 TEST_F(DefinitionFixture, AMissingTextFileIsShownAndKeepsTheKeyword) {
     const QString path = dir.filePath(u"none.txt"_s);
     result(10, 0, 1, u"T"_s, path);
-    EXPECT_EQ(merge(1, u"{{判定}}\r\n{{判定}}"_s), u"{{判定}}\r\n{{判定}}"_s);
+    EXPECT_EQ(merge(1, u"{{判定}} {{判定}}\r\n{{判定}}"_s), u"{{判定}} {{判定}}\r\n{{判定}}"_s);
     EXPECT_TRUE(send.mergeFailed());
-    ASSERT_EQ(messages.shown().size(), 2);  // once per line
+    ASSERT_EQ(messages.shown().size(), 2);  // once per line that holds it
     EXPECT_EQ(messages.shown()[0].text, u"このファイル"_s + path + u"見つかりませんでした"_s);
     EXPECT_EQ(messages.shown()[0].icon, forms::Icon::Exclamation);
     messages.clear();

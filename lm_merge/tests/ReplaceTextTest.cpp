@@ -54,6 +54,61 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"blank line without keyword stays", 2, u"a\r\n \r\n\r\nb"_s, u"a\r\n \r\n\r\nb"_s},
         MergeCase{"dropped last line leaves the break before it", 2, u"a\r\n{{姓}}"_s, u"a\r\n"_s}));
 
+// Lines end in CR LF, LF or CR alike, whatever typed or imported the content (earlier versions stored the
+// editor's lines with LF); each line keeps its own ending. Address 4 has a name and nothing else.
+class LineEnds : public MergeFixture, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(LineEnds, EveryLineBreakEndsALine) {
+    const MergeCase& m = GetParam();
+    address(4, {u"山田"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), u"{{姓}}"_s});
+    EXPECT_EQ(merge(m.address, m.text), m.merged) << m.what;
+    EXPECT_EQ(preview(m.address, m.text), m.merged) << m.what;
+    EXPECT_EQ(send.lm_merge_Html(book, m.address, m.text), m.merged) << m.what;
+    EXPECT_FALSE(send.mergeFailed()) << m.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineEnds,
+    ::testing::Values(
+        MergeCase{"LF: the empty line goes", 4, u"{{姓}}様\n{{メール}}\n以上"_s, u"山田様\n以上"_s},
+        MergeCase{"CR: the empty line goes", 4, u"{{姓}}様\r{{メール}}\r以上"_s, u"山田様\r以上"_s},
+        MergeCase{"CR LF: the empty line goes", 4, u"{{姓}}様\r\n{{メール}}\r\n以上"_s, u"山田様\r\n以上"_s},
+        MergeCase{"LF: filled lines stay", 1, u"{{姓}}様\n{{メール}}\n以上"_s, u"山田様\nt@example.jp\n以上"_s},
+        MergeCase{"mixed: each line keeps its own break", 1, u"{{姓}}\r\n{{名}}\n{{年齢}}\r末"_s,
+                  u"山田\r\n太郎\n42\r末"_s},
+        MergeCase{"mixed: a dropped line takes its own break", 4, u"a\n{{名}}\r\nb\r{{DM}}\nc"_s,
+                  u"a\nb\rc"_s},
+        MergeCase{"LF: full-width spaces around it", 4, u"a\n　{{名}}　\nb"_s, u"a\nb"_s},
+        MergeCase{"LF: one half- and one full-width space stay", 4, u"a\n 　{{名}}\nb"_s, u"a\n 　\nb"_s},
+        MergeCase{"LF: blank lines without keyword stay", 4, u"a\n\n \nb"_s, u"a\n\n \nb"_s},
+        MergeCase{"CR LF is one break, LF CR two", 4, u"a\r\nb\n\rc\r\r\nd"_s, u"a\r\nb\n\rc\r\r\nd"_s},
+        MergeCase{"trailing LF dropped", 1, u"{{姓}}\n"_s, u"山田"_s},
+        MergeCase{"trailing CR dropped", 1, u"{{姓}}\r"_s, u"山田"_s},
+        MergeCase{"leading LF kept", 1, u"\n{{姓}}"_s, u"\n山田"_s},
+        MergeCase{"dropped last LF line leaves the break before it", 4, u"a\n{{名}}"_s, u"a\n"_s},
+        MergeCase{"only breaks", 4, u"\n\r\r\n"_s, u"\n\r"_s},
+        // Each keyword is replaced where it stands: a value is not merged again.
+        MergeCase{"a value holding a keyword stays as it is", 4, u"{{備考}} {{姓}}\n{{備考}}"_s,
+                  u"{{姓}} 山田\n{{姓}}"_s}));
+
+TEST_F(MergeFixture, OnePassRemovesTheOwnLineOfAnEmptyKeywordWhateverTheBreaks) {
+    const struct {
+        QString text;
+        QString merged;
+    } cases[] = {
+        {u"a\n{{姓}}\nb {{姓}}"_s, u"a\nb "_s},
+        {u"a\r{{姓}}\rb"_s, u"a\rb"_s},
+        {u"a\r\n{{姓}}\nb"_s, u"a\r\nb"_s},
+        {u"a\n{{姓}}\r\n{{姓}}\rb"_s, u"a\nb"_s},
+        {u"{{姓}}\nb"_s, u"\nb"_s},  // not alone between two breaks: only the keyword goes
+        {u"a\n{{姓}}"_s, u"a\n"_s},
+        {u"a\n{{姓}}{{名}}\nb"_s, u"a\n\nb"_s},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(send.start_replace_Text(book, 2, k.text), k.merged) << k.text.toStdString();
+    EXPECT_EQ(send.start_replace_Text(book, 1, u"a\n{{姓}}\rb"_s), u"a\n山田\rb"_s);
+}
+
 TEST_F(MergeFixture, OnePassRemovesAnEmptyKeywordsOwnLine) {
     EXPECT_EQ(send.start_replace_Text(book, 2, u"a\r\n{{姓}}\r\nb {{姓}}"_s), u"a\r\nb "_s);
     EXPECT_EQ(send.start_replace_Text(book, 1, u"a\r\n{{姓}}\r\nb"_s), u"a\r\n山田\r\nb"_s);
