@@ -39,11 +39,6 @@ int openRegularFile(const QString& path) {
     fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
 // Reads size bytes of the open file from its start into `into`, and one byte more to see whether it ends
 // there; the bytes read, more than size when it does not. Throws Unreadable naming the file.
 qint64 readFrom(int fd, const QString& path, char* into, qint64 size, qint64 at) {
