@@ -51,6 +51,8 @@ public:
     const xfer::CheckBlock& checkBlock(const xfer::CheckRow& row) const { return blocks_.blockOf(row); }
     int recordsToShow() const { return recordsToShow_; }
     grid::FlexGrid* checkGrid() const { return checkGrid_; }
+    // The window's reader, which opens each source in turn on a thread of its own (tests set its read hook).
+    sources::SourceReader& sourceReader() { return reader_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,9 +5,11 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,9 +195,12 @@ TEST_F(ChangingSourceTest, AListChangedWhileTheRunReadsIt) {
 }
 
 
-// A workbook saved in place over and over while the run opens it: the run stops, rolls back and names the
-// file and what changed, as for a text file; a run that does read it reads one save whole. Before, the
-// workbook was read whole with nothing checked: rows of both saves stored and the work called complete.
+// A workbook saved in place over and over while the run opens it, by writes (which move its times) or through
+// a shared mapping kept open (which moves none once its pages are writable): the run stops, rolls back and
+// names the file and what changed, as for a text file; a run that does read it reads one save whole. Before,
+// the workbook was read whole with nothing checked (rows of both saves stored and the work called complete),
+// and then once more only when its times lay within the clock's tick of the read, which a mapped writer's
+// never do: rows of two saves again.
 TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
     const auto save = [](const QByteArray& given) {  // every save of one size
         QByteArray cells = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name");
@@ -206,42 +211,107 @@ TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
     };
     const QByteArray saves[2] = {save("taro"), save("hana")};
     ASSERT_EQ(saves[0].size(), saves[1].size());
-    const QString path = write(u"book.xls"_s, saves[0]);
-    xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
-    j.headerFlags.setHasHeader(path, u"S$"_s, true);
+    enum class Saver { Writes, Mapping };
+    for (const Saver saving : {Saver::Writes, Saver::Mapping}) {
+        SCOPED_TRACE(saving == Saver::Writes ? "saved by writes" : "saved through a shared mapping");
+        const QString path = write(u"book.xls"_s, saves[0]);
+        xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+        j.headerFlags.setHasHeader(path, u"S$"_s, true);
 
-    // Another program saves it (a file this process holds open is one in use, not read).
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-        for (int k = 1; fd >= 0; ++k) {
-            const QByteArray& bytes = saves[k % 2];
-            for (qsizetype at = 0; at < bytes.size(); at += 65536)
-                if (::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(65536, bytes.size() - at)), at) < 0) ::_exit(1);
+        // Another program saves it (a file this process holds open is one in use, not read).
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            const int fd = ::open(QFile::encodeName(path).constData(), saving == Saver::Writes ? O_WRONLY : O_RDWR);
+            char* map = nullptr;
+            if (fd >= 0 && saving == Saver::Mapping) {
+                void* at = ::mmap(nullptr, size_t(saves[0].size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                if (at == MAP_FAILED) ::_exit(1);
+                map = static_cast<char*>(at);
+            }
+            for (int k = 1; fd >= 0; ++k) {
+                const QByteArray& bytes = saves[k % 2];
+                for (qsizetype at = 0; at < bytes.size(); at += 65536) {
+                    const size_t n = size_t(std::min<qsizetype>(65536, bytes.size() - at));
+                    if (map)
+                        std::memcpy(map + at, bytes.constData() + at, n);
+                    else if (::pwrite(fd, bytes.constData() + at, n, at) < 0)
+                        ::_exit(1);
+                }
+            }
+            ::_exit(1);
         }
-        ::_exit(1);
-    }
-    int refused = 0;
-    for (int i = 0; i < 3; ++i) {
-        Ran r = runJob(j);
-        ASSERT_EQ(r.messages.size(), 1) << r.messages.join(u'|').toStdString();
-        EXPECT_EQ(book.transactionLevel(), 0);
-        if (r.outcome == TransferRun::Outcome::Completed) {  // the saver stood still long enough: one save
-            EXPECT_EQ(count(u"select count(distinct name1) from address"_s), 1) << r.messages[0].toStdString();
-            book.execute(u"delete from address_info"_s);
-            book.execute(u"delete from address"_s);
-            continue;
+        int refused = 0;
+        const int runs = saving == Saver::Writes ? 3 : 10;
+        for (int i = 0; i < runs; ++i) {
+            Ran r = runJob(j);
+            ASSERT_EQ(r.messages.size(), 1) << r.messages.join(u'|').toStdString();
+            EXPECT_EQ(book.transactionLevel(), 0);
+            if (r.outcome == TransferRun::Outcome::Completed) {  // the saver stood still long enough: one save
+                EXPECT_EQ(count(u"select count(distinct name1) from address"_s), 1) << r.messages[0].toStdString();
+                book.execute(u"delete from address_info"_s);
+                book.execute(u"delete from address"_s);
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(r.outcome, TransferRun::Outcome::Changed);
+            EXPECT_TRUE(r.messages[0].startsWith(u"ファイル'%1'は読み込み中に変更されました。\n"_s.arg(path))) << r.messages[0].toStdString();
+            EXPECT_TRUE(r.messages[0].endsWith(u"\nトランザクションは取消しされた。"_s)) << r.messages[0].toStdString();
+            EXPECT_EQ(count(u"select count(*) from address"_s), 0);
         }
-        ++refused;
-        EXPECT_EQ(r.outcome, TransferRun::Outcome::Changed);
-        EXPECT_TRUE(r.messages[0].startsWith(u"ファイル'%1'は読み込み中に変更されました。\n"_s.arg(path))) << r.messages[0].toStdString();
-        EXPECT_TRUE(r.messages[0].endsWith(u"\nトランザクションは取消しされた。"_s)) << r.messages[0].toStdString();
-        EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        EXPECT_GT(refused, 0);
     }
-    ::kill(saver, SIGKILL);
-    ::waitpid(saver, nullptr, 0);
-    EXPECT_GT(refused, 0);
+}
+
+// A workbook saved the usual way while the run opens it: the save has cut it to nothing and written half of
+// it when the run reads it, and writes the rest once the run has read that half (which makes no workbook).
+// The run stops, rolls back and names the file and what changed, for an import and a merge alike; the same
+// half left alone is named, as before, among the files that could not be read. Before, the run filed the
+// save as a damaged file ("…書き込めなかったデータがあります。…Excel 97-2003 のブックとして読めません") and
+// committed.
+TEST_F(ChangingSourceTest, AWorkbookSavedTheUsualWayWhileTheRunOpensIt) {
+    QByteArray cells = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name");
+    for (quint16 row = 1; row <= 200; ++row)
+        cells += biffbuild::label(row, 0, "m" + QByteArray::number(row).rightJustified(5, '0') + "@x.jp") +
+                 biffbuild::label(row, 1, "taro");
+    const QByteArray whole = biffbuild::largeCompound(biffbuild::workbookStream(cells));
+    const qsizetype written = whole.size() / 2;
+    for (const xfer::TransferMode mode : {xfer::ImportMode, xfer::MergeMode}) {
+        for (const bool goesOn : {true, false}) {
+            const bool merge = mode == xfer::MergeMode;
+            SCOPED_TRACE(std::string(merge ? "merge" : "import") + (goesOn ? ", the save going on" : ", left alone"));
+            const QString path = write(u"book.xls"_s, whole.left(written));
+            xfer::RunJob j = job(mode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
+            j.headerFlags.setHasHeader(path, u"S$"_s, true);
+            bool opening = false, saved = false;
+            const Ran r = runJob(
+                j,
+                [&](TransferRun&) {
+                    if (!opening || !goesOn || saved) return;
+                    saved = true;
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+                    f.write(whole.mid(written));
+                },
+                {}, [&](const QString& source) { opening = source == path; });
+            EXPECT_EQ(saved, goesOn);
+            EXPECT_EQ(book.transactionLevel(), 0);
+            EXPECT_EQ(count(u"select count(*) from address"_s), 0);
+            ASSERT_EQ(r.messages.size(), 1) << r.messages.join(u'|').toStdString();
+            if (goesOn) {
+                EXPECT_EQ(r.outcome, TransferRun::Outcome::Changed);
+                EXPECT_EQ(r.messages[0], u"ファイル'%1'は読み込み中に変更されました。\n大きさが変わりました (%2 → %3 バイト)\n"
+                                         u"トランザクションは取消しされた。"_s.arg(path).arg(written).arg(whole.size()));
+                EXPECT_TRUE(r.run->RunFinished);
+            } else {
+                EXPECT_EQ(r.outcome, TransferRun::Outcome::Completed);
+                EXPECT_EQ(r.messages[0], u"%1は終了しましたが、書き込めなかったデータがあります。\n読み込めなかったファイル：\n"
+                                         u"%2: Excel 97-2003 のブックとして読めません"_s.arg(merge ? u"マージ作業"_s : u"インポート作業"_s, path));
+            }
+        }
+    }
 }
 
 }  // namespace

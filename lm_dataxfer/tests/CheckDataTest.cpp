@@ -153,6 +153,33 @@ TEST_F(DataCheck, ASourceWithAValueTooLongIsNamedWithItsLine) {
     });
 }
 
+// A text file checked while a save of it goes on: the save has cut it to nothing and written it up to the
+// middle of a quoted value, and writes the rest once the check has read that part. The check names the file
+// as changed while it was read, with what changed, and shows no block of it; the sources beside it are shown.
+// Before: "…のデータフォーマットが正しくない。\n閉じられていない引用符があります…".
+TEST_F(DataCheck, ASaveGoingOnIsNamedAsAChange) {
+    const QByteArray whole = text::toCp932(u"氏名,備考\r\n山田,\"一行目\r\n二行目\"\r\n"_s);
+    const qsizetype written = whole.indexOf(text::toCp932(u"二"_s));
+    const QString good = write(u"a.csv"_s, "x,y\r\n1,2\r\n");
+    const QString saving = write(u"list.csv"_s, whole.left(written));
+    for (const QString& p : {saving, good}) choose(p);
+    session.windows.checkData()->sourceReader().setReadHook([&, done = false]() mutable {
+        if (done) return;  // the first source read, the one being saved
+        done = true;
+        QFile f(saving);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(whole.mid(written));
+    });
+    check([&](Check_data* w) {
+        EXPECT_EQ(messages.texts(), QStringList{u"ファイル'%1'は読み込み中に変更されました。\n大きさが変わりました (%2 → %3 バイト)"_s
+                                                    .arg(saving)
+                                                    .arg(written)
+                                                    .arg(whole.size())});
+        EXPECT_EQ(kinds(w), (QList<Kind>{Kind::Heading, Kind::Names, Kind::Data}));
+        w->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+}
+
 TEST_F(DataCheck, HeadingsShowTheirWholeFileName) {
     // One narrow column and a wide one: either way the heading names its file whole.
     const QString narrow = write(u"a_source_with_a_rather_long_name.csv"_s, "x\r\n1\r\n");

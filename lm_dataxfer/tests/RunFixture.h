@@ -64,11 +64,14 @@ protected:
         QStringList messages;
     };
     // onServe: called at every record the run reads, with the run and the records read so far; onWrite at
-    // every record of the write phase (the second pass and the records read again).
+    // every record of the write phase (the second pass and the records read again); onSource as a source is
+    // about to be opened.
     Ran runJob(const xfer::RunJob& j, std::function<void(xfer::TransferRun&)> onServe = {},
-               std::function<void(xfer::TransferRun&)> onWrite = {}) {
+               std::function<void(xfer::TransferRun&)> onWrite = {},
+               std::function<void(const QString& path)> onSource = {}) {
         Ran r;
         xfer::TransferRun::Callbacks cb;
+        cb.source = std::move(onSource);
         cb.message = [&r](const QString& text, forms::Icon) { r.messages << text; };
         xfer::TransferRun* self = nullptr;
         cb.serve = [&self, onServe, onWrite](bool input) {

@@ -5,6 +5,7 @@
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/sources/testing/BiffBuilder.h"
 #include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
@@ -247,6 +248,39 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
     EXPECT_EQ(messages.texts(), QStringList{u"ファイル'%1'を読み込む権限がありません。"_s.arg(dir.filePath(u"locked.csv"_s))});
     EXPECT_TRUE(w->sourcePaths().isEmpty());
     EXPECT_EQ(dialogs.fileRequests().size(), 2);
+}
+
+// A workbook chosen while a save of it goes on: the save has cut it to nothing and written half of it, and
+// writes the rest once OK has read that half, which makes no workbook. OK says the file changed while it was
+// read, and stays; once the save is over, OK takes the workbook. Before: "…のデータフォーマットが正しくない。\n
+// Excel 97-2003 のブックとして読めません".
+TEST_F(SourceWindow, OkTellsASaveGoingOnFromADamagedWorkbook) {
+    QByteArray cells = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name");
+    for (quint16 row = 1; row <= 200; ++row) cells += biffbuild::label(row, 0, "m@x.jp") + biffbuild::label(row, 1, "taro");
+    const QByteArray whole = biffbuild::largeCompound(biffbuild::workbookStream(cells));
+    const qsizetype written = whole.size() / 2;
+    const QString path = write(u"book.xls"_s, whole.left(written));
+    w->sourceReader().setReadHook([&] {
+        if (QFileInfo(path).size() != written) return;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(whole.mid(written));
+    });
+    w->fileGrid()->setTextMatrix(0, 1, path);
+    w->fileGrid()->click(0, 1);
+    press("okButton");
+    EXPECT_EQ(messages.texts(), QStringList{u"ファイル'%1'は読み込み中に変更されました。\n大きさが変わりました (%2 → %3 バイト)"_s
+                                                .arg(path)
+                                                .arg(written)
+                                                .arg(whole.size())});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(session.mapping.rows.empty());
+
+    messages.clear();
+    press("okButton");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(session.mapping.rows.size(), 2u);
 }
 
 // A source too large for the memory there is (the reader's TooLarge) is named as such.

@@ -25,10 +25,11 @@ QString textTableName(const QString& path) {
     return info.completeBaseName() + suffix;
 }
 
-Table readTextFile(const QString& path, FileHold hold, const std::function<void()>& between) {
+Table readTextFile(const QString& path, FileHold hold, const std::function<void()>& between,
+                   const std::function<void()>& read) {
     const int fd = openSourceFile(path);
     try {
-        return tableOf(TextRecords::fromFile(fd, path, hold, between), textTableName(path));
+        return tableOf(TextRecords::fromFile(fd, path, hold, between, read), textTableName(path));
     } catch (const SourceError& e) {
         throw SourceError(e.reason(), path + u": " + e.message(), e.detail());
     }

@@ -9,8 +9,10 @@ namespace sources {
 // Opens a .csv or .txt source (rules in README.md): CP932, comma-separated, quoted values with "" for a
 // quote and line breaks kept, the first line as field names, every value text. The file is scanned once
 // and then read record by record as the table is walked (TextRecords), its descriptor kept or the path
-// opened again for each piece (hold); between as TextRecords::fromFile has it. Throws SourceError naming the file.
-Table readTextFile(const QString& path, FileHold hold = FileHold::Reopen, const std::function<void()>& between = {});
+// opened again for each piece (hold); between and read as TextRecords::fromFile has them. Throws SourceError
+// naming the file.
+Table readTextFile(const QString& path, FileHold hold = FileHold::Reopen, const std::function<void()>& between = {},
+                   const std::function<void()>& read = {});
 
 // The same rules on text already decoded. Throws SourceError(Damaged) for a quote left open; its
 // message is only the reason, the caller names the file.

@@ -39,11 +39,6 @@ int openRegularFile(const QString& path) {
     fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(error));
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
 // Reads size bytes of the open file from its start into `into`, and one byte more to see whether it ends
 // there; the bytes read, more than size when it does not. Throws Unreadable naming the file.
 qint64 readFrom(int fd, const QString& path, char* into, qint64 size, qint64 at) {
@@ -82,32 +77,56 @@ bool holds(int fd, const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+WholeSourceFile::WholeSourceFile(const QString& path, const std::function<void()>& betweenReads)
+    : path_(path), fd_(openRegularFile(path)) {
+    try {
+        read(betweenReads);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+WholeSourceFile::~WholeSourceFile() { ::close(fd_); }
+
+void WholeSourceFile::refuseIfChanged() const {
+    FileState now;
+    if (!FileState::of(fd_, now)) changed(path_, FileState::Change::Unreadable, -1, -1);
+    if (const FileState::Change c = before_.changeTo(now); c != FileState::Change::None) changed(path_, c, before_.size, now.size);
+}
+
 // Read only while the file is as it was when the read began, looked at before and after, as a text file is
 // read: a workbook saved in place meanwhile would be read as parts of two saves.
-QByteArray readSourceFile(const QString& path) {
-    const int fd = openRegularFile(path);
-    const FdCloser closer{fd};
-    FileState before, after;
+void WholeSourceFile::read(const std::function<void()>& betweenReads) {
     struct timespec start {};
-    if (!FileState::of(fd, before)) fail(Reason::Unreadable, path, QStringLiteral("読み込めません"), systemWords(errno));
+    if (!FileState::of(fd_, before_)) fail(Reason::Unreadable, path_, QStringLiteral("読み込めません"), systemWords(errno));
     ::clock_gettime(CLOCK_REALTIME, &start);
-    QByteArray bytes(qsizetype(before.size), Qt::Uninitialized);
-    const qint64 got = readFrom(fd, path, bytes.data(), before.size, 0);
-    if (!FileState::of(fd, after)) changed(path, FileState::Change::Unreadable, -1, -1);
-    if (const FileState::Change c = before.changeTo(after); c != FileState::Change::None) changed(path, c, before.size, after.size);
-    if (got != before.size) changed(path, FileState::Change::Size, before.size, got > before.size ? -1 : got);
+    bytes_ = QByteArray(qsizetype(before_.size), Qt::Uninitialized);
+    // A read that failed on a file written meanwhile says the file changed.
+    const auto unlessChanged = [this](const auto& reading) {
+        try {
+            return reading();
+        } catch (const SourceError&) {
+            refuseIfChanged();
+            throw;
+        }
+    };
+    const qint64 got = unlessChanged([&] { return readFrom(fd_, path_, bytes_.data(), before_.size, 0); });
+    refuseIfChanged();
+    if (got != before_.size) changed(path_, FileState::Change::Size, before_.size, got > before_.size ? -1 : got);
+    if (betweenReads) betweenReads();
     // Saved within a tick of the file's clock before or while it was read, a write may have left its times as
-    // they were: once that tick is over, the file is read again, and must give the same bytes.
-    if (before.mayHideAWrite(start)) {
-        const struct timespec end = before.grainEnd();
+    // they were: the second read waits until that tick is over.
+    if (before_.mayHideAWrite(start)) {
+        const struct timespec end = before_.grainEnd();
         while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &end, nullptr) == EINTR) {
         }
-        const bool same = holds(fd, path, bytes);
-        if (!FileState::of(fd, after)) changed(path, FileState::Change::Unreadable, -1, -1);
-        if (const FileState::Change c = before.changeTo(after); c != FileState::Change::None) changed(path, c, before.size, after.size);
-        if (!same) changed(path, FileState::Change::Written, -1, -1);
     }
-    return bytes;
+    // A writer that keeps the file mapped moves no time: only the bytes, read again, tell (about a copy's time:
+    // the file is in the page cache by now, unless it is larger than the memory).
+    const bool same = unlessChanged([&] { return holds(fd_, path_, bytes_); });
+    refuseIfChanged();
+    if (!same) changed(path_, FileState::Change::Written, -1, -1);
 }
 
 int openSourceFile(const QString& path) { return openRegularFile(path); }

@@ -1,22 +1,51 @@
 #pragma once
 
+#include "platform/sources/FileState.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace sources {
 
-// The bytes of a source file, read whole; the file is opened read-only and closed again. Throws
-// SourceError naming the file: Missing (no such file, or not a regular file), NoPermission (its mode
-// or a folder's keeps it from being read) or Unreadable (any other failure, the system's words in
-// detail()).
-QByteArray readSourceFile(const QString& path);
+// A source file read whole (for the workbook reader), opened read-only and held open, with its state as the
+// read began, until it goes. It is read only while it is as it was then, looked at before and after
+// (FileState.h), and read twice: both reads must give the same bytes, since a writer that keeps the file
+// mapped changes them without moving its times. When its times lie within a tick of the file's clock of the
+// read (20 ms, or 2 s where the volume keeps whole seconds), a write then could have left them as they were,
+// and the second read waits for that tick to be over. Throws SourceError naming the file: Missing (no such
+// file, or not a regular file), NoPermission (its mode or a folder's keeps it from being read), Changed
+// (written meanwhile: what changed), or Unreadable (any other failure, the system's words in detail()).
+class WholeSourceFile {
+public:
+    // betweenReads (tests): called after the first read, before the second.
+    explicit WholeSourceFile(const QString& path, const std::function<void()>& betweenReads = {});
+    ~WholeSourceFile();
+    WholeSourceFile(const WholeSourceFile&) = delete;
+    WholeSourceFile& operator=(const WholeSourceFile&) = delete;
+
+    QByteArray takeBytes() { return std::move(bytes_); }
+    // Throws SourceError(Changed), naming the file and what changed, when the file is not now as it was when
+    // its read began. A caller that cannot make sense of the bytes asks first: a save going on meanwhile (a
+    // file cut to nothing, then written) leaves bytes of no one version, which are no sign of damage.
+    void refuseIfChanged() const;
+
+private:
+    void read(const std::function<void()>& betweenReads);
+
+    QString path_;
+    int fd_ = -1;
+    FileState before_;
+    QByteArray bytes_;
+};
 
 // The file opened read-only for reading piece by piece: a descriptor for the caller to close. Throws as
-// readSourceFile.
+// WholeSourceFile (never Changed).
 int openSourceFile(const QString& path);
 
 // Whether the file could be read, without reading it: opened read-only and closed again. Throws as
-// readSourceFile.
+// openSourceFile.
 void checkSourceFile(const QString& path);
 
 }  // namespace sources

@@ -14,14 +14,18 @@ void SourceReader::open(const QString& path, FileHold hold, const std::function<
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
     QHash<QString, int> index;
+    const auto read = [&] {
+        if (between) between();
+        if (readHook_) readHook_();
+    };
     try {
         switch (kind) {
         case Kind::None:
             throw SourceError(SourceError::Reason::UnknownKind,
                               path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
-        case Kind::Workbook: tables = readWorkbook(path); break;
+        case Kind::Workbook: tables = readWorkbook(path, read); break;
         case Kind::Csv:
-        case Kind::Text: tables.push_back(readTextFile(path, hold, between)); break;
+        case Kind::Text: tables.push_back(readTextFile(path, hold, between, read)); break;
         }
         index.reserve(qsizetype(tables.size()));
         for (size_t i = 0; i < tables.size(); ++i) index.insert(tables[i].name, int(i));  // no two share a name

@@ -22,9 +22,15 @@ namespace sources {
 class SourceReader {
 public:
     // Opens the source (its kind from the path, kindOf) with its first table chosen. Throws
-    // SourceError naming the file; the reader is then closed. between: called on this thread after each
-    // piece of a text file's scan (see TextRecords::fromFile), so that a window is served while it lasts.
+    // SourceError naming the file; the reader is then closed. A source that cannot be made sense of while its
+    // file is no longer as it was when its read began is refused as Changed, not as damaged: a save was going
+    // on. between: called on this thread after each piece of a text file's scan (see TextRecords::fromFile)
+    // and once the file is read (a workbook's bytes, a text's scan) before what was read is judged, so that a
+    // window is served while it lasts.
     void open(const QString& path, FileHold hold = FileHold::Reopen, const std::function<void()>& between = {});
+    // Tests: called as between is once a file is read, after it, by every later open (a file written then is
+    // a save going on while the source is opened).
+    void setReadHook(std::function<void()> hook) { readHook_ = std::move(hook); }
     void close();
     bool isOpen() const { return kind_ != Kind::None; }
     const QString& path() const { return path_; }
@@ -88,6 +94,7 @@ private:
     int current_ = -1;
     qint64 position_ = -1;
     mutable qint64 valuesRead_ = 0;
+    std::function<void()> readHook_;
 };
 
 }  // namespace sources

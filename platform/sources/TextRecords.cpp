@@ -285,7 +285,8 @@ TextRecords::~TextRecords() {
 }
 
 std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, FileHold hold,
-                                                   const std::function<void()>& between) {
+                                                   const std::function<void()>& between,
+                                                   const std::function<void()>& read) {
     struct FdCloser {
         int fd;
         ~FdCloser() {
@@ -302,7 +303,17 @@ std::shared_ptr<TextRecords> TextRecords::fromFile(int fd, const QString& path, 
         closer.fd = -1;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    t->scan(fd, between);
+    try {
+        t->scan(fd, between);
+    } catch (const SourceError& e) {
+        // A scan that failed on a file written meanwhile (a save cuts it to nothing, then writes it: a quote or
+        // a character cut off) found no fault of the file: it changed while it was read.
+        if (e.reason() == SourceError::Reason::Changed) throw;
+        if (read) read();
+        if (t->compareWith(fd) != Change::None) throw SourceError(SourceError::Reason::Changed, t->changeText());
+        throw;
+    }
+    if (read) read();
     // Written while it was scanned, the file was read as no one text.
     if (t->compareWith(fd) != Change::None || t->size_ != t->scanned_.size)
         throw SourceError(SourceError::Reason::Changed, t->changeText());

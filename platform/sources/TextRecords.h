@@ -43,11 +43,14 @@ public:
     // Scans the file at path, open at fd (taken over: closed once scanned, or with the records for
     // FileHold::KeepOpen); later pieces are read by opening the path again, as long as it is the same file,
     // or through fd. Throws SourceError (NotCp932, Damaged, Unreadable, Changed while it was scanned) whose
-    // message is only the reason (and the line of a value too long): the caller names the file. between, when
-    // given, is called on the caller's thread after each piece it scans (a large file takes a while: a window
-    // is served meanwhile).
+    // message is only the reason (and the line of a value too long): the caller names the file. A scan that
+    // fails on a file no longer as it was when the scan began throws Changed: what it found was of no one text.
+    // between, when given, is called on the caller's thread after each piece it scans (a large file takes a
+    // while: a window is served meanwhile); read once the scan has read what it reads, before what it found
+    // is judged.
     static std::shared_ptr<TextRecords> fromFile(int fd, const QString& path, FileHold hold = FileHold::Reopen,
-                                                 const std::function<void()>& between = {});
+                                                 const std::function<void()>& between = {},
+                                                 const std::function<void()>& read = {});
     // The same rules on text in memory (UTF-8).
     static std::shared_ptr<TextRecords> fromText(const QString& text);
     ~TextRecords();

@@ -10,6 +10,9 @@
 #include <QStringView>
 #include <QTime>
 
+#include <new>
+#include <stdexcept>
+
 namespace sources {
 namespace {
 
@@ -65,8 +68,9 @@ QString valueText(const QVariant& value) {
     }
 }
 
-std::vector<Table> readWorkbook(const QString& path) {
-    biff::Book book = biff::readBook(readSourceFile(path));
+namespace {
+
+std::vector<Table> tablesOf(const QString& path, biff::Book book) {
     if (book.problem == biff::Book::Problem::Encrypted)
         fail(SourceError::Reason::Encrypted, path, QStringLiteral("パスワードで保護されたブックです"));
     if (book.problem != biff::Book::Problem::None)
@@ -85,6 +89,27 @@ std::vector<Table> readWorkbook(const QString& path) {
     tables.reserve(book.sheets.size());  // a book may hold hundreds of thousands of sheets
     for (biff::Sheet& sheet : book.sheets) tables.push_back(tableOf(sheet));
     return tables;
+}
+
+}  // namespace
+
+std::vector<Table> readWorkbook(const QString& path, const std::function<void()>& read) {
+    WholeSourceFile file(path);
+    if (read) read();
+    // Bytes that make no workbook, from a file written since its read began (a save cuts it to nothing, then
+    // writes it), are of a save still going on: the file changed, it is not damaged.
+    try {
+        return tablesOf(path, biff::readBook(file.takeBytes()));
+    } catch (const SourceError& e) {
+        if (e.reason() != SourceError::Reason::Changed) file.refuseIfChanged();
+        throw;
+    } catch (const std::bad_alloc&) {
+        file.refuseIfChanged();
+        throw;
+    } catch (const std::length_error&) {
+        file.refuseIfChanged();
+        throw;
+    }
 }
 
 }  // namespace sources

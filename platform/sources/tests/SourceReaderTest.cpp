@@ -486,6 +486,103 @@ TEST(SourceReader, AWorkbookSavedWhileItIsRead) {
     EXPECT_GT(refused, 0);
 }
 
+// A source opened while a save of it goes on: the save has cut the file to nothing and written part of it,
+// and writes the rest once the reader has read what there was. That part makes no workbook (or ends inside a
+// quoted value, or inside a character), but the file changed while it was read: the reader says so and how,
+// never that the file is damaged. Left alone, the same part is refused as before. Before, the reader called it
+// damaged (or no Shift-JIS text) without looking at the file again.
+TEST(SourceReader, ASaveGoingOnWhileASourceIsOpened) {
+    using Reason = sources::SourceError::Reason;
+    QByteArray cells;
+    for (quint16 row = 0; row < 2000; ++row) cells += biffbuild::number(row, 0, row) + biffbuild::number(row, 1, 2 * row);
+    const QByteArray book = biffbuild::largeCompound(biffbuild::workbookStream(cells));
+    const QByteArray csv = text::toCp932(u"氏名,備考\r\n山田,\"一行目\r\n二行目\"\r\n"_s);
+    const struct {
+        const char* what;
+        QString name;
+        const QByteArray& whole;
+        qsizetype written;  // what the save has written when the reader opens the file
+        Reason alone;       // the refusal of that part left alone
+    } cases[] = {
+        {"a workbook cut short", u"book.xls"_s, book, book.size() / 2, Reason::Damaged},
+        {"a workbook cut to nothing", u"book.xls"_s, book, 0, Reason::Damaged},
+        {"a text cut inside a quoted value", u"list.csv"_s, csv, csv.indexOf(text::toCp932(u"二"_s)), Reason::Damaged},
+        {"a text cut inside a character", u"list.csv"_s, csv, csv.indexOf(text::toCp932(u"山"_s)) + 1, Reason::NotCp932},
+    };
+    for (const auto& c : cases) {
+        for (const bool goesOn : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (goesOn ? ", the save going on" : ", left alone"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(c.name);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.whole.left(c.written));
+            }
+            sources::SourceReader r;
+            int reads = 0;
+            r.setReadHook([&] {
+                ++reads;
+                if (!goesOn) return;
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+                f.write(c.whole.mid(c.written));
+            });
+            try {
+                r.open(path);
+                ADD_FAILURE() << "opened";
+            } catch (const sources::SourceError& e) {
+                if (goesOn) {
+                    EXPECT_EQ(e.reason(), Reason::Changed) << e.message().toStdString();
+                    EXPECT_EQ(e.message(), u"%1: 大きさが変わりました (%2 → %3 バイト)"_s.arg(path).arg(c.written).arg(c.whole.size()));
+                } else {
+                    EXPECT_EQ(e.reason(), c.alone) << e.message().toStdString();
+                }
+            }
+            EXPECT_EQ(reads, 1);
+            EXPECT_FALSE(r.isOpen());
+        }
+    }
+}
+
+// A workbook written through a shared mapping while it is read, its pages made writable before (so that the
+// writes move none of its times): the second read gives other bytes, and the file is refused as changed.
+// Left alone, it reads. Before, a file whose times lay outside the clock's tick of the read was read once,
+// and bytes of two saves were taken as one.
+TEST(WholeSourceFile, BytesWrittenThroughAMappingWhileItIsRead) {
+    const QByteArray saves[2] = {QByteArray(3 << 20, 'a'), QByteArray(3 << 20, 'b')};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"book.xls"_s);
+    const QByteArray file = QFile::encodeName(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(saves[0]);
+    }
+    const int fd = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, size_t(saves[0].size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    std::memcpy(mapped, saves[0].constData(), size_t(saves[0].size()));  // every page written once
+    ::usleep(50000);  // past the tick of the file's clock its times were set in
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+
+    EXPECT_EQ(sources::WholeSourceFile(path).takeBytes(), saves[0]);
+    try {
+        sources::WholeSourceFile read(path, [&] { std::memcpy(mapped, saves[1].constData(), size_t(saves[1].size())); });
+        ADD_FAILURE() << "read";
+    } catch (const sources::SourceError& e) {
+        EXPECT_EQ(e.reason(), sources::SourceError::Reason::Changed);
+        EXPECT_EQ(e.message(), path + u": 内容が書き換えられました"_s);
+    }
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    EXPECT_TRUE(same(before.st_mtim, after.st_mtim) && same(before.st_ctim, after.st_ctim));  // no time told the write
+    ::munmap(mapped, size_t(saves[0].size()));
+    ::close(fd);
+}
+
 // A change no read has met yet (the file written after the last piece was read) is found by a look at the
 // file: a run looks before and after each pass. A reader for a window holds no descriptor between its
 // reads; one that keeps the scan's holds that one until it closes.
