@@ -134,12 +134,15 @@ struct Tree::Block {
 // What the parser is given stays aligned as malloc's own.
 static_assert(sizeof(void*) != 8 || 2 * sizeof(void*) % alignof(std::max_align_t) == 0);
 
+// The allocator's marks are for a signal taken by this same thread: relaxed, kept in order by signal fences.
 void* Tree::allocate(void* self, size_t size) {
     auto* t = static_cast<Tree*>(self);
     Alarm& alarm = t->budget_.alarm_;
     // Nothing here has a destructor: the jump leaves only the parser's own frames.
-    if (alarm.rang || (!t->budget_.timed_ && ++t->calls_ % kCheckEvery == 0 && t->budget_.spent())) leave(alarm);
-    alarm.inAllocator = 1;
+    if (alarm.rang.load(std::memory_order_relaxed) ||
+        (!t->budget_.timed_ && ++t->calls_ % kCheckEvery == 0 && t->budget_.spent()))
+        leave(alarm);
+    alarm.inAllocator.store(1, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
     if (!b) std::abort();  // as the parser's own allocator does
@@ -148,8 +151,9 @@ void* Tree::allocate(void* self, size_t size) {
     if (t->blocks_) t->blocks_->previous = b;
     t->blocks_ = b;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    alarm.inAllocator = 0;
-    if (alarm.rang) leave(alarm);
+    alarm.inAllocator.store(0, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (alarm.rang.load(std::memory_order_relaxed)) leave(alarm);
     return b + 1;
 }
 
@@ -157,7 +161,7 @@ void Tree::deallocate(void* self, void* p) {
     if (!p) return;
     auto* t = static_cast<Tree*>(self);
     Alarm& alarm = t->budget_.alarm_;
-    alarm.inAllocator = 1;
+    alarm.inAllocator.store(1, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     Block* b = static_cast<Block*>(p) - 1;
     if (b->previous)
@@ -167,8 +171,9 @@ void Tree::deallocate(void* self, void* p) {
     if (b->next) b->next->previous = b->previous;
     std::free(b);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    alarm.inAllocator = 0;
-    if (alarm.rang) leave(alarm);
+    alarm.inAllocator.store(0, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (alarm.rang.load(std::memory_order_relaxed)) leave(alarm);
 }
 
 void Tree::freeAll() {
