@@ -124,7 +124,8 @@ QList<Picture> ReadPictures(const HtmlContent& content) {
 QList<Picture> ReadPictures(const QString& contentHtml) { return ReadPictures(HtmlContent(contentHtml)); }
 
 Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QList<Picture>& pictures, const QDateTime& now,
-                    const HtmlContent* content, const std::function<void()>& whileWaiting) {
+                    const HtmlContent* content, const std::function<void()>& whileWaiting,
+                    const std::function<bool()>& stopped) {
     const OneMail m = withoutNul(row);
     const QList<Header> headers = addressHeaders(m);
     const QString html = basSenderTools::FillEnqPlaceholders(m.html, settings.userId, m.stamp, m.subject, m.toName,
@@ -168,10 +169,13 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
             foreign.clear();
             htmlurls::Bound bound;
             bound.whileWaiting = whileWaiting;
+            bound.stopped = stopped;
             embedded = htmlurls::rewrite(html, embed, bound);
         }
     } catch (const htmlurls::TooComplex& e) {
         throw mail::Error(mail::errors::LocalFileError, e.why(), false);
+    } catch (const htmlurls::Stopped&) {
+        throw mail::Error(mail::errors::Aborted, u"中止しました"_s, false);
     }
     if (!embedded->unplaced.isEmpty())
         throw mail::Error(mail::errors::LocalFileError,

@@ -84,11 +84,13 @@ LM_DISPATCH_EXPORT QList<Picture> ReadPictures(const QString& contentHtml);
 // the HTML's end cuts off), or a file that is not this machine's (another host's file: URL, a Windows or UNC
 // path): no path goes out. With the content as the run read it (HtmlContent) and the merge's replacements,
 // the merged HTML is rewritten from that reading; otherwise (or when the merge did more than replace) it is
-// read whole, within htmlurls::Bound, on a thread of its own while whileWaiting runs when one is given.
+// read whole, within htmlurls::Bound, on a thread of its own while whileWaiting runs when one is given; when
+// stopped then says so, the reading is called off and the mail fails with mail::errors::Aborted.
 LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings, const QList<Picture>& pictures,
                                        const QDateTime& now = QDateTime::currentDateTime(),
                                        const HtmlContent* content = nullptr,
-                                       const std::function<void()>& whileWaiting = {});
+                                       const std::function<void()>& whileWaiting = {},
+                                       const std::function<bool()>& stopped = {});
 // The text mail: text/plain, or multipart/mixed of the text and the files given (in order) when the mail
 // has an attachment group. Throws as BuildHtmlMail.
 LM_DISPATCH_EXPORT Built BuildTextMail(const OneMail& mail, const QList<AttachedFile>& attachments,

@@ -180,7 +180,7 @@ void MailRun::load() {
 
 // Only a text mail carries its content's attachments, only an HTML mail its pictures. A file that cannot be
 // read would fail every row with a message each: it fails the run once, before anything is sent, and the
-// rows wait for a retry.
+// rows wait for a retry. A stop while the content is read ends the run at once, saying nothing.
 bool MailRun::readFiles() {
     Job& s = *job_;
     if (s.rows.empty()) return true;
@@ -189,9 +189,12 @@ bool MailRun::readFiles() {
             // Read once for the run, the window served meanwhile; each address's copy is rewritten from it.
             htmlurls::Bound bound;
             bound.whileWaiting = [this] { serve(); };
+            bound.stopped = [this] { return stopRequest_.load(); };
             s.html = std::make_shared<const mailmessage::HtmlContent>(s.htmlContent, bound);
             s.pictures = mailmessage::ReadPictures(*s.html);
             return true;
+        } catch (const htmlurls::Stopped&) {
+            return false;
         } catch (const std::exception&) {
             tell(u"HTMLの画像を読み込めないため、送信しませんでした。\n"_s + basSenderTools::CurrentFailure().text);
             return false;
@@ -287,7 +290,7 @@ void MailRun::run() {
         return;
     }
     if (!readFiles()) {
-        finish(true);
+        finish(!stopRequest_);
         return;
     }
     QString popFailure;
@@ -403,6 +406,7 @@ void MailRun::sendRows(mail::SmtpSession& smtp) {
     links.pictures = job_->pictures;
     links.html = job_->html;
     links.serve = [this] { serve(); };
+    links.stopped = [this] { return stopRequest_.load(); };
     // Gone before links: its destructor waits for a message still travelling.
     Courier courier;
     if (logRows.empty()) return;

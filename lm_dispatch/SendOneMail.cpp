@@ -46,7 +46,7 @@ mailmessage::Built BuildOneMail(MailLinks& links, const mailmessage::OneMail& me
         if (!links.pictures) return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn),
                                                                mailmessage::ReadPictures(message.contentHtml));
         return mailmessage::BuildHtmlMail(message, readQuestionnaire(links.baseConn), *links.pictures,
-                                          QDateTime::currentDateTime(), links.html.get(), links.serve);
+                                          QDateTime::currentDateTime(), links.html.get(), links.serve, links.stopped);
     }
     if (message.attachNo <= 0) return mailmessage::BuildTextMail(message, {});
     if (!links.attachments || links.attachments->attachNo != message.attachNo)

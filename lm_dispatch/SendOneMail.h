@@ -40,8 +40,10 @@ struct MailLinks {
     std::optional<QList<mailmessage::Picture>> pictures = std::nullopt;
     // The content's HTML as the run read it with its pictures: each message's HTML is rewritten from it.
     std::shared_ptr<const mailmessage::HtmlContent> html = nullptr;
-    // Serves the run's window while a merged HTML that must be read whole is read.
+    // Serves the run's window while a merged HTML that must be read whole is read; stopped, asked
+    // meanwhile, calls that reading off (the message then fails as stopped, mail::errors::Aborted).
     std::function<void()> serve = nullptr;
+    std::function<bool()> stopped = nullptr;
 };
 
 // Sending one log row's message, in steps, so that a run builds the next message while this one travels.

@@ -2,6 +2,8 @@
 #include "lm_dispatch/MailRun.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
 
+#include <QElapsedTimer>
+
 #include <thread>
 
 // The run itself, without its window, on connections of its own (the library's are closed): what it
@@ -218,22 +220,58 @@ TEST_F(MailRunHeadlessTest, RowsThatCannotBeReadAgainAreNotSentFromTheOlderList)
     EXPECT_EQ(received.value(u"r2@example.jp"_s), 0);
 }
 
-// A content whose markup would hold the parser for many seconds (100,000 unclosed <div>) is refused once, before
-// the server is asked anything, with one message; the run's window is served while it is read.
+// A content whose markup would hold the parser for many seconds is refused once, before the server is asked
+// anything, with one message; the run's window is served while it is read. So is one whose text follows
+// thousands of open elements and one <b>, which holds the parser without allocating.
 TEST_F(MailRunHeadlessTest, AContentBeyondWhatIsReadIsRefusedOnceWhileTheWindowIsServed) {
-    content(u"本文"_s, QString(u"<p>{{姓}}</p>"_s + u"<div>"_s.repeated(100000)));
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    for (const QString& html : {QString(u"<div>"_s.repeated(100000)),
+                                QString(u"<div>"_s.repeated(10000) + u"<b>"_s + u"x"_s.repeated(1'000'000))}) {
+        content(u"本文"_s, QString(u"<p>{{姓}}</p>"_s + html));
+        const int job = prepareJob();
+        Seen seen;
+        MailRun run(c, base, job, recording(seen));
+        run.load();
+        const qsizetype eventsBefore = smtp.events().size();
+        run.run();
+        ASSERT_EQ(seen.messages.size(), 1);
+        EXPECT_TRUE(seen.messages.first().startsWith(u"HTMLの画像を読み込めないため、送信しませんでした。\nHTMLが複雑すぎるため読み取れません"_s))
+            << seen.messages.first().toStdString();
+        EXPECT_GT(seen.served, 1);  // every 20 ms of the read
+        EXPECT_TRUE(seen.progress.isEmpty());
+        EXPECT_EQ(smtp.events().size(), eventsBefore);
+        for (int no = 1; no <= 2; ++no) EXPECT_EQ(status(job, no), u"9/"_s);
+    }
+}
+
+// 中止 while the content is read ends the run at once, however long the reading would go on: nothing sent,
+// nothing said, every row left for a retry and the error count as it was.
+TEST_F(MailRunHeadlessTest, AStopWhileTheContentIsReadEndsTheRunAtOnce) {
+    content(u"本文"_s, QString(u"<p>{{姓}}</p>"_s + u"<div>"_s.repeated(10000) + u"<b>"_s + u"x"_s.repeated(2'000'000)));
     for (int no = 1; no <= 2; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
     const int job = prepareJob();
+    c.execute(u"UPDATE SENDBOX SET ERR_COUNT = 99 WHERE SENDBOX_NO = ?"_s, {job});
     Seen seen;
-    MailRun run(c, base, job, recording(seen));
+    MailRun::Callbacks callbacks = recording(seen);
+    MailRun* running = nullptr;
+    QElapsedTimer sinceStop;
+    // The run serves its window first while it reads the content.
+    callbacks.serve = [&](int) {
+        if (++seen.served == 3) {
+            sinceStop.start();
+            running->stop();
+        }
+    };
+    MailRun run(c, base, job, std::move(callbacks));
+    running = &run;
     run.load();
     const qsizetype eventsBefore = smtp.events().size();
     run.run();
-    ASSERT_EQ(seen.messages.size(), 1);
-    EXPECT_TRUE(seen.messages.first().startsWith(u"HTMLの画像を読み込めないため、送信しませんでした。\nHTMLが複雑すぎるため読み取れません"_s))
-        << seen.messages.first().toStdString();
-    EXPECT_GT(seen.served, 1);  // every 20 ms of the read
-    EXPECT_TRUE(seen.progress.isEmpty());
+    ASSERT_TRUE(sinceStop.isValid());
+    // Read to its end, the content takes many times this.
+    EXPECT_LT(sinceStop.elapsed(), 5000);
+    EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'/').toStdString();
     EXPECT_EQ(smtp.events().size(), eventsBefore);
     for (int no = 1; no <= 2; ++no) EXPECT_EQ(status(job, no), u"9/"_s);
+    EXPECT_EQ(errCount(job), 99);
 }

@@ -315,6 +315,26 @@ TEST_F(MailRunTest, AFileTheMergeNamesEndsTheRunAtItsAddress) {
     }
 }
 
+// A questionnaire placeholder is filled as written: a character reference it brings into an SVG <style> (whose
+// text the parser decodes) is read as a browser reads it, and the local file it names ends the run at the
+// first address; nothing is sent.
+TEST_F(MailRunTest, AReferenceAPlaceholderBringsIntoAnSvgStyleIsReadAsABrowserReadsIt) {
+    const QString secret = dir.filePath(u"secret.png"_s);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(secret, "PNG"));
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    content(QVariant(), u"<svg><style>rect{fill:url(#%ENQ_NAME#%)}</style><rect width=\"9\" height=\"9\"/></svg>"
+                        u"<p>{{姓}}</p>"_s);
+    letPreparationRun();
+    letRunEnd();
+    ASSERT_TRUE(Mail().exec(5, 7, 0, u"&#47;"_s + secret.mid(1), u"0"_s, 0, u"MAIL1"_s));
+    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(secret)});
+    EXPECT_TRUE(received().isEmpty());
+    for (int no = 1; no <= 3; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
+}
+
 // A file: URL of another machine, a Windows or a UNC path in the content ends the run before anything is sent,
 // with one message naming it. One that names this machine by a host (127.0.0.1, [::1], localhost., its name),
 // in the content or in an address's value, is the picture, embedded; another machine's path in an address's

@@ -79,6 +79,24 @@ const struct {
     {"iframe srcdoc",
      [](QString p) -> QString { return u"<iframe srcdoc=\"<p>x</p><img src=&quot;"_s + p + u"&quot;>\"></iframe>"_s; }},
     {"xml-stylesheet", [](QString p) -> QString { return u"<?xml-stylesheet type=\"text/css\" href=\""_s + p + u"\"?>"_s; }},
+    {"SVG cursor",
+     [](QString p) -> QString { return u"<svg><rect width=\"9\" height=\"9\" cursor=\"url("_s + p + u"), auto\"/></svg>"_s; }},
+    {"preloaded picture candidates",
+     [](QString p) -> QString { return u"<link rel=\"preload\" as=\"image\" imagesrcset=\""_s + p + u" 2x\">"_s; }},
+    {"IE's picture filter",
+     [](QString p) -> QString {
+         return u"<div style=\"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='"_s + p +
+                u"', sizingMethod='scale')\">x</div>"_s;
+     }},
+    {"IE's picture filter in -ms-filter",
+     [](QString p) -> QString {
+         return u"<style>div { -ms-filter: \"progid:DXImageTransform.Microsoft.AlphaImageLoader(src="_s + p +
+                u")\" }</style><div>x</div>"_s;
+     }},
+    {"img in an option",
+     [](QString p) -> QString { return u"<select><option>一<img src=\""_s + p + u"\"></option></select>"_s; }},
+    {"conditional comment without its blank",
+     [](QString p) -> QString { return u"<!--[if!mso]><img src=\""_s + p + u"\"><![endif]-->"_s; }},
 };
 
 class PictureSpellingTest : public MailFixture {};

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace cssurls {
@@ -32,6 +34,7 @@ public:
 
     QList<Url> run() {
         while (i_ < n_) step();
+        alphaImageLoaders();
         return found_;
     }
 
@@ -221,6 +224,50 @@ private:
         ++i_;
     }
 
+    // IE's filter that draws a picture, progid:DXImageTransform.Microsoft.AlphaImageLoader(src='…', …), in a
+    // declaration or in the string of -ms-filter: found wherever it is written, its src as IE takes it,
+    // quoted or not, as written (backslashes are a Windows path's).
+    void alphaImageLoaders() {
+        static const QString kFilter = u"alphaimageloader"_s;
+        QList<Url> sources;
+        for (qsizetype at = s_.indexOf(kFilter, 0, Qt::CaseInsensitive); at >= 0;
+             at = s_.indexOf(kFilter, at + 1, Qt::CaseInsensitive)) {
+            i_ = at + kFilter.size();
+            skipBlanks();
+            if (i_ >= n_ || s_.at(i_) != u'(') continue;
+            ++i_;
+            for (;;) {
+                while (i_ < n_ && (isBlank(s_.at(i_)) || s_.at(i_) == u',')) ++i_;
+                const qsizetype key = i_;
+                while (i_ < n_ && isNameChar(s_.at(i_))) ++i_;
+                const bool src = s_.mid(key, i_ - key).compare(u"src"_s, Qt::CaseInsensitive) == 0;
+                skipBlanks();
+                if (i_ == key || i_ >= n_ || s_.at(i_) != u'=') break;
+                ++i_;
+                skipBlanks();
+                const qsizetype start = i_;
+                const QChar quote = i_ < n_ && (s_.at(i_) == u'\'' || s_.at(i_) == u'"') ? s_.at(i_++) : QChar();
+                QString value;
+                while (i_ < n_) {
+                    const QChar c = s_.at(i_);
+                    if (quote.isNull() ? (isBlank(c) || c == u',' || c == u')' || c == u'\'' || c == u'"') : c == quote)
+                        break;
+                    value += c;
+                    ++i_;
+                }
+                if (!quote.isNull() && i_ < n_) ++i_;
+                if (src) sources.append({start, i_ - start, value, false, true, quote});
+            }
+        }
+        for (const Url& u : sources) {
+            const bool overlaps = std::any_of(found_.cbegin(), found_.cend(), [&u](const Url& f) {
+                return u.start < f.start + f.length && f.start < u.start + u.length;
+            });
+            if (!overlaps) found_.append(u);
+        }
+        std::sort(found_.begin(), found_.end(), [](const Url& a, const Url& b) { return a.start < b.start; });
+    }
+
     const QString& s_;
     const qsizetype n_;
     qsizetype i_ = 0;
@@ -234,6 +281,18 @@ private:
 QList<Url> urls(const QString& css) { return Scanner(css).run(); }
 
 QString written(const Url& place, const QString& url) {
+    if (place.filter) {
+        // Nothing in it may end the value, the filter, a string around it or the style element.
+        QString value = place.quote.isNull() ? QString() : QString(place.quote);
+        for (const QChar c : url) {
+            if (c == u'\'' || c == u'"' || c == u'\\' || c == u'<' || c == u')' || c == u',' || c.unicode() <= 0x20 ||
+                isNonPrintable(c))
+                value += u'%' + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            else
+                value += c;
+        }
+        return place.quote.isNull() ? value : value + place.quote;
+    }
     QString quoted = u"\""_s;
     for (const QChar c : url) {
         if (c == u'"' || c == u'\\')

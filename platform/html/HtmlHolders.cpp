@@ -49,8 +49,10 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
     if (named(name, {"src", "background", "poster", "lowsrc", "dynsrc"})) return Kind::Url;
     // What SVG draws with: a url() there loads its target as a style's does.
     if (named(name, {"fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start", "marker-mid",
-                     "marker-end"}))
+                     "marker-end", "cursor"}))
         return Kind::Style;
+    // A picture preloaded by its candidates (<link rel=preload as=image imagesrcset>).
+    if (std::strcmp(name, "imagesrcset") == 0 && e.tag == GUMBO_TAG_LINK) return Kind::Srcset;
     if (std::strcmp(name, "data") == 0 && e.tag == GUMBO_TAG_OBJECT) return Kind::Url;
     if (std::strcmp(name, "srcdoc") == 0 && e.tag == GUMBO_TAG_IFRAME) return Kind::Srcdoc;
     if (std::strcmp(name, "content") == 0 && e.tag == GUMBO_TAG_META) {
@@ -98,8 +100,9 @@ public:
                 children = &node->v.document.children;
             } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
                 const GumboElement& e = node->v.element;
-                children = &e.children;
                 element(e, r);
+                if (!(e.tag == GUMBO_TAG_SELECT && e.tag_namespace == GUMBO_NAMESPACE_HTML && selectContent(e, r)))
+                    children = &e.children;
             } else if (node->type == GUMBO_NODE_COMMENT) {
                 comment(node->v.text, r);
             } else if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
@@ -137,8 +140,10 @@ private:
                 continue;
             }
             // A <meta> may become a refresh by any of its values, an <annotation-xml> hold HTML by its
-            // encoding: a change there is read whole.
+            // encoding, an <input> that is not hidden drop a later <frameset> by its type: a change there is
+            // read whole.
             if (e.tag == GUMBO_TAG_META || e.tag == GUMBO_TAG_ANNOTATION_XML) continue;
+            if (e.tag == GUMBO_TAG_INPUT && std::strcmp(a->name, "type") == 0) continue;
             const auto range = valueBytes(*a);
             if (!range || range->second > sourceBytes_) continue;
             const char quote = bytes_.at(range->first);
@@ -151,8 +156,31 @@ private:
                 if (const auto* t = static_cast<const GumboNode*>(e.children.data[k]);
                     t->type == GUMBO_NODE_TEXT || t->type == GUMBO_NODE_WHITESPACE || t->type == GUMBO_NODE_CDATA)
                     addHolder(rawText(e.tag == GUMBO_TAG_STYLE ? Kind::StyleText : Kind::Document, t->v.text,
-                                      t->v.text.original_text.data, t->v.text.original_text.length),
+                                      t->v.text.original_text.data, t->v.text.original_text.length,
+                                      e.tag_namespace != GUMBO_NAMESPACE_HTML),
                               r);
+    }
+
+    // What a <select> holds, read as a page of its own in its place. The parser drops what an option may
+    // hold but its text (an <img> among it), which browsers now show, and load. A change in it reads the
+    // copy whole.
+    bool selectContent(const GumboElement& e, Reading& r) {
+        const qsizetype tag = offsetOf(e.original_tag.data);
+        if (tag < 0 || e.original_tag.length == 0) return false;
+        const qsizetype from = tag + static_cast<qsizetype>(e.original_tag.length);
+        // It ends at its end tag, or where what closed it begins (an <input>, a cell, the end).
+        const qsizetype to = std::min(e.original_end_tag.length > 0 ? offsetOf(e.original_end_tag.data)
+                                                                     : static_cast<qsizetype>(e.end_pos.offset),
+                                      sourceBytes_);
+        if (to <= from) return from <= sourceBytes_;
+        const qsizetype start = unitAt(from);
+        Reading inside = detail::read(QString::fromUtf8(QByteArrayView(bytes_).sliced(from, to - from)), budget_, depth_ + 1);
+        for (Holder& h : inside.holders) {
+            if (h.start >= 0) h.start += start;
+            r.holders.push_back(std::move(h));
+        }
+        r.regions.push_back({start, unitAt(to), Context::Holder, {}, -1});
+        return true;
     }
 
     // A comment's text between its delimiters ("<!--" and "-->", or "<?"/"<!" and ">" of what the parser
@@ -177,7 +205,7 @@ private:
         else if (open == 1 && decoded.startsWith(u"?xml-stylesheet"_s, Qt::CaseInsensitive))
             kind = Kind::XmlStylesheet;
         if (kind) {
-            Holder h = rawText(*kind, t, t.original_text.data + open, static_cast<size_t>(end - open));
+            Holder h = rawText(*kind, t, t.original_text.data + open, static_cast<size_t>(end - open), false);
             h.comment = true;
             addHolder(std::move(h), r);
             return;
@@ -231,10 +259,12 @@ private:
     }
 
     // Raw text (a style element's, a comment's) is read as written, unless the parser changed it (a NUL, an
-    // SVG style's references), which then cannot be rewritten in place.
-    Holder rawText(Kind kind, const GumboText& t, const char* from, size_t length) const {
+    // SVG style's references), which then cannot be rewritten in place. decodes: the text of an SVG or
+    // MathML element, whose references the parser decodes.
+    Holder rawText(Kind kind, const GumboText& t, const char* from, size_t length, bool decodes) const {
         Holder h;
         h.kind = kind;
+        h.decoded = decodes;
         const qsizetype b = offsetOf(from);
         const qsizetype e = b + static_cast<qsizetype>(length);
         const QByteArray decoded(t.text);
@@ -445,7 +475,11 @@ QString writtenPart(Kind kind, const Part& p, const QString& url) {
 
 bool isConditional(const QString& comment) {
     const QString t = comment.trimmed();
-    return t.startsWith(u"[if"_s, Qt::CaseInsensitive) && (t.size() == 3 || isBlank(t.at(3)));
+    if (!t.startsWith(u"[if"_s, Qt::CaseInsensitive)) return false;
+    if (t.size() == 3) return true;
+    // "[if mso]", "[if !mso]", also "[if!mso]" and "[if(mso)]": anything but a longer word.
+    const QChar c = t.at(3);
+    return !(c.isLetterOrNumber() || c == u'_' || c == u'-');
 }
 
 Reading read(const QString& html, gumbobound::Budget& budget, int depth) {

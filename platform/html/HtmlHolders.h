@@ -38,6 +38,7 @@ struct Holder {
     QString text;              // an attribute's decoded value, or the raw text as written
     QChar quote;               // an attribute value's quote as written; none when unquoted
     bool comment = false;      // held in a comment (a conditional one, <?xml-stylesheet?>): "-->" ends it
+    bool decoded = false;      // raw text whose character references the parser decodes (an SVG <style>)
     std::vector<Holder> inner; // a Document's or Srcdoc's own holders, placed in text
 };
 

@@ -16,18 +16,30 @@ using detail::Context;
 using detail::Holder;
 using detail::Reading;
 
-// The work on a thread of its own while the caller's whileWaiting runs, when it has one.
+// The work on a thread of its own while the caller's whileWaiting runs, when it has one; a stop calls the
+// work's parse off and waits for its (prompt) end.
 template <class Work>
 auto bounded(const Bound& bound, Work work) {
-    if (!bound.whileWaiting) return work();
-    auto result = std::async(std::launch::async, std::move(work));
-    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) bound.whileWaiting();
+    if (!bound.whileWaiting) return work(nullptr);
+    gumbobound::CallOff callOff;
+    auto result = std::async(std::launch::async, [&work, &callOff] { return work(&callOff); });
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        bound.whileWaiting();
+        if (!callOff.called() && bound.stopped && bound.stopped()) callOff.now();
+    }
+    if (callOff.called()) {
+        try {
+            result.get();
+        } catch (const TooComplex&) {
+        }
+        throw Stopped();
+    }
     return result.get();
 }
 
 Reading readPage(const QString& html, const Bound& bound) {
-    return bounded(bound, [&html, bound] {
-        gumbobound::Budget budget(bound);
+    return bounded(bound, [&html, &bound](gumbobound::CallOff* callOff) {
+        gumbobound::Budget budget(bound, callOff);
         return detail::read(html, budget);
     });
 }
@@ -55,6 +67,24 @@ QString changedText(const QString& page, qsizetype start, qsizetype end, const Q
     return text;
 }
 
+// Whether text holds a character that is not blank however the parser reads it: none of the blanks, a NUL
+// or a character reference (which may stand for a blank).
+bool plainlyNotBlank(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'&') {
+            const auto inReference = [](QChar r) {
+                return r.unicode() < 0x80 && (r.isLetterOrNumber() || r == u'#');
+            };
+            while (i + 1 < text.size() && inReference(text.at(i + 1))) ++i;
+            if (i + 1 < text.size() && text.at(i + 1) == u';') ++i;
+            continue;
+        }
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && !c.isNull()) return true;
+    }
+    return false;
+}
+
 // Whether the change at `at` would finish a tag begun just before it ("</sty" + "le "), in raw text that
 // only such a tag ends.
 bool inTagBegun(const QString& page, qsizetype from, qsizetype at) {
@@ -76,10 +106,10 @@ Rewritten rewrite(const QString& html, const Replace& replace, const Bound& boun
 
 Page::Page(const QString& html, const Bound& bound)
     : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound))) {
-    bound_.whileWaiting = nullptr;  // what changes reads is small: read where it is asked for
-    // A frameset is dropped after text that is not blank: a value left empty could bring back one the page
-    // as read had not.
-    frameset_ = html_.contains(u"<frameset"_s, Qt::CaseInsensitive);
+    // What changes reads is small: read where it is asked for.
+    bound_.whileWaiting = nullptr;
+    bound_.stopped = nullptr;
+    lastFrameset_ = html_.lastIndexOf(u"<frameset"_s, -1, Qt::CaseInsensitive);
     // Each copy asks again only about the holders that name something.
     reading_->named.reserve(reading_->holders.size());
     for (const Holder& h : reading_->holders) reading_->named.push_back(!detail::urlsOf(h).isEmpty());
@@ -94,12 +124,17 @@ QList<Reference> Page::references() const { return referencesOf(*reading_); }
 Rewritten Page::rewrite(const Replace& replace) const { return detail::rewriteText(html_, reading_->holders, replace); }
 
 std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace) const {
-    if (frameset_) return std::nullopt;
     const std::vector<detail::Region>& regions = reading_->regions;
     // Each holder a change falls in, with the changes inside it.
     std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;
     QList<Change> elsewhere;
-    std::vector<std::pair<const detail::Region*, QList<Change>>> changedComments;
+    using RegionChanges = std::vector<std::pair<const detail::Region*, QList<Change>>>;
+    RegionChanges changedComments;
+    RegionChanges changedTexts;  // before a frameset
+    const auto add = [](RegionChanges& to, const detail::Region& g, const Change& c) {
+        if (to.empty() || to.back().first != &g) to.push_back({&g, {}});
+        to.back().second << c;
+    };
     for (const Change& c : changes) {
         if (c.text.contains(u'<') || c.text.contains(u'>')) return std::nullopt;
         auto after = std::upper_bound(regions.begin(), regions.end(), c.start,
@@ -110,6 +145,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
         if (c.start < g.start || c.start + c.length > g.end) return std::nullopt;
         switch (g.context) {
             case Context::Text:
+                if (c.start < lastFrameset_) add(changedTexts, g, c);
                 elsewhere << c;
                 break;
             case Context::Value:
@@ -117,8 +153,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
                 elsewhere << c;
                 break;
             case Context::Comment:
-                if (changedComments.empty() || changedComments.back().first != &g) changedComments.push_back({&g, {}});
-                changedComments.back().second << c;
+                add(changedComments, g, c);
                 elsewhere << c;
                 break;
             case Context::Holder: {
@@ -142,6 +177,11 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
     for (const auto& [g, inside] : changedComments)
         if (!stillComment(html_.mid(g->start, g->end - g->start), changedText(html_, g->start, g->end, inside)))
             return std::nullopt;
+    // Text that is not blank drops a later <frameset> (and with it what it loads), blank text does not.
+    for (const auto& [g, inside] : changedTexts)
+        if (!plainlyNotBlank(html_.mid(g->start, g->end - g->start)) ||
+            !plainlyNotBlank(changedText(html_, g->start, g->end, inside)))
+            return std::nullopt;
 
     struct Edit {
         qsizetype start;
@@ -158,6 +198,9 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
         // The holder as written in the copy, read again.
         QString written = changedText(html_, h.start, h.start + h.length, inside);
         if (h.comment && !stillComment(h.text, written)) return std::nullopt;
+        // Raw text the parser would change (a NUL; a reference in an SVG <style>) is no longer as written.
+        if (!detail::isAttribute(h.kind) && (written.contains(QChar(0)) || (h.decoded && written.contains(u'&'))))
+            return std::nullopt;
         Holder copy;
         copy.kind = h.kind;
         copy.start = h.start;

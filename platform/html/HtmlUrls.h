@@ -17,11 +17,13 @@ namespace htmlurls {
 // How much a page may cost to read. Deep nesting (thousands of unclosed elements) makes the parser's time
 // grow with the square of the page's size.
 struct Bound {
-    int cpuMs = 1500;  // the parser's processor time for the page and the documents it holds
+    int cpuMs = 1500;  // the parser's processor time for the page and the documents it holds, wherever it goes
     int depth = 8;     // documents inside documents (a conditional comment in <noembed>…)
     // When set, the page is read on a thread of its own and this is called about every 20 ms until it is
     // read: the caller's window stays live however long the read takes.
     std::function<void()> whileWaiting;
+    // Asked after each whileWaiting: true calls the reading off at once (Stopped).
+    std::function<bool()> stopped;
 };
 
 // A page beyond its Bound: not read. what() is the reason, in UTF-8, for the user.
@@ -32,6 +34,12 @@ public:
 
 private:
     QString why_;
+};
+
+// A reading called off by Bound::stopped.
+class Stopped : public std::runtime_error {
+public:
+    Stopped() : std::runtime_error("the reading was called off") {}
 };
 
 struct Reference {
@@ -52,12 +60,14 @@ struct Rewritten {
 };
 
 // Read are src, srcset, background, poster, lowsrc and dynsrc of any element, data of <object>, href of
-// <link>, <base> and of SVG elements but links, style attributes and <style> elements, the url()s of the SVG
-// presentation attributes (fill, stroke, filter, mask, clip-path, marker-*), the URL of a
-// <meta http-equiv=refresh>, the href of <?xml-stylesheet?>; and as documents of their own, read the same
-// way: conditional comments (<!--[if mso]>…<![endif]-->), the text of <noembed> and <noframes> and the
-// srcdoc of <iframe>. Other comments and text are not read; a tag the document's end cuts off (which a
-// browser drops, but whose text is still there) is read as if closed. Throws TooComplex.
+// <link>, <base> and of SVG elements but links, imagesrcset of <link>, style attributes and <style> elements
+// (IE's AlphaImageLoader filter among them), the url()s of the SVG presentation attributes (fill, stroke,
+// filter, mask, clip-path, marker-*, cursor), the URL of a <meta http-equiv=refresh>, the href of
+// <?xml-stylesheet?>; and as documents of their own, read the same way: conditional comments
+// (<!--[if mso]>…<![endif]-->, <!--[if!mso]>), the text of <noembed> and <noframes>, the srcdoc of <iframe>
+// and what a <select> holds (which the parser drops but for options and their text). Other comments and text
+// are not read; a tag the document's end cuts off (which a browser drops, but whose text is still there) is
+// read as if closed. Throws TooComplex, or Stopped.
 QList<Reference> references(const QString& html, const Bound& bound = {});
 
 // The document with each URL for which replace gives another written in its place (an attribute value
@@ -92,15 +102,17 @@ public:
     Rewritten rewrite(const Replace& replace) const;
     // The page with the changes made (in order, none overlapping), rewritten as rewrite() would rewrite it;
     // nothing when a change may alter the markup (text holding "<" or ">", a quote inside a value of its
-    // kind, a change in a tag outside a quoted value, in an unquoted value, a <meta>, a comment's end):
-    // that copy is then to be read whole. Throws TooComplex (a document a change falls in).
+    // kind, a change in a tag outside a quoted value, in an unquoted value, a <meta>, an <input>'s type, a
+    // comment's end, what a <select> holds, text before a <frameset> that may turn blank) or what the parser
+    // makes of a text (a NUL, a reference in an SVG <style>): that copy is then to be read whole. Throws
+    // TooComplex (a document a change falls in).
     std::optional<Rewritten> rewriteChanged(const QList<Change>& changes, const Replace& replace) const;
 
 private:
     QString html_;
     Bound bound_;
     std::unique_ptr<detail::Reading> reading_;
-    bool frameset_ = false;  // the page names a frameset: every copy is read whole
+    qsizetype lastFrameset_ = -1;  // where the page's last <frameset> is written: text before it decides it
 };
 
 }  // namespace htmlurls

@@ -28,7 +28,17 @@ TEST(CssUrlsTest, FindsEveryUrlAsCssReadsIt) {
         {u"background:url(/a b.png)"_s, {u"/a"_s}},
         {u"background:url(/a.png"_s, {u"/a.png"_s}},
         {u"background:url(\"/a.png"_s, {u"/a.png"_s}},
+        // IE's picture filter, its src as written
+        {u"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='/a.png', sizingMethod='scale')"_s, {u"/a.png"_s}},
+        {u"-ms-filter:\"progid:DXImageTransform.Microsoft.alphaImageLoader(sizingMethod='image',SRC = '/a.png')\""_s,
+         {u"/a.png"_s}},
+        {u"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=/a.png);color:red"_s, {u"/a.png"_s}},
+        {u"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=\"C:\\img\\a.png\")"_s, {u"C:\\img\\a.png"_s}},
+        {u"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=url(/a.png))"_s, {u"/a.png"_s}},
+        {u"background:url(/b.png);filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='/a.png')"_s,
+         {u"/b.png"_s, u"/a.png"_s}},
         // no URL
+        {u"filter:progid:DXImageTransform.Microsoft.Alpha(opacity=50);filter:alpha(src='/a.png')"_s, {}},
         {u"/* url(/hidden.png) */ color:red"_s, {}},
         {u"content:\"url(/text.png)\"; font-family:\"/a.png\""_s, {}},
         {u"background:nourl(/a.png)"_s, {}},
@@ -56,20 +66,35 @@ TEST(CssUrlsTest, PlacesCoverTheWholeToken) {
 }
 
 // What is written over a place reads back as the new URL, in a place of the same kind, and ends where it
-// should.
+// should; a filter's value keeps it percent-encoded where it holds what would end the value, the filter or a
+// string around it.
 TEST(CssUrlsTest, WrittenUrlsReadBack) {
-    const QString css = u"a{background:url(/a.png)} b{background:image-set('/b.png' 1x)}"_s;
+    const QString css =
+        u"a{background:url(/a.png)} b{background:image-set('/b.png' 1x)} "
+        u"c{filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='/c.png',sizingMethod='scale')} "
+        u"d{-ms-filter:\"progid:DXImageTransform.Microsoft.AlphaImageLoader(src=/d.png)\"}"_s;
     const QList<cssurls::Url> places = cssurls::urls(css);
-    ASSERT_EQ(places.size(), 2);
-    for (const QString& url : {u"cid:1@example.jp"_s, u"a\"b\\c"_s, u"</style><script>"_s, u"a\nb)"_s}) {
-        for (const cssurls::Url& place : places) {
-            const QString token = cssurls::written(place, url);
+    ASSERT_EQ(places.size(), 4);
+    const struct {
+        QString url;
+        QString inFilter;
+    } cases[] = {
+        {u"cid:1@example.jp"_s, u"cid:1@example.jp"_s},
+        {u"a\"b\\c"_s, u"a%22b%5Cc"_s},
+        {u"</style><script>"_s, u"%3C/style>%3Cscript>"_s},
+        {u"a\nb) x,y'"_s, u"a%0Ab%29%20x%2Cy%27"_s},
+    };
+    for (const auto& c : cases) {
+        for (qsizetype k = 0; k < places.size(); ++k) {
+            const cssurls::Url& place = places.at(k);
+            const QString token = cssurls::written(place, c.url);
             EXPECT_FALSE(token.contains(u'<')) << token.toStdString();
             const QString changed = QString(css).replace(place.start, place.length, token);
+            QStringList expected;
+            for (const cssurls::Url& p : places) expected << p.url;
+            expected[k] = place.filter ? c.inFilter : c.url;
             QStringList back;
             for (const cssurls::Url& u : cssurls::urls(changed)) back << u.url;
-            const QStringList expected = place.start == places[0].start ? QStringList{url, u"/b.png"_s}
-                                                                        : QStringList{u"/a.png"_s, url};
             EXPECT_EQ(back, expected) << changed.toStdString();
         }
     }

@@ -1,10 +1,35 @@
 #include "platform/html/HtmlUrls.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Each change of a copy made (in order, none overlapping).
+QString changed(QString page, const QList<htmlurls::Change>& changes) {
+    for (auto c = changes.crbegin(); c != changes.crend(); ++c) page.replace(c->start, c->length, c->text);
+    return page;
+}
+
+std::optional<QString> renameLocal(const QString& url) {
+    if (url.startsWith(u'/')) return u"new:"_s + url;
+    return std::nullopt;
+}
+
+// A changed copy of a page as read: rewritten from the reading when fromReading, and then the same as the
+// copy read whole.
+void expectCopy(const htmlurls::Page& read, const QList<htmlurls::Change>& changes, bool fromReading) {
+    const QString copy = changed(read.html(), changes);
+    const std::optional<htmlurls::Rewritten> fast = read.rewriteChanged(changes, renameLocal);
+    ASSERT_EQ(fast.has_value(), fromReading) << copy.toStdString();
+    if (!fast) return;
+    const htmlurls::Rewritten whole = htmlurls::rewrite(copy, renameLocal);
+    EXPECT_EQ(fast->html, whole.html) << copy.toStdString();
+    EXPECT_EQ(fast->unplaced, whole.unplaced) << copy.toStdString();
+}
 
 QStringList urlsOf(const QString& html) {
     QStringList urls;
@@ -72,9 +97,28 @@ TEST(HtmlUrlsTest, ReadsUrlsAsABrowserDoes) {
          {u"/sd.png"_s, u"/in.png"_s}},
         {u"<?xml-stylesheet type=\"text/css\" href=\"&#47;x.css\"?><p>x</p>"_s, {u"/x.css"_s}},
         {u"<p>text</p><img src=/cut.png"_s, {u"/cut.png"_s}},
+        // an SVG cursor, a preloaded picture's candidates, IE's picture filter (as written, also in -ms-filter's
+        // string), a picture in an option (which the parser drops and browsers now show), a conditional comment
+        // without its blank
+        {u"<svg><rect cursor=\"url(/cur.svg) 2 2, auto\"/></svg><p style=\"cursor:url(/p.cur),auto\">"_s,
+         {u"/cur.svg"_s, u"/p.cur"_s}},
+        {u"<link rel=preload as=image imagesrcset=\"/p1.png 1x, &#47;p2.png 2x\" href=/p.png><img imagesrcset=/no.png>"_s,
+         {u"/p1.png"_s, u"/p2.png"_s, u"/p.png"_s}},
+        {u"<p style=\"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='/f.png', sizingMethod='scale')\">"
+         u"<style>i{-ms-filter:\"progid:DXImageTransform.Microsoft.alphaimageloader(sizingMethod=crop,src=/g.png)\"}"
+         u"b{filter:progid:DXImageTransform.Microsoft.AlphaImageLoader( src = \"C:\\p\\h.png\" )}</style>"_s,
+         {u"/f.png"_s, u"/g.png"_s, u"C:\\p\\h.png"_s}},
+        {u"<select name=s><option style=\"background:url(/os.png)\">a<img src=/o.png></option><optgroup><option>"
+         u"<span><img src=&#47;p.png></span></select><img src=/after.png>"_s,
+         {u"/os.png"_s, u"/o.png"_s, u"/p.png"_s, u"/after.png"_s}},
+        {u"<table><tr><td><select><option><img src=/t.png><td><img src=/u.png></table>"
+         u"<p><select><option>x<img src=/v.png><input src=/w.png>"_s,
+         {u"/t.png"_s, u"/u.png"_s, u"/v.png"_s, u"/w.png"_s}},
+        {u"<!--[if!mso]><img src=/c.png><![endif]--><!--[if(gte mso 9)]><v:image src=/d.png /><![endif]-->"_s,
+         {u"/c.png"_s, u"/d.png"_s}},
         // what a browser does not load
         {u"<a href=\"/page.html\">/home/u/a.png</a><p title=\"/t.png\">"_s, {}},
-        {u"<!-- <img src=\"/hidden.png\"> --><!--if mso]><img src=/no.png><![endif]-->"_s, {}},
+        {u"<!-- <img src=\"/hidden.png\"> --><!--if mso]><img src=/no.png><![endif]--><!--[iffy]><img src=/n.png>-->"_s, {}},
         {u"<p>style=\"background:url(/text.png)\"</p><textarea><img src=/ta.png></textarea>"_s, {}},
         {u"<img alt=\"src=/no.png\" src=\"\">"_s, {}},
     };
@@ -109,6 +153,17 @@ TEST(HtmlUrlsTest, RewritesInPlace) {
         {u"<iframe srcdoc=\"<img src=&quot;/a.png&quot;>\"></iframe>"_s,
          u"<iframe srcdoc=\"&lt;img src=&quot;new:/a.png&quot;&gt;\"></iframe>"_s},
         {u"<?xml-stylesheet href='/a.css'?>"_s, u"<?xml-stylesheet href='new:/a.css'?>"_s},
+        {u"<svg><rect cursor=\"url(/a.png), auto\"/></svg>"_s,
+         u"<svg><rect cursor=\"url(&quot;new:/a.png&quot;), auto\"/></svg>"_s},
+        {u"<link rel=preload as=image imagesrcset='/a.png 2x'>"_s,
+         u"<link rel=preload as=image imagesrcset=\"new:/a.png 2x\">"_s},
+        {u"<p style=\"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src='/a.png',sizingMethod='scale')\">"_s,
+         u"<p style=\"filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=&#39;new:/a.png&#39;,sizingMethod=&#39;scale&#39;)\">"_s},
+        {u"<style>p{-ms-filter:\"progid:DXImageTransform.Microsoft.AlphaImageLoader(src=/a.png)\"}</style>"_s,
+         u"<style>p{-ms-filter:\"progid:DXImageTransform.Microsoft.AlphaImageLoader(src=new:/a.png)\"}</style>"_s},
+        {u"<select><option>選択<img src=/a.png></option></select><img src=/a.png>"_s,
+         u"<select><option>選択<img src=\"new:/a.png\"></option></select><img src=\"new:/a.png\">"_s},
+        {u"<!--[if!mso]><img src=/a.png><![endif]-->"_s, u"<!--[if!mso]><img src=\"new:/a.png\"><![endif]-->"_s},
     };
     for (const auto& c : cases) {
         const htmlurls::Rewritten r = renamed(c.html);
@@ -151,6 +206,43 @@ TEST(HtmlUrlsTest, RefusesAPageBeyondItsBound) {
     EXPECT_EQ(urlsOf(u"<noembed><noembed><img src=/a.png>"_s), QStringList{u"/a.png"_s});
 }
 
+// Text after thousands of open elements and one formatting element costs the parser a scan of them for each
+// character, and no allocation: the bound holds there too, on the caller's thread or on one of its own.
+TEST(HtmlUrlsTest, TheBoundHoldsWhereverTheParserSpendsItsTime) {
+    const QString open = u"<img src=/a.png>"_s + u"<div>"_s.repeated(10000) + u"<b>"_s;
+    const QString page = open + u"x"_s.repeated(1'000'000);  // seconds of the parser's time
+    htmlurls::Bound bound;
+    bound.cpuMs = 300;
+    EXPECT_THROW(htmlurls::references(page, bound), htmlurls::TooComplex);
+    int served = 0;
+    bound.whileWaiting = [&] { ++served; };
+    EXPECT_THROW(htmlurls::Page(page, bound), htmlurls::TooComplex);
+    EXPECT_GT(served, 0);
+    // The same markup with a little text is read, bound after bound.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(urlsOf(open + u"x"_s.repeated(100)), QStringList{u"/a.png"_s});
+}
+
+// A reading on a thread of its own is called off when its caller stops it, at once, however long the parser
+// would go on: the caller's run can end.
+TEST(HtmlUrlsTest, AStopCallsTheReadingOff) {
+    const QString page = u"<img src=/a.png>"_s + u"<div>"_s.repeated(10000) + u"<b>"_s + u"x"_s.repeated(2'000'000);
+    htmlurls::Bound bound;
+    bound.cpuMs = 600'000;
+    QElapsedTimer sinceStop;
+    int served = 0;
+    bound.whileWaiting = [&] {
+        if (++served == 25) sinceStop.start();
+    };
+    bound.stopped = [&] { return sinceStop.isValid(); };
+    EXPECT_THROW(htmlurls::references(page, bound), htmlurls::Stopped);
+    ASSERT_TRUE(sinceStop.isValid());
+    // Unstopped, the parse takes many times this.
+    EXPECT_LT(sinceStop.elapsed(), 5000);
+    // Nothing stopped: read.
+    bound.stopped = [] { return false; };
+    EXPECT_EQ(htmlurls::references(u"<img src=/b.png>"_s, bound).size(), 1);
+}
+
 // A copy of a page that differs in known places is rewritten from the page as read, as it would be read
 // whole; a change that may alter the markup is left to a whole reading.
 TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
@@ -158,15 +250,12 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         u"<p class=\"K1\">K2</p><img src=\"/a.png\" alt='K3'><div style=\"color:K4\">x</div>"
         u"<!-- K5 --><!--[if mso]><v:fill src=\"/a.png\"/>K6<![endif]--><style>p{color:K7}</style>"
         u"<img src=\"K8\"><img src=K9><meta name=a content=\"K10\"><i K11>x</i>"
-        u"<style>p{color:red}</stK12</style><!-- a-K13> <img src=/c.png> -->"_s;
+        u"<style>p{color:red}</stK12</style><!-- a-K13> <img src=/c.png> -->"
+        u"<select><option>K15<img src=\"/o.png\"></option></select><svg><style>rect{fill:url(K14)}</style></svg>"_s;
     const auto at = [&](const QString& key, const QString& text) {
         return htmlurls::Change{page.indexOf(key), key.size(), text};
     };
     const htmlurls::Page read(page);
-    const auto renamer = [](const QString& url) -> std::optional<QString> {
-        if (url.startsWith(u'/')) return u"new:"_s + url;
-        return std::nullopt;
-    };
     const struct {
         QList<htmlurls::Change> changes;
         bool fromReading;
@@ -190,21 +279,42 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         {{at(u"K6"_s, u"03-1234"_s)}, true},
         {{at(u"K12"_s, u"yle "_s)}, false},  // "</st" + "yle " ends the style element
         {{at(u"K2"_s, u"<b>"_s)}, false},
+        // an SVG style's text is decoded by the parser: a reference there is read whole, as a NUL in any
+        {{at(u"K14"_s, u"/s.png"_s)}, true},
+        {{at(u"K14"_s, u"&#47;s.png"_s)}, false},
+        {{at(u"K7"_s, u"red"_s + QChar(0))}, false},
+        // what a <select> holds is read as a page of its own
+        {{at(u"K15"_s, u"x"_s)}, false},
     };
-    // Text before a frameset drops it; an empty value would bring it back, with what it loads.
-    const QString frames = u"<p>K1</p><frameset><frame src=\"/f.png\"></frameset>"_s;
-    ASSERT_TRUE(htmlurls::references(frames).isEmpty());
-    EXPECT_FALSE(htmlurls::Page(frames).rewriteChanged({{frames.indexOf(u"K1"_s), 2, {}}}, renamer));
-    EXPECT_EQ(urlsOf(QString(frames).remove(u"K1"_s)), QStringList{u"/f.png"_s});
+    for (const auto& c : cases) expectCopy(read, c.changes, c.fromReading);
+}
 
-    for (const auto& c : cases) {
-        QString copy = page;
-        for (auto ch = c.changes.crbegin(); ch != c.changes.crend(); ++ch) copy.replace(ch->start, ch->length, ch->text);
-        const std::optional<htmlurls::Rewritten> fast = read.rewriteChanged(c.changes, renamer);
-        ASSERT_EQ(fast.has_value(), c.fromReading) << copy.toStdString();
-        if (!fast) continue;
-        const htmlurls::Rewritten whole = htmlurls::rewrite(copy, renamer);
-        EXPECT_EQ(fast->html, whole.html) << copy.toStdString();
-        EXPECT_EQ(fast->unplaced, whole.unplaced) << copy.toStdString();
-    }
+// Text before a frameset that is not blank drops it, with what it loads: a copy whose text stays plainly not
+// blank there is rewritten from the page as read; one that may turn blank (an empty value, blanks, a reference
+// that may stand for one) or an <input>'s type that may hide it is read whole.
+TEST(HtmlUrlsTest, AFramesetPagesCopyIsRewrittenFromThePageAsReadWhereNothingDecidesTheFrameset) {
+    const QString frames =
+        u"<p class=\"K2\">K1</p><input type=\"K3\" value=\"K5\"><frameset><frame src=\"/f.png\">"
+        u"<noframes><img src=\"K4\"></noframes></frameset>"_s;
+    const auto at = [&](const QString& key, const QString& text) {
+        return htmlurls::Change{frames.indexOf(key), key.size(), text};
+    };
+    const htmlurls::Page read(frames);
+    const struct {
+        QList<htmlurls::Change> changes;
+        bool fromReading;
+    } cases[] = {
+        {{}, true},
+        {{at(u"K2"_s, u"x"_s), at(u"K1"_s, u"山田"_s), at(u"K5"_s, u""_s), at(u"K4"_s, u"/n.png"_s)}, true},
+        {{at(u"K1"_s, u"&lt;b&gt; 様"_s)}, true},
+        {{at(u"K1"_s, u""_s)}, false},
+        {{at(u"K1"_s, u" \r\n"_s)}, false},
+        {{at(u"K1"_s, u"&#32;"_s)}, false},
+        {{at(u"K3"_s, u"hidden"_s)}, false},
+    };
+    for (const auto& c : cases) expectCopy(read, c.changes, c.fromReading);
+    // What the frameset loads comes and goes with the text before it.
+    EXPECT_EQ(urlsOf(changed(frames, {at(u"K3"_s, u"hidden"_s)})), QStringList{u"K4"_s});
+    EXPECT_EQ(urlsOf(changed(frames, {at(u"K1"_s, u""_s), at(u"K3"_s, u"hidden"_s)})),
+              (QStringList{u"/f.png"_s, u"K4"_s}));
 }
