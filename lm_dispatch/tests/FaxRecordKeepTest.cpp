@@ -41,6 +41,21 @@ QByteArray awaitedOfOtherBooks(qint64 bytes, int firstAddress = 1) {
     return record;
 }
 
+// Each of the rows' requests is still in the record with its outcome (and its hand-over mark "mark-<n>").
+void expectSettled(const faxlines::Job& key, const QList<faxlines::Request>& rows, bool marked) {
+    const std::optional<QHash<int, faxlines::RowRecord>> records = faxlines::RecordsOf(key, rows);
+    ASSERT_TRUE(records);
+    for (const faxlines::Request& row : rows) {
+        SCOPED_TRACE(row.addressNo);
+        const std::optional<faxlines::Recorded> own = records->value(row.addressNo).own;
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(own->settled);
+        if (marked) {
+            EXPECT_EQ(own->mark, u"mark-%1"_s.arg(row.addressNo));
+        }
+    }
+}
+
 }  // namespace
 
 // The run's closing tidy meets a full disk, or one with a page left (the run's own entries went in before it
@@ -81,12 +96,7 @@ TEST_F(FaxRunFixture, ATidyTheDiskCannotTakeLeavesTheRecordWholeAndSaysSo) {
         EXPECT_TRUE(after.startsWith(before)) << after.size() << " bytes";
         QList<faxlines::Request> rows;
         for (const QString& row : outcomes(job)) rows.append({row.section(u'|', 0, 0).toInt(), row.section(u'|', 4).toInt(), u"03-0000-%1"_s.arg(row.section(u'|', 0, 0))});
-        const std::optional<QHash<int, faxlines::RowRecord>> records = faxlines::RecordsOf(faxlines::JobOf(c, job), rows);
-        ASSERT_TRUE(records);
-        for (const faxlines::Request& row : rows) {
-            ASSERT_TRUE(records->value(row.addressNo).own) << row.addressNo;
-            EXPECT_TRUE(records->value(row.addressNo).own->settled) << row.addressNo;
-        }
+        expectSettled(faxlines::JobOf(c, job), rows, false);
         EXPECT_EQ(QDir(disk.path()).entryList({u"fax_lines*"_s}, QDir::Files | QDir::Hidden), QStringList{u"fax_lines.jsonl"_s});
     }
 }
@@ -119,14 +129,7 @@ TEST_F(FaxRunFixture, ARecordKeptLargeByAwaitedRequestsIsNotTidiedAgainAtEveryEn
         rows << *r;
     }
     EXPECT_EQ(tidied, 1);
-    const std::optional<QHash<int, faxlines::RowRecord>> records = faxlines::RecordsOf(key, rows);
-    ASSERT_TRUE(records);
-    for (int no = 1; no <= 5; ++no) {
-        SCOPED_TRACE(no);
-        ASSERT_TRUE(records->value(no).own);
-        EXPECT_TRUE(records->value(no).own->settled);
-        EXPECT_EQ(records->value(no).own->mark, u"mark-%1"_s.arg(no));
-    }
+    expectSettled(key, rows, true);
 }
 
 // A tidy that must forget settled requests to bring the record down forgets other books' (the longest
@@ -157,13 +160,7 @@ TEST_F(FaxRunFixture, ATidyKeepsWhatTheJobsRunHasJustRecorded) {
     const std::optional<faxlines::Request> next = faxlines::Record(key, {1, 6, u"03-0000-1"_s}, program.lineName);
     ASSERT_TRUE(next);
     EXPECT_LT(QFileInfo(faxlines::Path()).size(), faxlines::kTidyAtBytes);
-    const std::optional<QHash<int, faxlines::RowRecord>> records = faxlines::RecordsOf(key, rows);
-    ASSERT_TRUE(records);
-    for (int no = 1; no <= 5; ++no) {
-        SCOPED_TRACE(no);
-        ASSERT_TRUE(records->value(no).own);
-        EXPECT_TRUE(records->value(no).own->settled);
-    }
+    expectSettled(key, rows, false);
 }
 
 // Two books made from one file (a copy keeps the creation date), their jobs prepared in the same second with

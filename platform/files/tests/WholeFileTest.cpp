@@ -1,4 +1,5 @@
 #include "platform/files/WholeFile.h"
+#include "platform/files/tests/FileState.h"
 #include "platform/files/testing/SmallDisk.h"
 
 #include <QDir>
@@ -10,28 +11,12 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using files::testing::contentOf;
+using files::testing::modeOf;
+using files::testing::writeFile;
 using files::Replaced;
 
 namespace {
-
-int modeOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes, int mode) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    f.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
-}
 
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
