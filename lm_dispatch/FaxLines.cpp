@@ -156,7 +156,7 @@ const QString kTidied = u"tidied"_s;
 qint64 tidiedSize() {
     const std::optional<QByteArray> head = files::readRegularFile(Path(), 256, files::Links::Refuse);
     if (!head) return 0;
-    return QJsonDocument::fromJson(head->left(head->indexOf('\n'))).object()[kTidied].toInteger();
+    return QJsonDocument::fromJson(head->left(head->indexOf('\n'))).object().value(kTidied).toInteger();
 }
 
 // Replaces the record whole; one left large starts with its own size (tidiedSize). False (why saying why)
