@@ -5,6 +5,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -71,16 +72,13 @@ QString cardRulePath() { return forms::programFolder() + u"/CardRule.ini"_s; }
 
 namespace {
 
-// Copied beside the target and moved in whole; the user may edit it, so it is theirs to write.
+// Written beside the target and moved in whole once every byte is on disk (a full disk leaves none, to be
+// installed at the next start); the user may edit it, so it is theirs to write.
 void installCardRules(const QString& path) {
-    const QString copying = path + u".new"_s;
-    QFile::remove(copying);
-    if (!QFile::copy(u":/cardrule/CardRule.ini"_s, copying) ||
-        !QFile::setPermissions(copying, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        !QFile::rename(copying, path)) {
-        QFile::remove(copying);
-        throw std::runtime_error("cannot create " + path.toStdString());
-    }
+    QFile rules(u":/cardrule/CardRule.ini"_s);
+    QString problem;
+    if (!rules.open(QIODevice::ReadOnly) || !files::replaceWhole(path, rules.readAll(), files::Replaced::Private, &problem))
+        throw std::runtime_error("cannot create " + path.toStdString() + ": " + problem.toStdString());
 }
 
 }  // namespace

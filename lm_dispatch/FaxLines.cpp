@@ -8,12 +8,14 @@
 #include "platform/db/Connection.h"
 #include "platform/files/PrivateFile.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QLocale>
@@ -24,13 +26,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -38,16 +38,8 @@ using namespace Qt::StringLiterals;
 namespace faxlines {
 namespace {
 
-// Why a write in the program folder failed, for the message that names the file: a full disk says so
-// whatever the call that met it reported.
-QString writeFailure(int error) {
-    struct statvfs fs {};
-    const bool full = error == ENOSPC || error == EDQUOT ||
-                      (::statvfs(QFile::encodeName(forms::programFolder()).constData(), &fs) == 0 && fs.f_bavail == 0);
-    if (full) return u"ディスクの空きが足りません"_s;
-    if (error == 0) return u"書き込めません"_s;
-    return u"書き込めません: "_s + QString::fromLocal8Bit(std::strerror(error));
-}
+// Why a write in the program folder failed, for the message that names the file.
+QString writeFailure(int error) { return files::writeProblem(error, forms::programFolder()); }
 
 // Runs of other books, in other processes, write the same file. None when the lock cannot be had, why
 // then saying why.
@@ -71,6 +63,8 @@ bool byPathOnly(const QJsonObject& o) { return !o.contains(u"request"_s); }
 const QString kSettled = u"settled"_s;
 
 const QString kHandOver = u"hand_over"_s;
+
+const QString kMayGo = u"may_go"_s;
 
 // What names a request number of one row of one book. A line may number a later request as it numbered an
 // earlier one (a server set up afresh): the number alone never names a hand-over.
@@ -115,6 +109,7 @@ void mergeInto(Recorded& r, const QJsonObject& o) {
     if (o.contains(u"mark"_s)) r.mark = o[u"mark"_s].toString();
     if (o.contains(u"tag"_s)) r.tag = o[u"tag"_s].toString();
     if (o[u"taken_back"_s].toBool()) r.takenBack = true;
+    if (o[kMayGo].toBool()) r.mayGo = true;
     if (o.contains(u"outcome"_s)) {
         r.settled = true;
         r.normal = o[u"outcome"_s].toString() == u"0"_s;
@@ -155,20 +150,51 @@ qint64 recordSize() {
     return st.st_size;
 }
 
+const QString kTidied = u"tidied"_s;
+
+// The size a tidy left a large record at, which its first line keeps; 0 when none is written there.
+qint64 tidiedSize() {
+    const std::optional<QByteArray> head = files::readRegularFile(Path(), 256, files::Links::Refuse);
+    if (!head) return 0;
+    return QJsonDocument::fromJson(head->left(head->indexOf('\n'))).object().value(kTidied).toInteger();
+}
+
+// Replaces the record whole; one left large starts with its own size (tidiedSize). False (why saying why)
+// when it cannot be written: it then stays as it was.
+bool writeRecord(QList<QJsonObject> entries, QString* why = nullptr) {
+    entries.removeIf([](const QJsonObject& o) { return o.contains(kTidied); });
+    if (entries.isEmpty()) return jsonlines::write(Path(), entries, why);
+    QByteArray bytes = jsonlines::lines(entries);
+    if (bytes.size() > kTidyToBytes) {
+        qint64 size = bytes.size();
+        for (int i = 0; i < 3; ++i) size = bytes.size() + jsonlines::line(QJsonObject{{kTidied, size}}).size();
+        bytes.prepend(jsonlines::line(QJsonObject{{kTidied, size}}));
+    }
+    return files::replaceWhole(Path(), bytes, files::Replaced::Private, why);
+}
+
+// Whether the entry is one of the job's requests (of this book or a copy).
+bool ofJob(const QJsonObject& o, const Job& job) {
+    return o[u"made"_s].toString() == job.bookMade && o[u"job"_s].toString() == job.jobMade &&
+           o[u"sendbox"_s].toInt() == job.sendboxNo;
+}
+
 // Brings the record (under its lock) down before it fills: entries merged per hand-over, then settled
-// requests forgotten, the longest settled first, until it is back within kTidyToBytes. A record that cannot
-// be read or written stays as it is.
-void tidyToFit() {
+// requests forgotten, the longest settled first, until it is back within kTidyToBytes. The requests of the
+// job at hand stay: what its run has just recorded is what a copy of the book, or the book itself when its
+// file loses a row, settles from. A record that cannot be read or written stays as it is.
+void tidyToFit(const Job& sparing) {
     const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
     if (!entries) return;
     QList<QJsonObject> merged = mergedHandOvers(*entries);
+    merged.removeIf([](const QJsonObject& o) { return o.contains(kTidied); });
     QList<qint64> sizes;
     qint64 total = 0;
     for (const QJsonObject& o : merged) total += sizes.emplace_back(jsonlines::line(o).size());
     if (total > kTidyToBytes) {
         QList<std::pair<QDateTime, qsizetype>> settled;
         for (qsizetype i = 0; i < merged.size(); ++i)
-            if (merged[i].contains(kSettled))
+            if (merged[i].contains(kSettled) && !ofJob(merged[i], sparing))
                 settled.append({QDateTime::fromString(merged[i][kSettled].toString(), Qt::ISODate), i});
         std::stable_sort(settled.begin(), settled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QSet<qsizetype> forgotten;
@@ -182,7 +208,7 @@ void tidyToFit() {
             if (!forgotten.contains(i)) kept << merged[i];
         merged = kept;
     }
-    jsonlines::write(Path(), merged);
+    writeRecord(merged);
 }
 
 bool append(const Job& job, const Request& request, const QJsonObject& facts, QString* why = nullptr) {
@@ -200,9 +226,14 @@ bool append(const Job& job, const Request& request, const QJsonObject& facts, QS
                           {u"fax"_s, request.faxNumber}};
         if (!request.handOver.isEmpty()) entry.insert(kHandOver, request.handOver);
         for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
-        // The record stays readable whole: it is tidied before it fills, and never taken past the bound.
+        // The record stays readable whole: it is tidied before it fills, and never taken past the bound. What
+        // awaits its outcome cannot be forgotten, so a record kept large by it is tidied again only once it
+        // has grown well past what the last tidy left, or would pass the bound with what came since.
         const qint64 adding = jsonlines::line(entry).size() + 1;
-        if (recordSize() + adding > kTidyAtBytes) tidyToFit();
+        if (const qint64 size = recordSize(); size + adding > kTidyAtBytes) {
+            const qint64 tidied = tidiedSize();
+            if (size >= tidied + kTidyAgainBytes || (size + adding > jsonlines::kMaxBytes && size > tidied)) tidyToFit(job);
+        }
         if (recordSize() + adding > jsonlines::kMaxBytes)
             return fail(u"送信結果を待っているFAXが多すぎるため、記録が上限（%1 バイト）に達しています"_s.arg(
                 QLocale(QLocale::English).toString(qint64(jsonlines::kMaxBytes))));
@@ -259,8 +290,8 @@ bool RecordHandOver(const Job& job, const Request& request, const QString& mark)
     return mark.isEmpty() || append(job, request, {{u"mark"_s, mark}});
 }
 
-bool RecordTakenBack(const Job& job, const Request& request) {
-    return append(job, request, {{u"taken_back"_s, true}, {kSettled, now()}});
+bool RecordTakenBack(const Job& job, const Request& request, bool mayGo) {
+    return append(job, request, {{u"taken_back"_s, true}, {kMayGo, mayGo}, {kSettled, now()}});
 }
 
 bool RecordOutcome(const Job& job, const Request& request, bool normal, const QString& code) {
@@ -268,7 +299,8 @@ bool RecordOutcome(const Job& job, const Request& request, bool normal, const QS
                   {{u"outcome"_s, normal ? u"0"_s : u"1"_s}, {u"code"_s, code}, {kSettled, now()}});
 }
 
-std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows, QString* why) {
+std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows, QString* why,
+                                               files::OpenFault* fault) {
     QHash<int, RowRecord> out;
     QHash<int, const Request*> byAddress;
     for (const Request& r : rows) byAddress.insert(r.addressNo, &r);
@@ -276,7 +308,7 @@ std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Reque
     QHash<int, QString> byPath;            // address → the line an entry by path names
     try {
         const auto lock = locked();
-        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), why);
+        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), why, fault);
         if (!entries) return std::nullopt;
         for (const QList<QJsonObject>& group : handOvers(*entries)) {
             const QJsonObject& o = group.first();
@@ -291,7 +323,13 @@ std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Reque
                 o[u"fax"_s].toString() != r->faxNumber)
                 continue;
             Recorded recorded;
-            for (const QJsonObject& e : group) mergeInto(recorded, e);
+            bool mayGoWritten = false;
+            for (const QJsonObject& e : group) {
+                mergeInto(recorded, e);
+                mayGoWritten = mayGoWritten || e.contains(kMayGo);
+            }
+            // Entries written before it was said: a letter taken back after its hand-over may have gone.
+            if (!mayGoWritten) recorded.mayGo = recorded.takenBack && !recorded.mark.isEmpty();
             const QString file = o[u"file"_s].toString();
             recorded.foreign = o[u"book"_s].toString() != job.bookPath && (file.isEmpty() || file != job.bookFile);
             requests[address].append(recorded);
@@ -326,9 +364,9 @@ QHash<int, QString> LinesOf(const Job& job, const QList<Request>& requests) {
     return lines;
 }
 
-void ForgetSettled(db::Connection& c) {
+bool ForgetSettled(db::Connection& c, QString* why) {
     try {
-        if (!QFile::exists(Path())) return;
+        if (!QFile::exists(Path())) return true;
         struct Held {
             int requestNo = 0;
             QString status, retryable, code;
@@ -347,11 +385,16 @@ void ForgetSettled(db::Connection& c) {
             jobs.insert(basCommon::GetFieldText(boxes, u"SENDBOX_NO"_s).toInt(), basCommon::GetFieldText(boxes, u"SEND_DATE"_s));
         const QString made = bookMadeOf(c);
         const QString path = bookFileKey(c.dataSource());
+        const QString file = fileIdentity(path);
         const QDateTime expired = QDateTime::currentDateTimeUtc().addDays(-kSettledKeptDays);
-        const auto lock = locked();
-        if (!lock) return;
+        QString lockFailure;
+        const auto lock = locked(&lockFailure);
+        if (!lock) {
+            if (why) *why = Path() + u'（' + lockFailure + u'）';
+            return false;
+        }
         const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
-        if (!entries) return;  // left to the run that says so
+        if (!entries) return true;  // left to the run that says so
         QList<QJsonObject> merged = mergedHandOvers(*entries);
         QList<QJsonObject> kept;
         QSet<std::pair<int, int>> seen;  // rows of entries by path, of which only the last line counts
@@ -369,7 +412,14 @@ void ForgetSettled(db::Connection& c) {
                 kept.prepend(o);
                 continue;
             }
-            const bool ours = o[u"made"_s].toString() == made && jobs.value(sendbox) == o[u"job"_s].toString();
+            // Only this book's file speaks for the entry: another book made from the same file, whose job was
+            // prepared in the same second under the same numbers, has keys like its own. An entry is this
+            // file's by its identity (a rename or a move keeps it) or, written before identities were kept,
+            // by its path, or once no file is left there.
+            const QString writtenFile = o.value(u"file"_s).toString();
+            const bool thisFile = writtenFrom == path || (writtenFile.isEmpty() ? !QFileInfo::exists(writtenFrom)
+                                                                                 : writtenFile == file);
+            const bool ours = thisFile && o[u"made"_s].toString() == made && jobs.value(sendbox) == o[u"job"_s].toString();
             // The last hand-over under the number the row holds is the row's; an earlier one under it was
             // sent again since.
             const bool rowsOwn = ours && rowHolds.requestNo == o[u"request"_s].toInt() && !heldLater.contains(row);
@@ -385,15 +435,20 @@ void ForgetSettled(db::Connection& c) {
                 o.insert(u"outcome"_s, rowHolds.status);
                 o.insert(u"code"_s, rowHolds.code);
                 o.insert(kSettled, now());
-            } else if (sentAgain && (writtenFrom == path || !QFileInfo::exists(writtenFrom))) {
-                // A copy under the path the request went out from may still await it. A request the row does
-                // not hold and nothing later replaced may be one whose number never reached the book's file.
+            } else if (sentAgain) {
+                // A request the row does not hold and nothing later replaced may be one whose number never
+                // reached the book's file: kept.
                 continue;
             }
             kept.prepend(o);
         }
-        if (kept != *entries) jsonlines::write(Path(), kept);
+        if (kept == *entries) return true;
+        QString problem;
+        if (writeRecord(kept, &problem)) return true;
+        if (why) *why = Path() + u'（' + problem + u'）';
+        return false;
     } catch (const std::runtime_error&) {  // db::Error or no program folder: kept for the next run
+        return true;
     }
 }
 

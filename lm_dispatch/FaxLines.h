@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lm_dispatch/lm_dispatch_export.h"
+#include "platform/files/RegularFile.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +18,8 @@ class Connection;
 // "job", "sendbox", "address", "request", "fax", "hand_over", "line", "tag", "file"}) is written before its number is
 // stored in its row, so the file knows of every hand-over even where the book's file does not; later entries
 // of the same hand-over ("hand_over": its own name, as a line may number a later request as it numbered an
-// earlier one) add what the program needs kept of it ("mark"), that it was taken back ("taken_back") or what
+// earlier one) add what the program needs kept of it ("mark"), that it was taken back ("taken_back", and
+// "may_go" when its line's sender may have had it in hand) or what
 // it came to ("outcome", "code", "settled"). Entries written before hand-overs were named belong to the last
 // request begun before them under the same number for the same row. The send log keeps only the request's number, which
 // means nothing to another line: a request is asked after only on the line recorded for it. An entry belongs
@@ -59,6 +61,9 @@ struct Recorded {
     QString line;
     QString mark;            // the program's hand-over mark, once delivered
     bool takenBack = false;  // called off before it went out
+    // Taken back from where its line's sender may have had it in hand (a fax folder's letter, at the run's
+    // end): it may have gone all the same.
+    bool mayGo = false;
     bool settled = false;    // its outcome below, as a run recorded it
     bool normal = false;
     QString code;
@@ -84,16 +89,18 @@ LM_DISPATCH_EXPORT std::optional<Request> Record(const Job& job, const Request& 
                                                  QString* why = nullptr);
 // The request was delivered; mark is what the program needs kept of it (nothing is written for none).
 LM_DISPATCH_EXPORT bool RecordHandOver(const Job& job, const Request& request, const QString& mark);
-// The request was taken back (withdrawn) before it went out.
-LM_DISPATCH_EXPORT bool RecordTakenBack(const Job& job, const Request& request);
+// The request was taken back (withdrawn) before it went out; mayGo: from where the line's sender may have had
+// it in hand (it may go all the same).
+LM_DISPATCH_EXPORT bool RecordTakenBack(const Job& job, const Request& request, bool mayGo = false);
 // What the request came to: a copy of the book, or the book itself when its file lost the row, settles
 // from it.
 LM_DISPATCH_EXPORT bool RecordOutcome(const Job& job, const Request& request, bool normal, const QString& code);
 
 // What the file knows of each of the job's rows, by address number; none when the file cannot be read (why
-// names it and says why).
+// names it and says why, fault what kept it from being read).
 LM_DISPATCH_EXPORT std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows,
-                                                                   QString* why = nullptr);
+                                                                   QString* why = nullptr,
+                                                                   files::OpenFault* fault = nullptr);
 
 // The line recorded for each of the job's requests, by address number; a request without a line recorded
 // for it has none.
@@ -106,20 +113,27 @@ inline constexpr int kSettledKeptDays = 35;
 
 // Tidies the file after a run on the book open on c: the entries of each request are merged into one; the
 // outcome the book holds for a request whose own is not written down is added; a request the book no longer
-// holds (sent again since, or a later request under its number) is forgotten, unless a copy of the book still lying under the path it was written
-// from may await it; a settled request is forgotten kSettledKeptDays after it settled, whichever book it
-// belongs to. A failure leaves everything as it was.
-LM_DISPATCH_EXPORT void ForgetSettled(db::Connection& c);
+// holds (sent again since, or a later request under its number) is forgotten; a settled request is
+// forgotten kSettledKeptDays after it settled, whichever book it belongs to. Only the entries of the book's
+// own file are matched with its rows (by the file's identity, or its path for entries written before
+// identities were kept): another file's (a copy's original, another book made from the same file) are left
+// to that file. A failure leaves everything as it was; false (why naming the file and saying why) when the
+// tidied record, or its lock, could not be written.
+LM_DISPATCH_EXPORT bool ForgetSettled(db::Connection& c, QString* why = nullptr);
 
 // The file's path.
 LM_DISPATCH_EXPORT QString Path();
 
 // The file is read whole, within jsonlines::kMaxBytes; the program keeps it well within that bound itself.
 // An entry that would take it past kTidyAtBytes first tidies it: each hand-over's entries merged into one,
-// then, while it is still above kTidyToBytes, settled requests forgotten, the longest settled first. A
-// request still awaiting its outcome is never forgotten so; an entry that would still take the file past
-// the bound is refused (the run stops) rather than leave a record no run could read.
+// then, while it is still above kTidyToBytes, settled requests forgotten, the longest settled first, but
+// for those of the entry's own job (what its run has just recorded). A request still awaiting its outcome
+// is never forgotten so; a record those keep above kTidyAtBytes is tidied again only once it has grown by
+// kTidyAgainBytes since (its first line keeps the size the tidy left), or would pass the bound with what was
+// added since; an entry that would still take the file past the bound is refused (the run stops) rather
+// than leave a record no run could read.
 inline constexpr qint64 kTidyAtBytes = qint64(48) << 20;
 inline constexpr qint64 kTidyToBytes = qint64(32) << 20;
+inline constexpr qint64 kTidyAgainBytes = qint64(4) << 20;
 
 }  // namespace faxlines

@@ -19,6 +19,7 @@
 #include "platform/fax/FaxProgram.h"
 #include "platform/fax/FaxSettings.h"
 #include "platform/files/ProcessFolders.h"
+#include "platform/files/RegularFile.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -64,18 +65,28 @@ const QString kFromRecord =
     u"%1 件のFAXは、このデータベースのファイルに届いていなかった送信結果を、FAXの送信記録から反映しました"_s;
 const QString kLineNotRecorded = u"FAXの送信先を記録できないため、送信を中止しました"_s;
 const QString kRecordUnreadable = u"FAXの送信記録を読めないため、送信を中止しました"_s;
+// A record larger than any run reads (an earlier version let it grow so): set aside, it stops nothing, and
+// what it knew is asked about rather than sent again unasked.
+const QString kRecordTooLarge =
+    u"FAXを送るには、このファイルを別の名前に変えるか、別のフォルダーへ移してください（Lumaroを終了する必要はありません）。"
+    u"移したあとの再送では、送信結果を待っていたFAXを送り直すかどうかを尋ねます。"_s;
+const QString kRecordNotTidied = u"FAXの送信記録を整理できませんでした（記録は元のまま残っています）"_s;
 const QString kTimedOut = u"FAXの送信結果が %1 分間届かないため、待つのをやめました。"_s;
 const QString kTimedOutWaiting =
     u"結果の届いていない %1 件は送信先に渡してあり、まだ送っている場合があるため、結果を確かめるまで再送しません"
     u"（再送すると、送信先に結果を確かめます）。"_s;
-const QString kTimedOutTakenBack = u"送信先から取り下げた %1 件は、再送で送り直します。"_s;
-const QString kStoppedTakenBack = u"中止したため、送信先から取り下げた %1 件は、再送で送り直します。"_s;
+const QString kTimedOutTakenBack = u"送信先から取り下げた %1 件は、"_s;
+const QString kStoppedTakenBack = u"中止したため、送信先から取り下げた %1 件は、"_s;
 const QString kStoppedCalledOff =
     u"中止したため、FAXサーバーで取り消した %1 件は、再送するとサーバーに結果を確かめ、送られていなければ送り直します。"_s;
-// A folder's sender that sends a letter where it lies may have it in hand when it is taken back.
+// A folder's sender that sends a letter where it lies may have it in hand when it is taken back: until its
+// outcome comes, a retry asks rather than send it again.
 const QString kTakenBackMayGo =
-    u"（送信先が送っている最中に取り下げたFAXは、そのまま送られる場合があります。その送信結果が届いていれば、"
-    u"再送では送り直さずに記録します）"_s;
+    u"送信先が送っている最中だった場合はそのまま送られます。再送では、その送信結果が届いていれば記録し、"
+    u"届いていなければ送り直すかどうかを尋ねます。"_s;
+const QString kTakenBackNoOutcome =
+    u"%1 件のFAXは、送信先が送っている最中に取り下げた場合があり、その送信結果が届いていないため再送していません"
+    u"（送信先がそのまま送っている場合があります）"_s;
 const QString kOtherFile =
     u"%1 件のFAXは、このデータベースと同じ内容の別のファイル（コピーなど）から送信を依頼した記録があるため再送していません"
     u"（そのファイルから送られている場合があります）"_s;
@@ -224,6 +235,7 @@ bool FaxRun::settleEarlierRequests() {
     std::vector<int> unknown;      // rows whose request's line is not known
     std::vector<int> untraced;     // rows whose request the program no longer sees, its outcome not come
     std::vector<int> vanished;     // rows whose request left no trace, not known to have been handed over
+    std::vector<int> mayHaveGone;  // rows whose letter was taken back while its sender may have had it in hand
     std::vector<int> otherFile;    // rows that hold no request, one of whose keys another file recorded
     int fromRecord = 0;            // rows settled from what the record of the lines kept
     int notOurs = 0;               // rows whose request's number the line gave another job
@@ -249,11 +261,12 @@ bool FaxRun::settleEarlierRequests() {
         QList<faxlines::Request> asked;
         for (const Earlier& e : rows) asked << e.row;
         QString unreadable;
+        files::OpenFault fault = files::OpenFault::None;
         const std::optional<QHash<int, faxlines::RowRecord>> recordsRead =
-            rows.empty() ? QHash<int, faxlines::RowRecord>() : faxlines::RecordsOf(lineKey_, asked, &unreadable);
+            rows.empty() ? QHash<int, faxlines::RowRecord>() : faxlines::RecordsOf(lineKey_, asked, &unreadable, &fault);
         if (!recordsRead) {
             // Without the record nothing can be told of what went out: nothing is asked after nor sent.
-            tell(kRecordUnreadable + u'\n' + unreadable);
+            tell(kRecordUnreadable + u'\n' + unreadable + (fault == files::OpenFault::TooLarge ? u'\n' + kRecordTooLarge : QString()));
             return false;
         }
         const QHash<int, faxlines::RowRecord>& records = *recordsRead;
@@ -291,7 +304,8 @@ bool FaxRun::settleEarlierRequests() {
             }
             if (took->takenBack) {
                 // A letter taken back while the sender had it in hand may have gone all the same: its outcome,
-                // once there, settles it rather than a second letter.
+                // once there, settles it rather than a second letter, and until then it is not sent again
+                // unasked. Only one that never reached the sender's hands goes again by itself.
                 if (took->line == line_) {
                     const fax::RequestState state = askAfter(*took, a, false);
                     if (state.kind == fax::RequestState::Kind::Finished) {
@@ -300,6 +314,17 @@ bool FaxRun::settleEarlierRequests() {
                         faxlines::RecordOutcome(lineKey_, request, state.normal, state.code);
                         continue;
                     }
+                    if (took->mayGo) {
+                        const bool lineHasIt = state.kind == fax::RequestState::Kind::Held ||
+                                               state.kind == fax::RequestState::Kind::NotOurs;
+                        if (lineHasIt) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                        else mayHaveGone.push_back(a.addressNo);
+                        continue;
+                    }
+                } else if (took->mayGo) {
+                    basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, true);
+                    ++elsewhere[took->line];
+                    continue;
                 }
                 basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, a.addressNo, false);
                 continue;
@@ -334,7 +359,7 @@ bool FaxRun::settleEarlierRequests() {
         }
         if (fromRecord > 0) tell(kFromRecord.arg(fromRecord));
         for (const auto& [held, why] : {std::pair{&unknown, kLineUnknown}, std::pair{&untraced, kNoOutcome},
-                                        std::pair{&vanished, kVanished}}) {
+                                        std::pair{&vanished, kVanished}, std::pair{&mayHaveGone, kTakenBackNoOutcome}}) {
             if (held->empty()) continue;
             const bool again = askToSendAgain(why.arg(held->size()));
             for (const int addressNo : *held) basSqlSendlog::UpdateSendlogFaxHeld(book_, sendboxNo_, addressNo, !again);
@@ -363,12 +388,15 @@ bool FaxRun::settleEarlierRequests() {
 }
 
 // What the program says of the row's earlier request, asked with the tag it went out with (requests
-// recorded without one went out with the job's). recall: the program is given the request's hand-over mark
-// first (not for one taken back: its files went as it was called off). A program that would not say leaves
-// it held; one that cannot be asked throws.
+// recorded without one went out as the program then made them: a server's job with the job's tag, a
+// folder's files under the number alone). recall: the program is given the request's hand-over mark first
+// (not for one taken back: its files went as it was called off). A program that would not say leaves it
+// held; one that cannot be asked throws.
 fax::RequestState FaxRun::askAfter(const faxlines::Recorded& took, const faxlines::Request& row, bool recall) {
     if (recall && !took.mark.isEmpty()) program_.recallHandOver(took.requestNo, took.mark);
-    const QString tag = took.tag.isEmpty() ? UnnamedFaxRequestTag(lineKey_, row.addressNo, row.faxNumber) : took.tag;
+    const QString tag = took.tag.isEmpty()
+                            ? program_.untaggedRequestTag(UnnamedFaxRequestTag(lineKey_, row.addressNo, row.faxNumber))
+                            : took.tag;
     try {
         return program_.lookUp(took.requestNo, row.faxNumber, tag);
     } catch (const fax::Error& refusal) {
@@ -793,11 +821,12 @@ FaxRun::Closed FaxRun::finish(bool recount) {
     for (const int requestNo : program_.takenBack()) {
         if (!stored_.contains(requestNo)) continue;
         ++closed.takenBack;
-        faxlines::RecordTakenBack(lineKey_, stored_.value(requestNo));
+        // Taken from where the sender may have had it in hand.
+        faxlines::RecordTakenBack(lineKey_, stored_.value(requestNo), true);
     }
     for (const int requestNo : program_.calledOff())
         if (stored_.contains(requestNo)) ++closed.calledOff;
-    if (book_.isOpen()) faxlines::ForgetSettled(book_);
+    if (QString why; book_.isOpen() && !faxlines::ForgetSettled(book_, &why)) tell(kRecordNotTidied + u'\n' + why);
     if (merger_) {
         if (job_->useContent.trimmed() == u"2"_s) merger_->close_word_app();
         merger_.reset();

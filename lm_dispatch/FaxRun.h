@@ -26,8 +26,9 @@ struct RequestState;
 // The fax run of one job, without a window: load() reads the job, its content, the rows still to be sent
 // and the account (the sender); run() opens the fax program, asks it after the requests an earlier run left
 // without an outcome on its line (recording what it says, rows it still holds kept out of the run; those
-// another line took are left to that line, FaxLines.h; those whose line is not known, or handed over and no
-// longer seen by the program, wait unless the user says to send them again; rows whose request the book's
+// another line took are left to that line, FaxLines.h; those whose line is not known, handed over and no
+// longer seen by the program, or taken back while its sender may have had them in hand, wait unless the user
+// says to send them again, until their outcome comes; rows whose request the book's
 // file lost are settled from that record), reads the rows to send again, makes one request per row with the content
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/files/RegularFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 
 #include <optional>
@@ -20,16 +20,19 @@ namespace jsonlines {
 inline constexpr qsizetype kMaxBytes = 64 << 20;
 
 // The objects of the file in order; none when it is missing. A file that cannot be read (no regular file, a
-// link, beyond kMaxBytes) is none of them: nullopt, with why ("<file>（<reason>）") for a message.
-inline std::optional<QList<QJsonObject>> read(const QString& path, QString* why = nullptr) {
+// link, beyond kMaxBytes) is none of them: nullopt, with why ("<file>（<reason>）") for a message and what
+// kept it from being read in fault.
+inline std::optional<QList<QJsonObject>> read(const QString& path, QString* why = nullptr,
+                                              files::OpenFault* fault = nullptr) {
     QList<QJsonObject> entries;
-    files::OpenFault fault = files::OpenFault::None;
+    files::OpenFault refused = files::OpenFault::None;
     int error = 0;
     const std::optional<QByteArray> bytes =
-        files::readWholeRegularFile(path, kMaxBytes, files::Links::Refuse, &fault, &error);
+        files::readWholeRegularFile(path, kMaxBytes, files::Links::Refuse, &refused, &error);
+    if (fault) *fault = refused;
     if (!bytes) {
-        if (fault == files::OpenFault::Missing) return entries;
-        if (why) *why = path + u'（' + files::faultText(fault, error, kMaxBytes) + u'）';
+        if (refused == files::OpenFault::Missing) return entries;
+        if (why) *why = path + u'（' + files::faultText(refused, error, kMaxBytes) + u'）';
         return std::nullopt;
     }
     for (const QByteArray& line : bytes->split('\n')) {
@@ -42,14 +45,23 @@ inline std::optional<QList<QJsonObject>> read(const QString& path, QString* why 
 // One object as its line.
 inline QByteArray line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
-// Replaces the file whole (mode 0600); no objects remove it. False when it cannot be written.
-inline bool write(const QString& path, const QList<QJsonObject>& entries) {
-    if (entries.isEmpty()) return !QFile::exists(path) || QFile::remove(path);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const QJsonObject& o : entries) f.write(line(o));
-    return f.commit();
+// The objects as the file holds them.
+inline QByteArray lines(const QList<QJsonObject>& entries) {
+    QByteArray bytes;
+    for (const QJsonObject& o : entries) bytes += line(o);
+    return bytes;
+}
+
+// Replaces the file whole (mode 0600); no objects remove it. The old file stays as it was unless every byte
+// of the new one is on disk: false then, why saying why ("ディスクの空きが足りません", the system's text).
+inline bool write(const QString& path, const QList<QJsonObject>& entries, QString* why = nullptr) {
+    if (entries.isEmpty()) {
+        QFile file(path);
+        if (!file.exists() || file.remove()) return true;
+        if (why) *why = file.errorString();
+        return false;
+    }
+    return files::replaceWhole(path, lines(entries), files::Replaced::Private, why);
 }
 
 }  // namespace jsonlines

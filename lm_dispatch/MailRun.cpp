@@ -477,8 +477,9 @@ bool MailRun::recordResult(int addressNo, const QString& status) {
                 serve(kWriteWaitMs);
                 continue;
             }
-            const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, lastDetailCode_);
-            tell(kept ? pendingresults::KeptMessage() : e.message());
+            QString why;
+            const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, lastDetailCode_, &why);
+            tell(kept ? pendingresults::KeptMessage() : pendingresults::NotKeptMessage(e.message(), why));
             stopRequest_ = true;  // nothing more leaves before its result can be written
             return false;
         }

@@ -273,8 +273,9 @@ bool PrintRun::record(int addressNo, Outcome outcome) {
         basSqlSendlog::UpdateSendlogStatus(book_, sendboxNo_, addressNo, status, code);
         return true;
     } catch (const db::Error& e) {
-        const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, code);
-        tell(kept ? pendingresults::KeptMessage() : e.message());
+        QString why;
+        const bool kept = pendingresults::Keep(book_.dataSource(), sendboxNo_, addressNo, status, code, &why);
+        tell(kept ? pendingresults::KeptMessage() : pendingresults::NotKeptMessage(e.message(), why));
         stopRequest_ = true;  // nothing more is printed that could not be recorded
         return false;
     }

@@ -5,6 +5,7 @@
 #include "lm_mailview/Splitter_Preview.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Error.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ProgramFolder.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -125,14 +125,11 @@ void lm_mailviewFrom::ShowHtmlPreview(int address) {
     Email_preview merge;
     const QString html = merge.lm_merge_Html(basConnStr, address, htmlSource_);
     // Written as the page says it is written: the browser reads it by its declaration.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text::htmlInDeclaredCharset(html)) >= 0 && file.commit();
-    if (!written) {
+    if (!files::replaceWhole(path, text::htmlInDeclaredCharset(html), files::Replaced::Private)) {
         // Nothing to show but an empty page; the next selection tries again.
         htmlView->clear();
         return;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QUrl url = QUrl::fromLocalFile(path);
     // The browser keeps a page it has shown: the same address must be read again.
     if (htmlView->source() == url)

@@ -1,5 +1,6 @@
 #include "webloom/PageEditor.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Named.h"
 #include "platform/text/Cp932.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextCursor>
@@ -223,8 +223,7 @@ bool PageEditor::writeHtml(const QString& path) {
     if (path.isEmpty()) return false;
     // Characters Shift-JIS lacks go in as numeric references, which every mail program shows.
     const QByteArray bytes = text::toCp932Html(pageHtml());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return files::replaceWhole(path, bytes, files::Replaced::AsBefore);
 }
 
 bool PageEditor::openDocument(const QString& path) {

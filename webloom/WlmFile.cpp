@@ -1,7 +1,8 @@
 #include "webloom/WlmFile.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +18,8 @@ bool write(const QString& path, const Document& document) {
     QString address = document.questionnaireAddress;
     address.remove(u'\r').remove(u'\n');  // one header line
     QByteArray bytes = kMagic + '\n' + kQuestionnaire + ": " + address.toUtf8() + "\n\n" + document.html.toUtf8();
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // A full disk keeps the document as it was.
+    return files::replaceWhole(path, bytes, files::Replaced::AsBefore);
 }
 
 std::optional<Document> read(const QString& path) {

@@ -70,8 +70,8 @@ TEST_F(FaxRunFixture, ALaterRequestUnderAnOldNumberInheritsNothingFromTheOldOne)
 }
 
 // The same on a fax folder set up afresh without its counter: the run's time-out takes the letters back, the
-// folder is emptied, a retry writes them again under the same numbers and the sender takes them; that retry
-// ends before their outcomes. The next retry asks before writing any again (No: they wait).
+// folder is emptied, a retry told to send them again writes them under the same numbers and the sender takes
+// them; that retry ends before their outcomes. The next retry asks before writing any again (No: they wait).
 TEST_F(FaxRunFixture, LettersWrittenAgainToAFolderSetUpAfreshAreAskedAboutNotWrittenAThirdTime) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
@@ -86,7 +86,9 @@ TEST_F(FaxRunFixture, LettersWrittenAgainToAFolderSetUpAfreshAreAskedAboutNotWri
     ASSERT_NO_FATAL_FAILURE(fax::testing::setUpAfresh(drop.path()));
     sender.takes = [](int) { return true; };
     fax::FolderFaxProgram afresh({drop.path(), true, 10});
-    EXPECT_EQ(runHeadless(job, 300, &afresh), FaxRun::End::TimedOut);
+    EXPECT_EQ(runHeadless(job, 300, &afresh, true), FaxRun::End::TimedOut);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"3 件のFAXは、送信先が送っている最中に取り下げた場合があり"_s)) << asked[0].toStdString();
     ASSERT_EQ(sender.taken, (QList<int>{1, 2, 3}));
     ASSERT_EQ(outcomes(job), (QStringList{u"1|9|0||1"_s, u"2|9|0||2"_s, u"3|9|0||3"_s}));
 

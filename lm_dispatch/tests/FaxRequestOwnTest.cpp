@@ -7,6 +7,7 @@
 #include "lm_dispatch/tests/FaxRunFixture.h"
 #include "lm_dispatch/tests/TakingSender.h"
 #include "platform/fax/FolderFaxProgram.h"
+#include "platform/files/testing/SmallDisk.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDateTime>
@@ -19,10 +20,6 @@
 
 #include <memory>
 
-#include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 
 using fax::testing::ScriptedOutcome;
 using When = ScriptedOutcome::When;
@@ -49,21 +46,6 @@ std::unique_ptr<fax::FolderFaxProgram> anotherBooksJob(const QString& folder, co
         other.deliver(other.request(r), pdf);
     }
     return program;
-}
-
-// A line of the record for another book's job 7: its request to the address, settled then (or awaited).
-QByteArray otherBooksEntry(int address, const QString& settled) {
-    QJsonObject o{{u"book"_s, u"/home/office/住所録.lmdb"_s}, {u"made"_s, u"2026/11/01"_s},
-                  {u"job"_s, u"2026/11/20 10:00:00"_s}, {u"sendbox"_s, 7}, {u"address"_s, address},
-                  {u"request"_s, address}, {u"fax"_s, u"03-0000-0000"_s},
-                  {u"hand_over"_s, u"00000000-0000-0000-0000-%1"_s.arg(address, 12, 10, QChar(u'0'))},
-                  {u"line"_s, u"folder:/srv/fax"_s}};
-    if (!settled.isEmpty()) {
-        o.insert(u"outcome"_s, u"0"_s);
-        o.insert(u"code"_s, u"0"_s);
-        o.insert(u"settled"_s, settled);
-    }
-    return jsonlines::line(o);
 }
 
 }  // namespace
@@ -162,13 +144,17 @@ TEST_F(FaxRunFixture, OutcomesOfAShareConnectedLateSettleNothing) {
 
 // A sender that sends each letter where it lies and writes its outcome once the fax is through: the run's
 // time-out (or 中止) takes the letters back while it may be sending them, and says they may still go. Those
-// whose outcome the sender then writes are settled by it at the retry; only the one without goes again.
-TEST_F(FaxRunFixture, AnOutcomeWrittenAfterItsLetterWasTakenBackSettlesIt) {
+// whose outcome the sender then writes are settled by it at the retry; the one without is asked about (No:
+// it waits, nothing written) at every retry until its outcome comes (then settled by it) or a Yes sends it.
+TEST_F(FaxRunFixture, ALetterTakenBackIsAskedAboutUntilItsOutcomeComes) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
-    const QString mayGo = u"送信先が送っている最中に取り下げたFAXは、そのまま送られる場合があります"_s;
+    const QString mayGo =
+        u"送信先が送っている最中だった場合はそのまま送られます。再送では、その送信結果が届いていれば記録し、"
+        u"届いていなければ送り直すかどうかを尋ねます。"_s;
+    const QString question = u"1 件のFAXは、送信先が送っている最中に取り下げた場合があり、その送信結果が届いていないため再送していません"_s;
     for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "中止" : "time-out");
+        SCOPED_TRACE(stopped ? "中止, then its outcome" : "time-out, then Yes");
         QFile::remove(faxlines::Path());
         const int job = preparedJob();
         QTemporaryDir drop;
@@ -190,27 +176,42 @@ TEST_F(FaxRunFixture, AnOutcomeWrittenAfterItsLetterWasTakenBackSettlesIt) {
             run.setResultTimeout(5000);
             EXPECT_EQ(run.run(), FaxRun::End::Stopped);
             ASSERT_FALSE(told.isEmpty());
-            EXPECT_TRUE(told.last().startsWith(u"中止したため、送信先から取り下げた 3 件は、再送で送り直します"_s))
-                << told.last().toStdString();
+            EXPECT_EQ(told.last(), u"中止したため、送信先から取り下げた 3 件は、"_s + mayGo);
         } else {
             EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
             ASSERT_FALSE(told.isEmpty());
-            EXPECT_TRUE(told.last().contains(u"送信先から取り下げた 3 件は、再送で送り直します"_s)) << told.last().toStdString();
+            EXPECT_TRUE(told.last().endsWith(u"送信先から取り下げた 3 件は、"_s + mayGo)) << told.last().toStdString();
         }
-        EXPECT_TRUE(told.last().contains(mayGo)) << told.last().toStdString();
         ASSERT_EQ(sender.seen, (QList<int>{1, 2, 3}));
         EXPECT_TRUE(QDir(drop.path()).entryList({u"fax-*.pdf"_s}, QDir::Files).isEmpty());
 
-        // The sender had the first two in hand: they went through.
+        // The sender had the first two in hand: they went through. The third's outcome has not come.
         sender.answer(1, "done");
         sender.answer(2, "failed:31");
         asked.clear();
         told.clear();
         fax::FolderFaxProgram retry({drop.path(), true, 10});
-        EXPECT_EQ(runHeadless(job, 300, &retry, false), FaxRun::End::TimedOut) << told.join(u'\n').toStdString();
-        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
-        EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4}));
-        EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|9|0||4"_s}));
+        EXPECT_EQ(runHeadless(job, 300, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
+        ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+        EXPECT_TRUE(asked[0].startsWith(question)) << asked[0].toStdString();
+        EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+        EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|9|1|9|3"_s}));
+
+        asked.clear();
+        if (stopped) sender.answer(3, "done");
+        fax::FolderFaxProgram again({drop.path(), true, 10});
+        EXPECT_EQ(runHeadless(job, 300, &again, true), stopped ? FaxRun::End::Finished : FaxRun::End::TimedOut)
+            << told.join(u'\n').toStdString();
+        if (stopped) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+            EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+            EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|0|0|0|3"_s}));
+        } else {
+            ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+            EXPECT_TRUE(asked[0].startsWith(question)) << asked[0].toStdString();
+            EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4}));
+            EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|1|1|31|2"_s, u"3|9|0||4"_s}));
+        }
     }
 }
 
@@ -299,23 +300,10 @@ TEST_F(FaxRunFixture, AFullDiskIsNamedAsWhyTheLineCannotBeRecorded) {
     content(u"x"_s, QVariant());
     addAddress(1, u"a"_s, u"b"_s, QVariant(), false);
     const int job = preparedJob();
-    QTemporaryDir home;
-    if (::mount("tmpfs", QFile::encodeName(home.path()).constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "a small disk cannot be mounted here (" << std::strerror(errno) << "): needs root";
-    const QByteArray before = qgetenv("LUMARO_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("LUMARO_HOME", before);
-        ::umount2(QFile::encodeName(home.path()).constData(), MNT_DETACH);
-    });
-    qputenv("LUMARO_HOME", home.path().toLocal8Bit());
-    ASSERT_TRUE(QDir().mkpath(u"%1/work/html"_s.arg(home.path())));
-    {
-        QFile filler(QDir(home.path()).filePath(u"filler"_s));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+    files::testing::SmallDisk disk(256 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const auto home = programFolderAt(disk.path());
+    ASSERT_TRUE(disk.fill(0));
     told.clear();
     EXPECT_EQ(runHeadless(job, 300), FaxRun::End::NotSent);
     ASSERT_FALSE(told.isEmpty());

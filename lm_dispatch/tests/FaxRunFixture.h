@@ -2,6 +2,7 @@
 
 #include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/FaxRun.h"
+#include "lm_dispatch/JsonLinesFile.h"
 #include "lm_dispatch/frmExecutingFax.h"
 #include "lm_dispatch/tests/JobFixture.h"
 #include "platform/fax/FaxSettings.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,6 +130,20 @@ public:
         }
         EXPECT_TRUE(book.contains(file)) << book.toStdString();
         return QString(book).replace(file, copy);
+    }
+    // A line of the record for another book's job 7: its request to the address, settled then (or awaited).
+    static QByteArray otherBooksEntry(int address, const QString& settled) {
+        QJsonObject o{{u"book"_s, u"/home/office/住所録.lmdb"_s}, {u"made"_s, u"2026/11/01"_s},
+                      {u"job"_s, u"2026/11/20 10:00:00"_s}, {u"sendbox"_s, 7}, {u"address"_s, address},
+                      {u"request"_s, address}, {u"fax"_s, u"03-0000-0000"_s},
+                      {u"hand_over"_s, u"00000000-0000-0000-0000-%1"_s.arg(address, 12, 10, QChar(u'0'))},
+                      {u"line"_s, u"folder:/srv/fax"_s}};
+        if (!settled.isEmpty()) {
+            o.insert(u"outcome"_s, u"0"_s);
+            o.insert(u"code"_s, u"0"_s);
+            o.insert(u"settled"_s, settled);
+        }
+        return jsonlines::line(o);
     }
     int errCount(int job) { return c.scalar(u"SELECT ERR_COUNT FROM SENDBOX WHERE SENDBOX_NO = ?"_s, {job}).toInt(); }
     QStringList requests() const { return program.calls.filter(QRegularExpression(u"^request\\|"_s)); }

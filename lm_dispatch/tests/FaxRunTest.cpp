@@ -711,9 +711,10 @@ TEST_F(FaxRunFixture, StaleOutcomesInTheFaxFolderSettleNoRowWhateverItsCounterSa
 }
 
 // A fax folder awaiting outcomes whose sender takes each job's files away: at the time-out the run takes back
-// the letter still lying there and says how many were handed over and wait; a retry writes only that one
-// again and asks before sending the others (No by default: they wait, unsent, out of the retry). Once the
-// sender writes an outcome, the next retry records it; only a Yes sends the rest again.
+// the letter still lying there and says how many were handed over and wait. A retry asks before sending any
+// of them again, those handed over and the one taken back (the sender may have had it in hand): No by
+// default, they wait, unsent, out of the retry. Once the sender writes an outcome, the next retry records
+// it; only a Yes sends the rest again.
 TEST_F(FaxRunFixture, LettersTheFolderSenderTookWaitForTheirOutcomeAndGoAgainOnlyWhenAsked) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
@@ -725,30 +726,32 @@ TEST_F(FaxRunFixture, LettersTheFolderSenderTookWaitForTheirOutcomeAndGoAgainOnl
     EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.last().contains(u"結果の届いていない 2 件は送信先に渡してあり"_s)) << told.last().toStdString();
-    EXPECT_TRUE(told.last().contains(u"送信先から取り下げた 1 件は、再送で送り直します"_s)) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(u"送信先から取り下げた 1 件は、送信先が送っている最中だった場合はそのまま送られます"_s))
+        << told.last().toStdString();
     EXPECT_FALSE(told.last().contains(u"再送できます"_s)) << told.last().toStdString();
     EXPECT_EQ(outcomes(job), (QStringList{u"1|9|0||1"_s, u"2|9|0||2"_s, u"3|9|0||3"_s}));
 
     sender.takes = [](int) { return true; };
-    sender.outcome = [](int n) { return n == 4 ? QByteArray("done") : QByteArray(); };
-    const QString why = u"2 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"_s;
     fax::FolderFaxProgram retry({drop.path(), true, 10});
     EXPECT_EQ(runHeadless(job, 2000, &retry, false), FaxRun::End::Finished) << told.join(u'\n').toStdString();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(why)) << asked[0].toStdString();
-    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4}));
-    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s, u"3|0|0|0|4"_s}));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith(u"2 件のFAXは、送信先に渡したあと送信結果が届いていないため再送していません"_s))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(u"1 件のFAXは、送信先が送っている最中に取り下げた場合があり"_s)) << asked[1].toStdString();
+    EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|9|1|9|1"_s, u"2|9|1|9|2"_s, u"3|9|1|9|3"_s}));
 
-    // The sender's outcome for the first comes; the second is sent again only on Yes.
+    // The sender's outcome for the first comes; the others are sent again only on Yes.
     sender.answer(1, "failed:31");
     sender.outcome = [](int) { return QByteArray("done"); };
     asked.clear();
     fax::FolderFaxProgram last({drop.path(), true, 10});
     EXPECT_EQ(runHeadless(job, 2000, &last, true), FaxRun::End::Finished) << told.join(u'\n').toStdString();
-    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].startsWith(u"1 件のFAXは、送信先に渡したあと"_s)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(u"1 件のFAXは、送信先が送っている最中に取り下げた場合があり"_s)) << asked[1].toStdString();
     EXPECT_EQ(sender.seen, (QList<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|31|1"_s, u"2|0|0|0|5"_s, u"3|0|0|0|4"_s}));
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|1|1|31|1"_s, u"2|0|0|0|4"_s, u"3|0|0|0|5"_s}));
 }
 
 // A book copied before the run recorded its request numbers (as a book copied without its journal after a

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +96,16 @@ public:
         return out;
     }
     // A file of the test's own; call under ASSERT_NO_FATAL_FAILURE.
+    // The program folder is folder (with its work folder) for as long as what this returns lives.
+    [[nodiscard]] static auto programFolderAt(const QString& folder) {
+        const QByteArray before = qgetenv("LUMARO_HOME");
+        qputenv("LUMARO_HOME", folder.toLocal8Bit());
+        QDir().mkpath(folder + u"/work/html"_s);
+        return qScopeGuard([before] {
+            if (before.isNull()) qunsetenv("LUMARO_HOME");
+            else qputenv("LUMARO_HOME", before);
+        });
+    }
     static void writeBytes(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

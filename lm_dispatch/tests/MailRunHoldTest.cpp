@@ -1,5 +1,6 @@
 #include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/tests/MailRunFixture.h"
+#include "platform/files/testing/SmallDisk.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,6 +106,35 @@ TEST_F(MailRunHoldTest, AResultThatCannotBeWrittenIsKeptAndWrittenBeforeTheRetry
     letRunEnd();
     EXPECT_TRUE(Mail().retry(job));
     EXPECT_EQ(received(), (QStringList{u"a1@example.jp"_s, u"a2@example.jp"_s, u"a3@example.jp"_s}));
+}
+
+// A result the book does not take (a failing write) while the program folder's disk is full: it cannot be
+// kept either, and the run says so, naming the file and why, and stops before the next address, as it does
+// when nothing can be written. What the file kept for another book stays as it was.
+TEST_F(MailRunHoldTest, AResultThatCannotBeKeptOnAFullDiskIsSaidSoAndTheRunStops) {
+    files::testing::SmallDisk disk(256 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const auto home = programFolderAt(disk.path());
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, u"a%1@example.jp"_s.arg(no), false);
+    ASSERT_TRUE(pendingresults::Keep(dir.filePath(u"other.lmdb"_s), 4, 1, u"0"_s, u"0"_s));
+    QFile kept(pendingresults::PendingResultsPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    c.execute(u"CREATE TRIGGER failing_disk BEFORE UPDATE OF STATUS ON SENDLOG "
+              u"BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+    ASSERT_TRUE(disk.fill(0));
+    const int job = runJob();
+    c.execute(u"DROP TRIGGER failing_disk"_s);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+    const QString told = messages.texts().first();
+    EXPECT_TRUE(told.startsWith(u"送信結果を書き込めず、保存もできなかったため、送信を中止しました"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(pendingresults::PendingResultsPath() + u"（ディスクの空きが足りません）"_s)) << told.toStdString();
+    EXPECT_EQ(received(), QStringList{u"a1@example.jp"_s});
+    EXPECT_EQ(status(job, 2), u"9/"_s);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
 }
 
 // Kept results belong to their book: another book's are left for it.

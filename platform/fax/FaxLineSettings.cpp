@@ -219,7 +219,11 @@ void FaxLineSettings::onOk() {
         // A password typed empty drops the old one from the secret service.
         if (line.passwordReference.isEmpty()) removePassword(passwordReference_);
     }
-    storeLine(line);
+    if (QString why; !storeLine(line, &why)) {
+        // The line stays as it was set up: the window stays open for another try.
+        forms::msgBox(this, u"FAXの設定を保存できませんでした\n"_s + why, forms::Buttons::Ok, forms::Icon::Critical);
+        return;
+    }
     accept();
 }
 

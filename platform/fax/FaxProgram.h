@@ -98,6 +98,9 @@ public:
     // Asks after a request made earlier to the recipient faxNumber with the tag it was made with (open()
     // first). Error (Connection) when the program cannot be asked; Refused when it would not say.
     virtual RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) = 0;
+    // The tag to ask after a request with (lookUp) that the caller recorded without one: jobTag is what its
+    // jobs carried then (a server's JOBINFO). A fax folder named such a request's files by its number alone.
+    virtual QString untaggedRequestTag(const QString& jobTag) const { return jobTag; }
     // What the program needs kept of a delivered request to judge it later without its files (a fax folder:
     // when they were written); empty when nothing. The caller keeps it with the request.
     virtual QString handOverMark(int requestNo) const {

@@ -23,8 +23,6 @@ QString setting(const QString& key, const QString& defaultValue = {}) {
     return forms::getSetting(kApp, kSection, key, defaultValue).trimmed();
 }
 
-void save(const QString& key, const QString& value) { forms::saveSetting(kApp, kSection, key, value); }
-
 std::function<std::unique_ptr<FaxProgram>()>& factory() {
     static std::function<std::unique_ptr<FaxProgram>()> f;
     return f;
@@ -47,14 +45,16 @@ LineSettings storedLine() {
     return line;
 }
 
-void storeLine(const LineSettings& line) {
-    save(u"FaxHost"_s, line.host);
-    save(u"FaxPort"_s, QString::number(line.port));
-    save(u"FaxUser"_s, line.user);
-    save(u"FaxPassword"_s, line.passwordReference);
-    save(u"FaxFolder"_s, line.folder);
-    save(u"FaxFolderResults"_s, line.waitForResults ? u"1"_s : u"0"_s);
-    save(u"FaxResultTimeout"_s, QString::number(std::max(1, line.resultTimeoutMinutes)));
+bool storeLine(const LineSettings& line, QString* why) {
+    return forms::saveSettings(kApp, kSection,
+                               {{u"FaxHost"_s, line.host},
+                                {u"FaxPort"_s, QString::number(line.port)},
+                                {u"FaxUser"_s, line.user},
+                                {u"FaxPassword"_s, line.passwordReference},
+                                {u"FaxFolder"_s, line.folder},
+                                {u"FaxFolderResults"_s, line.waitForResults ? u"1"_s : u"0"_s},
+                                {u"FaxResultTimeout"_s, QString::number(std::max(1, line.resultTimeoutMinutes))}},
+                               why);
 }
 
 // The account database first: USER may be unset (a service) or still name the user before su.

@@ -25,7 +25,9 @@ struct LineSettings {
 };
 
 LineSettings storedLine();
-void storeLine(const LineSettings& line);
+// Stores every key at once; false (why saying why) when the settings file cannot be written: it then stays
+// as it was.
+bool storeLine(const LineSettings& line, QString* why = nullptr);
 
 // The name a server is logged in to when no user is set: the login name of the account this process runs
 // as (the account database's; USER only where the database has none).

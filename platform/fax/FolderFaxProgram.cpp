@@ -1,13 +1,13 @@
 #include "platform/fax/FolderFaxProgram.h"
 
 #include "platform/files/RegularFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -43,15 +43,15 @@ QString withoutTrailingBlanks(const QString& name) {
     return name.left(end);
 }
 
-// Writes the bytes under a temporary name in the same folder and renames the file into place. Returns the
-// file's stamp as written, taken before the rename: the folder's sender may take the file at once.
+// Writes the bytes under a temporary name in the same folder and renames the file into place once every byte
+// is on disk: a full disk leaves the old file (the counter) as it was. Returns the file's stamp as written,
+// taken before the rename: the folder's sender may take the file at once.
 qint64 writeInPlace(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    struct stat st {};
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        ::fstat(file.handle(), &st) != 0 || !file.commit())
-        throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, file.errorString()));
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    QString problem;
+    qint64 stamp = 0;
+    if (!files::replaceWhole(path, bytes, files::Replaced::AsBefore, &problem, &stamp))
+        throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, problem));
+    return stamp;
 }
 
 // When the file at path (never through a link) was last written, in nanoseconds as the folder's file system

@@ -49,6 +49,8 @@ public:
     // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); both gone
     // and no mark recalled: Vanished; a letter without its sidecar (removed) or another fax's: Unknown.
     RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
+    // Requests made before they had tags of their own were named fax-<n>.
+    QString untaggedRequestTag(const QString&) const override { return {}; }
     // The stamp of the request's files as written and its job's name: what tells a later lookUp that it was
     // handed over, and which files are its own.
     QString handOverMark(int requestNo) const override;

@@ -55,8 +55,10 @@ bool setDefaultPrinter(const QString& name, QString* error) {
         if (error) *error = u"プリンタ「%1」が見つかりません。"_s.arg(name);
         return false;
     }
-    forms::saveSetting(kApp, kSection, kKey, name);
-    return true;
+    QString why;
+    if (forms::saveSetting(kApp, kSection, kKey, name, &why)) return true;
+    if (error) *error = u"プリンタ「%1」を既定にできません（%2）。"_s.arg(name, why);
+    return false;
 }
 
 bool printerSupportsPaper(const QString& printerName, int paperCode) {

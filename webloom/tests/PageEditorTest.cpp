@@ -1,3 +1,4 @@
+#include "platform/files/testing/SmallDisk.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -49,6 +51,11 @@ QStringList buttonTexts(const QWidget* dialog) {
     if (const auto* box = dialog->findChild<QDialogButtonBox*>())
         for (const QAbstractButton* b : box->buttons()) texts << b->text();
     return texts;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 class PageEditorTest : public ::testing::Test {
@@ -185,6 +192,30 @@ TEST_F(PageEditorTest, SavedAndOpenedAgainThePageIsTheSame) {
     EXPECT_TRUE(messages.texts().isEmpty());  // the box comes after the answer
     QCoreApplication::processEvents();
     EXPECT_EQ(messages.texts().value(0).section(u'\n', 0, 0), u"文書を開けません。"_s);
+}
+
+// Saved on a disk too full for the page (none left, or a page's room): the save fails and the document and
+// the HTML written before stay as they were, byte for byte.
+TEST_F(PageEditorTest, ASaveTheDiskCannotTakeKeepsTheFilesAsTheyWere) {
+    files::testing::SmallDisk disk(256 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const QString document = QDir(disk.path()).filePath(u"a.wlm"_s);
+    const QString html = QDir(disk.path()).filePath(u"a.html"_s);
+    editor.insertText(u"ご案内 {{氏名}}"_s);
+    ASSERT_TRUE(editor.saveDocument(document));
+    ASSERT_TRUE(editor.writeHtml(html));
+    const QByteArray documentBefore = contentOf(document);
+    const QByteArray htmlBefore = contentOf(html);
+    editor.insertText(QString(3000, u'長'));
+    for (const qint64 leaving : {0, 4096}) {
+        SCOPED_TRACE(leaving);
+        disk.empty();
+        ASSERT_TRUE(disk.fill(leaving));
+        EXPECT_FALSE(editor.saveDocument(document));
+        EXPECT_FALSE(editor.writeHtml(html));
+        EXPECT_EQ(contentOf(document), documentBefore);
+        EXPECT_EQ(contentOf(html), htmlBefore);
+    }
 }
 
 // The editor's own dialogs (the table's size, the picture file), not the scripted stand-ins, as the program

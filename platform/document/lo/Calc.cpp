@@ -1,6 +1,7 @@
 #include "platform/document/lo/Calc.h"
 
 #include "platform/document/lo/Uno.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -378,6 +379,8 @@ void LoWorkbook::saveAs(const QString& file) {
         });
         // soffice writes with its own umask (only ours): the file gets the permissions of the one made here.
         ::chmod(tempName.constData(), temp.mode);
+        // On disk before it takes the old one's place: a power cut never leaves an empty workbook there.
+        if (!files::syncFile(temp.path)) throw Error(Failed, file + u" に保存できません: "_s + errnoText());
         if (::rename(tempName.constData(), QFile::encodeName(file).constData()) != 0)
             throw Error(Failed, file + u" に保存できません: "_s + errnoText());
     } catch (...) {

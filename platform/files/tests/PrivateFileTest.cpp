@@ -1,4 +1,5 @@
 #include "platform/files/PrivateFile.h"
+#include "platform/files/tests/FileState.h"
 #include "platform/files/testing/FifoTrap.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using files::testing::contentOf;
+using files::testing::modeOf;
+using files::testing::writeFile;
 using files::PrivateFile;
 using Use = PrivateFile::Use;
 using Fault = PrivateFile::Fault;
@@ -31,25 +35,6 @@ struct Case {
     std::optional<QByteArray> contentAfter;   // of the file itself, when it is one
     int modeAfter;                            // of the file itself, when it is one
 };
-
-int modeOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes, int mode) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
-}
 
 const Case kCases[] = {
     {"append, none yet", Before::Nothing, Use::Append, Fault::None, "new", 0600},

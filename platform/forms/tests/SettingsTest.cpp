@@ -1,8 +1,10 @@
 #include "platform/forms/Settings.h"
+#include "platform/files/testing/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -84,6 +86,42 @@ TEST_F(Settings, ListsReadAsWrittenByHandOrSaved) {
         }
         EXPECT_EQ(forms::getSettingList(app, u"Hosts"_s, u"Names"_s), c.expected) << (c.line ? c.line : "saved");
     }
+}
+
+// A disk too full for the new settings file (none left, or a page): saving says so and every value stays as
+// it was, on the disk and as read back (QSettings alone renames the empty or cut file over them).
+TEST_F(Settings, AFullDiskKeepsTheSettingsAsTheyWere) {
+    files::testing::SmallDisk disk(256 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const QString configuration = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, disk.path());
+    const auto restore = qScopeGuard([&] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configuration); });
+    const QString file = QSettings(u"Lumaro"_s, app).fileName();
+    ASSERT_TRUE(file.startsWith(disk.path())) << file.toStdString();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(forms::saveSetting(app, u"Settings"_s, u"Key%1"_s.arg(i), u"value %1"_s.arg(i)));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const qint64 leaving : {0, 4096}) {
+        SCOPED_TRACE(leaving);
+        disk.empty();
+        ASSERT_TRUE(disk.fill(leaving));
+        QString why;
+        EXPECT_FALSE(forms::saveSettings(app, u"Settings"_s, {{u"FaxFolder"_s, QString(6000, u'x')}, {u"Key1"_s, u"changed"_s}}, &why));
+        EXPECT_EQ(why, u"ディスクの空きが足りません"_s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_EQ(forms::getSetting(app, u"Settings"_s, u"Key1"_s), u"value 1"_s);
+        EXPECT_EQ(forms::getSetting(app, u"Settings"_s, u"Key39"_s), u"value 39"_s);
+        EXPECT_EQ(forms::getSetting(app, u"Settings"_s, u"FaxFolder"_s), QString());
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    }
+    disk.empty();
+    EXPECT_TRUE(forms::saveSetting(app, u"Settings"_s, u"Key1"_s, u"changed"_s));
+    EXPECT_EQ(forms::getSetting(app, u"Settings"_s, u"Key1"_s), u"changed"_s);
 }
 
 }  // namespace
