@@ -324,6 +324,7 @@ TEST_F(StartupTest, TheProgramQuitWithItsBookOpenEndsWholeAndLetsTheBookGo) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LUMARO_HOME"_s, home.filePath(u"end-home"_s));
     env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"end-run"_s));
+    env.insert(u"MALLOC_PERTURB_"_s, u"165"_s);  // what is freed is overwritten: a read of it shows
     QDir().mkpath(home.filePath(u"end-run"_s));
     QFile::setPermissions(home.filePath(u"end-run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (int run = 0; run < 3; ++run) {

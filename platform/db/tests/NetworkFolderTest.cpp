@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 #include <pwd.h>
 #include <sys/wait.h>
@@ -304,9 +305,18 @@ void takeTurns(const QString& first, const QString& second, const QString& serve
         char byte = 0;
         ASSERT_EQ(read(tried[0], &byte, 1), 1);
         QThread::msleep(200);
+        // The other machine is reading the guard as it is let go (a look over a slow network), and lets go of
+        // it a moment later.
+        QFile looked(other + u"-lock/owner"_s);
+        ASSERT_TRUE(looked.open(QIODevice::ReadOnly));
+        std::thread readDone([&looked] {
+            QThread::msleep(300);
+            looked.close();
+        });
         QElapsedTimer sinceClose;
         held.reset();
         sinceClose.start();
+        readDone.join();
         int status = 0;
         ASSERT_EQ(waitpid(looker, &status, 0), looker);
         close(tried[0]);
