@@ -1,7 +1,9 @@
 // A book in a folder on a file server, reached as a file server's clients reach it: one folder served by a
 // private sshd on 127.0.0.1 and mounted twice with sshfs, two mounts that share neither locks nor page cache.
 // The book is written from one program at a time, the other refused in words, without the engine's shared
-// index (the rollback journal); a killed program's book is taken over whole.
+// index (the rollback journal); a killed program's book is taken over whole. Two machines take turns with it
+// through sshfs with its cache and through Samba (a private smbd, two smbnetfs mounts); a read-only share is
+// read; a holder whose guard another machine removed writes nothing more.
 #include "platform/db/BookGuard.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
@@ -39,15 +41,21 @@ int freePort() {
     return probe.serverPort();
 }
 
+// Why a share served by `server` and mounted by the FUSE `client` cannot be made here; empty when it can.
+QString missingParts(const QString& server, const QString& client) {
+    if (!QFile::exists(u"/dev/fuse"_s)) return u"no /dev/fuse: this machine offers no FUSE"_s;
+    if (!QFile::exists(server) || QStandardPaths::findExecutable(client).isEmpty())
+        return server + u" or "_s + client + u" is not installed"_s;
+    return {};
+}
+
 // The share: a private sshd serving `served`, mounted at two places.
 class Share {
   public:
     // Empty when the share is mounted twice; otherwise why not.
     QString start() {
         const QString sshd = u"/usr/sbin/sshd"_s;
-        const QString sshfs = QStandardPaths::findExecutable(u"sshfs"_s);
-        if (!QFile::exists(u"/dev/fuse"_s)) return u"no /dev/fuse: this machine offers no FUSE"_s;
-        if (!QFile::exists(sshd) || sshfs.isEmpty()) return u"sshd or sshfs is not installed"_s;
+        if (const QString missing = missingParts(sshd, u"sshfs"_s); !missing.isEmpty()) return missing;
         QDir(dir_.path()).mkpath(u"served"_s);
         const QString key = dir_.filePath(u"key"_s);
         const QString hostKey = dir_.filePath(u"host_key"_s);
@@ -118,9 +126,8 @@ class SambaShare {
   public:
     QString start() {
         const QString smbd = u"/usr/sbin/smbd"_s;
+        if (const QString missing = missingParts(smbd, u"smbnetfs"_s); !missing.isEmpty()) return missing;
         const QString smbnetfs = QStandardPaths::findExecutable(u"smbnetfs"_s);
-        if (!QFile::exists(u"/dev/fuse"_s)) return u"no /dev/fuse: this machine offers no FUSE"_s;
-        if (!QFile::exists(smbd) || smbnetfs.isEmpty()) return u"smbd or smbnetfs is not installed"_s;
         const QDir d(dir_.path());
         for (const char* sub : {"served", "private", "lock", "state", "cache", "pid", "log", "home/.smb"})
             d.mkpath(QString::fromLatin1(sub));
