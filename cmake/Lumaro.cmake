@@ -9,8 +9,9 @@ set(LM_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STR
 
 # lm_add_library(name STATIC|SHARED [EXPORT_ALL] SOURCES ... [LINKS ...] [RESOURCES ...])
 # A shared library gets an export header <name>_export.h with the macro <NAME>_EXPORT. EXPORT_ALL makes
-# every symbol visible: for a layer whose process-wide state (test hooks, tables) must exist once even
-# when several shared libraries use it.
+# every symbol visible: for a layer whose process-wide state (registries, test hooks, tables) must exist once
+# when several shared libraries use it. A layer linked into two of the program's binaries is such a layer:
+# STATIC is for what one binary alone links.
 function(lm_add_library name kind)
   cmake_parse_arguments(ARG "EXPORT_ALL" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES} ${ARG_RESOURCES})
