@@ -34,13 +34,25 @@ QString asMerged(const QString& content) {
 
 HtmlContent::HtmlContent(const QString& contentHtml, const htmlurls::Bound& bound)
     : page_(readPage(asMerged(contentHtml), bound)) {
-    QSet<QString> tokens;
-    for (const auto& placeholder : basSenderTools::EnqPlaceholders({}, {}, {}, {}, {}, {})) tokens.insert(placeholder.first);
     const QString& content = page_.html();
-    for (const Keyword& k : scanKeywords(content)) tokens.insert(keywordToken(k.name));
-    for (const QString& token : tokens)
-        for (qsizetype at = content.indexOf(token); at >= 0; at = content.indexOf(token, at + 1))
-            tokens_.append({at, token.size()});
+    for (const auto& placeholder : basSenderTools::EnqPlaceholders({}, {}, {}, {}, {}, {}))
+        for (qsizetype at = content.indexOf(placeholder.first); at >= 0; at = content.indexOf(placeholder.first, at + 1))
+            tokens_.append({at, placeholder.first.size()});
+    // Every place of every keyword's token, in one walk over the content however many keywords it holds: a
+    // name holds no pair of braces and does not end with one, so a token standing at a "{{" ends at the first
+    // "}}" after it.
+    QSet<QString> keywords;
+    qsizetype longest = 0;
+    for (const Keyword& k : scanKeywords(content)) {
+        const QString token = keywordToken(k.name);
+        longest = std::max(longest, token.size());
+        keywords.insert(token);
+    }
+    const QStringView text(content);
+    for (qsizetype at = text.indexOf(u"{{"); at >= 0 && !keywords.isEmpty(); at = text.indexOf(u"{{", at + 1)) {
+        const qsizetype close = text.mid(at + 2, std::min(longest, text.size() - at) - 2).indexOf(u"}}");
+        if (close >= 0 && keywords.contains(text.mid(at, close + 4).toString())) tokens_.append({at, close + 4});
+    }
     std::sort(tokens_.begin(), tokens_.end(), [](const Token& a, const Token& b) { return a.start < b.start; });
     for (qsizetype i = 1; i < tokens_.size(); ++i)
         if (tokens_[i].start < tokens_[i - 1].start + tokens_[i - 1].length) tokensKnown_ = false;

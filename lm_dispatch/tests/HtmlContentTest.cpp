@@ -66,6 +66,34 @@ TEST_F(HtmlContentTest, ACopyIsKnownWhateverTheContentsLastLineBreak) {
     }
 }
 
+// Every place of every token is found, however the keywords stand: side by side, repeated, at the very end,
+// after a stray brace, or inside another keyword's name (two tokens over one place: read whole).
+TEST_F(HtmlContentTest, EveryPlaceOfEveryTokenIsFound) {
+    const mailmessage::Replacements values = {{u"{{姓}}"_s, u"山田"_s}, {u"{{名}}"_s, u"太郎"_s}};
+    const struct {
+        QString content;
+        QString merged;
+        int changes;  // -1: read whole
+    } cases[] = {
+        {u"<p>{{姓}}{{名}}</p>"_s, u"<p>山田太郎</p>"_s, 2},
+        {u"<p>{{姓}} {{姓}} {{姓}}</p>"_s, u"<p>山田 山田 山田</p>"_s, 3},
+        {u"<p>{{{姓}}</p>"_s, u"<p>{山田</p>"_s, -1},  // "{{{姓}}" is a keyword of its own, over "{{姓}}"
+        {u"<p>x</p>{{姓}}"_s, u"<p>x</p>山田"_s, 1},
+        {u"<p>{{x {{姓}}</p>"_s, u"<p>{{x 山田</p>"_s, -1},
+        {u"<p>{{名}</p><p>{{姓}}</p>"_s, u"<p>{{名}</p><p>山田</p>"_s, -1},  // "{{名}</p><p>{{姓}}" is one keyword
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        const auto changes = mailmessage::HtmlContent(c.content).changesTo(c.merged, values, {});
+        if (c.changes < 0) {
+            EXPECT_FALSE(changes);
+        } else {
+            ASSERT_TRUE(changes);
+            EXPECT_EQ(changes->size(), c.changes);
+        }
+    }
+}
+
 // The message built from the run's reading of the content is the one built by reading each copy whole:
 // pictures by any name of this machine as their cid:, a web address as written, another file refused.
 TEST_F(HtmlContentTest, TheCopyRewrittenFromTheReadingIsTheCopyReadWhole) {
