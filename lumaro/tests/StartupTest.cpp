@@ -270,6 +270,31 @@ TEST_F(StartupTest, AGuardAnotherMachineLeftIsRemovedOnlyOnTheUsersWord) {
     EXPECT_FALSE(owner.readAll().contains("jimu-pc2")) << "the guard is this program's now";
 }
 
+// Something at the guard's name that names nobody (a file put there): said as a guard whose holder cannot be
+// told, never as another computer's, and removed only on the user's word.
+TEST_F(StartupTest, AGuardThatNamesNobodyIsToldAsSuch) {
+    testing_books::makeBook(home, u"shared.lmdb"_s);
+    const QString book = home.filePath(u"shared.lmdb"_s);
+    {
+        QFile guard(book + u"-lock"_s);
+        ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"second.lock"_s)));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().front().buttons, forms::Buttons::YesNoDefaultNo);
+    const QString asked = messages.texts().front();
+    EXPECT_TRUE(asked.contains(u"誰が使用しているかは分かりません"_s) && asked.contains(u"使用していたｺﾝﾋﾟｭｰﾀが使用中に止まって"_s))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains(u"他のコンピュータ"_s));
+    EXPECT_FALSE(program::AddrConn);
+
+    messages.clear();
+    messages.answer(forms::Answer::Yes);
+    program::MainWindow->OpenDatabase(book);
+    ASSERT_TRUE(program::AddrConn);
+    EXPECT_TRUE(QFileInfo(book + u"-lock"_s).isDir());
+}
+
 // Another program has the book: opening it says who, and the book is not opened here.
 TEST_F(StartupTest, ABookAnotherProgramHasIsRefusedNamingIt) {
     testing_books::makeBook(home, u"shared.lmdb"_s);
