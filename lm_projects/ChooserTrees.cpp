@@ -1,6 +1,7 @@
 #include "lm_projects/ChooserTrees.h"
 
 #include "windowparts/TemplateTree.h"
+#include "windowparts/TreeWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/tree/TreeView.h"
 #include "platform/forms/Twips.h"
@@ -13,9 +14,9 @@ using namespace Qt::StringLiterals;
 namespace choosertrees {
 namespace {
 
-const QColor kRootColor(200, 160, 50);
+using treewindow::kNodeColor;
+using treewindow::kRootColor;
 const QColor kAccountColor(0, 80, 0);
-const QColor kNodeColor(0, 0, 255);
 
 struct Row {
     templatetree::TemplateNode node;  // picture: "account" or "close"

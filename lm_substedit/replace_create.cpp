@@ -23,9 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRootKey = u"0"_s;
-const QColor kRootColor(200, 160, 50);
-const QColor kNodeColor(0, 0, 255);
+using treewindow::kNodeColor;
+using treewindow::kRootColor;
+using treewindow::kRootKey;
 
 const QStringList& commandKeys() {
     static const QStringList keys{u"addr_set"_s, u"cond_set"_s, u"cond_val_set"_s, u"del_set"_s};

@@ -20,6 +20,8 @@ namespace treewindow {
 // The constants the header names, one of each in the process.
 const QString kRootKey = QStringLiteral("0");
 const QString kFolderValue = QStringLiteral("0");
+const QColor kRootColor(200, 160, 50);
+const QColor kNodeColor(0, 0, 255);
 
 
 tree::Node* addRootNode(tree::TreeView* tree, const QString& text, const QString& image,

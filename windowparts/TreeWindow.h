@@ -24,8 +24,8 @@ namespace treewindow {
 extern const QString kRootKey;
 extern const QString kFolderValue;
 // The text colours of the root and of the other nodes.
-inline const QColor kRootColor{200, 160, 50};
-inline const QColor kNodeColor{0, 0, 255};
+extern const QColor kRootColor;
+extern const QColor kNodeColor;
 
 // Adds the root node to an emptied tree: key kRootKey, value kFolderValue, 10 points in kRootColor.
 tree::Node* addRootNode(tree::TreeView* tree, const QString& text, const QString& image,
