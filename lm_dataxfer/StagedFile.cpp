@@ -1,6 +1,7 @@
 #include "lm_dataxfer/StagedFile.h"
 
 #include "platform/files/ProcessFolders.h"
+#include "platform/files/Writes.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QDir>
@@ -31,29 +32,6 @@ void removeCopyLeftBeside(const QString& runFolder) {
     if (QFileInfo(beside).fileName().startsWith(u'.') && ::lstat(encoded(beside).constData(), &st) == 0 &&
         S_ISREG(st.st_mode) && st.st_uid == ::getuid())
         ::unlink(encoded(beside).constData());
-}
-
-bool writeAll(int fd, const char* data, qsizetype left) {
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-bool syncFile(const QString& path) {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
 }
 
 }  // namespace
@@ -100,14 +78,14 @@ bool StagedFile::create() {
     return true;
 }
 
-bool StagedFile::write(QByteArrayView bytes) { return writeAll(fd_, bytes.data(), bytes.size()) || fail(); }
+bool StagedFile::write(QByteArrayView bytes) { return files::writeAll(fd_, bytes) || fail(); }
 
 bool StagedFile::commit() {
     bool ok = fd_ >= 0 || (errno = EBADF, fail());
     if (fd_ >= 0 && ::close(fd_) != 0) ok = fail();
     fd_ = -1;
     // Synced as it now stands: another writer may have stored its own file at the staging path.
-    if (ok) ok = syncFile(staging_) || fail();
+    if (ok) ok = files::syncFile(staging_) || fail();
     if (ok) ok = putInPlace();
     if (!ok) {
         discard();
@@ -161,7 +139,7 @@ bool StagedFile::copyBeside(QString& beside) {
             ok = fail();
             break;
         }
-        ok = writeAll(out, buffer, n) || fail();
+        ok = files::writeAll(out, QByteArrayView(buffer, n)) || fail();
     }
     if (in >= 0) ::close(in);
     if (ok) ok = ::fsync(out) == 0 || fail();

@@ -29,7 +29,6 @@ const QString kImageFile = QStringLiteral("I");
 const QString kMediaFile = QStringLiteral("M");
 const QString kFieldValue = QStringLiteral("F");
 
-
 QString condTypeOf(const QString& fieldAttr) {
     if (fieldAttr == u"T"_s || fieldAttr == u"M"_s) return kTextCond;
     if (fieldAttr == u"D"_s) return kDateCond;

@@ -1,5 +1,7 @@
 #include "platform/db/GuardFiles.h"
 
+#include "platform/files/Writes.h"
+
 #include <QFile>
 #include <QSysInfo>
 
@@ -67,17 +69,6 @@ QByteArray randomSuffix() {
     if (::getrandom(&value, sizeof value, 0) != ssize_t(sizeof value))
         value = quint64(::getpid()) << 32 ^ quint64(Clock::now().time_since_epoch().count());
     return QByteArray::number(value, 16);
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
 }
 
 // A file server's client that cannot sync says so; the owner is then as safe as that server makes it.
@@ -227,7 +218,7 @@ int make(int folder, const QString& name, const QByteArray& record, bool& couldM
         if (::fstat(folder, &at) == 0 && !(at.st_mode & S_ISVTX)) mode |= at.st_mode & 0022;
         errno = 0;
         const int fd = ::openat(dir, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 || !writeAll(fd, record) || !synced(fd)) why = errno ? errno : EIO;
+        if (fd < 0 || !files::writeAll(fd, record) || !synced(fd)) why = errno ? errno : EIO;
         if (fd >= 0) {
             // Modes a share cannot keep are its own affair: the guard works without them.
             (void)::fchmod(fd, 0644);

@@ -1,5 +1,7 @@
 #include "platform/files/PrivateFile.h"
 
+#include "platform/files/Writes.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -75,15 +77,7 @@ bool PrivateFile::refuse(Fault fault, const QString& problem) {
 }
 
 bool PrivateFile::write(QByteArrayView bytes) {
-    if (fd_ < 0) return false;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += n;
-    }
-    return true;
+    return fd_ >= 0 && writeAll(fd_, bytes);
 }
 
 QByteArray PrivateFile::read(qsizetype max) {

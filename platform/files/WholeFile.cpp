@@ -1,5 +1,7 @@
 #include "platform/files/WholeFile.h"
 
+#include "platform/files/Writes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,20 +21,6 @@ namespace {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
-bool writeAll(int fd, QByteArrayView bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        written += n;
-    }
-    return true;
-}
-
 // A rename is on disk once its folder is.
 void syncFolder(const QString& folder) {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -51,13 +39,6 @@ QString writeProblem(int error, const QString& folder, qint64 needed) {
     if (full) return u"ディスクの空きが足りません"_s;
     if (error == 0) return u"書き込めません"_s;
     return u"書き込めません: "_s + qt_error_string(error);
-}
-
-bool syncFile(const QString& path) {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 WholeFile::WholeFile(const QString& path, Replaced permissions) : target_(path), permissions_(permissions) {

@@ -53,7 +53,4 @@ bool replaceWhole(const QString& path, QByteArrayView bytes, Replaced permission
 // that met it reported (a write cut short reports nothing), as does one with less room than needed bytes.
 QString writeProblem(int error, const QString& folder, qint64 needed = 0);
 
-// Syncs what another program wrote to the file at path, before it is renamed into place.
-bool syncFile(const QString& path);
-
 }  // namespace files

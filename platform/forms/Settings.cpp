@@ -49,7 +49,9 @@ QString besideName(const QString& file, const QString& what) {
 // never kept in memory.
 bool holds(const QString& file, const QMap<QString, QVariant>& expected) {
     const QString look = besideName(file, u"check"_s);
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(look).constData()) != 0) return false;
+    // A copy where the folder takes no hard link (a home on some shares): the bytes on the disk all the same.
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(look).constData()) != 0 && !QFile::copy(file, look))
+        return false;
     bool same = false;
     {
         const QSettings onDisk(look, QSettings::IniFormat);

@@ -10,8 +10,7 @@
 #include <QStringView>
 #include <QTime>
 
-#include <new>
-#include <stdexcept>
+#include <exception>
 
 namespace sources {
 namespace {
@@ -103,10 +102,7 @@ std::vector<Table> readWorkbook(const QString& path, const std::function<void()>
     } catch (const SourceError& e) {
         if (e.reason() != SourceError::Reason::Changed) file.refuseIfChanged();
         throw;
-    } catch (const std::bad_alloc&) {
-        file.refuseIfChanged();
-        throw;
-    } catch (const std::length_error&) {
+    } catch (const std::exception&) {  // bytes of no one version may ask for any size
         file.refuseIfChanged();
         throw;
     }

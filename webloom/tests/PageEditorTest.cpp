@@ -1,3 +1,4 @@
+#include "platform/files/testing/FileContents.h"
 #include "platform/files/testing/SmallDisk.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
@@ -29,6 +30,7 @@ using namespace Qt::StringLiterals;
 using namespace webloomchannel;
 
 namespace {
+using files::testing::contentOf;
 
 // Hands the modal dialog of type T that is about to open to read, then closes it; a dialog that never
 // shows fails the test instead of leaving its loop waiting.
@@ -51,11 +53,6 @@ QStringList buttonTexts(const QWidget* dialog) {
     if (const auto* box = dialog->findChild<QDialogButtonBox*>())
         for (const QAbstractButton* b : box->buttons()) texts << b->text();
     return texts;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 class PageEditorTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include "platform/document/lo/Calc.h"
 
 #include "platform/document/lo/Uno.h"
-#include "platform/files/WholeFile.h"
+#include "platform/files/Writes.h"
 
 #include <QDate>
 #include <QDateTime>

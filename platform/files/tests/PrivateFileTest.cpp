@@ -1,5 +1,5 @@
 #include "platform/files/PrivateFile.h"
-#include "platform/files/tests/FileState.h"
+#include "platform/files/testing/FileContents.h"
 #include "platform/files/testing/FifoTrap.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/files/WholeFile.h"
-#include "platform/files/tests/FileState.h"
+#include "platform/files/testing/FileContents.h"
 #include "platform/files/testing/SmallDisk.h"
 
 #include <QDir>
