@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,8 +19,11 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sqlite3.h>
 #include <QLayout>
 #include <QTreeWidget>
 
@@ -252,6 +256,65 @@ TEST_F(FrameTest, DISABLED_TheTitleBarStaysOnTheScreen) {
     again.close();
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(forms::getSetting(u"Lumaro"_s, u"Settings"_s, keys[i]).toDouble(), twips[i], 20) << keys[i].toStdString();
+}
+
+// The last book left a log behind whose check lasts (a crash with a large book open): the check's progress
+// shows while the window is not yet shown, and the window then comes up at its stored place.
+TEST_F(FrameTest, UnderAWindowManagerTheWindowIsAtItsPlaceAfterTheStartsCheck) {
+    if (const QString why = formstesting::PrivateDisplay::windowManagerMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto run = formstesting::PrivateDisplay::runTests(u"FrameTest.DISABLED_TheWindowComesUpAtItsPlaceAfterTheCheck"_s, true);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+// A book of rows enough that the engine's check of it lasts well past the progress's 0.3 s, with commits
+// left in its log as a killed program leaves them: the book and its log copied while their writer is open.
+void makeBookWithLeftLog(const QString& source, const QString& book) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+    const auto run = [db](const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+    run("PRAGMA journal_mode=WAL");
+    run("PRAGMA wal_autocheckpoint=0");
+    run("CREATE TABLE T (N INTEGER PRIMARY KEY, A TEXT, B TEXT)");
+    run("CREATE INDEX TA ON T (A)");
+    run("CREATE INDEX TB ON T (B)");
+    run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+        "INSERT INTO T SELECT i, '名前' || (i * 7919 % 1000003), '住所' || (i * 104729 % 1000003) FROM n");
+    run("PRAGMA wal_checkpoint(TRUNCATE)");
+    for (int i = 1; i <= 20; ++i) run("UPDATE T SET A = A || '変' WHERE N % 1000 = 7");
+    for (const QString& suffix : {QString(), u"-wal"_s}) ASSERT_TRUE(QFile::copy(source + suffix, book + suffix));
+    sqlite3_close(db);
+}
+
+TEST_F(FrameTest, DISABLED_TheWindowComesUpAtItsPlaceAfterTheCheck) {
+    const QString book = home.filePath(u"large.lmdb"_s);
+    ASSERT_NO_FATAL_FAILURE(makeBookWithLeftLog(home.filePath(u"writer.lmdb"_s), book));
+    program::BaseConn->execute(u"UPDATE SETENV SET LAST_OPENFILE = ? WHERE ENV_CODE = '00000000'"_s, {book});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString keys[] = {u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s};
+    const double twips[] = {forms::pixelsToTwips(area.left() + 120), forms::pixelsToTwips(area.top() + 90), 7500, 6000};
+    for (int i = 0; i < 4; ++i) forms::saveSetting(u"Lumaro"_s, u"Settings"_s, keys[i], QString::number(twips[i]));
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"leftLogProgress"_s && w->isVisible()) progressShown = true;
+    });
+    watch.start(20);
+    frmMain again;
+    again.Load(QString());
+    watch.stop();
+    EXPECT_TRUE(progressShown) << "the check was over before its progress could show";
+    EXPECT_FALSE(QFileInfo::exists(book + u"-wal"_s)) << "the left log was not folded";
+    again.show();
+    ASSERT_TRUE(formstesting::waitUntilManaged(again.winId()));
+    QTest::qWait(200);  // the window manager's move, if any
+    const QRect frame = formstesting::frameOnScreen(again.winId());
+    EXPECT_NEAR(frame.left(), area.left() + 120, 1) << frame.x() << ',' << frame.y();
+    EXPECT_NEAR(frame.top(), area.top() + 90, 1) << frame.x() << ',' << frame.y();
+    EXPECT_NEAR(frame.width(), px(7500), 1);
+    messages.answer(forms::Answer::Yes);
+    again.close();
 }
 
 TEST_F(FrameTest, AMinimizedWindowKeepsTheStoredPosition) {
