@@ -202,8 +202,13 @@ TEST(WindowPlacement, AMessageBoxOnlyClosesShowsItsTitleAndGivesActivationBack) 
         Qt::WindowFlags flags;
         int width = 0;
         QWidget* boxOwner = nullptr;
+        const QFontMetrics metrics(QApplication::font());
+        const int titleWidth = metrics.horizontalAdvance(title) + 4 * metrics.height();
         whenModalShows<QMessageBox>([&](QMessageBox* box) {
             flags = box->windowFlags();
+            // Under a busy window manager the box may first be told a size it asked for earlier: its width
+            // is the one it settles at.
+            (void)QTest::qWaitFor([&] { return box->width() >= titleWidth; }, 2000);
             width = box->width();
             boxOwner = box->parentWidget();
             box->accept();
@@ -213,8 +218,7 @@ TEST(WindowPlacement, AMessageBoxOnlyClosesShowsItsTitleAndGivesActivationBack) 
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(flags & Qt::CustomizeWindowHint);  // else the window manager adds every button
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        const QFontMetrics metrics(QApplication::font());
-        EXPECT_GE(width, metrics.horizontalAdvance(title) + 4 * metrics.height()) << title.toStdString();
+        EXPECT_GE(width, titleWidth) << title.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == owner.get(); }));
     }
 }
