@@ -1,15 +1,12 @@
 #include "lm_dataxfer/tests/RunFixture.h"
 
 #include "platform/sources/testing/BiffBuilder.h"
+#include "platform/sources/testing/BusySaver.h"
 
 #include <QFile>
 
-#include <csignal>
-#include <cstring>
 #include <ctime>
-#include <sys/wait.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,11 +194,12 @@ TEST_F(ChangingSourceTest, AListChangedWhileTheRunReadsIt) {
 
 // A workbook saved in place over and over while the run opens it, by writes (which move its times) or through
 // a shared mapping kept open (which moves none once its pages are writable): the run stops, rolls back and
-// names the file and what changed, as for a text file; a run that does read it reads one save whole. Before,
-// the workbook was read whole with nothing checked (rows of both saves stored and the work called complete),
-// and then once more only when its times lay within the clock's tick of the read, which a mapped writer's
-// never do: rows of two saves again.
+// names the file and what changed, as for a text file; a run that does read it reads one save whole, unless
+// the saver stood still part way long enough to look like a file saved so (no reader can tell then). Before, the workbook was read whole with nothing checked (rows of both saves stored and the work
+// called complete), and then once more only when its times lay within the clock's tick of the read, which a
+// mapped writer's never do: rows of two saves again.
 TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
+    using sources::testing::BusySaver;
     const auto save = [](const QByteArray& given) {  // every save of one size
         QByteArray cells = biffbuild::label(0, 0, "mail") + biffbuild::label(0, 1, "name");
         for (quint16 row = 1; row <= 20000; ++row)
@@ -211,44 +209,27 @@ TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
     };
     const QByteArray saves[2] = {save("taro"), save("hana")};
     ASSERT_EQ(saves[0].size(), saves[1].size());
-    enum class Saver { Writes, Mapping };
-    for (const Saver saving : {Saver::Writes, Saver::Mapping}) {
-        SCOPED_TRACE(saving == Saver::Writes ? "saved by writes" : "saved through a shared mapping");
+    for (const BusySaver::Way way : {BusySaver::Way::Writes, BusySaver::Way::Mapping}) {
+        SCOPED_TRACE(way == BusySaver::Way::Writes ? "saved by writes" : "saved through a shared mapping");
         const QString path = write(u"book.xls"_s, saves[0]);
         xfer::RunJob j = job(xfer::ImportMode, {path}, {mapped(u"MAIL1"_s, true), mapped(u"NAME1"_s)});
         j.headerFlags.setHasHeader(path, u"S$"_s, true);
 
         // Another program saves it (a file this process holds open is one in use, not read).
-        const pid_t saver = ::fork();
-        ASSERT_GE(saver, 0);
-        if (saver == 0) {
-            const int fd = ::open(QFile::encodeName(path).constData(), saving == Saver::Writes ? O_WRONLY : O_RDWR);
-            char* map = nullptr;
-            if (fd >= 0 && saving == Saver::Mapping) {
-                void* at = ::mmap(nullptr, size_t(saves[0].size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-                if (at == MAP_FAILED) ::_exit(1);
-                map = static_cast<char*>(at);
-            }
-            for (int k = 1; fd >= 0; ++k) {
-                const QByteArray& bytes = saves[k % 2];
-                for (qsizetype at = 0; at < bytes.size(); at += 65536) {
-                    const size_t n = size_t(std::min<qsizetype>(65536, bytes.size() - at));
-                    if (map)
-                        std::memcpy(map + at, bytes.constData() + at, n);
-                    else if (::pwrite(fd, bytes.constData() + at, n, at) < 0)
-                        ::_exit(1);
-                }
-            }
-            ::_exit(1);
-        }
+        BusySaver saver(path, saves[0], saves[1], way);
+        ASSERT_EQ(saver.problem(), QString());
         int refused = 0;
-        const int runs = saving == Saver::Writes ? 3 : 10;
+        const int runs = way == BusySaver::Way::Writes ? 3 : 10;
         for (int i = 0; i < runs; ++i) {
+            saver.watch();
             Ran r = runJob(j);
             ASSERT_EQ(r.messages.size(), 1) << r.messages.join(u'|').toStdString();
             EXPECT_EQ(book.transactionLevel(), 0);
-            if (r.outcome == TransferRun::Outcome::Completed) {  // the saver stood still long enough: one save
-                EXPECT_EQ(count(u"select count(distinct name1) from address"_s), 1) << r.messages[0].toStdString();
+            if (r.outcome == TransferRun::Outcome::Completed) {
+                EXPECT_EQ(count(u"select count(*) from address where mail1 like 'm_____@x.jp'"_s), 20000);
+                if (count(u"select count(distinct name1) from address"_s) != 1) {
+                    EXPECT_GE(saver.longestStill(), saver.shortestHidingStill()) << "rows of two saves from a file that never stood still";
+                }
                 book.execute(u"delete from address_info"_s);
                 book.execute(u"delete from address"_s);
                 continue;
@@ -259,8 +240,6 @@ TEST_F(ChangingSourceTest, AWorkbookSavedWhileTheRunOpensIt) {
             EXPECT_TRUE(r.messages[0].endsWith(u"\nトランザクションは取消しされた。"_s)) << r.messages[0].toStdString();
             EXPECT_EQ(count(u"select count(*) from address"_s), 0);
         }
-        ::kill(saver, SIGKILL);
-        ::waitpid(saver, nullptr, 0);
         EXPECT_GT(refused, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/BiffBuilder.h"
+#include "platform/sources/testing/BusySaver.h"
 #include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
@@ -11,11 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <ctime>
-#include <thread>
 #include <sys/mman.h>
 #include <functional>
 #include <utility>
@@ -426,8 +425,9 @@ TEST(SourceReader, BytesChangedWithTheTimesAsTheyWere) {
 }
 
 // A workbook saved in place over and over while it is opened: each open is refused as changed while it was
-// read, or reads one save whole, never rows of two. A workbook saved a moment ago and left alone opens. Before,
-// a workbook was read whole with nothing checked: rows of both saves, or of a save cut short.
+// read, or reads one save whole, never rows of two (unless the saver stood still part way long enough to look
+// like a file saved so). A workbook saved a moment ago and left alone opens. Before, a workbook was read whole
+// with nothing checked: rows of both saves, or of a save cut short.
 TEST(SourceReader, AWorkbookSavedWhileItIsRead) {
     const auto save = [](double value) {  // 3 columns of 20,000 rows, about 1 MB; each save of one size
         QByteArray cells;
@@ -462,26 +462,18 @@ TEST(SourceReader, AWorkbookSavedWhileItIsRead) {
     };
     EXPECT_EQ(openOnce(), 1);  // just saved, then left alone: read (once the file's clock has moved on)
 
-    std::atomic<bool> saving{true};
-    std::thread saver([&] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-        for (int k = 1; fd >= 0 && saving; ++k) {
-            const QByteArray& bytes = saves[k % 2];
-            for (qsizetype at = 0; at < bytes.size() && saving; at += 65536)
-                if (::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(65536, bytes.size() - at)), at) < 0) break;
-        }
-        if (fd >= 0) ::close(fd);
-    });
-    int refused = 0, mixed = 0, other = 0;
+    sources::testing::BusySaver saver(path, saves[0], saves[1], sources::testing::BusySaver::Way::Writes);
+    ASSERT_EQ(saver.problem(), QString());
+    int refused = 0, other = 0;
     for (int i = 0; i < 20; ++i) {
+        saver.watch();
         const int read = openOnce();
         refused += read == -1;
-        mixed += read == 0;
         other += read == -2;
+        if (read == 0) {
+            EXPECT_GE(saver.longestStill(), saver.shortestHidingStill()) << "rows of two saves from a file that never stood still";
+        }
     }
-    saving = false;
-    saver.join();
-    EXPECT_EQ(mixed, 0);
     EXPECT_EQ(other, 0);
     EXPECT_GT(refused, 0);
 }
