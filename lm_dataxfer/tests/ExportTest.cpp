@@ -3,6 +3,7 @@
 #include "lm_dataxfer/StagedFile.h"
 #include "lm_dataxfer/tests/ExportFixture.h"
 #include "platform/document/testing/FakeOffice.h"
+#include "platform/files/testing/FileModes.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/text/Cp932.h"
 
@@ -366,10 +367,13 @@ TEST_F(ExportTest, AFailedWriteLeavesNothing) {
 }
 
 TEST_F(ExportTest, AReadOnlyFolderIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder whatever its mode";
     addAddress(1, {{u"NAME1"_s, u"山田"_s}});
     QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const Written w = runExport(exportJob(u"ro.csv"_s, {{u"姓"_s, u"NAME1"_s}}, true));
+    const Written w = [&] {
+        const files::testing::ModesApply modes;  // for root too
+        if (!modes.problem().isEmpty()) ADD_FAILURE() << modes.problem().toStdString();
+        return runExport(exportJob(u"ro.csv"_s, {{u"姓"_s, u"NAME1"_s}}, true));
+    }();
     QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(w.outcome, WriteOutcome::Failed);
     EXPECT_TRUE(w.texts().value(0).endsWith(reason(EACCES)));

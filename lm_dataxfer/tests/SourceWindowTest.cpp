@@ -4,9 +4,9 @@
 #include "lm_dataxfer/SourceOpening.h"
 #include "lm_dataxfer/tests/TransferFixture.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/files/testing/FileModes.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/sources/testing/BiffBuilder.h"
-#include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
 #include <QPushButton>
@@ -213,11 +213,11 @@ TEST_F(SourceWindow, OkSaysWhyASourceCannotBeRead) {
          u"%1のデータフォーマットが正しくない。\n2 行目の値が長すぎます (1 MiB を超えています)"_s},
         {u"sound.csv"_s, text::toCp932(u"氏名,住所\r\n山田,札幌\r\n"_s), QString()},
     };
-    const sources::testing::ModesApply modes;
+    const files::testing::ModesApply modes;
     if (!modes.problem().isEmpty()) GTEST_SKIP() << "file modes cannot be made to apply: " << modes.problem().toStdString();
     for (const Case& c : cases) {
         const QString path = dir.filePath(c.name);
-        if (c.name == u"locked.csv") ASSERT_EQ(sources::testing::writeUnreadable(path, c.bytes), QString());
+        if (c.name == u"locked.csv") ASSERT_EQ(files::testing::writeUnreadable(path, c.bytes), QString());
         else if (!c.bytes.isEmpty()) write(c.name, c.bytes);
         messages.clear();
         session.mapping.rows.clear();

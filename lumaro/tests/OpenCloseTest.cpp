@@ -3,6 +3,7 @@
 #include "addressbook/basCommon.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/db/Catalog.h"
+#include "platform/files/testing/FileModes.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -139,7 +140,8 @@ TEST_F(OpenCloseTest, APasswordStoredAsPlainTextIsHashedOnceTypedRight) {
 }
 
 TEST_F(OpenCloseTest, AWriteProtectedBookOpensReadOnlyAndSaysWhyWritesFail) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes files whatever their mode";
+    const files::testing::ModesApply modes;  // for root too
+    ASSERT_EQ(modes.problem(), QString());
     const QString path = makeBook(u"shared.lmdb"_s);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray before = bytesOf(path);

@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/LeftLog.h"
 #include "platform/db/tests/TempDatabase.h"
+#include "platform/files/testing/ReadOnlyMount.h"
 
 #include <sqlite3.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <csignal>
 
@@ -421,14 +423,10 @@ TEST(LeftLog, AForeignLogBesideABookThatCannotBeWrittenIsTold) {
     const QString ro = dir.filePath(u"ro"_s);
     // A read-only view of the folder: a bind mount for root (who writes any folder), the folder's own
     // permission for anyone else.
-    bool mounted = false;
+    std::optional<files::testing::ReadOnlyMount> mount;
     if (geteuid() == 0) {
-        if (QProcess::execute(u"mount"_s, {u"--bind"_s, rw, ro}) != 0 ||
-            QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,bind,ro"_s, ro}) != 0) {
-            QProcess::execute(u"umount"_s, {ro});
-            GTEST_SKIP() << "root here may not mount: no read-only folder to try";
-        }
-        mounted = true;
+        mount.emplace(rw, ro);
+        if (!mount->problem().isEmpty()) GTEST_SKIP() << mount->problem().toStdString();
     } else {
         ASSERT_EQ(chmod(QFile::encodeName(rw).constData(), 0500), 0);
         ASSERT_TRUE(QDir(ro).removeRecursively());
@@ -440,8 +438,7 @@ TEST(LeftLog, AForeignLogBesideABookThatCannotBeWrittenIsTold) {
     EXPECT_EQ(db::foldLeftLog(seen).outcome, db::LeftLog::Outcome::Foreign);
     EXPECT_EQ(bytesOf(book), file);
     EXPECT_EQ(bytesOf(book + u"-wal"_s), log);
-    if (mounted) QProcess::execute(u"umount"_s, {ro});
-    else chmod(QFile::encodeName(rw).constData(), 0700);
+    if (!mount) chmod(QFile::encodeName(rw).constData(), 0700);
 }
 
 // What an earlier version kept beside a book is neither followed nor waited on: a link there leaves what it

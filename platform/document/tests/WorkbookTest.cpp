@@ -3,6 +3,7 @@
 // nothing behind, closing, quitting, and LibreOffice without Calc.
 #include "platform/document/Office.h"
 #include "platform/document/tests/LibreOfficeFixture.h"
+#include "platform/files/testing/ReadOnlyMount.h"
 #include "platform/sources/SourceReader.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -231,16 +232,19 @@ TEST_F(Workbooks, SavesReplaceTheFileAndFailuresLeaveNothing) {
     book->saveAs(folder + u"/long.xls"_s);  // emptied again, it fits
     EXPECT_TRUE(QFileInfo::exists(folder + u"/long.xls"_s));
 
-    // A folder the process may not write in.
-    if (::geteuid() == 0) {
-        std::cout << "[ NOTE     ] the read-only folder case is not run: root writes files whatever their mode\n";
-        return;
-    }
+    // A folder the process may not write in: by its mode, or for root (who writes any folder) a read-only
+    // mount of it.
     const QString locked = scratchFile(u"locked"_s);
     ASSERT_TRUE(QDir().mkpath(locked));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    std::optional<files::testing::ReadOnlyMount> mount;
+    if (::geteuid() == 0) {
+        mount.emplace(locked, locked);
+        if (!mount->problem().isEmpty()) GTEST_SKIP() << "the read-only folder case: " << mount->problem().toStdString();
+    }
     EXPECT_EQ(errorNumber([&] { book->saveAs(locked + u"/list.xls"_s); }), office::Failed);
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    mount.reset();
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -1,8 +1,8 @@
+#include "platform/files/testing/FileModes.h"
 #include "platform/sources/SourceFile.h"
 #include "platform/sources/SourceReader.h"
 #include "platform/sources/testing/BiffBuilder.h"
 #include "platform/sources/testing/BusySaver.h"
-#include "platform/sources/testing/ReadPermission.h"
 #include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>
@@ -214,13 +214,13 @@ TEST(SourceReader, RefusalsSayWhy) {
     };
     QDir(dir.path()).mkdir(u"folder.csv"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.csv"_s)).constData(), 0600), 0);
-    ASSERT_EQ(sources::testing::writeUnreadable(dir.filePath(u"locked.csv"_s), "a,b\r\n"), QString());
-    ASSERT_EQ(sources::testing::writeUnreadable(dir.filePath(u"locked.xls"_s), "a,b\r\n"), QString());
+    ASSERT_EQ(files::testing::writeUnreadable(dir.filePath(u"locked.csv"_s), "a,b\r\n"), QString());
+    ASSERT_EQ(files::testing::writeUnreadable(dir.filePath(u"locked.xls"_s), "a,b\r\n"), QString());
     QDir(dir.path()).mkdir(u"closed"_s);
     write(u"closed/inner.csv"_s);
     ASSERT_TRUE(QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner));  // no search
 
-    const sources::testing::ModesApply modes;
+    const files::testing::ModesApply modes;
     if (!modes.problem().isEmpty()) GTEST_SKIP() << "file modes cannot be made to apply: " << modes.problem().toStdString();
     const QList<std::pair<QString, Reason>> cases{
         {u"none.csv"_s, Reason::Missing},          {u"none.xls"_s, Reason::Missing},

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// Tests of files that may not be read: root reads any file whatever its mode, so while a
-// ModesApply lives the calling thread has its overriding capabilities put aside (and given back after).
-namespace sources::testing {
+// Tests of files and folders that may not be read or written: root reads and writes any file whatever its
+// mode, so while a ModesApply lives the calling thread has its overriding capabilities put aside (and given
+// back after). Only calls that open, create or remove files follow it: access() (QFileInfo::isWritable)
+// still answers for root as root.
+namespace files::testing {
 
 class ModesApply {
 public:
@@ -25,4 +27,4 @@ private:
 // A file at path holding bytes that its owner may not read (mode 0200). Returns "" or what went wrong.
 QString writeUnreadable(const QString& path, const QByteArray& bytes);
 
-}  // namespace sources::testing
+}  // namespace files::testing

@@ -1,4 +1,4 @@
-#include "platform/sources/testing/ReadPermission.h"
+#include "platform/files/testing/FileModes.h"
 
 #include <QFile>
 
@@ -9,7 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace sources::testing {
+namespace files::testing {
 namespace {
 
 constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
@@ -60,4 +60,4 @@ QString writeUnreadable(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-}  // namespace sources::testing
+}  // namespace files::testing
