@@ -4,6 +4,7 @@
 #include "lm_dispatch/tests/ParsedMail.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/files/testing/FifoWatchdog.h"
+#include "platform/files/testing/FileModes.h"
 #include "platform/files/testing/UnfitFiles.h"
 #include "platform/forms/Settings.h"
 #include "platform/forms/testing/EnterProbe.h"
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 #include <QSettings>
 
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -104,7 +104,6 @@ TEST_F(MailRunTest, AnAttachmentThatCannotBeReadFailsTheRunOnceBeforeAnyAddress)
     const QString locked = dir.filePath(u"locked.pdf"_s);
     ASSERT_NO_FATAL_FAILURE(writeBytes(locked, "LOCKED"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-    const bool permissionsHold = !QFile(locked).open(QIODevice::ReadOnly);  // not so for root
     const QString bookFile = dir.filePath(u"job.lmdb"_s);
     const struct {
         const char* what;
@@ -118,14 +117,17 @@ TEST_F(MailRunTest, AnAttachmentThatCannotBeReadFailsTheRunOnceBeforeAnyAddress)
     for (int no = 1; no <= 7; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
     content(u"本文"_s, QVariant(), 3);
     for (const auto& k : cases) {
-        if (k.path == locked && !permissionsHold) continue;
         SCOPED_TRACE(k.what);
         messages.clear();
         const qsizetype eventsBefore = smtp.events().size();
         const qsizetype sentBefore = received().size();
         c.execute(u"DELETE FROM ATTACH"_s);
         c.execute(u"INSERT INTO ATTACH (ATTACH_NO, SEQNO, FILENAME) VALUES (3, 1, ?), (3, 2, ?)"_s, {good, k.path});
-        const int job = runJob();
+        const int job = [&] {
+            const files::testing::ModesApply modes;  // the locked file stays locked for root too
+            EXPECT_EQ(modes.problem(), QString());
+            return runJob();
+        }();
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts().at(0).contains(k.path)) << messages.texts().at(0).toStdString();
         for (int no = 1; no <= 7; ++no) EXPECT_EQ(status(job, no), u"9/"_s) << no;
@@ -221,8 +223,6 @@ TEST_F(MailRunTest, APictureThatCannotBeReadEndsTheRunAtOnce) {
     const QString half2 = picture(u"half2.png"_s, namedfile::kMailBytes / 2);
     const QString locked = picture(u"locked.png"_s);
     ASSERT_TRUE(QFile::setPermissions(locked, {}));
-    const bool permissionsHold = !QFile(locked).open(QIODevice::ReadOnly);
-    if (!permissionsHold) std::printf("[  SKIPPED ] a picture that may not be read: running as root, mode 000 does not stop a read\n");
     const QString text = dir.filePath(u"notes.png"_s);
     ASSERT_NO_FATAL_FAILURE(writeBytes(text, "plain text under a picture's name"));
     const files::testing::UnfitFiles unfit(dir.path(), 0);
@@ -248,7 +248,6 @@ TEST_F(MailRunTest, APictureThatCannotBeReadEndsTheRunAtOnce) {
     for (int no = 1; no <= 3; ++no) addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
     int job = 0;
     for (const auto& k : cases) {
-        if (k.named == locked && !permissionsHold) continue;
         SCOPED_TRACE(k.what);
         QString html = u"<p>{{姓}}</p>"_s;
         for (const QString& path : k.pictures) html += u"<img src=\""_s + path + u"\">"_s;
@@ -257,6 +256,8 @@ TEST_F(MailRunTest, APictureThatCannotBeReadEndsTheRunAtOnce) {
         const qsizetype eventsBefore = smtp.events().size();
         {
             const files::testing::FifoWatchdog watchdog({unfit.fifo});
+            const files::testing::ModesApply modes;  // the locked picture stays locked for root too
+            EXPECT_EQ(modes.problem(), QString());
             job = runJob();
             EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
         }
