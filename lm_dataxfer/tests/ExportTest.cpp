@@ -371,7 +371,7 @@ TEST_F(ExportTest, AReadOnlyFolderIsRefused) {
     QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner);
     const Written w = [&] {
         const files::testing::ModesApply modes;  // for root too
-        if (!modes.problem().isEmpty()) ADD_FAILURE() << modes.problem().toStdString();
+        EXPECT_EQ(modes.problem(), QString());
         return runExport(exportJob(u"ro.csv"_s, {{u"姓"_s, u"NAME1"_s}}, true));
     }();
     QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

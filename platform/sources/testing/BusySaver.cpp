@@ -121,7 +121,10 @@ std::chrono::nanoseconds BusySaver::longestStill() {
     if (!shared_) return {};
     // The piece going on now ends, and with it any stand-still that began before this call.
     const quint64 seen = shared_->pieces.load();
-    while (shared_->pieces.load() < seen + 2 && ::waitpid(child_, nullptr, WNOHANG) == 0) ::usleep(100);
+    while (child_ > 0 && shared_->pieces.load() < seen + 2) {
+        if (::waitpid(child_, nullptr, WNOHANG) == child_) child_ = -1;  // it could not save: nothing more moves
+        ::usleep(100);
+    }
     return std::chrono::nanoseconds(shared_->longestStill.load());
 }
 
