@@ -42,6 +42,9 @@ const QString kWaiting = u"FAXの送信を行っています..."_s;
 const QString kCannotOpen = u"FAXの送信先に接続できませんでした"_s;
 const QString kLost = u"FAXの送信先との接続が切れたため、送信を中止しました"_s;
 const QString kRefused = u"FAXの送信が受け付けられませんでした"_s;
+// Nothing of the fax that could not be stored is with the line: the retry sends it and the rest unasked.
+const QString kNotStored = u"FAXの送信先に書き込めないため、送信を中止しました\n%1\n"_s;
+const QString kNotStoredLeft = u"まだ送っていない %1 件は、送信先に書き込めるようにしてから再送すると送信します。"_s;
 const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
 const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
 const QString kUnfitDocument = u"Word文書を読み込めないため、送信しませんでした。\n"_s;
@@ -494,6 +497,7 @@ FaxRun::End FaxRun::run() {
             serve();
             if (stopRequest_) break;
             sendRow(row, ++runningNo);
+            if (!notStored_.isEmpty()) notSent_ = rowCount() - runningNo + 1;
         }
     }
     countUnmatchedOutcomes();
@@ -518,7 +522,12 @@ FaxRun::End FaxRun::awaitOutcomes() {
     show(kWaiting);
     if (stopRequest_) return stopped();
     if (lost_) {
-        finish(true);
+        const Closed closed = finish(true);
+        if (!notStored_.isEmpty()) {
+            QString text = kNotStored.arg(notStored_) + kNotStoredLeft.arg(notSent_);
+            if (closed.takenBack > 0) text += u'\n' + kTimedOutTakenBack.arg(closed.takenBack) + kTakenBackMayGo;
+            tell(text);
+        }
         return End::NotSent;
     }
     waitForOutcomes();
@@ -663,6 +672,10 @@ std::optional<int> FaxRun::requestFor(const Row& row, const fax::Recipient& to) 
     try {
         return program_.request(to);
     } catch (const fax::Error& e) {
+        if (e.kind() == fax::Error::Kind::CannotStore) {
+            cannotStore(e.reason());
+            return std::nullopt;
+        }
         if (e.kind() == fax::Error::Kind::Connection) {
             lost_ = true;
             if (!stopRequest_) tell(kLost + u'\n' + e.reason());
@@ -707,7 +720,15 @@ void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pd
         // Kept with its line: a retry judges the request by it once the program no longer holds its files.
         faxlines::RecordHandOver(lineKey_, request, program_.handOverMark(requestNo));
     } catch (const fax::Error& e) {
-        if (e.kind() == fax::Error::Kind::Connection) {
+        if (e.kind() == fax::Error::Kind::CannotStore) {
+            // Nothing of it reached the line: taken back, so that the retry sends it without a question. The
+            // document goes first: on a disk the line shares with the program folder, its room is the
+            // record's.
+            QFile::remove(pdf);
+            program_.withdraw(requestNo);
+            faxlines::RecordTakenBack(lineKey_, request);
+            cannotStore(e.reason());
+        } else if (e.kind() == fax::Error::Kind::Connection) {
             lost_ = true;
             if (!stopRequest_) tell(kLost + u'\n' + e.reason());
         } else if (!s.finished.contains(requestNo)) {
@@ -718,6 +739,12 @@ void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pd
         }
     }
     QFile::remove(pdf);
+}
+
+// The line cannot store what it is given: nothing more goes out, and the run says why once it has ended.
+void FaxRun::cannotStore(const QString& why) {
+    lost_ = true;
+    notStored_ = why;
 }
 
 // The row's document as a PDF; false (shown) when it cannot be made.

@@ -97,6 +97,7 @@ private:
     void storeRequestNo(const faxlines::Request& request);
     void deliverDocument(const faxlines::Request& request, const QString& pdf, QString& merged);
     bool render(const QString& pdf, QString& merged);
+    void cannotStore(const QString& why);
     void onResult(const QString& text);
     void applyOutcome(int requestNo, const QString& status, const QString& code);
     void countRow(bool good);
@@ -131,6 +132,8 @@ private:
     std::atomic<bool> stopRequest_ = false;
     bool terminated_ = false;  // fax_terminated: outcomes are ignored
     bool lost_ = false;        // the program is gone: nothing more is sent
+    QString notStored_;        // why the line could not store a request (then lost_)
+    int notSent_ = 0;          // the rows left unsent from the one it could not store on
     int counted_ = 0;
     int good_ = 0;
     int failed_ = 0;

@@ -44,8 +44,11 @@ struct Recipient {
 class Error : public std::runtime_error {
 public:
     enum class Kind {
-        Refused,     // the fax program said no to this request; the next one may still go
-        Connection,  // the fax program cannot be reached (any more): nothing more can be sent
+        Refused,      // the fax program said no to this request; the next one may still go
+        Connection,   // the fax program cannot be reached (any more): nothing more can be sent
+        CannotStore,  // the program could not store the request where it keeps its jobs (its folder full,
+                      // failing or read-only): nothing of it is there, and nothing more can be sent until
+                      // that is mended
     };
     Error(Kind kind, const QString& reason) : std::runtime_error(reason.toStdString()), kind_(kind), reason_(reason) {}
     Kind kind() const { return kind_; }
@@ -88,10 +91,11 @@ public:
     // The sender of the requests that follow.
     virtual void setSender(const Sender& sender) = 0;
     // A request to send to the recipient; its number (above 0, never reused by the program). The document
-    // follows with deliver(). Error when it is refused or the program is gone.
+    // follows with deliver(). Error when it is refused, cannot be stored (CannotStore) or the program is gone.
     virtual int request(const Recipient& recipient) = 0;
     // The request's document, a PDF file (the caller's, read before this returns). Its outcome comes later
-    // as a result event. Error when it is refused (Refused: no result event comes) or the program is gone.
+    // as a result event. Error when it is refused (Refused: no result event comes), could not be stored
+    // (CannotStore: nothing of it was handed over) or the program is gone.
     virtual void deliver(int requestNo, const QString& pdfPath) = 0;
     // The request's document could not be made: nothing is sent for it and no result event comes.
     virtual void withdraw(int requestNo) = 0;

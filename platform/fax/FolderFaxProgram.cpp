@@ -44,13 +44,14 @@ QString withoutTrailingBlanks(const QString& name) {
 }
 
 // Writes the bytes under a temporary name in the same folder and renames the file into place once every byte
-// is on disk: a full disk leaves the old file (the counter) as it was. Returns the file's stamp as written,
-// taken before the rename: the folder's sender may take the file at once.
+// is on disk: a full disk leaves the old file (the counter) as it was and no new one. Returns the file's stamp
+// as written, taken before the rename: the folder's sender may take the file at once. A folder that cannot
+// take it (full, failing, read-only) would not take the next request's either.
 qint64 writeInPlace(const QString& path, const QByteArray& bytes) {
     QString problem;
     qint64 stamp = 0;
     if (!files::replaceWhole(path, bytes, files::Replaced::AsBefore, &problem, &stamp))
-        throw Error(Error::Kind::Refused, u"%1: %2"_s.arg(path, problem));
+        throw Error(Error::Kind::CannotStore, u"%1: %2"_s.arg(path, problem));
     return stamp;
 }
 
@@ -137,18 +138,20 @@ qint64 FolderFaxProgram::highestInFolder() const {
 // The folder's counter, raised under its lock: above every number it or the folder's files have seen.
 int FolderFaxProgram::nextNumber() {
     const QDir folder(settings_.folder);
-    QLockFile lock(folder.filePath(kCounter + u".lock"_s));
-    if (!lock.tryLock(10000)) throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1）"_s.arg(folder.path()));
+    const QString lockPath = folder.filePath(kCounter + u".lock"_s);
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(10000)) {
+        // A lock that cannot even be made (a full disk, a read-only folder) is a folder that takes nothing.
+        if (lock.error() != QLockFile::LockFailedError)
+            throw Error(Error::Kind::CannotStore, u"%1: %2"_s.arg(lockPath, files::whyNotWritten(lockPath, 128)));
+        throw Error(Error::Kind::Connection, u"FAXフォルダーの番号を取れません（%1）"_s.arg(folder.path()));
+    }
     const qint64 counted = lastCounted();
     // Without a counter the folder is read again: another program may have numbered since the run opened.
     highest_ = std::max({highest_, counted, counted == 0 ? highestInFolder() : 0});
     if (highest_ >= kLastNumber) throw Error(Error::Kind::Connection, atEnd());
     const int number = static_cast<int>(highest_ + 1);
-    try {
-        writeInPlace(folder.filePath(kCounter), QByteArray::number(number) + '\n');
-    } catch (const Error& e) {
-        throw Error(Error::Kind::Connection, e.reason());
-    }
+    writeInPlace(folder.filePath(kCounter), QByteArray::number(number) + '\n');
     highest_ = number;
     return number;
 }

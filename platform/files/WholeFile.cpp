@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -103,6 +105,12 @@ bool WholeFile::commit() {
     written_.clear();
     syncFolder(folder_);
     return true;
+}
+
+QString whyNotWritten(const QString& path, qint64 bytes) {
+    WholeFile trial(path, Replaced::Private);
+    if (!trial.write(QByteArray(std::max<qint64>(bytes, 1), '\n'))) return trial.problem();
+    return writeProblem(0, QFileInfo(path).absolutePath(), bytes);
 }
 
 bool replaceWhole(const QString& path, QByteArrayView bytes, Replaced permissions, QString* problem, qint64* stamp) {

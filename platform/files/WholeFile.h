@@ -49,6 +49,11 @@ private:
 bool replaceWhole(const QString& path, QByteArrayView bytes, Replaced permissions, QString* problem = nullptr,
                   qint64* stamp = nullptr);
 
+// Why a file of about bytes cannot be written at path now, for a message after a writer that kept no error of
+// its own (QSettings, QLockFile) failed there: the same write is tried by a WholeFile, never put in place, and
+// its problem() said; writeProblem(0, folder) when it goes through.
+QString whyNotWritten(const QString& path, qint64 bytes);
+
 // What a failed write in folder says, for a message naming the file: a full disk says so whatever the call
 // that met it reported (a write cut short reports nothing), as does one with less room than needed bytes.
 QString writeProblem(int error, const QString& folder, qint64 needed = 0);

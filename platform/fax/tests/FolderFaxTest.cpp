@@ -153,6 +153,8 @@ TEST_F(FolderFax, NumbersGoOnAcrossProgramsAndAWithdrawnRequestWritesNothing) {
     EXPECT_THROW(second.deliver(1, source.filePath(u"doc.pdf"_s)), fax::Error);
 }
 
+// The folder could not store the job: nothing of it is left there, and the caller is told that nothing more
+// can be stored (CannotStore), not that this one request was refused.
 TEST_F(FolderFax, ASidecarThatCannotBeWrittenLeavesNoDocument) {
     fax::FolderFaxProgram program(settings());
     program.open();
@@ -163,7 +165,7 @@ TEST_F(FolderFax, ASidecarThatCannotBeWrittenLeavesNoDocument) {
         program.deliver(n, source.filePath(u"doc.pdf"_s));
         FAIL() << "delivered";
     } catch (const fax::Error& e) {
-        EXPECT_EQ(e.kind(), fax::Error::Kind::Refused);
+        EXPECT_EQ(e.kind(), fax::Error::Kind::CannotStore);
     }
     EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(n, {})))));
 }

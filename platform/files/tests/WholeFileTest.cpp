@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -129,4 +131,21 @@ TEST(WholeFileTest, AFullDiskKeepsTheOldFileWhole) {
             EXPECT_EQ(namesIn(disk.path()), (QStringList{u".filler"_s, u"fax_lines.jsonl"_s}));
         }
     }
+}
+
+// A writer that kept no error of its own is told why by the same write tried again: a full disk, a folder
+// that is not there; nothing of the trial is left.
+TEST(WholeFileTest, WhyNotWrittenSaysWhatTheSameWriteMeets) {
+    files::testing::SmallDisk disk(256 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const QString path = QDir(disk.path()).filePath(u"Lumaro.conf"_s);
+    ASSERT_TRUE(disk.fill(4096));
+    EXPECT_EQ(files::whyNotWritten(path, 64 * 1024), u"ディスクの空きが足りません"_s);
+    EXPECT_EQ(namesIn(disk.path()), QStringList{u".filler"_s});
+    disk.empty();
+    EXPECT_EQ(files::whyNotWritten(QDir(disk.path()).filePath(u"gone/Lumaro.conf"_s), 10),
+              u"書き込めません: "_s + qt_error_string(ENOENT));
+    // A write that goes through says only that the file could not be written.
+    EXPECT_EQ(files::whyNotWritten(path, 10), u"書き込めません"_s);
+    EXPECT_TRUE(namesIn(disk.path()).isEmpty());
 }
