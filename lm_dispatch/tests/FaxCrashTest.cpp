@@ -6,12 +6,14 @@
 #include "lm_dispatch/FaxRun.h"
 #include "lm_dispatch/JsonLinesFile.h"
 #include "lm_dispatch/testing/ChildRun.h"
+#include "lm_dispatch/tests/FaxFolderJobs.h"
 #include "platform/db/Connection.h"
 #include "platform/fax/FolderFaxProgram.h"
 #include "platform/fax/HylaFaxProgram.h"
 #include "platform/fax/testing/PrivateHylafax.h"
 #include "platform/print/PdfOutput.h"
 #include "platform/print/PrintDocument.h"
+#include "platform/files/testing/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,11 +51,15 @@ QMap<int, LogRow> logOf(const QString& book, int job) {
     return out;
 }
 
+// line: the HylaFAX server's port, or a fax folder.
+bool runFax(const QString& book, int job, const QString& line, std::optional<int> killAfterMs, QString* error = nullptr,
+            int resultTimeoutMs = 120000) {
+    return runtesting::runChild(QStringLiteral(LM_FAXRUN_CHILD), {book, QString::number(job), line, QString::number(resultTimeoutMs)},
+                                killAfterMs, error);
+}
 bool runFax(const QString& book, int job, quint16 port, std::optional<int> killAfterMs, QString* error = nullptr,
             int resultTimeoutMs = 120000) {
-    return runtesting::runChild(QStringLiteral(LM_FAXRUN_CHILD),
-                                {book, QString::number(job), QString::number(port), QString::number(resultTimeoutMs)},
-                                killAfterMs, error);
+    return runFax(book, job, QString::number(port), killAfterMs, error, resultTimeoutMs);
 }
 
 constexpr int kRows = 4;
@@ -432,4 +439,89 @@ TEST(FaxServerAfresh, AnotherBooksJobsUnderTheSameNumbersSettleNothing) {
     EXPECT_EQ(rows[kRows + 1].code, u"31"_s);
     EXPECT_TRUE(told.join(u'\n').contains(u"%1 件のFAXは、FAXサーバーの同じ番号のジョブが別の依頼のもの"_s.arg(kRows)))
         << told.join(u'\n').toStdString();
+}
+
+namespace {
+
+// While it lives, the fax runs started are killed (SIGKILL) in the middle of writing the at-th file whose path
+// matches pattern, half of it written.
+class KillInWrite {
+public:
+    KillInWrite(const QString& pattern, int at) {
+        qputenv("LD_PRELOAD", LM_KILL_IN_WRITE);
+        qputenv("LM_KILL_IN_WRITE", pattern.toLocal8Bit());
+        qputenv("LM_KILL_IN_WRITE_AT", QByteArray::number(at));
+#ifdef LM_ADDRESS_SANITIZER
+        // The module comes before the sanitizer's runtime in the child's libraries.
+        asanOptions_ = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asanOptions_ + (asanOptions_.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+#endif
+    }
+    ~KillInWrite() {
+        for (const char* name : {"LD_PRELOAD", "LM_KILL_IN_WRITE", "LM_KILL_IN_WRITE_AT"}) qunsetenv(name);
+#ifdef LM_ADDRESS_SANITIZER
+        qputenv("ASAN_OPTIONS", asanOptions_);
+#endif
+    }
+    KillInWrite(const KillInWrite&) = delete;
+    KillInWrite& operator=(const KillInWrite&) = delete;
+
+#ifdef LM_ADDRESS_SANITIZER
+private:
+    QByteArray asanOptions_;
+#endif
+};
+
+}  // namespace
+
+// kill -9 of a fax run to a fax folder in the middle of writing the third letter (half of it under its
+// temporary name), and of one writing the third letter's sidecar: nothing of that job was handed over. The
+// retry removes what the killed run left half written and sends that customer again without a question (a run
+// without anyone to ask would leave the row waiting); every customer is faxed once, and the folder holds whole
+// jobs only.
+TEST(FaxFolderKill, AKillWhileALetterIsHalfWrittenFaxesNobodyTwiceAndTheRetrySendsIt) {
+    const struct {
+        const char* what;
+        QString pattern;
+    } cases[] = {
+        {"the letter", u"*/fax-*.pdf.??????"_s},
+        {"its sidecar", u"*/fax-*.txt.??????"_s},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        QTemporaryDir dir;
+        // A program folder of the case's own: its record knows no other case's book, made in the same second.
+        const QByteArray home = qgetenv("LUMARO_HOME");
+        qputenv("LUMARO_HOME", dir.filePath(u"home"_s).toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] {
+            if (home.isNull()) qunsetenv("LUMARO_HOME");
+            else qputenv("LUMARO_HOME", home);
+        });
+        QString book;
+        const int job = makeFaxJob(dir, kRows, book);
+        const QString folder = dir.filePath(u"fax"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            const KillInWrite kill(trial.pattern, 3);
+            ASSERT_FALSE(runFax(book, job, folder, std::nullopt)) << "the run was not killed";
+        }
+        QStringList halves;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (QDir::match(QFileInfo(trial.pattern).fileName(), name)) halves << name;
+        ASSERT_EQ(halves.size(), 1) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        const QMap<int, LogRow> atKill = logOf(book, job);
+        EXPECT_EQ(atKill[3].status, u"9"_s);
+        EXPECT_NE(atKill[3].requestNo, 0);
+        EXPECT_EQ(faxfolderjobs::faxedNumbers(folder).size(), 2);
+
+        QString error;
+        EXPECT_TRUE(runFax(book, job, folder, std::nullopt, &error)) << error.toStdString();
+        QStringList everyone;
+        for (const auto& [no, row] : logOf(book, job).asKeyValueRange()) {
+            EXPECT_EQ(row.status, u"0"_s) << "row " << no;
+            everyone << u"03-0000-10"_s + QString::number(no) + u"3"_s;
+        }
+        EXPECT_EQ(faxfolderjobs::faxedNumbers(folder), everyone);
+        EXPECT_EQ(faxfolderjobs::strays(folder), QStringList());
+    }
 }

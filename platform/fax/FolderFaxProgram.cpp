@@ -269,9 +269,9 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, c
             if (settings_.waitForResults) return RequestState{RequestState::Kind::Untraced, false, QString()};
             return RequestState{RequestState::Kind::Finished, true, u"0"_s};
         }
-        // A run killed between the document's rename and the sidecar's left a letter that no job names: it
-        // goes, as the request is sent again.
-        if (QFile::remove(folder.filePath(pdfName(job)))) return {};
+        // A run killed before the sidecar was in place left a letter that no job names, or either file half
+        // written under its temporary name: nothing was handed over, and it goes, as the request is sent again.
+        if (removeUnfinished(job)) return {};
         // Nothing left, and whether it was ever handed over is not known (the run ended before keeping its
         // mark): the sender may have taken it whole.
         return RequestState{RequestState::Kind::Vanished, false, QString()};
@@ -283,6 +283,17 @@ RequestState FolderFaxProgram::lookUp(int requestNo, const QString& faxNumber, c
         return recalled_.contains(requestNo) ? RequestState{RequestState::Kind::Vanished, false, QString()} : RequestState{};
     if (settings_.waitForResults) return RequestState{RequestState::Kind::Held, false, QString()};
     return RequestState{RequestState::Kind::Finished, true, u"0"_s};
+}
+
+// Removes what a writer of the job stopped before its sidecar was in place left: the letter, and either file
+// half written. True when anything was there.
+bool FolderFaxProgram::removeUnfinished(const QString& job) const {
+    const QDir folder(settings_.folder);
+    const QString letter = folder.filePath(pdfName(job));
+    bool found = QFile::remove(letter);
+    for (const QString& half : files::unfinishedWrites(letter) + files::unfinishedWrites(folder.filePath(sidecarName(job))))
+        found = QFile::remove(half) || found;
+    return found;
 }
 
 // Jobs whose outcome has not come are called off where they still lie in the folder (sidecar first, so

@@ -47,7 +47,8 @@ public:
     // <job>.done: sent; <job>.failed: failed with its code; the sidecar still there: waiting for the
     // folder's sender when results are awaited, else handed over (sent); both gone after a hand-over whose
     // mark was recalled: taken by the sender (Untraced while its outcome is awaited, else sent); both gone
-    // and no mark recalled: Vanished; a letter without its sidecar (removed) or another fax's: Unknown.
+    // and no mark recalled: Vanished; a letter without its sidecar, or either file half written (removed), or
+    // another fax's sidecar: Unknown.
     RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override;
     // Requests made before they had tags of their own were named fax-<n>.
     QString untaggedRequestTag(const QString&) const override { return {}; }
@@ -73,6 +74,7 @@ private:
     QString atEnd() const;
     QByteArray sidecar(int requestNo, const QString& job, const Recipient& r) const;
     void report();
+    bool removeUnfinished(const QString& job) const;
     // The outcome the folder's sender wrote for the request: "" for done, the failure's code, or none.
     std::optional<QString> writtenOutcome(const QString& job) const;
 

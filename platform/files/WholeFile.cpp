@@ -3,6 +3,7 @@
 #include "platform/files/Writes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,6 +23,10 @@ namespace files {
 namespace {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// A new file is named for the one it replaces: its name, a dot and kDraftLength of these.
+constexpr QStringView kDraftLetters = u"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kDraftLength = 6;
 
 // A rename is on disk once its folder is.
 void syncFolder(const QString& folder) {
@@ -80,7 +85,8 @@ bool WholeFile::write(QByteArrayView bytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         QString name = target_ + u'.';
-        for (int i = 0; i < 6; ++i) name += QChar(u"abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::system()->bounded(36)]);
+        for (int i = 0; i < kDraftLength; ++i)
+            name += kDraftLetters[QRandomGenerator::system()->bounded(static_cast<int>(kDraftLetters.size()))];
         fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
         if (fd >= 0) written_ = name;
         else if (errno != EEXIST) return fail(errno);
@@ -105,6 +111,21 @@ bool WholeFile::commit() {
     written_.clear();
     syncFolder(folder_);
     return true;
+}
+
+QStringList unfinishedWrites(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + u'.';
+    QStringList left;
+    for (QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        const QFileInfo file = it.nextFileInfo();
+        const QString name = file.fileName();
+        if (name.size() != prefix.size() + kDraftLength || !name.startsWith(prefix) || file.isSymLink()) continue;
+        const QStringView draft = QStringView(name).mid(prefix.size());
+        if (std::all_of(draft.begin(), draft.end(), [](QChar c) { return kDraftLetters.contains(c); }))
+            left << file.absoluteFilePath();
+    }
+    return left;
 }
 
 QString whyNotWritten(const QString& path, qint64 bytes) {

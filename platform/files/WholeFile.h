@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 namespace files {
 
@@ -48,6 +49,11 @@ private:
 // it was. stamp: when the new file was written, as WholeFile::stamp().
 bool replaceWhole(const QString& path, QByteArrayView bytes, Replaced permissions, QString* problem = nullptr,
                   qint64* stamp = nullptr);
+
+// The new files a WholeFile of path left beside it unfinished, its writer killed before it put one in place
+// or took it away (path, a dot and six letters or digits): regular files only. For a caller that knows no
+// writer of path is still at work.
+QStringList unfinishedWrites(const QString& path);
 
 // Why a file of about bytes cannot be written at path now, for a message after a writer that kept no error of
 // its own (QSettings, QLockFile) failed there: the same write is tried by a WholeFile, never put in place, and

@@ -267,23 +267,39 @@ TEST_F(FolderFax, HostileFilesInTheFolderNeitherHoldTheRunNorAreReadWhole) {
     }
 }
 
-// A run killed between the document's rename and the sidecar's leaves a merged letter that no job names:
-// asking after its request removes it (the request is unknown, so it goes again), while a whole job stays.
-TEST_F(FolderFax, ALetterLeftWithoutItsSidecarGoesWhenItsRequestIsAskedAfter) {
-    fax::FolderFaxProgram program(settings());
-    program.open();
-    const int whole = program.request(recipient());
-    program.deliver(whole, source.filePath(u"doc.pdf"_s));
-    const int cut = program.request(recipient());
-    ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
+// A run killed before the sidecar was in place leaves a merged letter that no job names, or the letter or its
+// sidecar half written under its temporary name: asking after its request removes what it left (the request
+// is unknown, so it goes again), while a whole job stays.
+TEST_F(FolderFax, WhatARunKilledBeforeItsSidecarLeftGoesWhenItsRequestIsAskedAfter) {
+    const struct {
+        const char* what;
+        QStringList left;  // beside the job's name
+    } cases[] = {
+        {"the letter without its sidecar", {u".pdf"_s}},
+        {"the letter half written", {u".pdf.k2x9qa"_s}},
+        {"the sidecar half written", {u".pdf"_s, u".txt.0a1b2c"_s}},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        QTemporaryDir drop;
+        const fax::FolderFaxSettings at{drop.path(), false, 10};
+        fax::FolderFaxProgram program(at);
+        program.open();
+        const int whole = program.request(recipient());
+        program.deliver(whole, source.filePath(u"doc.pdf"_s));
+        const int cut = program.request(recipient());
+        const QString job = fax::FolderFaxProgram::jobName(cut, {});
+        for (const QString& end : trial.left)
+            ASSERT_TRUE(QFile::copy(source.filePath(u"doc.pdf"_s), QDir(drop.path()).filePath(job + end)));
 
-    fax::FolderFaxProgram next(settings());
-    next.open();
-    EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber, {})), "unknown");
-    EXPECT_FALSE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(cut, {})))));
-    EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber, {})), "sent 0");
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::pdfName(fax::FolderFaxProgram::jobName(whole, {})))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(fax::FolderFaxProgram::sidecarName(fax::FolderFaxProgram::jobName(whole, {})))));
+        fax::FolderFaxProgram next(at);
+        next.open();
+        EXPECT_EQ(stateText(next.lookUp(cut, recipient().faxNumber, {})), "unknown");
+        const QString wholeJob = fax::FolderFaxProgram::jobName(whole, {});
+        EXPECT_EQ(QDir(drop.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{u".lumaro-fax-counter"_s, wholeJob + u".pdf"_s, wholeJob + u".txt"_s}));
+        EXPECT_EQ(stateText(next.lookUp(whole, recipient().faxNumber, {})), "sent 0");
+    }
 }
 
 namespace {

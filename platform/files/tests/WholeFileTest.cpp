@@ -133,6 +133,40 @@ TEST(WholeFileTest, AFullDiskKeepsTheOldFileWhole) {
     }
 }
 
+// What a killed writer of a file leaves beside it is known by its name alone: the file's name, a dot and six
+// letters or digits, a regular file. Nothing else is taken for it.
+TEST(WholeFileTest, UnfinishedWritesAreTheKilledWritersNewFilesOnly) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"fax-3-LMab12.pdf"_s);
+    const struct {
+        const char* name;
+        bool left;
+    } cases[] = {
+        {"fax-3-LMab12.pdf.k2x9qa", true},  {"fax-3-LMab12.pdf.000000", true},  {"fax-3-LMab12.pdf.k2x9q", false},
+        {"fax-3-LMab12.pdf.k2x9qab", false}, {"fax-3-LMab12.pdf.K2X9QA", false}, {"fax-3-LMab12.pdfk2x9qa", false},
+        {"fax-3-LMab12.pdf", false},         {"fax-3-LMab12.txt.k2x9qa", false}, {"x-fax-3-LMab12.pdf.k2x9qa", false},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        writeFile(dir.filePath(QString::fromUtf8(c.name)), "half", 0600);
+        if (c.left) expected << dir.filePath(QString::fromUtf8(c.name));
+    }
+    // A link or a folder under such a name is not a file the writer made.
+    ASSERT_TRUE(QFile::link(dir.filePath(u"fax-3-LMab12.pdf"_s), dir.filePath(u"fax-3-LMab12.pdf.link01"_s)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"fax-3-LMab12.pdf.fold01"_s));
+    QStringList left = files::unfinishedWrites(target);
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    // What WholeFile itself leaves when its writer stops before the file is put in place.
+    {
+        files::WholeFile file(dir.filePath(u"letter.pdf"_s), Replaced::AsBefore);
+        ASSERT_TRUE(file.write("%PDF"));
+        EXPECT_EQ(files::unfinishedWrites(dir.filePath(u"letter.pdf"_s)).size(), 1);
+    }
+    EXPECT_TRUE(files::unfinishedWrites(dir.filePath(u"letter.pdf"_s)).isEmpty());
+}
+
 // A writer that kept no error of its own is told why by the same write tried again: a full disk, a folder
 // that is not there; nothing of the trial is left.
 TEST(WholeFileTest, WhyNotWrittenSaysWhatTheSameWriteMeets) {
