@@ -5,6 +5,8 @@
 #include "platform/forms/Settings.h"
 #include "platform/secrets/SecretStore.h"
 
+#include <QSettings>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -46,7 +48,8 @@ LineSettings storedLine() {
 }
 
 bool storeLine(const LineSettings& line, QString* why) {
-    return forms::saveSettings(kApp, kSection,
+    QString problem;
+    const bool stored = forms::saveSettings(kApp, kSection,
                                {{u"FaxHost"_s, line.host},
                                 {u"FaxPort"_s, QString::number(line.port)},
                                 {u"FaxUser"_s, line.user},
@@ -54,7 +57,9 @@ bool storeLine(const LineSettings& line, QString* why) {
                                 {u"FaxFolder"_s, line.folder},
                                 {u"FaxFolderResults"_s, line.waitForResults ? u"1"_s : u"0"_s},
                                 {u"FaxResultTimeout"_s, QString::number(std::max(1, line.resultTimeoutMinutes))}},
-                               why);
+                               &problem);
+    if (!stored && why) *why = QSettings(u"Lumaro"_s, kApp).fileName() + u": "_s + problem;
+    return stored;
 }
 
 // The account database first: USER may be unset (a service) or still name the user before su.

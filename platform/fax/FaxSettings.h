@@ -25,8 +25,8 @@ struct LineSettings {
 };
 
 LineSettings storedLine();
-// Stores every key at once; false (why saying why) when the settings file cannot be written: it then stays
-// as it was.
+// Stores every key at once; false (why naming the settings file and saying why) when it cannot be written:
+// it then stays as it was.
 bool storeLine(const LineSettings& line, QString* why = nullptr);
 
 // The name a server is logged in to when no user is set: the login name of the account this process runs

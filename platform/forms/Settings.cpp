@@ -101,11 +101,11 @@ bool saveSettings(const QString& appName, const QString& section, const QList<st
     QByteArray bytes;
     if (QFile f(draft); written && holds(draft, expected) && f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     if (bytes.isEmpty() && why) {
-        // Said while a cut draft still takes its room on the disk; the new file needs about the old one's room
-        // and the new values'.
+        // QSettings keeps no error of its own: the same write, tried while a cut draft still takes its room on
+        // the disk, says why (the new file needs about the old one's room and the new values').
         qint64 needed = QFileInfo(file).size();
         for (const auto& [key, value] : values) needed += key.toUtf8().size() + value.toUtf8().size() + 2;
-        *why = files::writeProblem(0, folder, needed);
+        *why = files::whyNotWritten(draft, needed);
     }
     QFile::remove(draft);
     if (bytes.isEmpty()) return false;

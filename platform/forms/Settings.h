@@ -16,7 +16,8 @@ QString getSetting(const QString& appName, const QString& section, const QString
 // parted by commas or blanks. Empty items are dropped.
 QStringList getSettingList(const QString& appName, const QString& section, const QString& key);
 // Stores the values in the section at once. The settings file is replaced whole; a disk that cannot take
-// the new one (full, a quota) leaves it as it was: false then, why saying why ("ディスクの空きが足りません", …).
+// the new one (full, a quota, read-only, failing) leaves it as it was: false then, why saying why
+// ("ディスクの空きが足りません", "書き込めません: " and the system's text).
 bool saveSettings(const QString& appName, const QString& section, const QList<std::pair<QString, QString>>& values,
                   QString* why = nullptr);
 bool saveSetting(const QString& appName, const QString& section, const QString& key, const QString& value,

@@ -5,9 +5,14 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/Settings.h"
+#include "platform/files/testing/ReadOnlyMount.h"
+#include "platform/files/testing/SmallDisk.h"
 #include "platform/secrets/FileCipher.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -194,6 +200,51 @@ TEST_F(FaxLineSettingsTest, CancelStoresNothing) {
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(settingsFile(), before);
     EXPECT_FALSE(QFile::exists(secrets::filecipher::keyFilePath()));  // no password went anywhere
+}
+
+// A settings file its disk cannot take, full or read-only: OK says why, naming the file and the system's
+// reason, stores nothing and keeps the window open for another try.
+TEST_F(FaxLineSettingsTest, ASaveTheDiskRefusesSaysWhyAndStoresNothing) {
+    const struct {
+        const char* what;
+        bool readOnly;
+        QString why;
+    } cases[] = {
+        {"a full disk", false, u"ディスクの空きが足りません"_s},
+        {"a read-only folder", true, u"書き込めません: "_s + qt_error_string(EROFS)},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        files::testing::SmallDisk disk(256 * 1024);
+        if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+        const QString configuration = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, disk.path());
+        const auto restore = qScopeGuard([&] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configuration); });
+        put(u"FaxFolder"_s, u"/srv/fax"_s);
+        const QString file = QSettings(u"Lumaro"_s, u"Lumaro"_s).fileName();
+        ASSERT_TRUE(file.startsWith(disk.path())) << file.toStdString();
+        const QByteArray before = settingsFile();
+        std::unique_ptr<files::testing::ReadOnlyMount> readOnly;
+        if (trial.readOnly) {
+            readOnly = std::make_unique<files::testing::ReadOnlyMount>(disk.path(), disk.path());
+            if (!readOnly->problem().isEmpty()) GTEST_SKIP() << readOnly->problem().toStdString();
+        } else {
+            ASSERT_TRUE(disk.fill(0));
+        }
+        QTemporaryDir folder;
+        messages.clear();
+        FaxLineSettings w;
+        w.show();
+        w.folderOption->setChecked(true);
+        w.folderEdit->setText(folder.path());
+        w.okButton->click();
+        EXPECT_EQ(messages.texts(), QStringList{u"FAXの設定を保存できませんでした\n%1: %2"_s.arg(file, trial.why)});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(settingsFile(), before);
+        EXPECT_EQ(get(u"FaxFolder"_s), u"/srv/fax"_s);
+        readOnly.reset();
+        clearSettings();
+    }
 }
 
 // What cannot make a line is named; the window stays open and nothing is stored.
