@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
+#include "platform/files/WholeFile.h"
 #include "platform/print/PageSource.h"
 #include "platform/print/PdfTextMap.h"
 
@@ -34,33 +36,50 @@ Outcome paintAll(QPrinter& printer, QPainter& painter, const PageSource& source,
 
 }  // namespace
 
-bool writePdf(const PageSource& source, const QString& path, QString* error, const PrintProgress& progress) {
-    const auto fail = [&](const QString& reason) {
+bool isWholePdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 32 || !file.seek(file.size() - 32)) return false;
+    static const QRegularExpression end(uR"(startxref\s+(\d+)\s+%%EOF\s*$)"_s);
+    const QRegularExpressionMatch m = end.match(QString::fromLatin1(file.read(32)));
+    bool ok = false;
+    const qint64 xref = m.captured(1).toLongLong(&ok);
+    return m.hasMatch() && ok && xref < file.size() && file.seek(xref) && file.read(4) == "xref";
+}
+
+bool writePdf(const PageSource& source, const QString& path, QString* error, const PrintProgress& progress,
+              PdfFailure* failure) {
+    const auto fail = [&](PdfFailure why, const QString& reason) {
         if (error) *error = reason;
+        if (failure) *failure = why;
         return false;
     };
-    if (source.pageCount() <= 0) return fail(u"印刷するページがありません。"_s);
+    if (failure) *failure = PdfFailure::None;
+    if (source.pageCount() <= 0) return fail(PdfFailure::Unfit, u"印刷するページがありません。"_s);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setFullPage(true);
-    if (!printer.setPageLayout(pageLayout(source.pageSetup()))) return fail(u"用紙を設定できません。"_s);
+    if (!printer.setPageLayout(pageLayout(source.pageSetup()))) return fail(PdfFailure::Unfit, u"用紙を設定できません。"_s);
 
     QPainter painter;
-    if (!painter.begin(&printer)) return fail(u"PDFファイル「%1」に書き込めません。"_s.arg(path));
+    // The writer keeps no error of its own: the same write tried says why (while a cut file still takes its room).
+    if (!painter.begin(&printer))
+        return fail(PdfFailure::CannotStore, u"PDFファイル「%1」を作れません（%2）。"_s.arg(path, files::whyNotWritten(path, 1)));
     const Outcome outcome = paintAll(printer, painter, source, progress);
     const bool closed = painter.end();
-    if (outcome == Outcome::Written && closed && printer.printerState() != QPrinter::Error &&
-        QFileInfo(path).size() > 0) {
-        if (addCharactersBeyond16Bits(source, path, error)) return true;
+    // Qt's writer goes on past a write the disk refuses (full, a quota, an I/O error) and leaves a cut file
+    // that it calls written.
+    if (outcome == Outcome::Written && closed && printer.printerState() != QPrinter::Error && isWholePdf(path) &&
+        addCharactersBeyond16Bits(source, path, nullptr) && isWholePdf(path))
+        return true;
+    if (outcome == Outcome::Stopped) {
         QFile::remove(path);
-        return false;
+        return fail(PdfFailure::Stopped, u"印刷を中止しました。"_s);
     }
-
+    const QString why = files::whyNotWritten(path, QFileInfo(path).size());
     QFile::remove(path);
-    if (outcome == Outcome::Stopped) return fail(u"印刷を中止しました。"_s);
-    return fail(u"PDFファイル「%1」を書き終えられませんでした。"_s.arg(path));
+    return fail(PdfFailure::CannotStore, u"PDFファイル「%1」を書き終えられませんでした（%2）。"_s.arg(path, why));
 }
 
 }  // namespace print

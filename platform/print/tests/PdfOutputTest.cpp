@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/files/testing/SmallDisk.h"
 #include "platform/print/PdfOutput.h"
 #include "platform/print/tests/PrintTestPages.h"
 
@@ -73,6 +76,37 @@ TEST_F(PdfOutputTest, UnwritablePathFailsWithTheReason) {
     EXPECT_FALSE(writePdf(LinePages(1, {}), file, &error));
     EXPECT_TRUE(error.contains(file)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A disk with room for part of the file: Qt's writer goes on past the writes it refuses and would leave a
+// cut file called written (faxed, printed as a broken letter). It is said not written, the disk named as why,
+// and nothing is left; with room enough the same pages are written.
+TEST_F(PdfOutputTest, AFileTheDiskCutsShortIsNotWritten) {
+    files::testing::SmallDisk disk(1024 * 1024);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    const LinePages pages(400, {});
+    const QString whole = path(QStringLiteral("whole.pdf"));
+    ASSERT_TRUE(writePdf(pages, whole, nullptr));
+    ASSERT_GT(QFileInfo(whole).size(), 64 * 1024);
+    const QString file = QDir(disk.path()).filePath(QStringLiteral("letter.pdf"));
+    for (const qint64 leaving : {0, 4096, 8192, 16384, 32768}) {
+        SCOPED_TRACE(leaving);
+        disk.empty();
+        ASSERT_TRUE(disk.fill(leaving));
+        QString error;
+        PdfFailure failure = PdfFailure::None;
+        EXPECT_FALSE(writePdf(pages, file, &error, {}, &failure));
+        EXPECT_EQ(failure, PdfFailure::CannotStore);
+        EXPECT_EQ(error, QStringLiteral("PDFファイル「%1」を書き終えられませんでした（ディスクの空きが足りません）。").arg(file));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    disk.empty();
+    PdfFailure failure = PdfFailure::Unfit;
+    EXPECT_TRUE(writePdf(pages, file, nullptr, {}, &failure));
+    EXPECT_EQ(failure, PdfFailure::None);
+    QFile a(whole), b(file);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.size(), b.size());
 }
 
 TEST_F(PdfOutputTest, NoPagesWritesNothing) {
