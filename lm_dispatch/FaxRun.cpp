@@ -20,6 +20,7 @@
 #include "platform/fax/FaxSettings.h"
 #include "platform/files/ProcessFolders.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
 #include <QSet>
@@ -43,8 +45,9 @@ const QString kCannotOpen = u"FAXの送信先に接続できませんでした"_
 const QString kLost = u"FAXの送信先との接続が切れたため、送信を中止しました"_s;
 const QString kRefused = u"FAXの送信が受け付けられませんでした"_s;
 // Nothing of the fax that could not be stored is with the line: the retry sends it and the rest unasked.
-const QString kNotStored = u"FAXの送信先に書き込めないため、送信を中止しました\n%1\n"_s;
-const QString kNotStoredLeft = u"まだ送っていない %1 件は、送信先に書き込めるようにしてから再送すると送信します。"_s;
+const QString kNotStored = u"FAXの送信先に書き込めないため、送信を中止しました"_s;
+const QString kDocumentNotStored = u"FAXの文書を書き込めないため、送信を中止しました"_s;
+const QString kNotStoredLeft = u"まだ送っていない %1 件は、書き込めるようにしてから再送すると送信します。"_s;
 const QString kNoDocument = u"FAXの文書を作れませんでした"_s;
 const QString kNoWord = u"Word文書を扱うワードプロセッサーを起動できませんでした"_s;
 const QString kUnfitDocument = u"Word文書を読み込めないため、送信しませんでした。\n"_s;
@@ -419,7 +422,8 @@ bool FaxRun::askToSendAgain(const QString& why) {
     return callbacks_.ask(why + u'\n' + kSendUnknownAgain);
 }
 
-bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
+// The rows whose outcome the run waits for: all but those it did not send for want of room.
+bool FaxRun::allCounted() const { return counted_ >= rowCount() - notSent_; }
 
 FaxRun::End FaxRun::run() {
     Job& s = *job_;
@@ -493,7 +497,7 @@ FaxRun::End FaxRun::run() {
     if (form == u"0"_s || form == u"1"_s || form == u"2"_s) {
         int runningNo = 0;
         for (const Row& row : s.rows) {
-            if (stopRequest_ || lost_) break;
+            if (stopRequest_ || lost_ || !notStored_.isEmpty()) break;
             serve();
             if (stopRequest_) break;
             sendRow(row, ++runningNo);
@@ -517,33 +521,41 @@ void FaxRun::countUnmatchedOutcomes() {
     }
 }
 
-// Every request is out: waits for the outcomes still to come, then ends the run.
+// Every request is out: waits for the outcomes still to come, then ends the run. A run that stopped sending
+// because a fax could not be stored waits for those it handed over (calling them off would lose faxes that
+// went well), then says why it stopped, once.
 FaxRun::End FaxRun::awaitOutcomes() {
     show(kWaiting);
     if (stopRequest_) return stopped();
     if (lost_) {
-        const Closed closed = finish(true);
-        if (!notStored_.isEmpty()) {
-            QString text = kNotStored.arg(notStored_) + kNotStoredLeft.arg(notSent_);
-            if (closed.takenBack > 0) text += u'\n' + kTimedOutTakenBack.arg(closed.takenBack) + kTakenBackMayGo;
-            tell(text);
-        }
+        finish(true);
         return End::NotSent;
     }
     waitForOutcomes();
     if (stopRequest_) return stopped();
     if (!allCounted()) {
-        const int missing = rowCount() - counted_;
+        const int missing = rowCount() - notSent_ - counted_;
         const auto [takenBack, calledOff] = finish(true);
         QString text = kTimedOut.arg(std::max(1, resultTimeoutMs_ / 60000));
         if (missing > takenBack + calledOff) text += kTimedOutWaiting.arg(missing - takenBack - calledOff);
         if (calledOff > 0) text += kTimedOutCalledOff.arg(calledOff);
         if (takenBack > 0) text += kTimedOutTakenBack.arg(takenBack) + kTakenBackMayGo;
-        tell(text);
+        tell(withWhyNotStored(text));
         return End::TimedOut;
     }
     finish(true);
+    if (!notStored_.isEmpty()) {
+        tell(withWhyNotStored(QString()));
+        return End::NotSent;
+    }
     return End::Finished;
+}
+
+// The text after why the run stopped sending, when a fax could not be stored.
+QString FaxRun::withWhyNotStored(const QString& text) const {
+    if (notStored_.isEmpty()) return text;
+    const QString why = sayLeft_ ? notStored_ + u'\n' + kNotStoredLeft.arg(notSent_) : notStored_;
+    return text.isEmpty() ? why : why + u'\n' + text;
 }
 
 // 中止: the run ends at once, saying what became of the faxes the program called off as it closed.
@@ -552,6 +564,7 @@ FaxRun::End FaxRun::stopped() {
     QString text;
     if (takenBack > 0) text += kStoppedTakenBack.arg(takenBack) + kTakenBackMayGo;
     if (calledOff > 0) text += kStoppedCalledOff.arg(calledOff);
+    text = withWhyNotStored(text);
     if (!text.isEmpty()) tell(text);
     return End::Stopped;
 }
@@ -604,9 +617,9 @@ void FaxRun::sendRow(const Row& row, int runningNo) {
         QString why;
         const std::optional<faxlines::Request> recorded = faxlines::Record(lineKey_, request, line_, &why);
         if (!recorded) {
+            // The faxes handed over before it keep their outcomes: only the sending ends.
             program_.withdraw(*requestNo);
-            lost_ = true;
-            tell(kLineNotRecorded + u'\n' + faxlines::Path() + u'（' + why + u'）');
+            cannotStore(kLineNotRecorded + u'\n' + faxlines::Path() + u'（' + why + u'）', false);
             return;
         }
         storeRequestNo(*recorded);
@@ -673,7 +686,7 @@ std::optional<int> FaxRun::requestFor(const Row& row, const fax::Recipient& to) 
         return program_.request(to);
     } catch (const fax::Error& e) {
         if (e.kind() == fax::Error::Kind::CannotStore) {
-            cannotStore(e.reason());
+            cannotStore(kNotStored + u'\n' + e.reason(), true);
             return std::nullopt;
         }
         if (e.kind() == fax::Error::Kind::Connection) {
@@ -705,14 +718,21 @@ void FaxRun::storeRequestNo(const faxlines::Request& request) {
 void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pdf, QString& merged) {
     Job& s = *job_;
     const int requestNo = request.requestNo;
-    if (!render(pdf, merged)) {
+    QString notStored;
+    if (!render(pdf, merged, &notStored)) {
+        // The room a cut document took may be the record's.
+        QFile::remove(pdf);
         program_.withdraw(requestNo);
         faxlines::RecordTakenBack(lineKey_, request);
+        if (!notStored.isEmpty()) {
+            // The run's folder takes no document: the next row's would not fit either.
+            cannotStore(kDocumentNotStored + u'\n' + notStored, true);
+            return;
+        }
         if (!s.finished.contains(requestNo)) {
             s.finished.insert(requestNo);
             recordFailure(request.addressNo, u"5"_s);
         }
-        QFile::remove(pdf);
         return;
     }
     try {
@@ -727,7 +747,7 @@ void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pd
             QFile::remove(pdf);
             program_.withdraw(requestNo);
             faxlines::RecordTakenBack(lineKey_, request);
-            cannotStore(e.reason());
+            cannotStore(kNotStored + u'\n' + e.reason(), true);
         } else if (e.kind() == fax::Error::Kind::Connection) {
             lost_ = true;
             if (!stopRequest_) tell(kLost + u'\n' + e.reason());
@@ -741,18 +761,21 @@ void FaxRun::deliverDocument(const faxlines::Request& request, const QString& pd
     QFile::remove(pdf);
 }
 
-// The line cannot store what it is given: nothing more goes out, and the run says why once it has ended.
-void FaxRun::cannotStore(const QString& why) {
-    lost_ = true;
+// A fax could not be stored (by the line, as the run's document, or in the record of the lines): nothing more
+// goes out, and the run says why once it has ended; sayLeft: with how many rows are left to the retry.
+void FaxRun::cannotStore(const QString& why, bool sayLeft) {
     notStored_ = why;
+    sayLeft_ = sayLeft;
 }
 
-// The row's document as a PDF; false (shown) when it cannot be made.
-bool FaxRun::render(const QString& pdf, QString& merged) {
+// The row's document as a PDF; false when it cannot be made: shown, or kept in notStored when the run's
+// folder could not take the file (full, failing, read-only).
+bool FaxRun::render(const QString& pdf, QString& merged, QString* notStored) {
     const Job& s = *job_;
     const QString form = s.useContent.trimmed();
     QString why;
     bool written = false;
+    print::PdfFailure failure = print::PdfFailure::None;
     try {
         if (form == u"2"_s) {
             const std::shared_ptr<office::Document> doc = merger_->lm_GetWordDoc();
@@ -764,7 +787,7 @@ bool FaxRun::render(const QString& pdf, QString& merged) {
             // Relative images and style sheets are found beside the work file, as a browser finds them.
             print::HtmlPages pages(print::PageSetup{}, QMarginsF(kHtmlMargin, kHtmlMargin, kHtmlMargin, kHtmlMargin));
             pages.setHtml(merged, QDir(forms::programFolder()).filePath(u"work/html"_s));
-            written = pages.pageCount() > 0 ? print::writePdf(pages, pdf, &why) : false;
+            written = pages.pageCount() > 0 ? print::writePdf(pages, pdf, &why, {}, &failure) : false;
             if (pages.pageCount() == 0) merged.clear();
         }
         if (!written && (form == u"0"_s || (form == u"1"_s && merged.isEmpty()))) {
@@ -773,14 +796,22 @@ bool FaxRun::render(const QString& pdf, QString& merged) {
             doc.setFontName(u"ＭＳ Ｐゴシック"_s);
             doc.setFontSize(9);
             doc.setText(form == u"0"_s ? merged : QString());
-            written = print::writePdf(doc, pdf, &why);
+            written = print::writePdf(doc, pdf, &why, {}, &failure);
         }
     } catch (const std::exception& e) {
         why = QString::fromUtf8(e.what());
         written = false;
     }
-    if (!written) tell(kNoDocument + u'\n' + why);
-    return written;
+    // The word processor's export may be cut short by the disk as well.
+    if (form == u"2"_s && QFile::exists(pdf) && !print::isWholePdf(pdf)) {
+        written = false;
+        failure = print::PdfFailure::CannotStore;
+        why = pdf + u": "_s + files::whyNotWritten(pdf, QFileInfo(pdf).size());
+    }
+    if (written) return true;
+    if (failure == print::PdfFailure::CannotStore && notStored) *notStored = why;
+    else tell(kNoDocument + u'\n' + why);
+    return false;
 }
 
 void FaxRun::onResult(const QString& text) {

@@ -33,7 +33,9 @@ struct RequestState;
 // merged for its address and rendered to PDF (text, HTML or the Word document, as the job's USE_CONTENT
 // says), stores each request number as soon as the request returns, and then waits for the program's
 // outcomes, writing each into its row as it comes (each UPDATE commits on its own). It ends when every row
-// has its outcome, when no outcome has come for the result time-out, or when stopped; everything happens
+// has its outcome, when no outcome has come for the result time-out, or when stopped; a fax that cannot be
+// stored (the line's folder or the run's own full, failing, read-only) ends the sending there, and the run
+// once the faxes handed over have their outcomes, the rest left to send as they were; everything happens
 // in the thread that calls run(), outcomes included (they come through the event loop, while serve runs).
 // Whether a failed outcome's detail code calls for the fax program's follow-up call.
 LM_DISPATCH_EXPORT bool IsCantExecuteCode(const QString& detailCode);
@@ -96,8 +98,8 @@ private:
     std::optional<int> requestFor(const Row& row, const fax::Recipient& to);
     void storeRequestNo(const faxlines::Request& request);
     void deliverDocument(const faxlines::Request& request, const QString& pdf, QString& merged);
-    bool render(const QString& pdf, QString& merged);
-    void cannotStore(const QString& why);
+    bool render(const QString& pdf, QString& merged, QString* notStored);
+    void cannotStore(const QString& why, bool sayLeft);
     void onResult(const QString& text);
     void applyOutcome(int requestNo, const QString& status, const QString& code);
     void countRow(bool good);
@@ -105,6 +107,7 @@ private:
     bool allCounted() const;
     void countUnmatchedOutcomes();
     End awaitOutcomes();
+    QString withWhyNotStored(const QString& text) const;
     End stopped();
     void waitForOutcomes();
     void serve(int maxMs = 0);
@@ -132,7 +135,8 @@ private:
     std::atomic<bool> stopRequest_ = false;
     bool terminated_ = false;  // fax_terminated: outcomes are ignored
     bool lost_ = false;        // the program is gone: nothing more is sent
-    QString notStored_;        // why the line could not store a request (then lost_)
+    QString notStored_;        // what could not be stored and why: nothing more is sent
+    bool sayLeft_ = false;     // the message on it says how many rows are left
     int notSent_ = 0;          // the rows left unsent from the one it could not store on
     int counted_ = 0;
     int good_ = 0;

@@ -74,12 +74,18 @@ namespace {
 
 class Borrowed final : public FaxProgram {
 public:
-    explicit Borrowed(FaxProgram& p) : p_(p) { connect(&p_, &FaxProgram::result, this, &FaxProgram::result); }
+    Borrowed(FaxProgram& p, std::function<void(int)> afterRequest) : p_(p), afterRequest_(std::move(afterRequest)) {
+        connect(&p_, &FaxProgram::result, this, &FaxProgram::result);
+    }
     QString printerName() const override { return p_.printerName(); }
     QString line() const override { return p_.line(); }
     void open() override { p_.open(); }
     void setSender(const Sender& sender) override { p_.setSender(sender); }
-    int request(const Recipient& recipient) override { return p_.request(recipient); }
+    int request(const Recipient& recipient) override {
+        const int requestNo = p_.request(recipient);
+        if (afterRequest_) afterRequest_(requestNo);
+        return requestNo;
+    }
     void deliver(int requestNo, const QString& pdfPath) override { p_.deliver(requestNo, pdfPath); }
     void withdraw(int requestNo) override { p_.withdraw(requestNo); }
     RequestState lookUp(int requestNo, const QString& faxNumber, const QString& tag) override {
@@ -95,10 +101,13 @@ public:
 
 private:
     FaxProgram& p_;
+    std::function<void(int)> afterRequest_;
 };
 
 }  // namespace
 
-std::unique_ptr<FaxProgram> borrow(FaxProgram& program) { return std::make_unique<Borrowed>(program); }
+std::unique_ptr<FaxProgram> borrow(FaxProgram& program, std::function<void(int requestNo)> afterRequest) {
+    return std::make_unique<Borrowed>(program, std::move(afterRequest));
+}
 
 }  // namespace fax::testing

@@ -62,7 +62,8 @@ private:
 };
 
 // A program that forwards every call and result event to one the test keeps (a window owns and ends the
-// program it is given).
-std::unique_ptr<FaxProgram> borrow(FaxProgram& program);
+// program it is given); afterRequest, when given, runs after each request it passed on, before the request's
+// document is made.
+std::unique_ptr<FaxProgram> borrow(FaxProgram& program, std::function<void(int requestNo)> afterRequest = {});
 
 }  // namespace fax::testing
