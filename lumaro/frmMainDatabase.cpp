@@ -110,8 +110,10 @@ void frmMain::OpenDatabase(const QString& path) {
     if (!bookopening::claimBook(this, path)) return;
     // Before anything reads the book: the engine would read it through whatever log lies beside it.
     bookopening::tellLeftLogs(this, path, bookopening::settleLeftLog(this, path));
-    if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
-        forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
+    // Only a file that is no book of ours is told so; whatever else stops it is told in its own words.
+    if (const QString why = basCommon::WhyNotOwnDatabase(db.ConnectionString); !why.isEmpty()) {
+        if (why == basCommon::NotOwnDatabase()) forms::msgBox(this, why);
+        else forms::msgBox(this, why, forms::Buttons::Ok, forms::Icon::Exclamation);
         return;
     }
     QString typedPassword;
