@@ -20,6 +20,7 @@
 #include "platform/fax/FaxSettings.h"
 #include "platform/files/ProcessFolders.h"
 #include "platform/files/RegularFile.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -419,6 +420,8 @@ bool FaxRun::askToSendAgain(const QString& why) {
 bool FaxRun::allCounted() const { return counted_ >= rowCount(); }
 
 FaxRun::End FaxRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     Job& s = *job_;
     // Another run of this job going on in this program would send every row a second time.
     const JobClaim claim(book_, sendboxNo_);

@@ -15,6 +15,7 @@
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/forms/Application.h"
 #include "platform/mail/ErrorNumbers.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/PopSession.h"
@@ -263,6 +264,8 @@ void MailRun::waitForCourier(Courier& courier, mail::Session& session) {
 }
 
 void MailRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     Job& s = *job_;
     // Another run of this job going on in this program would send every row a second time.
     const JobClaim claim(book_, sendboxNo_);

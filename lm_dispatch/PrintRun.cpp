@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
+#include "platform/forms/Application.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/print/PrintPages.h"
@@ -126,6 +127,8 @@ void PrintRun::readRows() {
 }
 
 void PrintRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     // Another run of this job going on in this program would print every row a second time.
     const JobClaim claim(book_, sendboxNo_);
     if (!claim.held()) {

@@ -2,6 +2,9 @@
 // terminal closed, its display lost. Each ends it as 終了 does: the book closed (nothing beside it, no log
 // left to fold), its guard released, so no other program or machine is asked about a stopped one.
 #include "addressbook/testing/BookFixture.h"
+#include "lm_dispatch/lm_dispatch.h"
+#include "lumaro/Startup.h"
+#include "lumaro/tests/MainWindowFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/forms/testing/PrivateDisplay.h"
@@ -111,6 +114,26 @@ TEST(ProgramEnd, TheDisplayLostEndsTheProgramWithTheBookClosed) {
     display.stop();
     EXPECT_NE(lumaro.ended(), -1) << "still running, or crashed";
     EXPECT_EQ(besideTheBook(book), QStringList{u"顧客.lmdb"_s}) << "a guard, a log or an index left";
+}
+
+// The end without the window, in the program: the main window's connection and a library's (the sending
+// engine's, opened for a run) both close, whichever holds the book last, and the book is left closed; the
+// library's own close afterwards finds nothing to do.
+using ProgramEndInside = MainWindowTest;
+
+TEST_F(ProgramEndInside, TheEndWithoutTheWindowClosesEveryLibrarysConnection) {
+    const QString book = makeBook(u"顧客.lmdb"_s);
+    window->OpenDatabase(book);
+    ASSERT_TRUE(bookOpen());
+    Connect engine;
+    engine.SetBaseConnectionString(window->base.ConnectionString);
+    engine.SetConnectionString(window->db.ConnectionString);
+    ASSERT_TRUE(engine.OpenDb());
+    program::AddrConn.reset();  // the window's let go: the run's still holds the book
+    ASSERT_TRUE(QFileInfo::exists(book + u"-lock/owner"_s));
+    EndWithoutWindow();
+    EXPECT_EQ(besideTheBook(book), QStringList{u"顧客.lmdb"_s}) << "a guard, a log or an index left";
+    engine.CloseDb();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -35,7 +36,7 @@ QString engineMessage(sqlite3* db) {
 }
 
 // Errors that already say what stops the file in words of their own, naming it.
-bool saysItself(const Error& e) { return e.cause() == Error::Cause::InUse; }
+bool saysItself(const Error& e) { return e.cause() == Error::Cause::InUse || e.cause() == Error::Cause::ReadOnly; }
 
 // Every open session of the process, with the thread that opened it: what closeAll closes.
 struct Live {
@@ -58,6 +59,8 @@ void Session::closeAllOfThisThread() {
         for (const auto& [session, thread] : l.sessions)
             if (thread == std::this_thread::get_id()) mine.push_back(session);
     }
+    // Readers first: the last writer to close folds the log and lets the engine remove it, a reader cannot.
+    std::stable_partition(mine.begin(), mine.end(), [](const Session* s) { return s->readOnly(); });
     for (Session* s : mine) s->shutdown();
 }
 

@@ -9,9 +9,12 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <chrono>
+#include <list>
 #include <memory>
 
 #include <cerrno>
@@ -32,6 +35,13 @@ QString defaultLockPath() {
 
 // Written by the signal handler, read on the main thread: the one thing a handler may safely do.
 int signalPipe[2] = {-1, -1};
+
+// The live unfinished work, and the end waiting for it to go.
+std::list<UnfinishedWork*>& unfinished() {
+    static std::list<UnfinishedWork*> live;
+    return live;
+}
+std::function<void()> pendingEnd;
 
 void onSignal(int number) {
     const auto byte = static_cast<unsigned char>(number);
@@ -88,14 +98,32 @@ void endOnSignals(std::function<void()> end) {
         unsigned char number = 0;
         if (::read(signalPipe[0], &number, 1) != 1) return;
         notifier->setEnabled(false);
-        end();
-        ::_exit(128 + number);
+        const auto finish = [end, number] {
+            end();
+            ::_exit(128 + number);
+        };
+        if (unfinished().empty()) finish();  // never returns
+        // Stopped as the user's 中止 stops it, so that nothing leaves without its result recorded.
+        pendingEnd = finish;
+        for (UnfinishedWork* work : unfinished()) work->stop_();
+        QTimer::singleShot(std::chrono::seconds(30), QCoreApplication::instance(), finish);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+}
+
+UnfinishedWork::UnfinishedWork(std::function<void()> stop) : stop_(std::move(stop)) {
+    unfinished().push_back(this);
+    if (pendingEnd) stop_();  // begun while the program ends: stopped at once
+}
+
+UnfinishedWork::~UnfinishedWork() {
+    unfinished().remove(this);
+    if (pendingEnd && unfinished().empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), pendingEnd, Qt::QueuedConnection);
 }
 
 }  // namespace forms

@@ -28,6 +28,21 @@ bool loadQtTranslations();
 // application object exists.
 void endOnSignals(std::function<void()> end);
 
+// Work such an end must not cut in the middle (a run between handing a message over and recording what came
+// of it): while one lives, the end asks each to stop (`stop`, as its 中止 would) and comes once the last has
+// gone, at most 30 s later. Main thread only.
+class UnfinishedWork {
+public:
+    explicit UnfinishedWork(std::function<void()> stop);
+    ~UnfinishedWork();
+    UnfinishedWork(const UnfinishedWork&) = delete;
+    UnfinishedWork& operator=(const UnfinishedWork&) = delete;
+
+private:
+    std::function<void()> stop_;
+    friend void endOnSignals(std::function<void()> end);
+};
+
 // Makes the program's one font family (VL Gothic, which covers half-width katakana and the marks
 // Japanese addresses use) the default of every window, at the platform's size. Without it a window
 // made without a parent draws Latin text in the default face and Japanese in a fallback face.
