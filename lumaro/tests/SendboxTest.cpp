@@ -525,6 +525,32 @@ TEST_P(SendboxKeptPrintTest, AnAddressWhoseResultWaitsForTheBookIsPrintedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Book, SendboxKeptPrintTest, ::testing::Values(Refusal::Trigger, Refusal::FullDisk), refusalName);
 
+// Kept results the book does not take when it is opened: the user is told they wait and why; opened once it
+// takes them, they are written and nothing is said.
+TEST_F(SendboxTest, OpeningABookThatDoesNotTakeItsKeptResultsSaysTheyWaitAndWhy) {
+    const QString path = program::AddrConn->dataSource();
+    ASSERT_TRUE(pendingresults::Keep(path, mailJob, 2, u"0"_s, u"0"_s));
+    program::AddrConn->execute(
+        u"CREATE TRIGGER refuse_results BEFORE UPDATE ON SENDLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+    const auto statusOf2 = [this] {
+        return program::AddrConn->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = 2"_s, {mailJob})
+            .toString();
+    };
+    window->mnuFileCloseDatabase_Click();
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    EXPECT_EQ(messages.texts(), QStringList{waitingText(1, u"disk I/O error"_s)});
+    EXPECT_EQ(statusOf2(), u"9"_s);
+
+    program::AddrConn->execute(u"DROP TRIGGER refuse_results"_s);
+    window->mnuFileCloseDatabase_Click();
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(statusOf2(), u"0"_s);
+    EXPECT_FALSE(QFile::exists(pendingresults::PendingResultsPath()));
+}
+
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {
     frmSendbox box;
     select(box, {rowOf(*box.jobGrid, mailJob), rowOf(*box.jobGrid, faxJob), rowOf(*box.jobGrid, orphanJob)});
