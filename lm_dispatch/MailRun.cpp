@@ -273,6 +273,14 @@ void MailRun::run() {
         tell(JobClaim::beingSentText());
         return;
     }
+    // A result kept for the book goes in first; a row whose result the book still does not take may have
+    // gone, and is not sent again.
+    QString notice;
+    const std::optional<pendingresults::Held> held = pendingresults::HeldBack(book_, sendboxNo_, &notice);
+    if (!held) {
+        tell(notice);
+        return;
+    }
     // Read again now that the job is this run's: a run that ended since load() may have sent some. Rows
     // that cannot be read again are not sent from the older list.
     try {
@@ -281,6 +289,7 @@ void MailRun::run() {
         tell(QString::fromUtf8(e.what()));
         return;
     }
+    if (const QString left = held->leaveOut(s.rows); !left.isEmpty()) tell(left);
     s.stamp = runStamp();
     // Every row logs a few lines: the log is opened once for the run, each row still written at once.
     const debuglog::KeepOpen keepLog;

@@ -135,11 +135,20 @@ void PrintRun::run() {
         tell(JobClaim::beingSentText());
         return;
     }
-    // Read again now that the job is this run's: a run that ended since load() may have printed some.
-    readRows();
-    const Job& s = *job_;
     // Even a run with nothing to print clears what a killed one left: its last letter's copy.
     lm_merge::removeEndedWorkCopies();
+    // A result kept for the book goes in first; a row whose result the book still does not take may have
+    // been printed, and is not printed again.
+    QString notice;
+    const std::optional<pendingresults::Held> held = pendingresults::HeldBack(book_, sendboxNo_, &notice);
+    if (!held) {
+        tell(notice);
+        return;
+    }
+    // Read again now that the job is this run's: a run that ended since load() may have printed some.
+    readRows();
+    Job& s = *job_;
+    if (const QString left = held->leaveOut(s.rows); !left.isEmpty()) tell(left);
     // A form the run does not know prints nothing and ends like a run with nothing to print.
     if (s.form == Form::Unknown || s.rows.empty()) {
         finish(true);

@@ -129,8 +129,10 @@ void frmMain::OpenDatabase(const QString& path) {
                 // The password still matches as it is; it is hashed on a later opening.
             }
         }
-        // Mail results a run could not write, before the send box shows the book's jobs.
-        pendingresults::Apply(*program::AddrConn);
+        // Results a run could not write, before the send box shows the book's jobs; those the book refuses wait.
+        pendingresults::Waiting waiting;
+        pendingresults::Apply(*program::AddrConn, &waiting);
+        if (waiting.count > 0) forms::msgBox(this, pendingresults::WaitingMessage(waiting.count, waiting.refusal));
         InitTree();
         InitList();
         SetMenuEnabled(true);
