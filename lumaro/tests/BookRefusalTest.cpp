@@ -6,7 +6,7 @@
 #include "addressbook/basCommon.h"
 #include "lumaro/tests/MainWindowFixture.h"
 #include "lumaro/tests/TiesBook.h"
-#include "platform/db/BookGuard.h"
+#include "platform/db/testing/OtherPrograms.h"
 #include "platform/files/testing/FileModes.h"
 #include "platform/files/testing/ReadOnlyMount.h"
 #include "platform/grid/FlexGrid.h"
@@ -42,19 +42,6 @@ void anotherMachinesGuard(const QString& book) {
     ASSERT_TRUE(QDir().mkdir(book + u"-lock"_s));
     writeFile(book + u"-lock/owner"_s, "machine=jimu-pc2\nuser=sato\nsince=2026-12-01T09:30:00\npid=4242\n"
                                       "machine-id=0123456789abcdef0123456789abcdef\nboot-id=x\nstart=1\n");
-}
-
-// Another machine's user answers Yes to removing this program's guard (in another program, which sees it
-// as someone else's).
-void anotherMachinesYes(const QString& book) {
-    const pid_t breaker = fork();
-    if (breaker == 0) {
-        const std::optional<db::BookHolder> seen = db::otherHolder(book);
-        _exit(seen && db::breakGuard(book, *seen) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(breaker, &status, 0), breaker);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
 }
 
 QString anotherProgramOpening(const QString& book) {
@@ -184,7 +171,7 @@ TEST_F(BookRefusalTest, WritesAfterAnotherMachinesYesSayWhy) {
     openThroughTheDialog(book);
     ASSERT_TRUE(bookOpen());
     ASSERT_EQ(window->lvListView->rows(), 3);
-    anotherMachinesYes(book);
+    ASSERT_TRUE(dbtesting::anotherMachinesYes(book));
     const QString words = u"使用中の印が他から取り除かれたため、書き込みません"_s;
 
     const int row = 0;
@@ -207,31 +194,13 @@ TEST_F(BookRefusalTest, WritesAfterAnotherMachinesYesSayWhy) {
 // error; the book left as it was.
 TEST_F(BookRefusalTest, ExtendingABookAnotherProgramHasSaysWho) {
     const QString book = makeBook(u"顧客.lmdb"_s);
-    int opened[2];
-    int end[2];
-    ASSERT_EQ(pipe(opened), 0);
-    ASSERT_EQ(pipe(end), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        char byte = 0;
-        try {
-            db::Connection c(basCommon::MakeConnectString(book));
-            if (write(opened[1], &byte, 1) != 1 || read(end[0], &byte, 1) != 1) _exit(1);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(opened[0], &byte, 1), 1);
+    const dbtesting::ProgramHolding other(book);
+    ASSERT_TRUE(other.holds());
     dialogs.chooseFile(book);
     dialogs.onModal([](QDialog* wizard) { wizard->reject(); });
     window->menuItem(u"mnuToolMakeDatabase"_s)->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().front().contains(u"が使用中です"_s)) << messages.texts().front().toStdString();
-    ASSERT_EQ(write(end[1], &byte, 1), 1);
-    ASSERT_EQ(waitpid(other, nullptr, 0), other);
-    for (int fd : {opened[0], opened[1], end[0], end[1]}) close(fd);
     EXPECT_TRUE(QFile::exists(book));
 }
 

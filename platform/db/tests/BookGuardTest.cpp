@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/FolderKind.h"
 #include "platform/db/testing/HeldLocks.h"
+#include "platform/db/testing/OtherPrograms.h"
 #include "platform/db/tests/TempDatabase.h"
 #include "platform/files/testing/FileModes.h"
 
@@ -173,19 +174,6 @@ void killedWithTheBookOpen(const QString& book) {
     }
     ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
     ASSERT_TRUE(QFileInfo::exists(guardOf(book) + u"/owner"_s));
-}
-
-// Another machine's user answers Yes to removing the guard this program holds (a wrong Yes): in another
-// program, which sees it as someone else's.
-void anotherMachinesYes(const QString& book) {
-    const pid_t breaker = fork();
-    if (breaker == 0) {
-        std::optional<db::BookHolder> seen = db::otherHolder(book);
-        _exit(seen && db::breakGuard(book, *seen) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(breaker, &status, 0), breaker);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
 }
 
 class BookGuard : public ::testing::Test {
@@ -451,7 +439,7 @@ TEST_F(BookGuard, ATransactionWhoseGuardWasRemovedMeanwhileIsNotCommitted) {
     db::Connection held = connect(book.path);
     held.beginTrans();
     held.execute(u"INSERT INTO T (N) VALUES (7)"_s);
-    anotherMachinesYes(book.path);
+    ASSERT_TRUE(dbtesting::anotherMachinesYes(book.path));
     try {
         held.commitTrans();
         ADD_FAILURE() << "committed under another program's guard";
@@ -512,7 +500,7 @@ TEST_F(BookGuard, AHolderWhoseGuardWasRemovedWritesNothingMore) {
     OtherProgram other(book.path);
     db::Connection held = connect(book.path);
     held.execute(u"INSERT INTO T (N) VALUES (1)"_s);
-    anotherMachinesYes(book.path);
+    ASSERT_TRUE(dbtesting::anotherMachinesYes(book.path));
     other.go();
     ASSERT_EQ(other.told(), u"opened"_s);
     for (const auto& write : std::vector<std::function<void()>>{
