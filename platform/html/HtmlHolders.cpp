@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -548,16 +550,28 @@ std::optional<HolderEdit> rewriteHolder(const Holder& h, const Replace& replace)
         edit.unplaced = inner.unplaced;
         text = inner.html;
     } else {
+        // Asked from the last URL to the first, as callers have always been asked; written in one pass.
         const QList<Part> parts = partsOf(h);
-        for (auto p = parts.crbegin(); p != parts.crend(); ++p) {  // from the end: the places before stay valid
-            const QString url = browserUrl(p->url);
+        std::vector<std::pair<QString, std::optional<QString>>> answers(static_cast<size_t>(parts.size()));
+        for (qsizetype k = parts.size(); k-- > 0;) {
+            QString url = browserUrl(parts[k].url);
             if (url.isEmpty()) continue;
-            const std::optional<QString> other = replace(url);
+            std::optional<QString> other = replace(url);
+            answers[size_t(k)] = {std::move(url), std::move(other)};
+        }
+        QString written;
+        qsizetype at = 0;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const auto& [url, other] = answers[size_t(k)];
             if (!other) continue;
-            edit.replaced.prepend(url);
-            text.replace(p->start, p->length, writtenPart(h.kind, *p, *other));
+            const Part& p = parts[k];
+            edit.replaced << url;
+            written += QStringView(text).sliced(at, p.start - at);
+            written += writtenPart(h.kind, p, *other);
+            at = p.start + p.length;
         }
         if (edit.replaced.isEmpty()) return std::nullopt;
+        text = written + QStringView(text).sliced(at);
     }
     edit.written = isAttribute(h.kind) ? u'"' + text::htmlEscaped(text) + u'"' : text;
     return edit;
@@ -585,6 +599,7 @@ Rewritten rewriteText(const QString& html, const std::vector<Holder>& holders, c
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start > b.start; });
     qsizetype limit = html.size();
     const Edit* last = nullptr;
+    std::vector<const Edit*> made;  // from the end of the page
     for (const Edit& e : edits) {
         // An element the parser made again (a <b> or <font> left open across a paragraph) has the same
         // attribute, at the same place: written once.
@@ -594,9 +609,18 @@ Rewritten rewriteText(const QString& html, const std::vector<Holder>& holders, c
             out.unplaced << e.urls;
             continue;
         }
-        out.html.replace(e.start, e.length, e.text);
+        made.push_back(&e);
         limit = e.start;
     }
+    if (made.empty()) return out;
+    out.html.clear();
+    qsizetype at = 0;
+    for (auto e = made.crbegin(); e != made.crend(); ++e) {
+        out.html += QStringView(html).sliced(at, (*e)->start - at);
+        out.html += (*e)->text;
+        at = (*e)->start + (*e)->length;
+    }
+    out.html += QStringView(html).sliced(at);
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/html/GumboBound.h"
 #include "platform/html/HtmlHolders.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -62,9 +64,14 @@ bool stillComment(const QString& before, const QString& after) {
 
 // The text [start, end) of the page with the changes inside it made.
 QString changedText(const QString& page, qsizetype start, qsizetype end, const QList<Change>& inside) {
-    QString text = page.mid(start, end - start);
-    for (auto c = inside.crbegin(); c != inside.crend(); ++c) text.replace(c->start - start, c->length, c->text);
-    return text;
+    QString text;
+    qsizetype at = start;
+    for (const Change& c : inside) {
+        text += QStringView(page).sliced(at, c.start - at);
+        text += c.text;
+        at = c.start + c.length;
+    }
+    return text + QStringView(page).sliced(at, end - at);
 }
 
 // Whether text holds a character that is not blank however the parser reads it: none of the blanks, a NUL
@@ -191,10 +198,10 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
     QList<Edit> edits;
     Rewritten out;
     for (const Change& c : elsewhere) edits.append({c.start, c.length, c.text});
-    QList<std::pair<qsizetype, qsizetype>> changedPlaces;
+    QSet<std::pair<qsizetype, qsizetype>> changedPlaces;
     for (const auto& [index, inside] : changedHolders) {
         const Holder& h = reading_->holders[static_cast<size_t>(index)];
-        changedPlaces.append({h.start, h.length});
+        changedPlaces.insert({h.start, h.length});
         // The holder as written in the copy, read again.
         QString written = changedText(html_, h.start, h.start + h.length, inside);
         if (h.comment && !stillComment(h.text, written)) return std::nullopt;
