@@ -1,4 +1,7 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -95,4 +98,72 @@ TEST_F(MailRunServedTest, ALongRunOfOpeningBracesHoldsNeitherTheWindowNorTheStop
         EXPECT_EQ(status(job, no), sent.contains(u"a%1@example.jp"_s.arg(no)) ? u"0/0"_s : u"9/"_s) << no;
     const QString html = sentHtml(sent.first());
     EXPECT_TRUE(html.contains(u"<p>姓1様</p><p>"_s + run + u"</p>"_s)) << html.left(200).toStdString();
+}
+
+// A content naming its picture 80,000 times in one style is rewritten for each address while the window is
+// served: every address gets the picture once, by its cid:, and no path.
+TEST_F(MailRunServedTest, AStyleNamingItsPictureManyTimesIsRewrittenWhileTheWindowIsServed) {
+    // A short path: the many URLs, not their length, make the work.
+    const QTemporaryDir shortDir(QDir::temp().filePath(u"lXXXXXX"_s));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString logo = shortDir.filePath(u"p.png"_s);
+    ASSERT_TRUE(image.save(logo, "PNG"));
+    content(QVariant(), QString(u"<p>{{姓}}様</p><div style=\""_s +
+                                u"background:url(%1);"_s.arg(logo).repeated(80'000) + u"\">x</div>"_s));
+    for (int no = 1; no <= 2; ++no)
+        addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
+    WindowWatch watch;
+    const int job = runWatched(watch);
+    EXPECT_LT(watch.longestGapMs(), kFreezeMs);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    ASSERT_EQ(received().size(), 2);
+    for (int no = 1; no <= 2; ++no) {
+        EXPECT_EQ(status(job, no), u"0/0"_s);
+        const QByteArray sent = receivedMessage(smtp, u"a%1@example.jp"_s.arg(no));
+        EXPECT_FALSE(sent.contains(QDir(shortDir.path()).dirName().toUtf8())) << no;
+        EXPECT_EQ(sent.count("Content-ID:"), 1) << no;
+    }
+}
+
+// An address whose value, in a srcdoc, makes that document seconds of the parser's work (a <b> before its
+// long text, after thousands of open elements) is read within the bound while the window is served: the run
+// ends at that address with the page's refusal, the addresses before it sent.
+TEST_F(MailRunServedTest, ADocumentAnAddressMakesHeavyIsReadWhileTheWindowIsServed) {
+    content(QVariant(), QString(u"<p>{{姓}}様</p><iframe srcdoc=\"<p>"_s + u"<div>"_s.repeated(5000) +
+                                u"{{姓}}"_s + u"x"_s.repeated(1'000'000) + u"\"></iframe>"_s));
+    addAddress(1, u"山田"_s, u"名"_s, u"a1@example.jp"_s, false);
+    addAddress(2, u"<b>"_s, u"名"_s, u"a2@example.jp"_s, false);
+    addAddress(3, u"鈴木"_s, u"名"_s, u"a3@example.jp"_s, false);
+    WindowWatch watch;
+    const int job = runWatched(watch);
+    EXPECT_LT(watch.longestGapMs(), kFreezeMs);
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nHTMLが複雑すぎ"
+                                            u"るため読み取れません（入れ子が深すぎるか"
+                                            u"大きすぎます。読み取りに 1.5 秒以上かかります）"_s});
+    EXPECT_EQ(received(), QStringList{u"a1@example.jp"_s});
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    EXPECT_EQ(status(job, 2), u"9/"_s);
+    EXPECT_EQ(status(job, 3), u"9/"_s);
+}
+
+// 中止 while such a document is read calls the reading off at once: nothing is said or sent, and the row
+// waits for a retry.
+TEST_F(MailRunServedTest, AStopWhileAnAddresssDocumentIsReadIsTakenAtOnce) {
+    content(QVariant(), QString(u"<iframe srcdoc=\"<p>"_s + u"<div>"_s.repeated(5000) + u"{{姓}}"_s +
+                                u"x"_s.repeated(1'000'000) + u"\"></iframe>"_s));
+    addAddress(1, u"<b>"_s, u"名"_s, u"a1@example.jp"_s, false);
+    // Pressed 0.2 s after the window says it connects: the address is being read by then.
+    std::optional<qint64> connecting;
+    WindowWatch watch([&connecting](frmExecutingMail* w, qint64 sinceShow) -> std::optional<qint64> {
+        if (!connecting && w->messageLabel->text().endsWith(u"へ接続しています"_s)) connecting = sinceShow;
+        if (!connecting) return std::nullopt;
+        return *connecting + 200;
+    });
+    const int job = runWatched(watch);
+    ASSERT_TRUE(watch.pressed());
+    EXPECT_LT(watch.sincePressMs(), 1000);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(status(job, 1), u"9/"_s);
 }

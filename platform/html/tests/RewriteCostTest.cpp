@@ -97,3 +97,36 @@ TEST(RewriteCostTest, RewritingIsLinearInTheUrlsAndTheChanges) {
         5000);
     EXPECT_LT(whole, 8.0);
 }
+
+// A change that makes a document read again (here a srcdoc whose text now follows thousands of open elements
+// and a <b>, seconds of the parser's time) is read on a thread of its own while the caller is served, and a
+// stop calls it off at once.
+TEST(RewriteCostTest, ADocumentAChangeFallsInIsReadWhileTheCallerIsServed) {
+    const QString page = u"<iframe srcdoc=\"<img src=/a.png>"_s + u"<div>"_s.repeated(5000) + u"K#"_s +
+                         u"x"_s.repeated(2'000'000) + u"\"></iframe>"_s;
+    htmlurls::Bound bound;
+    bound.cpuMs = 600'000;
+    const htmlurls::Page read(page, bound);
+    const QList<htmlurls::Change> changes = changesOf(page, 1);
+    ASSERT_EQ(changes.size(), 1);
+
+    // Unchanged but for a word, read again quickly, served or not.
+    const QList<htmlurls::Change> word = {{changes.first().start, 2, u"山田"_s}};
+    int served = 0;
+    const auto copy = read.rewriteChanged(word, toCid, [&] { ++served; });
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->html.contains(u"cid:"_s));
+    EXPECT_EQ(read.rewriteChanged(word, toCid)->html, copy->html);
+
+    // A <b> before the text: seconds of reading, stopped.
+    const QList<htmlurls::Change> bold = {{changes.first().start, 2, u"&lt;b&gt;"_s}};
+    served = 0;
+    QElapsedTimer sinceStop;
+    const auto whileWaiting = [&] {
+        if (++served == 25) sinceStop.start();
+    };
+    EXPECT_THROW(read.rewriteChanged(bold, toCid, whileWaiting, [&] { return sinceStop.isValid(); }),
+                 htmlurls::Stopped);
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), 5000);  // read to its end, many times this
+}
