@@ -27,9 +27,9 @@ QList<htmlurls::Change> changesOf(const QString& page, int n) {
 }  // namespace
 
 // A copy's rewriting costs what its URLs and changes are worth, however they stand: many in one holder (a
-// style attribute or element, IE's picture filters among url()s, a conditional comment, srcset candidates),
-// many holders, many changes in one holder or in many. Four times the URLs cost about four times as much,
-// never sixteen.
+// style attribute or element, IE's picture filters among url()s, a conditional comment, srcset candidates,
+// an animation's values), many holders, many changes in one holder or in many. Four times the URLs cost about
+// four times as much, never sixteen.
 TEST(RewriteCostTest, RewritingIsLinearInTheUrlsAndTheChanges) {
     const struct {
         const char* what;
@@ -56,6 +56,12 @@ TEST(RewriteCostTest, RewritingIsLinearInTheUrlsAndTheChanges) {
          false},
         {"candidates of one srcset",
          [](int n) -> QString { return u"<img srcset=\""_s + u"/p.png 1x, "_s.repeated(n) + u"\">"_s; },
+         false},
+        {"values of one animation",
+         [](int n) -> QString {
+             return u"<svg><image><animate attributeName=href values=\""_s + u"/p.png;"_s.repeated(n) +
+                    u"\"/></image></svg>"_s;
+         },
          false},
         {"pictures of a page", [](int n) -> QString { return u"<img src=\"/p.png\">"_s.repeated(n); }, false},
         {"changes in one style attribute",
