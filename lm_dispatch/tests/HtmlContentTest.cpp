@@ -114,7 +114,7 @@ TEST_F(HtmlContentTest, FindingTheKeywordsIsLinearInTheContent) {
         },
         5000);
     std::printf("four times the run of \"{{\", %.1f times the time\n", growth);
-    EXPECT_LT(growth, 8.0);
+    EXPECT_LT(growth, workcost::kLinearAtMost);
 }
 
 // The message built from the run's reading of the content is the one built by reading each copy whole:

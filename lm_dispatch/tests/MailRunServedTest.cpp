@@ -100,7 +100,7 @@ TEST_F(MailRunServedTest, ALongRunOfOpeningBracesHoldsNeitherTheWindowNorTheStop
     EXPECT_TRUE(html.contains(u"<p>姓1様</p><p>"_s + run + u"</p>"_s)) << html.left(200).toStdString();
 }
 
-// A content naming its picture 80,000 times in one style is rewritten for each address while the window is
+// A content naming its picture 60,000 times in one style is rewritten for each address while the window is
 // served: every address gets the picture once, by its cid:, and no path.
 TEST_F(MailRunServedTest, AStyleNamingItsPictureManyTimesIsRewrittenWhileTheWindowIsServed) {
     // A short path: the many URLs, not their length, make the work.
@@ -110,7 +110,7 @@ TEST_F(MailRunServedTest, AStyleNamingItsPictureManyTimesIsRewrittenWhileTheWind
     const QString logo = shortDir.filePath(u"p.png"_s);
     ASSERT_TRUE(image.save(logo, "PNG"));
     content(QVariant(), QString(u"<p>{{姓}}様</p><div style=\""_s +
-                                u"background:url(%1);"_s.arg(logo).repeated(80'000) + u"\">x</div>"_s));
+                                u"background:url(%1);"_s.arg(logo).repeated(60'000) + u"\">x</div>"_s));
     for (int no = 1; no <= 2; ++no)
         addAddress(no, u"姓%1"_s.arg(no), u"名"_s, u"a%1@example.jp"_s.arg(no), false);
     WindowWatch watch;

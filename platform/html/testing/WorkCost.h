@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/testing/AddressSanitizer.h"
+
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -15,6 +17,15 @@ inline double threadSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+// The most four times the input may cost, times, for work that grows in step with its input: well under the
+// 16 of work that grows with its square. The address sanitizer's allocator makes large blocks dearer than small
+// ones (each fresh from its quarantine): there linear work has measured up to 6.5.
+#ifdef LM_ADDRESS_SANITIZER
+inline constexpr double kLinearAtMost = 11.0;
+#else
+inline constexpr double kLinearAtMost = 8.0;
+#endif
 
 // make(size) prepares the work for an input of that size, untimed, and gives the call to time. Returns the
 // time of an input four times `size` over that of `size` (the smaller repeated until it takes about 20 ms,

@@ -91,7 +91,7 @@ TEST(RewriteCostTest, RewritingIsLinearInTheUrlsAndTheChanges) {
             },
             5000);
         std::printf("%s: four times the input, %.1f times the time\n", c.what, growth);
-        EXPECT_LT(growth, 8.0);
+        EXPECT_LT(growth, workcost::kLinearAtMost);
     }
     // Read whole, the same.
     const double whole = workcost::growthOfFourTimes(
@@ -101,7 +101,7 @@ TEST(RewriteCostTest, RewritingIsLinearInTheUrlsAndTheChanges) {
             return [page] { EXPECT_FALSE(htmlurls::rewrite(page, toCid).html.contains(u"/p.png"_s)); };
         },
         5000);
-    EXPECT_LT(whole, 8.0);
+    EXPECT_LT(whole, workcost::kLinearAtMost);
 }
 
 // A change that makes a document read again (here a srcdoc whose text now follows thousands of open elements
