@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LogFolder.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/db/BookGuard.h"
 #include "platform/db/FolderKind.h"
 
@@ -141,7 +142,7 @@ void Session::openAlone() {
     // and none can be made (read-only media, a folder this user may not write), the file is read as it
     // stands, nothing made or locked beside it. Its log cannot be read without the index: a file with one
     // would show without its last commits, so it is refused in words.
-    const QFileInfo log(path_ + QStringLiteral("-wal"));
+    const QFileInfo log(realPathOf(path_) + QStringLiteral("-wal"));  // the engine's, beside what a link leads to
     if (log.exists() && log.size() > 0)
         throw Error(QStringLiteral("'") + path_ +
                         QStringLiteral("'の横にある書き込みの記録 (") + log.fileName() +
