@@ -1,8 +1,8 @@
 // What the record of the fax lines (fax_lines.jsonl) keeps: a tidy the disk cannot take leaves it whole and
-// is said; a record kept large by awaited requests is not read again at every entry, and a tidy keeps what
-// the job's run recorded; another book's requests are never this book's to settle or forget; a request an
-// earlier version made without a tag is looked up as that version named it; a record beyond the read bound
-// says how to set it aside.
+// is said; a record kept large by awaited requests is not read again at every entry and holds the run's window
+// at no step; a stop calls the closing tidy off; a tidy keeps what the job's run recorded; another book's requests are never this book's to
+// settle or forget; a request an earlier version made without a tag is looked up as that version named it; a
+// record beyond the read bound says how to set it aside.
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/JsonLinesFile.h"
@@ -12,11 +12,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -40,6 +42,44 @@ QByteArray awaitedOfOtherBooks(qint64 bytes, int firstAddress = 1) {
         record += FaxRunFixture::otherBooksEntry(address, QString());
     return record;
 }
+
+// The record as it stands on its disk: which file, when it was last written, its bytes.
+struct RecordState {
+    ino_t inode = 0;
+    timespec modified{};
+    QByteArray bytes;
+    bool operator==(const RecordState& o) const {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               bytes == o.bytes;
+    }
+};
+RecordState recordState() {
+    struct stat st {};
+    if (::stat(QFile::encodeName(faxlines::Path()).constData(), &st) != 0) return {};
+    return {st.st_ino, st.st_mtim, contents(faxlines::Path())};
+}
+
+// How long the window's event loop went without turning while a fax window ran: a timer ticking every 10 ms
+// notes the longest gap between its ticks, the window's own closing included, and the test's step (looked at
+// each tick, its own time not counted). Far below a second unless something holds the window: reading or
+// writing a record of tens of MB on the window's thread takes seconds.
+struct Watch {
+    qint64 longestGapMs = 0;
+    void watch(frmExecutingFax* w, const std::function<void(frmExecutingFax*)>& step) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+            if (step) step(w);
+            sinceTick.restart();
+        });
+        ticks.start(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 180000));
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+    }
+};
+constexpr qint64 kServedWithinMs = 1000;
 
 // Each of the rows' requests is still in the record with its outcome (and its hand-over mark "mark-<n>").
 void expectSettled(const faxlines::Job& key, const QList<faxlines::Request>& rows, bool marked) {
@@ -298,4 +338,63 @@ TEST_F(FaxRunFixture, ARecordBeyondTheBoundSaysHowToSetItAside) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith(u"2 件のFAXは、依頼した送信先の記録が見つからないため再送していません"_s)) << asked[0].toStdString();
     EXPECT_TRUE(requests().isEmpty()) << requests().join(u'\n').toStdString();
+}
+
+// A record kept above the tidying size by other books' requests awaiting their outcomes (tens of MB, nothing
+// there may be forgotten): the run by its window tidies it at its first entry, reads it before anything is
+// asked and looks it over at its end, and the window's event loop turns throughout. Every row is faxed once
+// and its outcome kept.
+TEST_F(FaxRunFixture, ALargeRecordHoldsTheRunsWindowAtNoStep) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
+    writeBytes(faxlines::Path(), awaitedOfOtherBooks(faxlines::kTidyAtBytes + (4 << 20)));
+    Watch window;
+    std::optional<RecordState> atLastOutcome;
+    const int job = faxJob(u"0"_s, [&](frmExecutingFax* w) {
+        window.watch(w, [&](frmExecutingFax* shown) {
+            if (!atLastOutcome && shown->okCountLabel->text() == u"3"_s) atLastOutcome = recordState();
+        });
+    });
+    EXPECT_LT(window.longestGapMs, kServedWithinMs) << "the window stood still for " << window.longestGapMs << " ms";
+    EXPECT_EQ(requests().size(), 3);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s, u"3|0|0|0|3"_s}));
+    ASSERT_TRUE(atLastOutcome);
+    EXPECT_TRUE(atLastOutcome->bytes.startsWith("{\"tidied\":")) << "the run's first entry tidied the record";
+    QList<faxlines::Request> rows;
+    for (int no = 1; no <= 3; ++no) rows.append({no, no, u"03-0000-%1"_s.arg(no)});
+    expectSettled(faxlines::JobOf(c, job), rows, false);
+}
+
+// 中止 while the run's end looks over a large record that holds something to forget (a request settled long
+// ago): the window closes at once, served throughout, and the record stays as the run left it, byte for
+// byte; the next run's end forgets what this one did not.
+TEST_F(FaxRunFixture, AStopCallsTheClosingTidyOffAndLeavesTheRecordAsItWas) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
+    const QString longAgo = QDateTime::currentDateTimeUtc().addDays(-faxlines::kSettledKeptDays - 1).toString(Qt::ISODate);
+    writeBytes(faxlines::Path(), otherBooksEntry(9999999, longAgo) + awaitedOfOtherBooks(faxlines::kTidyToBytes));
+    const QString lock = faxlines::Path() + u".lock"_s;
+    Watch window;
+    std::optional<RecordState> atLastOutcome;
+    bool stoppedInTidy = false;
+    const int job = faxJob(u"0"_s, [&](frmExecutingFax* w) {
+        window.watch(w, [&](frmExecutingFax* shown) {
+            if (!atLastOutcome && shown->okCountLabel->text() == u"2"_s) atLastOutcome = recordState();
+            if (atLastOutcome && !stoppedInTidy && QFile::exists(lock)) {
+                stoppedInTidy = true;
+                shown->stopButton->click();
+            }
+        });
+    });
+    EXPECT_LT(window.longestGapMs, kServedWithinMs) << "the window stood still for " << window.longestGapMs << " ms";
+    EXPECT_TRUE(stoppedInTidy) << "中止 was never pressed while the run's end held the record";
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    ASSERT_TRUE(atLastOutcome);
+    EXPECT_TRUE(recordState() == *atLastOutcome) << "the record was written again";
+    EXPECT_EQ(messages.texts(), QStringList{u"ＦＡＸ送信を開始します"_s});
+
+    ASSERT_TRUE(faxlines::ForgetSettled(c));
+    EXPECT_FALSE(contents(faxlines::Path()).contains("\"address\":9999999"));
 }
