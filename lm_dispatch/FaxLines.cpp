@@ -200,8 +200,10 @@ bool writeLines(QByteArray bytes, const std::atomic<bool>& callOff, QString* why
 }
 
 // Appends lines to the record (held by the caller), synced. A line a power cut left half written stays a
-// line of its own: nothing is glued to it. False (why saying why) when they cannot be written.
+// line of its own: nothing is glued to it. An append that fails part way is cut off again, leaving the record
+// as it was; false then, why saying why.
 bool appendLines(const QByteArray& lines, QString* why = nullptr) {
+    const qint64 before = recordSize();
     const QByteArray bytes = (endsMidLine(Path()) ? QByteArray("\n") : QByteArray()) + lines;
     files::PrivateFile f;
     if (!f.open(Path(), files::PrivateFile::Use::Append)) {
@@ -209,7 +211,9 @@ bool appendLines(const QByteArray& lines, QString* why = nullptr) {
         return false;
     }
     if (f.write(bytes) && f.sync()) return true;
-    if (why) *why = writeFailure(errno);
+    const int error = errno;
+    f.truncate(before);
+    if (why) *why = writeFailure(error);
     return false;
 }
 
@@ -389,8 +393,19 @@ BookHolds holdsOf(db::Connection& c) {
     return book;
 }
 
-// ForgetSettled's work on the record, under its lock. True when there was nothing to write or it was
-// written, or callOff was raised before (the record as it was).
+// The entry that adds an outcome to a named hand-over's entries.
+QJsonObject outcomeEntry(const QJsonObject& merged) {
+    QJsonObject entry;
+    for (const QString& key : {u"book"_s, u"made"_s, u"job"_s, u"sendbox"_s, u"address"_s, u"request"_s, u"fax"_s, kHandOver})
+        entry.insert(key, merged[key]);
+    for (const QString& key : {u"outcome"_s, u"code"_s, kSettled}) entry.insert(key, merged[key]);
+    return entry;
+}
+
+// ForgetSettled's work on the record, under its lock. The record is written again only when something in
+// it is forgotten: outcomes the book adds to it are appended (only those of hand-overs recorded unnamed, which
+// an appended entry could not name, go in by writing it again). True when there was nothing to write or it
+// was written, or callOff was raised before (the record as it was).
 bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QString* why) {
     const auto failed = [why](const QString& problem) {
         if (why) *why = Path() + u'（' + problem + u'）';
@@ -403,6 +418,9 @@ bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QStri
     if (!entries || callOff) return true;  // left to the run that says so, or called off
     QList<QJsonObject> merged = mergedHandOvers(*entries);
     QList<QJsonObject> kept;
+    bool forgot = false;
+    QList<QJsonObject> outcomes;  // of named hand-overs, to append
+    bool unnamedOutcome = false;
     QHash<QString, bool> standing;        // path → whether a file stands there
     QSet<std::pair<int, int>> seen;       // rows of entries by path, of which only the last line counts
     QSet<std::pair<int, int>> heldLater;  // rows whose own request was handed over after the entry at hand
@@ -414,7 +432,10 @@ bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QStri
         const QString writtenFrom = o[u"book"_s].toString();
         if (byPathOnly(o)) {
             const bool awaited = rowHolds.status == u"9"_s && rowHolds.requestNo != 0;
-            if (writtenFrom == book.path && (!awaited || seen.contains(row))) continue;
+            if (writtenFrom == book.path && (!awaited || seen.contains(row))) {
+                forgot = true;
+                continue;
+            }
             if (writtenFrom == book.path) seen.insert(row);
             kept.prepend(o);
             continue;
@@ -439,7 +460,10 @@ bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QStri
         if (rowsOwn) heldLater.insert(row);
         if (o.contains(kSettled)) {
             const QDateTime settled = QDateTime::fromString(o[kSettled].toString(), Qt::ISODate);
-            if (settled.isValid() && settled < book.expired) continue;
+            if (settled.isValid() && settled < book.expired) {
+                forgot = true;
+                continue;
+            }
         } else if (rowsOwn && (rowHolds.status == u"0"_s || (rowHolds.status == u"1"_s && rowHolds.retryable == u"1"_s))) {
             // Settled in the book for good while its outcome was not written here: kept for the copies. (A
             // failure a retry sends again may be an earlier request's standing for this one: left to be
@@ -447,17 +471,26 @@ bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QStri
             o.insert(u"outcome"_s, rowHolds.status);
             o.insert(u"code"_s, rowHolds.code);
             o.insert(kSettled, now());
+            if (o.contains(kHandOver)) outcomes.prepend(outcomeEntry(o));
+            else unnamedOutcome = true;
         } else if (sentAgain) {
             // A request the row does not hold and nothing later replaced may be one whose number never
             // reached the book's file: kept.
+            forgot = true;
             continue;
         }
         kept.prepend(o);
     }
-    if (callOff || kept == *entries) return true;
-    kept.removeIf(isTidied);
+    if (callOff) return true;
     QString problem;
-    return writeLines(jsonlines::lines(kept), callOff, &problem) || failed(problem);
+    if (forgot || unnamedOutcome) {
+        kept.removeIf(isTidied);
+        return writeLines(jsonlines::lines(kept), callOff, &problem) || failed(problem);
+    }
+    // Never past the read bound: the book keeps these outcomes, and a later run's end adds them.
+    const QByteArray added = jsonlines::lines(outcomes);
+    if (added.isEmpty() || recordSize() + added.size() + 1 > jsonlines::kMaxBytes) return true;
+    return appendLines(added, &problem) || failed(problem);
 }
 
 }  // namespace

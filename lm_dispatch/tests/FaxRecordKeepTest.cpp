@@ -1,6 +1,7 @@
 // What the record of the fax lines (fax_lines.jsonl) keeps: a tidy the disk cannot take leaves it whole and
-// is said; a record kept large by awaited requests is not read again at every entry and holds the run's window
-// at no step; a stop calls the closing tidy off; a tidy keeps what the job's run recorded; another book's requests are never this book's to
+// is said; a record kept large by awaited requests is not read again at every entry, holds the run's window
+// at no step and is not written again at the run's end when nothing in it is forgotten; a stop calls the
+// closing tidy off; a tidy keeps what the job's run recorded; another book's requests are never this book's to
 // settle or forget; a request an earlier version made without a tag is looked up as that version named it; a
 // record beyond the read bound says how to set it aside.
 #include "addressbook/basSqlSendlog.h"
@@ -100,28 +101,54 @@ void expectSettled(const faxlines::Job& key, const QList<faxlines::Request>& row
 
 // The run's closing tidy meets a full disk, or one with a page left (the run's own entries went in before it
 // filled): the record stays whole, other books' awaited requests and the run's entries in it, and the run says
-// it could not be tidied, naming the file and why.
+// it could not be tidied, naming the file and why. So it does whether the tidy writes the record again (a
+// request settled long ago is forgotten) or, with nothing to forget, only appends what the book adds to it (an
+// outcome of an earlier job that the record lacks): an append the disk cuts off part way is cut back.
 TEST_F(FaxRunFixture, ATidyTheDiskCannotTakeLeavesTheRecordWholeAndSaysSo) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     files::testing::SmallDisk disk(4 << 20);
     if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
     const auto home = programFolderAt(disk.path());
-    // Small enough to sit in a writer's buffer until it is closed, where a failed write goes unseen.
-    const QByteArray before = awaitedOfOtherBooks(10 * 1024);
-    for (const qint64 leaving : {0, 4096}) {
-        SCOPED_TRACE(leaving);
+    const QString longAgo = QDateTime::currentDateTimeUtc().addDays(-faxlines::kSettledKeptDays - 1).toString(Qt::ISODate);
+    const struct {
+        const char* what;
+        bool forgets;     // else an earlier job's outcome is appended
+        qint64 leaving;   // free on the disk once the run's last outcome is in (a page: the lock's)
+    } cases[] = {
+        {"written again, the disk full", true, 0},
+        {"written again, a page left", true, 4096},
+        {"appended to, a page left, cut off part way", false, 4096},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
         disk.empty();
-        writeBytes(faxlines::Path(), before);
+        // Small enough to sit in a writer's buffer until it is closed, where a failed write goes unseen.
+        writeBytes(faxlines::Path(), awaitedOfOtherBooks(10 * 1024) + (trial.forgets ? otherBooksEntry(9999999, longAgo) : QByteArray()));
+        if (!trial.forgets) {
+            // An earlier job's request, settled in the book, whose outcome the record never got.
+            const int earlier = preparedJob();
+            ASSERT_TRUE(faxlines::Record(faxlines::JobOf(c, earlier), {1, 41, u"03-0000-1"_s}, program.lineName));
+            basSqlSendlog::UpdateSendlogRequestNo(c, earlier, 1, 41);
+            basSqlSendlog::UpdateSendLogFaxStatus2(c, earlier, 1, u"0"_s, u"0"_s);
+        }
         const int job = preparedJob();
         FaxRun::Callbacks cb;
         told.clear();
         cb.message = [this](const QString& text) { told << text; };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        QByteArray atLastOutcome;
         cb.progress = [&](int counted, int, int, int total) {
-            if (counted == total) {
-                ASSERT_TRUE(disk.fill(leaving));
+            if (counted != total) return;
+            if (!trial.forgets) {
+                // Blank lines (passed over by every reader) leave the record's last page less room than the
+                // outcome takes: the append gets part of its way before the disk refuses the rest.
+                QFile f(faxlines::Path());
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(QByteArray(4096 - 64 - f.size() % 4096 + (f.size() % 4096 > 4096 - 64 ? 4096 : 0), '\n'));
             }
+            atLastOutcome = contents(faxlines::Path());
+            ASSERT_TRUE(disk.fill(trial.leaving));
         };
         FaxRun run(c, base, job, program, cb);
         run.load();
@@ -133,7 +160,7 @@ TEST_F(FaxRunFixture, ATidyTheDiskCannotTakeLeavesTheRecordWholeAndSaysSo) {
         EXPECT_EQ(told.last(), u"FAXの送信記録を整理できませんでした（記録は元のまま残っています）\n%1（ディスクの空きが足りません）"_s
                                    .arg(faxlines::Path()));
         const QByteArray after = contents(faxlines::Path());
-        EXPECT_TRUE(after.startsWith(before)) << after.size() << " bytes";
+        EXPECT_TRUE(after == atLastOutcome) << after.size() << " bytes, " << atLastOutcome.size() << " at the last outcome";
         QList<faxlines::Request> rows;
         for (const QString& row : outcomes(job)) rows.append({row.section(u'|', 0, 0).toInt(), row.section(u'|', 4).toInt(), u"03-0000-%1"_s.arg(row.section(u'|', 0, 0))});
         expectSettled(faxlines::JobOf(c, job), rows, false);
@@ -342,9 +369,10 @@ TEST_F(FaxRunFixture, ARecordBeyondTheBoundSaysHowToSetItAside) {
 
 // A record kept above the tidying size by other books' requests awaiting their outcomes (tens of MB, nothing
 // there may be forgotten): the run by its window tidies it at its first entry, reads it before anything is
-// asked and looks it over at its end, and the window's event loop turns throughout. Every row is faxed once
-// and its outcome kept.
-TEST_F(FaxRunFixture, ALargeRecordHoldsTheRunsWindowAtNoStep) {
+// asked and looks it over at its end, and the window's event loop turns throughout. Nothing in it is
+// forgotten at the end, so the run's end leaves it as the run's last outcome left it: the same file,
+// untouched since, byte for byte. Every row is faxed once and its outcome kept.
+TEST_F(FaxRunFixture, ALargeRecordHoldsTheRunsWindowAtNoStepAndIsNotWrittenAgainWithNothingToForget) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
@@ -361,6 +389,10 @@ TEST_F(FaxRunFixture, ALargeRecordHoldsTheRunsWindowAtNoStep) {
     EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s, u"3|0|0|0|3"_s}));
     ASSERT_TRUE(atLastOutcome);
     EXPECT_TRUE(atLastOutcome->bytes.startsWith("{\"tidied\":")) << "the run's first entry tidied the record";
+    const RecordState atEnd = recordState();
+    EXPECT_EQ(atEnd.inode, atLastOutcome->inode) << "the record was written again";
+    EXPECT_TRUE(atEnd == *atLastOutcome) << atEnd.bytes.size() << " bytes at the end, " << atLastOutcome->bytes.size()
+                                         << " at the last outcome";
     QList<faxlines::Request> rows;
     for (int no = 1; no <= 3; ++no) rows.append({no, no, u"03-0000-%1"_s.arg(no)});
     expectSettled(faxlines::JobOf(c, job), rows, false);
