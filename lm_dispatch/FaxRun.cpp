@@ -12,6 +12,7 @@
 #include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_dispatch/JobClaim.h"
+#include "lm_dispatch/ServedWork.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -267,7 +268,7 @@ bool FaxRun::settleEarlierRequests() {
             rows.empty() ? QHash<int, faxlines::RowRecord>() : faxlines::RecordsOf(lineKey_, asked, &unreadable, &fault);
         if (!recordsRead) {
             // Without the record nothing can be told of what went out: nothing is asked after nor sent.
-            tell(kRecordUnreadable + u'\n' + unreadable + (fault == files::OpenFault::TooLarge ? u'\n' + kRecordTooLarge : QString()));
+            if (!stopRequest_) tell(kRecordUnreadable + u'\n' + unreadable + (fault == files::OpenFault::TooLarge ? u'\n' + kRecordTooLarge : QString()));
             return false;
         }
         const QHash<int, faxlines::RowRecord>& records = *recordsRead;
@@ -448,6 +449,9 @@ FaxRun::End FaxRun::run() {
         QObject::disconnect(results);
         program_.setWaitCheck({});
     });
+    // The record of the fax lines is read and written beside the window, which stays live; a stop calls off
+    // what the run can do without (a tidy, reading it before anything is asked).
+    const ServedWork beside([this] { serve(); }, [this] { return stopRequest_.load(); });
     if (resultTimeoutMs_ < 0) resultTimeoutMs_ = fax::resultTimeoutMinutes() * 60 * 1000;
     try {
         program_.open();
