@@ -207,15 +207,12 @@ TEST_F(BookRefusalTest, ExtendingABookAnotherProgramHasSaysWho) {
 // Another user's program was killed with the book open in a folder with the sticky bit: its guard cannot be
 // removed, and the program started on that book (its command line) says whose it is and what to do.
 TEST_F(BookRefusalTest, AnotherUsersGuardInAStickyFolderIsToldNamingThem) {
-    if (geteuid() != 0) GTEST_SKIP() << "two users' programs need root to start them";
-    const passwd* user = getpwnam("nobody");
-    if (!user) GTEST_SKIP() << "the user nobody is missing";
-    const uid_t first = user->pw_uid;
-    const gid_t firstGroup = user->pw_gid;
-    user = getpwnam("daemon");
-    if (!user) GTEST_SKIP() << "the user daemon is missing";
-    const uid_t second = user->pw_uid;
-    const gid_t secondGroup = user->pw_gid;
+    const dbtesting::OtherUsers users = dbtesting::otherUsers();
+    if (!users.missing.isEmpty()) GTEST_SKIP() << users.missing.toStdString();
+    const uid_t first = users.first;
+    const gid_t firstGroup = users.firstGroup;
+    const uid_t second = users.second;
+    const gid_t secondGroup = users.secondGroup;
 
     const QString shared = home.filePath(u"shared"_s);
     ASSERT_TRUE(QDir().mkdir(shared));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,30 @@ ProgramHolding::ProgramHolding(const QString& path) {
 ProgramHolding::~ProgramHolding() {
     if (end_ >= 0) ::close(end_);
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+OtherUsers otherUsers() {
+    OtherUsers users;
+    if (::geteuid() != 0) {
+        users.missing = QStringLiteral("two users' programs need root to start them");
+        return users;
+    }
+    // getpwnam answers in one buffer: each answer read before the next question.
+    const passwd* user = ::getpwnam("nobody");
+    if (!user) {
+        users.missing = QStringLiteral("the user nobody is missing");
+        return users;
+    }
+    users.first = user->pw_uid;
+    users.firstGroup = user->pw_gid;
+    user = ::getpwnam("daemon");
+    if (!user) {
+        users.missing = QStringLiteral("the user daemon is missing");
+        return users;
+    }
+    users.second = user->pw_uid;
+    users.secondGroup = user->pw_gid;
+    return users;
 }
 
 bool anotherMachinesYes(const QString& path) {

@@ -26,6 +26,17 @@ private:
     bool holds_ = false;
 };
 
+// Two users besides this one, for the programs of two users (nobody and daemon); `missing` says why there
+// are none (not root, who alone starts programs as others, or a user missing).
+struct OtherUsers {
+    uid_t first = 0;
+    gid_t firstGroup = 0;
+    uid_t second = 0;
+    gid_t secondGroup = 0;
+    QString missing;
+};
+OtherUsers otherUsers();
+
 // Another machine's user answers Yes to removing the guard this program holds on the book (a wrong Yes),
 // from another program, which sees the guard as someone else's: true when the guard went.
 bool anotherMachinesYes(const QString& path);

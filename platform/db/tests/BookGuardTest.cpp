@@ -550,16 +550,12 @@ TEST_F(BookGuard, TwoSpellingsOfOneBookShareOneHold) {
 // nothing of it is left beside the book; in a folder with the sticky bit it cannot be, and the words say
 // whose it is and what to do.
 TEST_F(BookGuard, AnotherUsersLeftGuardIsTakenOverOrToldWithWhatToDo) {
-    if (geteuid() != 0) GTEST_SKIP() << "two users' programs need root to start them";
-    // getpwnam answers in one buffer: each answer read before the next question.
-    const passwd* user = getpwnam("nobody");
-    if (!user) GTEST_SKIP() << "the user nobody is missing";
-    const uid_t first = user->pw_uid;
-    const gid_t firstGroup = user->pw_gid;
-    user = getpwnam("daemon");
-    if (!user) GTEST_SKIP() << "the user daemon is missing";
-    const uid_t second = user->pw_uid;
-    const gid_t secondGroup = user->pw_gid;
+    const dbtesting::OtherUsers users = dbtesting::otherUsers();
+    if (!users.missing.isEmpty()) GTEST_SKIP() << users.missing.toStdString();
+    const uid_t first = users.first;
+    const gid_t firstGroup = users.firstGroup;
+    const uid_t second = users.second;
+    const gid_t secondGroup = users.secondGroup;
     for (const bool sticky : {false, true}) {
         SCOPED_TRACE(sticky ? "sticky" : "shared");
         QTemporaryDir dir;
