@@ -42,6 +42,8 @@ class RunningLumaro {
         env.insert(u"LUMARO_TIMER_SCALE"_s, u"0"_s);
         if (!env.contains(u"DISPLAY"_s) || qEnvironmentVariable("QT_QPA_PLATFORM") != u"xcb"_s)
             env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        else
+            formstesting::PrivateDisplay::forXClient(env);
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
         program_.start(QStringLiteral(LM_LUMARO), {book});
