@@ -53,12 +53,22 @@ bool isAnimation(const GumboElement& e) {
     return written.compare("set", Qt::CaseInsensitive) == 0 || written.compare("animate", Qt::CaseInsensitive) == 0;
 }
 
-// An animation of an href loads each value it gives, as the href itself would be loaded.
-bool animatesHref(const GumboElement& e) {
+// What SVG draws with: a url() there loads its target as a style's does.
+bool drawsWith(const char* name) {
+    return named(name, {"fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start", "marker-mid",
+                        "marker-end", "cursor"});
+}
+
+// An animation loads each value it gives as the attribute it animates would load it: an href's as a URL, a
+// drawing attribute's url() as a style's.
+std::optional<Kind> animatedKind(const GumboElement& e, const char* valueName) {
     const GumboAttribute* target = attributeNamed(e, "attributeName");
-    if (!target) return false;
+    if (!target) return std::nullopt;
     const QByteArray name = QByteArray(target->value).trimmed();
-    return name == "href" || name == "xlink:href";
+    if (name == "href" || name == "xlink:href")
+        return std::strcmp(valueName, "values") == 0 ? Kind::UrlList : Kind::Url;
+    if (drawsWith(name.constData())) return Kind::Style;
+    return std::nullopt;
 }
 
 std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
@@ -66,10 +76,7 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
     if (a.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && std::strcmp(name, "style") == 0) return Kind::Style;
     if (std::strcmp(name, "srcset") == 0) return Kind::Srcset;
     if (named(name, {"src", "background", "poster", "lowsrc", "dynsrc"})) return Kind::Url;
-    // What SVG draws with: a url() there loads its target as a style's does.
-    if (named(name, {"fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start", "marker-mid",
-                     "marker-end", "cursor"}))
-        return Kind::Style;
+    if (drawsWith(name)) return Kind::Style;
     // A picture preloaded by its candidates (<link rel=preload as=image imagesrcset>).
     if (std::strcmp(name, "imagesrcset") == 0 && e.tag == GUMBO_TAG_LINK) return Kind::Srcset;
     if (std::strcmp(name, "data") == 0 && e.tag == GUMBO_TAG_OBJECT) return Kind::Url;
@@ -79,8 +86,7 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
         if (equiv && QString::fromUtf8(equiv->value).trimmed().compare(u"refresh"_s, Qt::CaseInsensitive) == 0)
             return Kind::Refresh;
     }
-    if (named(name, {"to", "from", "by", "values"}) && isAnimation(e) && animatesHref(e))
-        return std::strcmp(name, "values") == 0 ? Kind::UrlList : Kind::Url;
+    if (named(name, {"to", "from", "by", "values"}) && isAnimation(e)) return animatedKind(e, name);
     if (std::strcmp(name, "href") == 0) {
         if (e.tag_namespace == GUMBO_NAMESPACE_SVG)
             return e.tag == GUMBO_TAG_A ? std::nullopt : std::optional(Kind::Url);

@@ -123,6 +123,10 @@ TEST(HtmlUrlsTest, ReadsUrlsAsABrowserDoes) {
          u"from=\"/f.png\" by=/b.png dur=2s /></image></svg>"_s,
          {u"a.png"_s, u"/v1.png"_s, u"/v2.png"_s, u"/f.png"_s, u"/b.png"_s}},
         {u"<svg><use><SET attributeName=href to=&sol;u.svg /></use></svg>"_s, {u"/u.svg"_s}},
+        // and what they give what SVG draws with
+        {u"<svg><rect><animate attributeName=\"fill\" values=\"url(/p1.svg#g); red; url(&#47;p2.svg#g)\"/>"
+         u"<set attributeName=cursor to=\"url(/c.cur), auto\"/></rect></svg>"_s,
+         {u"/p1.svg#g"_s, u"/p2.svg#g"_s, u"/c.cur"_s}},
         // what a browser does not load
         {u"<a href=\"/page.html\">/home/u/a.png</a><p title=\"/t.png\">"_s, {}},
         {u"<svg><image><set attributeName=\"width\" to=\"/no.png\"/><animate attributeName=\"hreflang\" "
