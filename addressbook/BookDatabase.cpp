@@ -1,8 +1,11 @@
 #include "addressbook/BookDatabase.h"
 
 #include "addressbook/BookPassword.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -22,14 +25,24 @@ bool OpenInfo(db::Connection& c, db::Recordset& rs) {
     return true;
 }
 
-bool IsOwnDatabase(const QString& connectionString) {
+bool IsOwnDatabase(const QString& connectionString) { return WhyNotOwnDatabase(connectionString).isEmpty(); }
+
+QString NotOwnDatabase() { return u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s; }
+
+QString WhyNotOwnDatabase(const QString& connectionString) {
+    const QString notOurs = NotOwnDatabase();
     try {
         db::Connection c(connectionString, db::Access::ReadOnly);
+        if (!db::catalog::tables(c).contains(u"INFO"_s, Qt::CaseInsensitive)) return notOurs;
+        const QList<db::JetColumn> columns = db::catalog::columns(c, u"INFO"_s);
+        if (std::none_of(columns.begin(), columns.end(),
+                         [](const db::JetColumn& col) { return col.name.compare(u"DB_CODE"_s, Qt::CaseInsensitive) == 0; }))
+            return notOurs;
         db::Recordset rs;
         OpenInfo(c, rs);
-        return !rs.eof();
-    } catch (const db::Error&) {
-        return false;
+        return rs.eof() ? notOurs : QString();
+    } catch (const db::Error& e) {
+        return e.cause() == db::Error::Cause::NotADatabase ? notOurs : e.message();
     }
 }
 

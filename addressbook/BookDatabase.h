@@ -17,6 +17,12 @@ bool OpenInfo(db::Connection& c, db::Recordset& rs);
 // On a read-only connection of their own, which changes nothing in the file: does the file hold the
 // INFO row 'LUMARO' (any failure: false), and its stored password ("" for none, Null or any failure).
 bool IsOwnDatabase(const QString& connectionString);
+// Why the file cannot be opened as a book, on the same connection: "" when it holds the INFO row 'LUMARO';
+// NotOwnDatabase() for a file that is no book of this system (no database, no INFO table, no such row);
+// whatever else stops it (another program has it, it cannot be read, it is damaged) in its own words.
+QString WhyNotOwnDatabase(const QString& connectionString);
+// "Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"
+QString NotOwnDatabase();
 QString GetDbPassword(const QString& connectionString);
 // Stores a new book password (its hashed form; "" removes it); always true. Failures pass on.
 bool SetDbPassword(db::Connection& c, const QString& password);

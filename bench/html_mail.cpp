@@ -1,9 +1,10 @@
 // An HTML mail run against the same bytes as a plain text content: a job of N addresses (default 30) whose
 // content is a 500 KB newsletter (tables, inline styles, a conditional comment with VML, 12 local pictures,
 // keywords in its text and in a link), run by MailRun itself without a window into postfix's smtp-sink on
-// 127.0.0.1; the baseline is the same job with those bytes as its text content. Rounds alternate which side
-// goes first; the median ratio html/plain counts. While the HTML side runs, a 5 ms timer measures how long
-// the event loop (the run window's) goes unserved.
+// 127.0.0.1; the baseline is the same job with those bytes as its text content. Both sides are set up and
+// timed alike: the content is written and folded into the book before the run's connections open, a round of
+// each side runs untimed first, rounds alternate which side goes first, and on both a 5 ms timer measures how
+// long the event loop (the run window's) goes unserved. The median ratio html/plain counts.
 #include "bench/Median.h"
 #include "bench/SmtpSink.h"
 #include "bench/TimeLimit.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +34,7 @@ constexpr qsizetype kContentBytes = 500 * 1024;
 constexpr double kGoalRatio = 1.5;
 constexpr qint64 kGoalGapMs = 100;
 constexpr int kPictures = 12;
+constexpr int kWarmUpMails = 3;
 
 // A newsletter as mail tools write them: nested tables with inline styles, a background for Outlook in VML,
 // pictures by local path (each written twice), the address's name in the text and its mail address in a link.
@@ -62,13 +66,21 @@ struct Side {
     QStringList messages;
 };
 
+// The job's content, written on a connection of its own: its close folds the log into the book and waits, so
+// the fold of the content's half megabyte falls in neither side's timing. On the run's connection it would be
+// folded a second after that connection opened, inside whichever side was still running then.
+void setContent(const MailRunJob& job, const QString& text, const QString& html) {
+    db::Connection writer(job.book());
+    writer.execute(u"UPDATE CONTENT SET TEXT_CONTENT = ?, HTML_CONTENT = ? WHERE CONTENT_NO = 1"_s,
+                   {text.isEmpty() ? QVariant() : QVariant(text), html.isEmpty() ? QVariant() : QVariant(html)});
+}
+
 // The job run by MailRun in this process, its window's event loop served as the window serves it.
 Side run(const MailRunJob& job, const QString& text, const QString& html) {
     Side side;
+    setContent(job, text, html);
     db::Connection book(job.book());
     db::Connection base(job.base());
-    book.execute(u"UPDATE CONTENT SET TEXT_CONTENT = ?, HTML_CONTENT = ? WHERE CONTENT_NO = 1"_s,
-                 {text.isEmpty() ? QVariant() : QVariant(text), html.isEmpty() ? QVariant() : QVariant(html)});
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(5);
@@ -125,38 +137,46 @@ int main(int argc, char** argv) {
     std::printf("%d mails a side, %d rounds; content %lld characters, %d pictures\n", n, rounds,
                 static_cast<long long>(content.size()), kPictures);
 
-    std::vector<double> ratios;
-    qint64 longestGap = 0;
-    bool failed = false;
-    for (int round = 0; round < rounds && !failed; ++round) {
-        const MailRunJob htmlJob(n, port), plainJob(n, port);  // built outside the timings
+    // Each round on two fresh jobs, built outside the timings; round 0 is untimed, so that what the process
+    // does once (loading libraries and converters, its first connection) falls on neither side.
+    const auto round = [&](int number, int mails) -> std::optional<std::pair<Side, Side>> {
+        const MailRunJob htmlJob(mails, port), plainJob(mails, port);
         Side html, plain;
         for (int k = 0; k < 2; ++k) {
-            if ((round + k) % 2 == 0)
+            if ((number + k) % 2 == 1)
                 html = run(htmlJob, {}, content);
             else
                 plain = run(plainJob, content, {});
         }
-        if (html.sent != n || plain.sent != n) {
-            std::fprintf(stderr, "round %d failed: html %d of %d sent (%s), plain %d sent (%s)\n", round + 1, html.sent, n,
-                         qPrintable(html.messages.join(u'/')), plain.sent, qPrintable(plain.messages.join(u'/')));
-            failed = true;
-            break;
-        }
-        std::printf("  round %d: html %.1f ms a mail, plain %.1f ms a mail, ratio %.2f; window unserved at most %lld ms\n",
-                    round + 1, html.seconds * 1000 / n, plain.seconds * 1000 / n, html.seconds / plain.seconds,
-                    static_cast<long long>(html.longestGapMs));
+        if (html.sent == mails && plain.sent == mails) return std::pair{html, plain};
+        std::fprintf(stderr, "round %d failed: html %d of %d sent (%s), plain %d sent (%s)\n", number, html.sent, mails,
+                     qPrintable(html.messages.join(u'/')), plain.sent, qPrintable(plain.messages.join(u'/')));
+        return std::nullopt;
+    };
+    if (!round(0, kWarmUpMails)) return 1;
+    std::vector<double> ratios;
+    qint64 htmlGap = 0;
+    qint64 plainGap = 0;
+    for (int number = 1; number <= rounds; ++number) {
+        const auto sides = round(number, n);
+        if (!sides) return 1;
+        const auto& [html, plain] = *sides;
+        std::printf("  round %d: html %.1f ms a mail, plain %.1f ms a mail, ratio %.2f; window unserved at most "
+                    "%lld ms (html), %lld ms (plain)\n",
+                    number, html.seconds * 1000 / n, plain.seconds * 1000 / n, html.seconds / plain.seconds,
+                    static_cast<long long>(html.longestGapMs), static_cast<long long>(plain.longestGapMs));
         std::fflush(stdout);
         ratios.push_back(html.seconds / plain.seconds);
-        longestGap = std::max(longestGap, html.longestGapMs);
+        htmlGap = std::max(htmlGap, html.longestGapMs);
+        plainGap = std::max(plainGap, plain.longestGapMs);
     }
     sink.stop();
-    if (failed) return 1;
     const double ratio = benchstats::median(ratios);
     std::printf("median ratio html/plain: %.2f (goal at most %.1f: %s)\n", ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "met" : "NOT met");
-    std::printf("longest the window went unserved while HTML mails were made: %lld ms (goal at most %lld ms: %s)\n",
-                static_cast<long long>(longestGap), static_cast<long long>(kGoalGapMs),
-                longestGap <= kGoalGapMs ? "met" : "NOT met");
+    std::printf("longest the window went unserved while HTML mails were made: %lld ms (goal at most %lld ms: %s); "
+                "while text mails were: %lld ms\n",
+                static_cast<long long>(htmlGap), static_cast<long long>(kGoalGapMs),
+                htmlGap <= kGoalGapMs ? "met" : "NOT met", static_cast<long long>(plainGap));
     return 0;
 }

@@ -77,7 +77,10 @@ void ChainWindows::unloadMappingCsv() {
 }
 
 void ChainWindows::unloadMergeFile() {
-    if (mergeFileLoaded()) session_.SourcePaths.clear();
+    if (mergeFileLoaded()) {
+        session_.SourcePaths.clear();
+        session_.sourceSights.clear();
+    }
     unload(mergeFile_);
 }
 

@@ -262,6 +262,8 @@ void Check_data::Display_Data(const QString& path, int count) {
                 xfer::open_source(p, r);
             });
         });
+    // What the user was shown is what the run compares its own reading with.
+    if (reader_.isOpen()) session_.sourceSights.note(path, reader_.sight());
     // The blocks hold what they show; the source's tables need not stay. Letting go of a workbook's sheets,
     // and giving the reading thread's heap back, take as long as a step of the fill many times over.
     besideTheWindow([this] {

@@ -105,6 +105,7 @@ void Mapping_csv::handOver(const QString& exportPath) {
         job.errorFileName = s.ErrorFileName;
         job.sources = s.SourcePaths;
         job.headerFlags = s.SourceFiles;
+        job.sourceSights = s.sourceSights;
     }
     xfer::handOverRun(s, job);
 }

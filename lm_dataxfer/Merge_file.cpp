@@ -119,6 +119,7 @@ QStringList Merge_file::sourcePaths() const {
 void Merge_file::clearFileList() {
     fileGrid_->setRows(0);
     session_.SourcePaths.clear();
+    session_.sourceSights.clear();
     source_.close();
     xfer::MappingData& m = session_.mapping;
     m.nextRecEnabled = m.previousRecEnabled = false;  // no source to step through
@@ -179,6 +180,7 @@ void Merge_file::chooseFile(int row) {
             continue;
         }
         fileGrid_->setTextMatrix(row, kFileColumn, path);
+        session_.sourceSights.forget(path);  // chosen anew: what an earlier choice of it read says nothing
         addEmptyRowIfNeeded();
         applyButtonRule();
         return;
@@ -198,6 +200,7 @@ void Merge_file::onCancel() {
     if (lastRow() >= 0 && fileCell(lastRow()).isEmpty()) fileGrid_->removeItem(lastRow());
     if (fileGrid_->rows() == 0) session_.mapping.rows.clear();  // the mapping screen's 実行 goes off with it
     session_.SourcePaths = sourcePaths();
+    session_.sourceSights.keepOnly(session_.SourcePaths);
     reject();
 }
 
@@ -205,6 +208,7 @@ void Merge_file::onCheck() {
     const QStringList paths = sourcePaths();
     if (paths.isEmpty() || fileCell(0).isEmpty()) return;
     session_.SourceFiles.keepOnly(paths);
+    session_.sourceSights.keepOnly(paths);
     forms::execModal(session_.windows.checkData());
 }
 
@@ -228,6 +232,9 @@ void Merge_file::onOk() {
     previewAtStart_ = true;
     session_.mapping.previousRecEnabled = false;
     session_.SourcePaths = sourcePaths();
+    session_.sourceSights.keepOnly(session_.SourcePaths);
+    // The run reads it again: what the mapping was made from is what it compares with.
+    session_.sourceSights.note(first, source_.sight());
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "lm_dataxfer/HeaderFlags.h"
 #include "lm_dataxfer/MappingData.h"
 #include "lm_dataxfer/ModeSetup.h"
+#include "lm_dataxfer/SourceSights.h"
 #include "lm_dataxfer/TransferSession.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ struct RunJob {
     // Merge and import.
     QStringList sources;      // the chosen files, in the source list's order
     HeaderFlags headerFlags;  // per file and table: whether its first line holds column names
+    SourceSights sourceSights;  // what the windows last read of each file, for the run to compare
     QString errorFilePath;    // data/<yyyyMMddHHmmss>.CSV, not made yet (ErrorFile.h)
     QString errorFileName;    // its bare name, for the run's message
 

@@ -186,6 +186,16 @@ TransferRun::Pass TransferRun::readSources() {
             unreadableLines_ << path + u": "_s + sourceFailureReason(path, e);
             continue;
         }
+        // Emptied or cut to its first lines since a window read it, or written through a mapping: a save going
+        // on, not the source the user chose and was shown.
+        if (const sources::SourceSight* shown = job_.sourceSights.find(path)) {
+            try {
+                reader->checkSince(*shown);
+            } catch (const sources::SourceError& e) {
+                changeText_ = sourceFailureText(path, e) + u"\n保存が終わってから、ファイルのﾁｪｯｸで読み込み直して実行してください。"_s;
+                return Pass::Changed;
+            }
+        }
         readers_.push_back(std::move(reader));
         sources::SourceReader& r = *readers_.back();
         if (!r.isWorkbook()) {
@@ -642,6 +652,7 @@ TransferRun::Outcome TransferRun::complete(const QString& done) {
     }
     RunActive = false;
     session_.SourceFiles.clear();
+    session_.sourceSights.clear();
     session_.SourceCount = 0;
     progress_.value = progress_.maximum;
     showProgress();

@@ -3,6 +3,7 @@
 #include "lm_dataxfer/ChainWindows.h"
 #include "lm_dataxfer/HeaderFlags.h"
 #include "lm_dataxfer/MappingData.h"
+#include "lm_dataxfer/SourceSights.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -47,6 +48,7 @@ struct TransferSession {
     bool ErrorReported = false;  // the error data file's message has been shown in this run
     QStringList SourcePaths;  // the chosen sources in the source window's order, as it left them
     HeaderFlags SourceFiles;  // whether each source's first line holds column names
+    SourceSights sourceSights;  // what the source window and the data check last read of each source
     qint64 SourceCount = 0;  // blocks the last data check showed
     bool ChainClosed = false;  // the user has closed a transfer's windows at least once
     MappingData mapping;  // the mapping screen's lists

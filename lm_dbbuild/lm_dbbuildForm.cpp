@@ -4,9 +4,9 @@
 #include "lm_dbbuild/FieldChecks.h"
 #include "lm_dbbuild/FieldGrid.h"
 #include "lm_dbbuild/TemplateEditor.h"
-#include "lm_dbbuild/TemplateEditor.h"
 #include "platform/forms/KeyPreview.h"
 #include "platform/forms/Named.h"
+#include "platform/forms/ReportFailure.h"
 #include "platform/tree/TreeView.h"
 
 #include <QFile>
@@ -174,8 +174,13 @@ void lm_dbbuildForm::load() {
             createdHere_ = QFileInfo::exists(DbFileName);
         }
         LoadFailed = false;
-    } catch (const std::exception&) {
-        message(u"データベースがエラーです"_s, forms::Icon::Exclamation);
+    } catch (const std::exception& e) {
+        // A book another program has, or one that cannot be read here, is told in its own words.
+        const db::Error* refusal = forms::refusalOf(e);
+        if (refusal && refusal->cause() != db::Error::Cause::NotADatabase)
+            message(refusal->message(), forms::Icon::Exclamation);
+        else
+            message(u"データベースがエラーです"_s, forms::Icon::Exclamation);
         LoadFailed = true;
     }
 }

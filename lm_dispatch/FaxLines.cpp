@@ -5,6 +5,7 @@
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/BookFileKey.h"
 #include "lm_dispatch/JsonLinesFile.h"
+#include "lm_dispatch/ServedWork.h"
 #include "platform/db/Connection.h"
 #include "platform/files/PrivateFile.h"
 #include "platform/files/RegularFile.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -25,8 +27,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -41,15 +45,29 @@ namespace {
 // Why a write in the program folder failed, for the message that names the file.
 QString writeFailure(int error) { return files::writeProblem(error, forms::programFolder()); }
 
-// Runs of other books, in other processes, write the same file. None when the lock cannot be had, why
-// then saying why.
-std::unique_ptr<QLockFile> locked(QString* why = nullptr) {
-    auto lock = std::make_unique<QLockFile>(Path() + u".lock"_s);
-    if (lock->tryLock(10000)) return lock;
+// This process's work on the record goes one at a time (a run's, and an outcome recorded while the run's
+// work waits on a thread of its own): the lock file, which keeps other programs off, does not tell this
+// process's holders apart.
+std::mutex& heldInThisProcess() {
+    static std::mutex held;
+    return held;
+}
+
+// The record held against this process's other work on it and against other programs (runs of other books
+// write the same file).
+struct Locked {
+    std::unique_lock<std::mutex> here{heldInThisProcess()};
+    QLockFile file{Path() + u".lock"_s};
+};
+
+// None when the lock cannot be had, why then saying why.
+std::unique_ptr<Locked> locked(QString* why = nullptr) {
+    auto lock = std::make_unique<Locked>();
+    if (lock->file.tryLock(10000)) return lock;
     const int error = errno;
     if (why)
-        *why = lock->error() == QLockFile::LockFailedError ? u"ほかのプログラムが記録中のまま応答しません"_s
-                                                            : writeFailure(error);
+        *why = lock->file.error() == QLockFile::LockFailedError ? u"ほかのプログラムが記録中のまま応答しません"_s
+                                                                 : writeFailure(error);
     return nullptr;
 }
 
@@ -159,18 +177,44 @@ qint64 tidiedSize() {
     return QJsonDocument::fromJson(head->left(head->indexOf('\n'))).object().value(kTidied).toInteger();
 }
 
-// Replaces the record whole; one left large starts with its own size (tidiedSize). False (why saying why)
-// when it cannot be written: it then stays as it was.
-bool writeRecord(QList<QJsonObject> entries, QString* why = nullptr) {
-    entries.removeIf([](const QJsonObject& o) { return o.contains(kTidied); });
-    if (entries.isEmpty()) return jsonlines::write(Path(), entries, why);
-    QByteArray bytes = jsonlines::lines(entries);
+bool isTidied(const QJsonObject& o) { return o.contains(kTidied); }
+
+// For work no stop may call off.
+const std::atomic<bool> kToItsEnd = false;
+
+// Replaces the record whole with the lines (none removes it); one left large starts with its own size
+// (tidiedSize). False (why saying why) when it cannot be written: it then stays as it was, as it does when
+// callOff is raised before the new file is in place (true then: nothing to say).
+bool writeLines(QByteArray bytes, const std::atomic<bool>& callOff, QString* why = nullptr) {
+    if (callOff) return true;
+    if (bytes.isEmpty()) return jsonlines::write(Path(), {}, why);
     if (bytes.size() > kTidyToBytes) {
         qint64 size = bytes.size();
         for (int i = 0; i < 3; ++i) size = bytes.size() + jsonlines::line(QJsonObject{{kTidied, size}}).size();
         bytes.prepend(jsonlines::line(QJsonObject{{kTidied, size}}));
     }
-    return files::replaceWhole(Path(), bytes, files::Replaced::Private, why);
+    files::WholeFile file(Path(), files::Replaced::Private);
+    if (file.write(bytes) && (callOff || file.commit())) return true;
+    if (why) *why = file.problem();
+    return false;
+}
+
+// Appends lines to the record (held by the caller), synced. A line a power cut left half written stays a
+// line of its own: nothing is glued to it. An append that fails part way is cut off again, leaving the record
+// as it was; false then, why saying why.
+bool appendLines(const QByteArray& lines, QString* why = nullptr) {
+    const qint64 before = recordSize();
+    const QByteArray bytes = (endsMidLine(Path()) ? QByteArray("\n") : QByteArray()) + lines;
+    files::PrivateFile f;
+    if (!f.open(Path(), files::PrivateFile::Use::Append)) {
+        if (why) *why = f.problem();
+        return false;
+    }
+    if (f.write(bytes) && f.sync()) return true;
+    const int error = errno;
+    f.truncate(before);
+    if (why) *why = writeFailure(error);
+    return false;
 }
 
 // Whether the entry is one of the job's requests (of this book or a copy).
@@ -182,72 +226,119 @@ bool ofJob(const QJsonObject& o, const Job& job) {
 // Brings the record (under its lock) down before it fills: entries merged per hand-over, then settled
 // requests forgotten, the longest settled first, until it is back within kTidyToBytes. The requests of the
 // job at hand stay: what its run has just recorded is what a copy of the book, or the book itself when its
-// file loses a row, settles from. A record that cannot be read or written stays as it is.
-void tidyToFit(const Job& sparing) {
-    const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
-    if (!entries) return;
+// file loses a row, settles from. A record that cannot be read or written stays as it is, as it does when
+// callOff is raised before the tidied record is in place.
+void tidyToFit(const Job& sparing, const std::atomic<bool>& callOff) {
+    const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), nullptr, nullptr, &callOff);
+    if (!entries || callOff) return;
     QList<QJsonObject> merged = mergedHandOvers(*entries);
-    merged.removeIf([](const QJsonObject& o) { return o.contains(kTidied); });
-    QList<qint64> sizes;
+    merged.removeIf(isTidied);
+    QList<QByteArray> lines;
+    lines.reserve(merged.size());
     qint64 total = 0;
-    for (const QJsonObject& o : merged) total += sizes.emplace_back(jsonlines::line(o).size());
-    if (total > kTidyToBytes) {
+    for (const QJsonObject& o : merged) total += lines.emplace_back(jsonlines::line(o)).size();
+    QList<bool> forgotten(merged.size(), false);
+    if (total > kTidyToBytes && !callOff) {
         QList<std::pair<QDateTime, qsizetype>> settled;
         for (qsizetype i = 0; i < merged.size(); ++i)
             if (merged[i].contains(kSettled) && !ofJob(merged[i], sparing))
                 settled.append({QDateTime::fromString(merged[i][kSettled].toString(), Qt::ISODate), i});
         std::stable_sort(settled.begin(), settled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QSet<qsizetype> forgotten;
         for (const auto& [when, i] : settled) {
             if (total <= kTidyToBytes) break;
-            total -= sizes[i];
-            forgotten.insert(i);
+            total -= lines[i].size();
+            forgotten[i] = true;
         }
-        QList<QJsonObject> kept;
-        for (qsizetype i = 0; i < merged.size(); ++i)
-            if (!forgotten.contains(i)) kept << merged[i];
-        merged = kept;
     }
-    writeRecord(merged);
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!forgotten[i]) bytes += lines[i];
+    writeLines(bytes, callOff);
 }
 
+// The entry is written beside the window, which is served meanwhile (ServedWork): the lock may be another
+// program's for a while, and an entry may tidy a large record first.
 bool append(const Job& job, const Request& request, const QJsonObject& facts, QString* why = nullptr) {
-    const auto fail = [why](const QString& text) {
-        if (why) *why = text;
-        return false;
-    };
-    try {
-        QString lockFailure;
-        const auto lock = locked(&lockFailure);
-        if (!lock) return fail(lockFailure);
-        QJsonObject entry{{u"book"_s, job.bookPath},         {u"made"_s, job.bookMade},
-                          {u"job"_s, job.jobMade},           {u"sendbox"_s, job.sendboxNo},
-                          {u"address"_s, request.addressNo}, {u"request"_s, request.requestNo},
-                          {u"fax"_s, request.faxNumber}};
-        if (!request.handOver.isEmpty()) entry.insert(kHandOver, request.handOver);
-        for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
-        // The record stays readable whole: it is tidied before it fills, and never taken past the bound. What
-        // awaits its outcome cannot be forgotten, so a record kept large by it is tidied again only once it
-        // has grown well past what the last tidy left, or would pass the bound with what came since.
-        const qint64 adding = jsonlines::line(entry).size() + 1;
-        if (const qint64 size = recordSize(); size + adding > kTidyAtBytes) {
-            const qint64 tidied = tidiedSize();
-            if (size >= tidied + kTidyAgainBytes || (size + adding > jsonlines::kMaxBytes && size > tidied)) tidyToFit(job);
+    QJsonObject entry{{u"book"_s, job.bookPath},         {u"made"_s, job.bookMade},
+                      {u"job"_s, job.jobMade},           {u"sendbox"_s, job.sendboxNo},
+                      {u"address"_s, request.addressNo}, {u"request"_s, request.requestNo},
+                      {u"fax"_s, request.faxNumber}};
+    if (!request.handOver.isEmpty()) entry.insert(kHandOver, request.handOver);
+    for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) entry.insert(it.key(), it.value());
+    const QByteArray line = jsonlines::line(entry);
+    return servedwork::run([&](const std::atomic<bool>& callOff) {
+        const auto fail = [why](const QString& text) {
+            if (why) *why = text;
+            return false;
+        };
+        try {
+            QString lockFailure;
+            const auto lock = locked(&lockFailure);
+            if (!lock) return fail(lockFailure);
+            // The record stays readable whole: it is tidied before it fills, and never taken past the bound.
+            // What awaits its outcome cannot be forgotten, so a record kept large by it is tidied again only
+            // once it has grown well past what the last tidy left, or would pass the bound with what came
+            // since. A stop calls off a tidy the entry does not need to fit.
+            const qint64 adding = line.size() + 1;
+            if (const qint64 size = recordSize(); size + adding > kTidyAtBytes) {
+                const qint64 tidied = tidiedSize();
+                const bool needed = size + adding > jsonlines::kMaxBytes && size > tidied;
+                if (needed || size >= tidied + kTidyAgainBytes) tidyToFit(job, needed ? kToItsEnd : callOff);
+            }
+            if (recordSize() + adding > jsonlines::kMaxBytes)
+                return fail(u"送信結果を待っているFAXが多すぎるため、記録が上限（%1 バイト）に達しています"_s.arg(
+                    QLocale(QLocale::English).toString(qint64(jsonlines::kMaxBytes))));
+            // Synced before the book records the request: after a power cut the record still knows what was
+            // handed over.
+            return appendLines(line, why);
+        } catch (const std::runtime_error&) {  // no program folder
+            return fail(u"プログラムのフォルダーがありません"_s);
         }
-        if (recordSize() + adding > jsonlines::kMaxBytes)
-            return fail(u"送信結果を待っているFAXが多すぎるため、記録が上限（%1 バイト）に達しています"_s.arg(
-                QLocale(QLocale::English).toString(qint64(jsonlines::kMaxBytes))));
-        // A line cut off by a power cut mid-append stays a line of its own: this entry is never glued to it.
-        const QByteArray bytes = (endsMidLine(Path()) ? QByteArray("\n") : QByteArray()) + jsonlines::line(entry);
-        files::PrivateFile f;
-        if (!f.open(Path(), files::PrivateFile::Use::Append)) return fail(f.problem());
-        // Synced before the book records the request: after a power cut the record still knows what was
-        // handed over.
-        if (!f.write(bytes) || !f.sync()) return fail(writeFailure(errno));
-        return true;
+    });
+}
+
+// What the record says of the job's rows (byAddress): each address's hand-overs merged, in the order they
+// were made, and the line an entry by path names. None when the record cannot be read (why and fault say
+// why) or callOff is raised; nothing known without a program folder.
+struct Gathered {
+    QHash<int, QList<Recorded>> requests;
+    QHash<int, QString> byPath;
+};
+std::optional<Gathered> gather(const Job& job, const QHash<int, const Request*>& byAddress,
+                               const std::atomic<bool>& callOff, QString* why, files::OpenFault* fault) {
+    Gathered found;
+    try {
+        const auto lock = locked();
+        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), why, fault, &callOff);
+        if (!entries || callOff) return std::nullopt;
+        for (const QList<QJsonObject>& group : handOvers(*entries)) {
+            const QJsonObject& o = group.first();
+            const int address = o[u"address"_s].toInt();
+            const Request* r = byAddress.value(address);
+            if (o[u"sendbox"_s].toInt() != job.sendboxNo || !r) continue;
+            if (byPathOnly(o)) {
+                if (o[u"book"_s].toString() == job.bookPath) found.byPath.insert(address, o[u"line"_s].toString());
+                continue;
+            }
+            if (o[u"made"_s].toString() != job.bookMade || o[u"job"_s].toString() != job.jobMade ||
+                o[u"fax"_s].toString() != r->faxNumber)
+                continue;
+            Recorded recorded;
+            bool mayGoWritten = false;
+            for (const QJsonObject& e : group) {
+                mergeInto(recorded, e);
+                mayGoWritten = mayGoWritten || e.contains(kMayGo);
+            }
+            // Entries written before it was said: a letter taken back after its hand-over may have gone.
+            if (!mayGoWritten) recorded.mayGo = recorded.takenBack && !recorded.mark.isEmpty();
+            const QString file = o[u"file"_s].toString();
+            recorded.foreign = o[u"book"_s].toString() != job.bookPath && (file.isEmpty() || file != job.bookFile);
+            found.requests[address].append(recorded);
+        }
     } catch (const std::runtime_error&) {  // no program folder
-        return fail(u"プログラムのフォルダーがありません"_s);
     }
+    return found;
 }
 
 // The identity of the book's file on its disk; empty when it cannot be read.
@@ -255,6 +346,151 @@ QString fileIdentity(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
     return u"%1:%2"_s.arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+// A row's request as the book holds it.
+struct Held {
+    int requestNo = 0;
+    QString status, retryable, code;
+};
+
+// What the book open on a connection holds of its fax requests, for the tidy after a run.
+struct BookHolds {
+    QHash<std::pair<int, int>, Held> rows;  // (sendbox, address) → the row's request
+    QHash<int, QString> jobs;               // sendbox → SEND_DATE
+    QString made;
+    QString path;
+    QString file;
+    QDateTime expired;  // a request settled before this is forgotten
+};
+
+// Read on the connection's thread, whose window is served between rows (ServedWork). Throws db::Error.
+BookHolds holdsOf(db::Connection& c) {
+    const ServedWork* const served = ServedWork::current();
+    QElapsedTimer sinceServed;
+    sinceServed.start();
+    const auto serve = [&] {
+        if (!served || sinceServed.elapsed() < servedwork::kServeEvery.count()) return;
+        served->serve();
+        sinceServed.restart();
+    };
+    BookHolds book;
+    const auto text = [](const db::Recordset& rs, const QString& column) { return basCommon::GetFieldText(rs, column); };
+    db::Recordset rows;
+    basSqlSendlog::OpenSendlogFaxRequestsAll(c, rows);
+    for (; !rows.eof(); rows.moveNext(), serve())
+        book.rows.insert({text(rows, u"SENDBOX_NO"_s).toInt(), text(rows, u"ADDRESS_NO"_s).toInt()},
+                         {text(rows, u"FAX_REQUESTNO"_s).toInt(), text(rows, u"STATUS"_s), text(rows, u"RETRYABLE"_s),
+                          text(rows, u"DETAIL_CODE"_s)});
+    db::Recordset boxes;
+    basSqlSendbox::OpenSendboxAll(c, boxes);
+    for (; !boxes.eof(); boxes.moveNext(), serve())
+        book.jobs.insert(text(boxes, u"SENDBOX_NO"_s).toInt(), text(boxes, u"SEND_DATE"_s));
+    book.made = bookMadeOf(c);
+    book.path = bookFileKey(c.dataSource());
+    book.file = fileIdentity(book.path);
+    book.expired = QDateTime::currentDateTimeUtc().addDays(-kSettledKeptDays);
+    return book;
+}
+
+// The entry that adds an outcome to a named hand-over's entries.
+QJsonObject outcomeEntry(const QJsonObject& merged) {
+    QJsonObject entry;
+    for (const QString& key : {u"book"_s, u"made"_s, u"job"_s, u"sendbox"_s, u"address"_s, u"request"_s, u"fax"_s, kHandOver})
+        entry.insert(key, merged[key]);
+    for (const QString& key : {u"outcome"_s, u"code"_s, kSettled}) entry.insert(key, merged[key]);
+    return entry;
+}
+
+// ForgetSettled's work on the record, under its lock. The record is written again only when something in
+// it is forgotten: outcomes the book adds to it are appended (only those of hand-overs recorded unnamed, which
+// an appended entry could not name, go in by writing it again). True when there was nothing to write or it
+// was written, or callOff was raised before (the record as it was).
+bool tidyAfterRun(const BookHolds& book, const std::atomic<bool>& callOff, QString* why) {
+    const auto failed = [why](const QString& problem) {
+        if (why) *why = Path() + u'（' + problem + u'）';
+        return false;
+    };
+    QString lockFailure;
+    const auto lock = locked(&lockFailure);
+    if (!lock) return failed(lockFailure);
+    const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), nullptr, nullptr, &callOff);
+    if (!entries || callOff) return true;  // left to the run that says so, or called off
+    QList<QJsonObject> merged = mergedHandOvers(*entries);
+    QList<QJsonObject> kept;
+    bool forgot = false;
+    QList<QJsonObject> outcomes;  // of named hand-overs, to append
+    bool unnamedOutcome = false;
+    QHash<QString, bool> standing;        // path → whether a file stands there
+    QSet<std::pair<int, int>> seen;       // rows of entries by path, of which only the last line counts
+    QSet<std::pair<int, int>> heldLater;  // rows whose own request was handed over after the entry at hand
+    for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
+        QJsonObject& o = *it;
+        const int sendbox = o[u"sendbox"_s].toInt();
+        const std::pair<int, int> row{sendbox, o[u"address"_s].toInt()};
+        const Held rowHolds = book.rows.value(row);
+        const QString writtenFrom = o[u"book"_s].toString();
+        if (byPathOnly(o)) {
+            const bool awaited = rowHolds.status == u"9"_s && rowHolds.requestNo != 0;
+            if (writtenFrom == book.path && (!awaited || seen.contains(row))) {
+                forgot = true;
+                continue;
+            }
+            if (writtenFrom == book.path) seen.insert(row);
+            kept.prepend(o);
+            continue;
+        }
+        // Only this book's file speaks for the entry: another book made from the same file, whose job was
+        // prepared in the same second under the same numbers, has keys like its own. An entry is this
+        // file's by its identity (a rename or a move keeps it) or, written before identities were kept,
+        // by its path, or once no file is left there.
+        const QString writtenFile = o.value(u"file"_s).toString();
+        bool thisFile = writtenFrom == book.path || (!writtenFile.isEmpty() && writtenFile == book.file);
+        if (!thisFile && writtenFile.isEmpty()) {
+            auto at = standing.find(writtenFrom);
+            if (at == standing.end()) at = standing.insert(writtenFrom, QFileInfo::exists(writtenFrom));
+            thisFile = !*at;
+        }
+        const bool ours = thisFile && o[u"made"_s].toString() == book.made &&
+                          book.jobs.value(sendbox) == o[u"job"_s].toString();
+        // The last hand-over under the number the row holds is the row's; an earlier one under it was
+        // sent again since.
+        const bool rowsOwn = ours && rowHolds.requestNo == o[u"request"_s].toInt() && !heldLater.contains(row);
+        const bool sentAgain = ours && !rowsOwn && heldLater.contains(row);
+        if (rowsOwn) heldLater.insert(row);
+        if (o.contains(kSettled)) {
+            const QDateTime settled = QDateTime::fromString(o[kSettled].toString(), Qt::ISODate);
+            if (settled.isValid() && settled < book.expired) {
+                forgot = true;
+                continue;
+            }
+        } else if (rowsOwn && (rowHolds.status == u"0"_s || (rowHolds.status == u"1"_s && rowHolds.retryable == u"1"_s))) {
+            // Settled in the book for good while its outcome was not written here: kept for the copies. (A
+            // failure a retry sends again may be an earlier request's standing for this one: left to be
+            // asked after.)
+            o.insert(u"outcome"_s, rowHolds.status);
+            o.insert(u"code"_s, rowHolds.code);
+            o.insert(kSettled, now());
+            if (o.contains(kHandOver)) outcomes.prepend(outcomeEntry(o));
+            else unnamedOutcome = true;
+        } else if (sentAgain) {
+            // A request the row does not hold and nothing later replaced may be one whose number never
+            // reached the book's file: kept.
+            forgot = true;
+            continue;
+        }
+        kept.prepend(o);
+    }
+    if (callOff) return true;
+    QString problem;
+    if (forgot || unnamedOutcome) {
+        kept.removeIf(isTidied);
+        return writeLines(jsonlines::lines(kept), callOff, &problem) || failed(problem);
+    }
+    // Never past the read bound: the book keeps these outcomes, and a later run's end adds them.
+    const QByteArray added = jsonlines::lines(outcomes);
+    if (added.isEmpty() || recordSize() + added.size() + 1 > jsonlines::kMaxBytes) return true;
+    return appendLines(added, &problem) || failed(problem);
 }
 
 }  // namespace
@@ -301,55 +537,27 @@ bool RecordOutcome(const Job& job, const Request& request, bool normal, const QS
 
 std::optional<QHash<int, RowRecord>> RecordsOf(const Job& job, const QList<Request>& rows, QString* why,
                                                files::OpenFault* fault) {
-    QHash<int, RowRecord> out;
     QHash<int, const Request*> byAddress;
     for (const Request& r : rows) byAddress.insert(r.addressNo, &r);
-    QHash<int, QList<Recorded>> requests;  // address → its hand-overs in the order they were made
-    QHash<int, QString> byPath;            // address → the line an entry by path names
-    try {
-        const auto lock = locked();
-        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path(), why, fault);
-        if (!entries) return std::nullopt;
-        for (const QList<QJsonObject>& group : handOvers(*entries)) {
-            const QJsonObject& o = group.first();
-            const int address = o[u"address"_s].toInt();
-            const Request* r = byAddress.value(address);
-            if (o[u"sendbox"_s].toInt() != job.sendboxNo || !r) continue;
-            if (byPathOnly(o)) {
-                if (o[u"book"_s].toString() == job.bookPath) byPath.insert(address, o[u"line"_s].toString());
-                continue;
-            }
-            if (o[u"made"_s].toString() != job.bookMade || o[u"job"_s].toString() != job.jobMade ||
-                o[u"fax"_s].toString() != r->faxNumber)
-                continue;
-            Recorded recorded;
-            bool mayGoWritten = false;
-            for (const QJsonObject& e : group) {
-                mergeInto(recorded, e);
-                mayGoWritten = mayGoWritten || e.contains(kMayGo);
-            }
-            // Entries written before it was said: a letter taken back after its hand-over may have gone.
-            if (!mayGoWritten) recorded.mayGo = recorded.takenBack && !recorded.mark.isEmpty();
-            const QString file = o[u"file"_s].toString();
-            recorded.foreign = o[u"book"_s].toString() != job.bookPath && (file.isEmpty() || file != job.bookFile);
-            requests[address].append(recorded);
-        }
-    } catch (const std::runtime_error&) {
-    }
+    // Read beside the window, which is served meanwhile (ServedWork); a stop calls the reading off.
+    const std::optional<Gathered> found = servedwork::run(
+        [&](const std::atomic<bool>& callOff) { return gather(job, byAddress, callOff, why, fault); });
+    if (!found) return std::nullopt;
+    QHash<int, RowRecord> out;
     for (const Request& r : rows) {
         RowRecord row;
         // The last hand-over under the row's number is the one the row holds (this file's before another's);
         // the last of all may be later.
-        for (const Recorded& recorded : requests.value(r.addressNo)) {
+        for (const Recorded& recorded : found->requests.value(r.addressNo)) {
             if (recorded.line.isEmpty()) continue;
             if (r.requestNo != 0 && recorded.requestNo == r.requestNo && (!row.own || row.own->foreign || !recorded.foreign))
                 row.own = recorded;
             row.last = recorded;
         }
-        if (!row.own && r.requestNo != 0 && byPath.contains(r.addressNo)) {
+        if (!row.own && r.requestNo != 0 && found->byPath.contains(r.addressNo)) {
             row.own = Recorded();
             row.own->requestNo = r.requestNo;
-            row.own->line = byPath.value(r.addressNo);
+            row.own->line = found->byPath.value(r.addressNo);
         }
         if (row.own || row.last) out.insert(r.addressNo, row);
     }
@@ -367,86 +575,10 @@ QHash<int, QString> LinesOf(const Job& job, const QList<Request>& requests) {
 bool ForgetSettled(db::Connection& c, QString* why) {
     try {
         if (!QFile::exists(Path())) return true;
-        struct Held {
-            int requestNo = 0;
-            QString status, retryable, code;
-        };
-        QHash<std::pair<int, int>, Held> held;  // (sendbox, address) → the row's request
-        db::Recordset rows;
-        basSqlSendlog::OpenSendlogFaxRequestsAll(c, rows);
-        for (; !rows.eof(); rows.moveNext())
-            held.insert({basCommon::GetFieldText(rows, u"SENDBOX_NO"_s).toInt(), basCommon::GetFieldText(rows, u"ADDRESS_NO"_s).toInt()},
-                        {basCommon::GetFieldText(rows, u"FAX_REQUESTNO"_s).toInt(), basCommon::GetFieldText(rows, u"STATUS"_s),
-                         basCommon::GetFieldText(rows, u"RETRYABLE"_s), basCommon::GetFieldText(rows, u"DETAIL_CODE"_s)});
-        QHash<int, QString> jobs;  // sendbox → SEND_DATE
-        db::Recordset boxes;
-        basSqlSendbox::OpenSendboxAll(c, boxes);
-        for (; !boxes.eof(); boxes.moveNext())
-            jobs.insert(basCommon::GetFieldText(boxes, u"SENDBOX_NO"_s).toInt(), basCommon::GetFieldText(boxes, u"SEND_DATE"_s));
-        const QString made = bookMadeOf(c);
-        const QString path = bookFileKey(c.dataSource());
-        const QString file = fileIdentity(path);
-        const QDateTime expired = QDateTime::currentDateTimeUtc().addDays(-kSettledKeptDays);
-        QString lockFailure;
-        const auto lock = locked(&lockFailure);
-        if (!lock) {
-            if (why) *why = Path() + u'（' + lockFailure + u'）';
-            return false;
-        }
-        const std::optional<QList<QJsonObject>> entries = jsonlines::read(Path());
-        if (!entries) return true;  // left to the run that says so
-        QList<QJsonObject> merged = mergedHandOvers(*entries);
-        QList<QJsonObject> kept;
-        QSet<std::pair<int, int>> seen;  // rows of entries by path, of which only the last line counts
-        QSet<std::pair<int, int>> heldLater;  // rows whose own request was handed over after the entry at hand
-        for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
-            QJsonObject& o = *it;
-            const int sendbox = o[u"sendbox"_s].toInt();
-            const std::pair<int, int> row{sendbox, o[u"address"_s].toInt()};
-            const Held rowHolds = held.value(row);
-            const QString writtenFrom = o[u"book"_s].toString();
-            if (byPathOnly(o)) {
-                const bool awaited = rowHolds.status == u"9"_s && rowHolds.requestNo != 0;
-                if (writtenFrom == path && (!awaited || seen.contains(row))) continue;
-                if (writtenFrom == path) seen.insert(row);
-                kept.prepend(o);
-                continue;
-            }
-            // Only this book's file speaks for the entry: another book made from the same file, whose job was
-            // prepared in the same second under the same numbers, has keys like its own. An entry is this
-            // file's by its identity (a rename or a move keeps it) or, written before identities were kept,
-            // by its path, or once no file is left there.
-            const QString writtenFile = o.value(u"file"_s).toString();
-            const bool thisFile = writtenFrom == path || (writtenFile.isEmpty() ? !QFileInfo::exists(writtenFrom)
-                                                                                 : writtenFile == file);
-            const bool ours = thisFile && o[u"made"_s].toString() == made && jobs.value(sendbox) == o[u"job"_s].toString();
-            // The last hand-over under the number the row holds is the row's; an earlier one under it was
-            // sent again since.
-            const bool rowsOwn = ours && rowHolds.requestNo == o[u"request"_s].toInt() && !heldLater.contains(row);
-            const bool sentAgain = ours && !rowsOwn && heldLater.contains(row);
-            if (rowsOwn) heldLater.insert(row);
-            if (o.contains(kSettled)) {
-                const QDateTime settled = QDateTime::fromString(o[kSettled].toString(), Qt::ISODate);
-                if (settled.isValid() && settled < expired) continue;
-            } else if (rowsOwn && (rowHolds.status == u"0"_s || (rowHolds.status == u"1"_s && rowHolds.retryable == u"1"_s))) {
-                // Settled in the book for good while its outcome was not written here: kept for the copies. (A
-                // failure a retry sends again may be an earlier request's standing for this one: left to be
-                // asked after.)
-                o.insert(u"outcome"_s, rowHolds.status);
-                o.insert(u"code"_s, rowHolds.code);
-                o.insert(kSettled, now());
-            } else if (sentAgain) {
-                // A request the row does not hold and nothing later replaced may be one whose number never
-                // reached the book's file: kept.
-                continue;
-            }
-            kept.prepend(o);
-        }
-        if (kept == *entries) return true;
-        QString problem;
-        if (writeRecord(kept, &problem)) return true;
-        if (why) *why = Path() + u'（' + problem + u'）';
-        return false;
+        if (const ServedWork* served = ServedWork::current(); served && served->stopped()) return true;
+        const BookHolds book = holdsOf(c);
+        // Beside the window, which is served meanwhile (ServedWork); a stop calls it off, the record as it was.
+        return servedwork::run([&](const std::atomic<bool>& callOff) { return tidyAfterRun(book, callOff, why); });
     } catch (const std::runtime_error&) {  // db::Error or no program folder: kept for the next run
         return true;
     }

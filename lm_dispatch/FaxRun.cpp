@@ -12,6 +12,7 @@
 #include "lm_dispatch/FaxRequestTag.h"
 #include "lm_dispatch/HtmlWorkFile.h"
 #include "lm_dispatch/JobClaim.h"
+#include "lm_dispatch/ServedWork.h"
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -21,6 +22,7 @@
 #include "platform/files/ProcessFolders.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/WholeFile.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PdfOutput.h"
@@ -272,7 +274,7 @@ bool FaxRun::settleEarlierRequests() {
             rows.empty() ? QHash<int, faxlines::RowRecord>() : faxlines::RecordsOf(lineKey_, asked, &unreadable, &fault);
         if (!recordsRead) {
             // Without the record nothing can be told of what went out: nothing is asked after nor sent.
-            tell(kRecordUnreadable + u'\n' + unreadable + (fault == files::OpenFault::TooLarge ? u'\n' + kRecordTooLarge : QString()));
+            if (!stopRequest_) tell(kRecordUnreadable + u'\n' + unreadable + (fault == files::OpenFault::TooLarge ? u'\n' + kRecordTooLarge : QString()));
             return false;
         }
         const QHash<int, faxlines::RowRecord>& records = *recordsRead;
@@ -426,6 +428,8 @@ bool FaxRun::askToSendAgain(const QString& why) {
 bool FaxRun::allCounted() const { return counted_ >= rowCount() - notSent_; }
 
 FaxRun::End FaxRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     Job& s = *job_;
     // Another run of this job going on in this program would send every row a second time.
     const JobClaim claim(book_, sendboxNo_);
@@ -452,6 +456,9 @@ FaxRun::End FaxRun::run() {
         QObject::disconnect(results);
         program_.setWaitCheck({});
     });
+    // The record of the fax lines is read and written beside the window, which stays live; a stop calls off
+    // what the run can do without (a tidy, reading it before anything is asked).
+    const ServedWork beside([this] { serve(); }, [this] { return stopRequest_.load(); });
     if (resultTimeoutMs_ < 0) resultTimeoutMs_ = fax::resultTimeoutMinutes() * 60 * 1000;
     try {
         program_.open();

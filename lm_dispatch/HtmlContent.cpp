@@ -6,7 +6,6 @@
 #include "substitution/KeywordScan.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -23,6 +22,40 @@ htmlurls::Page readPage(const QString& html, const htmlurls::Bound& bound) {
     }
 }
 
+// A polynomial hash (modulo 2^61 - 1) of a text taken from its end, a character at a time: the hashes of every
+// text that ends at one place come in one walk back from it.
+class EndHash {
+public:
+    void prepend(QChar c) {
+        hash_ = add(multiply(c.unicode(), power_), hash_);
+        power_ = multiply(power_, kBase);
+    }
+    quint64 value() const { return hash_; }
+    static quint64 of(QStringView text) {
+        EndHash h;
+        for (qsizetype k = text.size(); k-- > 0;) h.prepend(text[k]);
+        return h.value();
+    }
+
+private:
+    static constexpr quint64 kModulus = (quint64(1) << 61) - 1;
+    static constexpr quint64 kBase = 1'000'003;
+    static quint64 reduce(quint64 x) {
+        const quint64 r = (x & kModulus) + (x >> 61);
+        return r >= kModulus ? r - kModulus : r;
+    }
+    // a * b for a and b below 2^61, in halves that keep every step below 2^63.
+    static quint64 multiply(quint64 a, quint64 b) {
+        constexpr quint64 kLow31 = (quint64(1) << 31) - 1;
+        const quint64 aHigh = a >> 31, aLow = a & kLow31, bHigh = b >> 31, bLow = b & kLow31;
+        const quint64 middle = aLow * bHigh + aHigh * bLow;
+        return reduce(aHigh * bHigh * 2 + (middle >> 30) + ((middle & ((quint64(1) << 30) - 1)) << 31) + aLow * bLow);
+    }
+    static quint64 add(quint64 a, quint64 b) { return reduce(a + b); }
+    quint64 hash_ = 0;
+    quint64 power_ = 1;
+};
+
 // The merge leaves out the text's last line break (CR LF, LF or CR): the copies are compared with the content
 // without it.
 QString asMerged(const QString& content) {
@@ -38,20 +71,38 @@ HtmlContent::HtmlContent(const QString& contentHtml, const htmlurls::Bound& boun
     for (const auto& placeholder : basSenderTools::EnqPlaceholders({}, {}, {}, {}, {}, {}))
         for (qsizetype at = content.indexOf(placeholder.first); at >= 0; at = content.indexOf(placeholder.first, at + 1))
             tokens_.append({at, placeholder.first.size()});
-    // Every place of every keyword's token, in one walk over the content however many keywords it holds: a
-    // name holds no pair of braces and does not end with one, so a token standing at a "{{" ends at the first
-    // "}}" after it.
-    QSet<QString> keywords;
+    // Every place of every keyword's token. A name holds no "}}" and ends with no brace, so a token holds "}}"
+    // only at its end: the tokens that end at a "}}" of the content start after the "}}" before it, and one
+    // walk back from each "}}" to the one before finds them all, each place known by the hash of what stands
+    // there and then compared. Two tokens that end together overlap: the copies are then read whole.
+    QHash<quint64, QStringList> tokensByHash;
     qsizetype longest = 0;
     for (const Keyword& k : scanKeywords(content)) {
         const QString token = keywordToken(k.name);
+        QStringList& same = tokensByHash[EndHash::of(token)];
+        if (!same.contains(token)) same << token;
         longest = std::max(longest, token.size());
-        keywords.insert(token);
     }
     const QStringView text(content);
-    for (qsizetype at = text.indexOf(u"{{"); at >= 0 && !keywords.isEmpty(); at = text.indexOf(u"{{", at + 1)) {
-        const qsizetype close = text.mid(at + 2, std::min(longest, text.size() - at) - 2).indexOf(u"}}");
-        if (close >= 0 && keywords.contains(text.mid(at, close + 4).toString())) tokens_.append({at, close + 4});
+    qsizetype previous = -1;  // the "}}" before
+    for (qsizetype close = text.indexOf(u"}}"); close >= 0 && longest > 0; close = text.indexOf(u"}}", close + 1)) {
+        const qsizetype end = close + 2;
+        const qsizetype first = std::max({previous - 1, end - longest, qsizetype(0)});
+        previous = close;
+        EndHash h;
+        bool found = false;
+        for (qsizetype at = end; at-- > first;) {
+            h.prepend(text[at]);
+            if (text[at] != u'{' || text[at + 1] != u'{') continue;
+            const auto same = tokensByHash.constFind(h.value());
+            if (same == tokensByHash.constEnd() || !same->contains(text.sliced(at, end - at))) continue;
+            if (found) {
+                tokensKnown_ = false;
+                return;
+            }
+            found = true;
+            tokens_.append({at, end - at});
+        }
     }
     std::sort(tokens_.begin(), tokens_.end(), [](const Token& a, const Token& b) { return a.start < b.start; });
     for (qsizetype i = 1; i < tokens_.size(); ++i)

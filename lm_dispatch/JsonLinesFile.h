@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // A file in the program folder holding one JSON object a line (kept results, fax lines).
@@ -21,9 +22,10 @@ inline constexpr qsizetype kMaxBytes = 64 << 20;
 
 // The objects of the file in order; none when it is missing. A file that cannot be read (no regular file, a
 // link, beyond kMaxBytes) is none of them: nullopt, with why ("<file>（<reason>）") for a message and what
-// kept it from being read in fault.
+// kept it from being read in fault. Once callOff is raised the reading ends: nullopt, why left as it was.
 inline std::optional<QList<QJsonObject>> read(const QString& path, QString* why = nullptr,
-                                              files::OpenFault* fault = nullptr) {
+                                              files::OpenFault* fault = nullptr,
+                                              const std::atomic<bool>* callOff = nullptr) {
     QList<QJsonObject> entries;
     files::OpenFault refused = files::OpenFault::None;
     int error = 0;
@@ -36,6 +38,7 @@ inline std::optional<QList<QJsonObject>> read(const QString& path, QString* why 
         return std::nullopt;
     }
     for (const QByteArray& line : bytes->split('\n')) {
+        if (callOff && *callOff) return std::nullopt;
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (!o.isEmpty()) entries << o;
     }

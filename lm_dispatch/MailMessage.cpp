@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using mail::mime::Entity;
@@ -101,7 +102,11 @@ QList<Picture> ReadPictures(const HtmlContent& content) {
     QStringList held;
     QStringList seen;
     FileBudget budget;
+    QSet<QString> urls;
     for (const htmlurls::Reference& r : content.page().references()) {
+        // A page names its pictures many times over: what a URL names is decided at its first place.
+        if (urls.contains(r.url)) continue;
+        urls.insert(r.url);
         const basSenderTools::FileUrl file = basSenderTools::FileOf(r.url);
         if (file.place == basSenderTools::FileUrl::Place::Elsewhere) throw elsewhere(r.url);
         if (file.place != basSenderTools::FileUrl::Place::Here || seen.contains(file.path)) continue;
@@ -162,7 +167,7 @@ Built BuildHtmlMail(const OneMail& row, const Questionnaire& settings, const QLi
             const Replacements filled = basSenderTools::EnqPlaceholders(settings.userId, m.stamp, m.subject, m.toName,
                                                                         m.toAddress, settings.returnUrl);
             if (const auto changes = content->changesTo(html, *m.htmlReplacements, filled))
-                embedded = content->page().rewriteChanged(*changes, embed);
+                embedded = content->page().rewriteChanged(*changes, embed, whileWaiting, stopped);
         }
         if (!embedded) {
             merged.clear();

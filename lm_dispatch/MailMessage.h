@@ -84,8 +84,8 @@ LM_DISPATCH_EXPORT QList<Picture> ReadPictures(const QString& contentHtml);
 // the HTML's end cuts off), or a file that is not this machine's (another host's file: URL, a Windows or UNC
 // path): no path goes out. With the content as the run read it (HtmlContent) and the merge's replacements,
 // the merged HTML is rewritten from that reading; otherwise (or when the merge did more than replace) it is
-// read whole, within htmlurls::Bound, on a thread of its own while whileWaiting runs when one is given; when
-// stopped then says so, the reading is called off and the mail fails with mail::errors::Aborted.
+// read whole, within htmlurls::Bound. Either is done on a thread of its own while whileWaiting runs when one
+// is given; when stopped then says so, it is called off and the mail fails with mail::errors::Aborted.
 LM_DISPATCH_EXPORT Built BuildHtmlMail(const OneMail& mail, const Questionnaire& settings, const QList<Picture>& pictures,
                                        const QDateTime& now = QDateTime::currentDateTime(),
                                        const HtmlContent* content = nullptr,

@@ -15,6 +15,7 @@
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/forms/Application.h"
 #include "platform/mail/ErrorNumbers.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/PopSession.h"
@@ -263,11 +264,21 @@ void MailRun::waitForCourier(Courier& courier, mail::Session& session) {
 }
 
 void MailRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     Job& s = *job_;
     // Another run of this job going on in this program would send every row a second time.
     const JobClaim claim(book_, sendboxNo_);
     if (!claim.held()) {
         tell(JobClaim::beingSentText());
+        return;
+    }
+    // A result kept for the book goes in first; a row whose result the book still does not take may have
+    // gone, and is not sent again.
+    QString notice;
+    const std::optional<pendingresults::Held> held = pendingresults::HeldBack(book_, sendboxNo_, &notice);
+    if (!held) {
+        tell(notice);
         return;
     }
     // Read again now that the job is this run's: a run that ended since load() may have sent some. Rows
@@ -278,6 +289,7 @@ void MailRun::run() {
         tell(QString::fromUtf8(e.what()));
         return;
     }
+    if (const QString left = held->leaveOut(s.rows); !left.isEmpty()) tell(left);
     s.stamp = runStamp();
     // Every row logs a few lines: the log is opened once for the run, each row still written at once.
     const debuglog::KeepOpen keepLog;

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/document/Office.h"
+#include "platform/forms/Application.h"
 #include "platform/print/HtmlPages.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/print/PrintPages.h"
@@ -126,17 +127,28 @@ void PrintRun::readRows() {
 }
 
 void PrintRun::run() {
+    // A logout or shutdown stops the run as 中止 does, and the program ends once its last result is recorded.
+    const forms::UnfinishedWork unfinished([this] { stop(); });
     // Another run of this job going on in this program would print every row a second time.
     const JobClaim claim(book_, sendboxNo_);
     if (!claim.held()) {
         tell(JobClaim::beingSentText());
         return;
     }
-    // Read again now that the job is this run's: a run that ended since load() may have printed some.
-    readRows();
-    const Job& s = *job_;
     // Even a run with nothing to print clears what a killed one left: its last letter's copy.
     lm_merge::removeEndedWorkCopies();
+    // A result kept for the book goes in first; a row whose result the book still does not take may have
+    // been printed, and is not printed again.
+    QString notice;
+    const std::optional<pendingresults::Held> held = pendingresults::HeldBack(book_, sendboxNo_, &notice);
+    if (!held) {
+        tell(notice);
+        return;
+    }
+    // Read again now that the job is this run's: a run that ended since load() may have printed some.
+    readRows();
+    Job& s = *job_;
+    if (const QString left = held->leaveOut(s.rows); !left.isEmpty()) tell(left);
     // A form the run does not know prints nothing and ends like a run with nothing to print.
     if (s.form == Form::Unknown || s.rows.empty()) {
         finish(true);

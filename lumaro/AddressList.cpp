@@ -405,7 +405,8 @@ bool AddressList::setValue(int row, int column, const QVariant& value) {
     if (columnName(column).compare(u"MARK"_s, Qt::CaseInsensitive) != 0) return false;
     try {
         c_.execute(u"UPDATE ADDRESS_INFO SET MARK = ? WHERE ADDRESS_NO = ?"_s, {value.toBool(), addressNo(row)});
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (writeRefused) writeRefused(e);
         return false;
     }
     pages_.remove(row / kPageRows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/grid/DataSource.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,7 +46,9 @@ public:
     int columnCount() const override;
     QString columnName(int column) const override;
     QVariant value(int row, int column) const override;
+    // A tick the book refuses is not shown as stored; why is told through writeRefused.
     bool setValue(int row, int column, const QVariant& value) override;
+    std::function<void(const db::Error&)> writeRefused;
     void refresh() override;
 
     // Marks or unmarks every address the query lists, in one statement.

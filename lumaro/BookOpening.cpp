@@ -115,7 +115,9 @@ bool claimBook(QWidget* parent, const QString& book) {
     const std::optional<db::BookHolder> holder = db::otherHolder(book);
     if (!holder) return true;
     const QString inUse = db::inUseMessage(book, *holder);
-    if (holder->thisMachine) {
+    // A live program of this machine, or a guard that cannot be removed from here (read-only media): told,
+    // never offered for removal.
+    if (holder->thisMachine || !holder->removableHere) {
         forms::msgBox(parent, inUse, forms::Buttons::Ok, forms::Icon::Exclamation);
         return false;
     }

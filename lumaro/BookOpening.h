@@ -19,7 +19,7 @@ db::LeftLog settleLeftLog(QWidget* parent, const QString& book);
 void tellLeftLogs(QWidget* parent, const QString& book, const db::LeftLog& settled);
 
 // Whether this program may open the book: another program's hold is told (false); a guard another machine
-// left is removed only on the user's word, No the default.
+// left is removed only on the user's word, No the default, and only where it can be removed from here.
 bool claimBook(QWidget* parent, const QString& book);
 
 }  // namespace bookopening

@@ -41,6 +41,12 @@ bool Main(const QStringList& arguments, const QString& lockPath) {
     return true;
 }
 
+void EndWithoutWindow() {
+    EndProgram();
+    // Nothing unwinds after this end: a run or a window of a library still holding the book lets go here.
+    db::closeAll();
+}
+
 void EndProgram() {
     // Before any static of the program's libraries goes: the book's guard and its fold need theirs.
     program::AddrConn.reset();

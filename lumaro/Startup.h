@@ -11,3 +11,7 @@ bool Main(const QStringList& arguments, const QString& lockPath = QString());
 // book's guard goes with the last), its word processor ends, and the work copies of letters it still had
 // (one left open for reading) go with it.
 void EndProgram();
+// The program's end asked without its window (a signal at logout or shutdown, the display lost): as
+// EndProgram, and every connection still open on this thread closes too, whatever library holds it (a run
+// ended in the middle, its transaction rolled back), so the book is left closed and its guard released.
+void EndWithoutWindow();

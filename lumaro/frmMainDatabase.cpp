@@ -110,8 +110,10 @@ void frmMain::OpenDatabase(const QString& path) {
     if (!bookopening::claimBook(this, path)) return;
     // Before anything reads the book: the engine would read it through whatever log lies beside it.
     bookopening::tellLeftLogs(this, path, bookopening::settleLeftLog(this, path));
-    if (!basCommon::IsOwnDatabase(db.ConnectionString)) {
-        forms::msgBox(this, u"Lumaroのﾃﾞｰﾀﾍﾞｰｽではありません"_s);
+    // Only a file that is no book of ours is told so; whatever else stops it is told in its own words.
+    if (const QString why = basCommon::WhyNotOwnDatabase(db.ConnectionString); !why.isEmpty()) {
+        if (why == basCommon::NotOwnDatabase()) forms::msgBox(this, why);
+        else forms::msgBox(this, why, forms::Buttons::Ok, forms::Icon::Exclamation);
         return;
     }
     QString typedPassword;
@@ -127,8 +129,10 @@ void frmMain::OpenDatabase(const QString& path) {
                 // The password still matches as it is; it is hashed on a later opening.
             }
         }
-        // Mail results a run could not write, before the send box shows the book's jobs.
-        pendingresults::Apply(*program::AddrConn);
+        // Results a run could not write, before the send box shows the book's jobs; those the book refuses wait.
+        pendingresults::Waiting waiting;
+        pendingresults::Apply(*program::AddrConn, &waiting);
+        if (waiting.count > 0) forms::msgBox(this, pendingresults::WaitingMessage(waiting.count, waiting.refusal));
         InitTree();
         InitList();
         SetMenuEnabled(true);

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
 #include "platform/forms/Timers.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Cp932.h"
@@ -55,6 +56,10 @@ void frmMain::InitList() {
     lvListView->beforeSort = [this](int col, bool*) { runGuarded([&] { sortByColumn(col); }); };
     lvListView->selChange = [this] { listSelectionChanged(); };
     lvListView->sourceError = [this](const QString& reason) { reportFailure(reason); };
+    // Told once the click that ticked is over: a box does not open inside the grid's own mouse handling.
+    list_.writeRefused = [this](const db::Error& e) {
+        QMetaObject::invokeMethod(this, [this, e] { forms::reportFailure(this, e); }, Qt::QueuedConnection);
+    };
     lvListView->changeEdit = [this] { NowImeMode = basCommon::GetImeOpen(lvListView->editWindow()) ? 1 : 0; };
     lvListView->startEdit = [this](int, int) {
         if (NowImeMode) basCommon::SetImeOpen(lvListView, 1);

@@ -2,6 +2,7 @@
 #include "lumaro/frmMain.h"
 
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/ReportFailure.h"
 #include "platform/forms/Named.h"
 #include "platform/forms/ToolBarKeys.h"
 
@@ -162,7 +163,7 @@ void frmMain::runGuarded(const std::function<void()>& action) {
         action();
     } catch (const std::exception& e) {
         // A command that fails half-way must not take the program down with it.
-        reportFailure(QString::fromUtf8(e.what()));
+        forms::reportFailure(this, e);
     }
 }
 

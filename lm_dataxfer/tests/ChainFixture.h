@@ -22,14 +22,18 @@ protected:
                                          {dir.filePath(QStringLiteral("lists"))});
     }
     void TearDown() override {
+        unloadChain();
+        c.reset();
+        TransferFixture::TearDown();
+    }
+    // Every window of the chain let go (a stopped merge leaves them loaded).
+    void unloadChain() {
         for (auto unload : {&xfer::ChainWindows::unloadAddProfile, &xfer::ChainWindows::unloadSelProfile,
                             &xfer::ChainWindows::unloadMappingCsv, &xfer::ChainWindows::unloadMergeFile,
                             &xfer::ChainWindows::unloadCheckData})
             (session.windows.*unload)();
         session.windows.deleteUnloaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        c.reset();
-        TransferFixture::TearDown();
     }
     static void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
     void addProfile(qint32 no, const QString& name, const QString& use, const QString& app = xfer::kAppIdText) {

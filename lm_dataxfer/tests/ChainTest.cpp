@@ -7,7 +7,7 @@
 #include "lm_dataxfer/Save_to_file_progress_bar.h"
 #include "lm_dataxfer/Sel_Profile.h"
 #include "lm_dataxfer/lm_dataxfer.h"
-#include "lm_dataxfer/tests/ChainFixture.h"
+#include "lm_dataxfer/tests/ScriptedChain.h"
 #include "platform/db/testing/HeldLocks.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/TextLimit.h"
@@ -35,14 +35,8 @@ namespace {
 constexpr int kKeyColumn = 2;
 constexpr int kMethodColumn = 3;
 
-class Chain : public ChainFixture {
+class Chain : public ScriptedChain {
 protected:
-    template <typename W>
-    static W* as(QDialog* d) {
-        W* w = qobject_cast<W*>(d);
-        EXPECT_NE(w, nullptr) << (d ? d->objectName().toStdString() : "none");
-        return w;
-    }
     static bool enabled(Sel_Profile* p, const char* key) { return p->toolButton(QString::fromLatin1(key))->isEnabled(); }
     // A merge profile 4 with its stored mapping (MAIL1 the key of column 1, NAME1 set when empty on
     // column 2), an address to merge into, and a source for it.
@@ -55,33 +49,7 @@ protected:
         return write(u"lists/w.csv"_s, text::toCp932(u"mail,name\r\na@x.jp,甲\r\n"_s));
     }
     QVariant name1() { return c->scalar(u"select name1 from address where address_no=1"_s); }
-    // The run window, driven: the run stopped before its first record, or let run to its end.
-    void runWindow(bool stop) {
-        dialogs.onModal([stop](QDialog* d) {
-            auto* w = qobject_cast<Merge_progress*>(d);
-            ASSERT_NE(w, nullptr) << d->objectName().toStdString();
-            if (stop) QMetaObject::invokeMethod(w->stopButton, &QPushButton::click, Qt::QueuedConnection);
-            EXPECT_TRUE(QTest::qWaitFor([w] { return w->outcome().has_value(); }, 20000));
-        });
-    }
     static QPushButton* runButton(Mapping_csv* w) { return w->findChild<QPushButton*>(u"runButton"_s); }
-    // The profile window, driven: the profile at index chosen and run.
-    void runProfile(int index) {
-        dialogs.onModal([index](QDialog* d) {
-            Sel_Profile* p = as<Sel_Profile>(d);
-            p->profileList()->setCurrentIndex(index);
-            p->toolbarClick(u"run"_s);
-        });
-    }
-    // The source window, driven: the file chosen and OK.
-    void chooseSource(const QString& path) {
-        dialogs.onModal([this, path](QDialog* d) {
-            Merge_file* w = as<Merge_file>(d);
-            dialogs.chooseFile(path);
-            w->chooseFile(0);
-            press(w, "okButton");
-        });
-    }
     // Rows chosen with Ctrl, then the grid clicked (which sets its buttons).
     static void selectRows(grid::FlexGrid* g, const QList<int>& rows) {
         g->clearSelection();
@@ -89,10 +57,6 @@ protected:
             g->selectionModel()->select(g->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (g->click && !rows.isEmpty()) g->click(rows.last(), 1);
     }
-
-    forms::ScriptedDialogs dialogs;
-    forms::ScriptedMessages messages;
-    xfer::CatchRunJobs runs;
 };
 
 // The mapping grid's captions (キー設定, 設定方法 among them) show whole at the program's font, also after the

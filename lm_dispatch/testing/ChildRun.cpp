@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace runtesting {
@@ -49,9 +53,12 @@ bool runChild(const QString& program, const QStringList& args, std::optional<int
     return endOf(child, error);
 }
 
-bool runChildUntilSent(const QString& program, const QStringList& args, const QString& book, int job, int sent,
-                       QString* error) {
-    QProcess child;
+namespace {
+
+// Runs the child until `sent` of the job's rows are recorded sent, then does `atThatPoint` to it; false when
+// it ended before.
+bool runUntilSent(QProcess& child, const QString& program, const QStringList& args, const QString& book, int job,
+                  int sent, QString* error, const std::function<bool(QProcess&)>& atThatPoint) {
     if (!startChild(child, program, args, error)) return false;
     // The run's looks go through the engine alone, as an outside reader: the book is the child's, and the
     // program's own layer keeps a second program off it. Each look is a short read, so the run's writes
@@ -75,16 +82,34 @@ bool runChildUntilSent(const QString& program, const QStringList& args, const QS
         sqlite3_finalize(count);
         return done;
     };
-    bool ok = false;
-    bool killed = false;
-    while (child.state() != QProcess::NotRunning && !child.waitForFinished(2))
-        if (reached()) {
-            killed = true;
-            ok = killChild(child);
-            break;
-        }
+    bool met = false;
+    while (!met && child.state() != QProcess::NotRunning && !child.waitForFinished(2)) met = reached();
+    // Closed first: a reader left open would keep the child's end from removing the book's log.
     sqlite3_close(c);
-    return killed ? ok : endOf(child, error);
+    return met ? atThatPoint(child) : endOf(child, error);
+}
+
+}  // namespace
+
+bool runChildUntilSent(const QString& program, const QStringList& args, const QString& book, int job, int sent,
+                       QString* error) {
+    QProcess child;
+    return runUntilSent(child, program, args, book, job, sent, error, killChild);
+}
+
+bool signalChildWhenSent(const QString& program, const QStringList& args, const QString& book, int job, int sent,
+                         int signal, QString* error) {
+    QProcess child;
+    bool signalled = false;
+    const bool ended = runUntilSent(child, program, args, book, job, sent, error, [&](QProcess& running) {
+        signalled = true;
+        ::kill(static_cast<pid_t>(running.processId()), signal);
+        if (!running.waitForFinished(60000)) return killChild(running);
+        if (error) *error = u"exit %1"_s.arg(running.exitCode());
+        return running.exitStatus() == QProcess::NormalExit && running.exitCode() == 128 + signal;
+    });
+    if (!signalled && error) *error = u"the run ended before the signal: "_s + *error;
+    return signalled && ended;
 }
 
 QMap<int, QString> logStatuses(const QString& book, int job) {

@@ -23,6 +23,10 @@ bool runChild(const QString& program, const QStringList& args, std::optional<int
 // machine's speed or load.
 bool runChildUntilSent(const QString& program, const QStringList& args, const QString& book, int job, int sent,
                        QString* error);
+// The same, but sent `signal` (SIGTERM: a logout) at that point instead of killed, and let end by itself:
+// true when it ended with 128 + the signal's number, as the program ends at such a signal.
+bool signalChildWhenSent(const QString& program, const QStringList& args, const QString& book, int job, int sent,
+                         int signal, QString* error);
 
 // STATUS by address number of the job's log rows in the book.
 QMap<int, QString> logStatuses(const QString& book, int job);

@@ -4,6 +4,7 @@
 #include "lm_dispatch/PendingResults.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/forms/Application.h"
 
 #include <QCoreApplication>
 
@@ -23,10 +24,14 @@ int main(int argc, char** argv) {
     } catch (const db::Error&) {
         return 3;
     }
+    // Ended by a signal as the program is: the run stopped as 中止 stops it, then its connections closed.
+    forms::endOnSignals([] { db::closeAll(); });
     MailRun::Callbacks unattended;
     unattended.message = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    unattended.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); };
     MailRun run(book, base, args[3].toInt(), std::move(unattended));
     run.load();
     run.run();
+    QCoreApplication::processEvents();  // an end that waited for the run
     return 0;
 }

@@ -54,6 +54,11 @@ bool MailRunJob::runChildUntilSent(int sent, QString* error) {
                                          job_, sent, error);
 }
 
+bool MailRunJob::signalChildWhenSent(int sent, int signal, QString* error) {
+    return runtesting::signalChildWhenSent(QStringLiteral(LM_MAILRUN_CHILD), {book_, base_, QString::number(job_)},
+                                           book_, job_, sent, signal, error);
+}
+
 QMap<int, QString> MailRunJob::statuses() const { return runtesting::logStatuses(book_, job_); }
 
 QMap<QString, int> receivedCounts(const mail::testing::MailPeer& smtp) {

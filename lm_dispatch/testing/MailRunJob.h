@@ -29,6 +29,9 @@ public:
     bool runChild(std::optional<int> killAfterMs = std::nullopt, QString* error = nullptr);
     // The same, killed once `sent` of the job's rows are recorded sent.
     bool runChildUntilSent(int sent, QString* error = nullptr);
+    // The same, sent `signal` at that point and left to end by itself; true when it ended as the program
+    // ends at that signal.
+    bool signalChildWhenSent(int sent, int signal, QString* error = nullptr);
     // STATUS by address number.
     QMap<int, QString> statuses() const;
     static QString addressOf(int no) { return QStringLiteral("a%1@example.jp").arg(no); }

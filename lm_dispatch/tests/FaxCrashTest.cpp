@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QScopeGuard>
@@ -285,13 +284,14 @@ TEST_P(FaxBookCarriedTest, TheLineThatTookARequestFollowsTheBook) {
     // What the book's requests came to stays, for its copies; nothing of it still awaits an outcome.
     db::Connection c(opened);
     const faxlines::Job key = faxlines::JobOf(c, job);
-    int ofTheBook = 0;
+    QHash<QString, bool> outcomeOf;  // each of the book's hand-overs: whether its entries hold its outcome
     for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>())) {
         if (o[u"made"_s].toString() != key.bookMade || o[u"job"_s].toString() != key.jobMade) continue;
-        ++ofTheBook;
-        EXPECT_TRUE(o.contains(u"settled"_s)) << QJsonDocument(o).toJson().toStdString();
+        bool& done = outcomeOf[o[u"hand_over"_s].toString()];
+        done = done || o.contains(u"settled"_s);
     }
-    EXPECT_GT(ofTheBook, 0);
+    EXPECT_GT(outcomeOf.size(), 0);
+    for (auto it = outcomeOf.cbegin(); it != outcomeOf.cend(); ++it) EXPECT_TRUE(it.value()) << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Carried, FaxBookCarriedTest,

@@ -140,12 +140,8 @@ TEST_F(FaxRunFixture, UnnamedEntriesOfAnEarlierVersionBelongToTheLastRequestBegu
 TEST_F(FaxRunFixture, ALetterWhoseHandOverWasNotWrittenDownIsAskedAboutNotWrittenAgain) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
-    // The run's entries as a kill leaves them: each request's mark, if written, in an entry of its own after
-    // the others (the run's end merges them).
-    auto withoutMark = [](QJsonObject o) {
-        o.remove(u"mark"_s);
-        return jsonlines::line(o);
-    };
+    // The run's entries as a kill leaves them: each request's entry, then its mark's, if written.
+    const auto isMark = [](const QJsonObject& o) { return o.contains(u"mark"_s); };
     const struct {
         const char* what;
         std::function<QByteArray(const QList<QJsonObject>&)> cut;  // the record a killed run leaves
@@ -154,14 +150,15 @@ TEST_F(FaxRunFixture, ALetterWhoseHandOverWasNotWrittenDownIsAskedAboutNotWritte
         {"no mark written",
          [&](const QList<QJsonObject>& entries) {
              QByteArray kept;
-             for (const QJsonObject& o : entries) kept += withoutMark(o);
+             for (const QJsonObject& o : entries)
+                 if (!isMark(o)) kept += jsonlines::line(o);
              return kept;
          },
          {u"3 件のFAXは、送信先に渡したかどうかの記録がなく"_s}},
         {"the last mark cut half way",
          [&](const QList<QJsonObject>& entries) {
              QByteArray kept;
-             for (const QJsonObject& o : entries) kept += o == entries.last() ? withoutMark(o) : jsonlines::line(o);
+             for (const QJsonObject& o : entries.first(entries.size() - 1)) kept += jsonlines::line(o);
              const QByteArray mark = jsonlines::line(entries.last());
              kept += mark.left(mark.size() / 2);
              return kept;
@@ -178,8 +175,8 @@ TEST_F(FaxRunFixture, ALetterWhoseHandOverWasNotWrittenDownIsAskedAboutNotWritte
         EXPECT_EQ(runHeadless(job, 300, &first), FaxRun::End::TimedOut);
         ASSERT_EQ(sender.taken, (QList<int>{1, 2, 3}));
         const QList<QJsonObject> entries = jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>());
-        ASSERT_EQ(entries.size(), 3);
-        for (const QJsonObject& o : entries) ASSERT_TRUE(o.contains(u"mark"_s));
+        ASSERT_EQ(entries.size(), 6);
+        for (qsizetype i = 0; i < entries.size(); ++i) ASSERT_EQ(isMark(entries[i]), i % 2 == 1) << i;
         replace(faxlines::Path(), trial.cut(entries));
 
         asked.clear();

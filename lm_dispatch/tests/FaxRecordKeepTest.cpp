@@ -1,8 +1,9 @@
 // What the record of the fax lines (fax_lines.jsonl) keeps: a tidy the disk cannot take leaves it whole and
-// is said; a record kept large by awaited requests is not read again at every entry, and a tidy keeps what
-// the job's run recorded; another book's requests are never this book's to settle or forget; a request an
-// earlier version made without a tag is looked up as that version named it; a record beyond the read bound
-// says how to set it aside.
+// is said; a record kept large by awaited requests is not read again at every entry, holds the run's window
+// at no step and is not written again at the run's end when nothing in it is forgotten; a stop calls the
+// closing tidy off; a tidy keeps what the job's run recorded; another book's requests are never this book's to
+// settle or forget; a request an earlier version made without a tag is looked up as that version named it; a
+// record beyond the read bound says how to set it aside.
 #include "addressbook/basSqlSendlog.h"
 #include "lm_dispatch/FaxLines.h"
 #include "lm_dispatch/JsonLinesFile.h"
@@ -12,11 +13,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -41,6 +44,44 @@ QByteArray awaitedOfOtherBooks(qint64 bytes, int firstAddress = 1) {
     return record;
 }
 
+// The record as it stands on its disk: which file, when it was last written, its bytes.
+struct RecordState {
+    ino_t inode = 0;
+    timespec modified{};
+    QByteArray bytes;
+    bool operator==(const RecordState& o) const {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               bytes == o.bytes;
+    }
+};
+RecordState recordState() {
+    struct stat st {};
+    if (::stat(QFile::encodeName(faxlines::Path()).constData(), &st) != 0) return {};
+    return {st.st_ino, st.st_mtim, contents(faxlines::Path())};
+}
+
+// How long the window's event loop went without turning while a fax window ran: a timer ticking every 10 ms
+// notes the longest gap between its ticks, the window's own closing included, and the test's step (looked at
+// each tick, its own time not counted). Far below a second unless something holds the window: reading or
+// writing a record of tens of MB on the window's thread takes seconds.
+struct Watch {
+    qint64 longestGapMs = 0;
+    void watch(frmExecutingFax* w, const std::function<void(frmExecutingFax*)>& step) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+            if (step) step(w);
+            sinceTick.restart();
+        });
+        ticks.start(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 180000));
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+    }
+};
+constexpr qint64 kServedWithinMs = 1000;
+
 // Each of the rows' requests is still in the record with its outcome (and its hand-over mark "mark-<n>").
 void expectSettled(const faxlines::Job& key, const QList<faxlines::Request>& rows, bool marked) {
     const std::optional<QHash<int, faxlines::RowRecord>> records = faxlines::RecordsOf(key, rows);
@@ -60,28 +101,54 @@ void expectSettled(const faxlines::Job& key, const QList<faxlines::Request>& row
 
 // The run's closing tidy meets a full disk, or one with a page left (the run's own entries went in before it
 // filled): the record stays whole, other books' awaited requests and the run's entries in it, and the run says
-// it could not be tidied, naming the file and why.
+// it could not be tidied, naming the file and why. So it does whether the tidy writes the record again (a
+// request settled long ago is forgotten) or, with nothing to forget, only appends what the book adds to it (an
+// outcome of an earlier job that the record lacks): an append the disk cuts off part way is cut back.
 TEST_F(FaxRunFixture, ATidyTheDiskCannotTakeLeavesTheRecordWholeAndSaysSo) {
     content(u"x"_s, QVariant());
     for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
     files::testing::SmallDisk disk(4 << 20);
     if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
     const auto home = programFolderAt(disk.path());
-    // Small enough to sit in a writer's buffer until it is closed, where a failed write goes unseen.
-    const QByteArray before = awaitedOfOtherBooks(10 * 1024);
-    for (const qint64 leaving : {0, 4096}) {
-        SCOPED_TRACE(leaving);
+    const QString longAgo = QDateTime::currentDateTimeUtc().addDays(-faxlines::kSettledKeptDays - 1).toString(Qt::ISODate);
+    const struct {
+        const char* what;
+        bool forgets;     // else an earlier job's outcome is appended
+        qint64 leaving;   // free on the disk once the run's last outcome is in (a page: the lock's)
+    } cases[] = {
+        {"written again, the disk full", true, 0},
+        {"written again, a page left", true, 4096},
+        {"appended to, a page left, cut off part way", false, 4096},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
         disk.empty();
-        writeBytes(faxlines::Path(), before);
+        // Small enough to sit in a writer's buffer until it is closed, where a failed write goes unseen.
+        writeBytes(faxlines::Path(), awaitedOfOtherBooks(10 * 1024) + (trial.forgets ? otherBooksEntry(9999999, longAgo) : QByteArray()));
+        if (!trial.forgets) {
+            // An earlier job's request, settled in the book, whose outcome the record never got.
+            const int earlier = preparedJob();
+            ASSERT_TRUE(faxlines::Record(faxlines::JobOf(c, earlier), {1, 41, u"03-0000-1"_s}, program.lineName));
+            basSqlSendlog::UpdateSendlogRequestNo(c, earlier, 1, 41);
+            basSqlSendlog::UpdateSendLogFaxStatus2(c, earlier, 1, u"0"_s, u"0"_s);
+        }
         const int job = preparedJob();
         FaxRun::Callbacks cb;
         told.clear();
         cb.message = [this](const QString& text) { told << text; };
         cb.serve = [](int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(maxMs, 1)); };
+        QByteArray atLastOutcome;
         cb.progress = [&](int counted, int, int, int total) {
-            if (counted == total) {
-                ASSERT_TRUE(disk.fill(leaving));
+            if (counted != total) return;
+            if (!trial.forgets) {
+                // Blank lines (passed over by every reader) leave the record's last page less room than the
+                // outcome takes: the append gets part of its way before the disk refuses the rest.
+                QFile f(faxlines::Path());
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(QByteArray(4096 - 64 - f.size() % 4096 + (f.size() % 4096 > 4096 - 64 ? 4096 : 0), '\n'));
             }
+            atLastOutcome = contents(faxlines::Path());
+            ASSERT_TRUE(disk.fill(trial.leaving));
         };
         FaxRun run(c, base, job, program, cb);
         run.load();
@@ -93,7 +160,7 @@ TEST_F(FaxRunFixture, ATidyTheDiskCannotTakeLeavesTheRecordWholeAndSaysSo) {
         EXPECT_EQ(told.last(), u"FAXの送信記録を整理できませんでした（記録は元のまま残っています）\n%1（ディスクの空きが足りません）"_s
                                    .arg(faxlines::Path()));
         const QByteArray after = contents(faxlines::Path());
-        EXPECT_TRUE(after.startsWith(before)) << after.size() << " bytes";
+        EXPECT_TRUE(after == atLastOutcome) << after.size() << " bytes, " << atLastOutcome.size() << " at the last outcome";
         QList<faxlines::Request> rows;
         for (const QString& row : outcomes(job)) rows.append({row.section(u'|', 0, 0).toInt(), row.section(u'|', 4).toInt(), u"03-0000-%1"_s.arg(row.section(u'|', 0, 0))});
         expectSettled(faxlines::JobOf(c, job), rows, false);
@@ -298,4 +365,68 @@ TEST_F(FaxRunFixture, ARecordBeyondTheBoundSaysHowToSetItAside) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith(u"2 件のFAXは、依頼した送信先の記録が見つからないため再送していません"_s)) << asked[0].toStdString();
     EXPECT_TRUE(requests().isEmpty()) << requests().join(u'\n').toStdString();
+}
+
+// A record kept above the tidying size by other books' requests awaiting their outcomes (tens of MB, nothing
+// there may be forgotten): the run by its window tidies it at its first entry, reads it before anything is
+// asked and looks it over at its end, and the window's event loop turns throughout. Nothing in it is
+// forgotten at the end, so the run's end leaves it as the run's last outcome left it: the same file,
+// untouched since, byte for byte. Every row is faxed once and its outcome kept.
+TEST_F(FaxRunFixture, ALargeRecordHoldsTheRunsWindowAtNoStepAndIsNotWrittenAgainWithNothingToForget) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 3; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
+    writeBytes(faxlines::Path(), awaitedOfOtherBooks(faxlines::kTidyAtBytes + (4 << 20)));
+    Watch window;
+    std::optional<RecordState> atLastOutcome;
+    const int job = faxJob(u"0"_s, [&](frmExecutingFax* w) {
+        window.watch(w, [&](frmExecutingFax* shown) {
+            if (!atLastOutcome && shown->okCountLabel->text() == u"3"_s) atLastOutcome = recordState();
+        });
+    });
+    EXPECT_LT(window.longestGapMs, kServedWithinMs) << "the window stood still for " << window.longestGapMs << " ms";
+    EXPECT_EQ(requests().size(), 3);
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s, u"3|0|0|0|3"_s}));
+    ASSERT_TRUE(atLastOutcome);
+    EXPECT_TRUE(atLastOutcome->bytes.startsWith("{\"tidied\":")) << "the run's first entry tidied the record";
+    const RecordState atEnd = recordState();
+    EXPECT_EQ(atEnd.inode, atLastOutcome->inode) << "the record was written again";
+    EXPECT_TRUE(atEnd == *atLastOutcome) << atEnd.bytes.size() << " bytes at the end, " << atLastOutcome->bytes.size()
+                                         << " at the last outcome";
+    QList<faxlines::Request> rows;
+    for (int no = 1; no <= 3; ++no) rows.append({no, no, u"03-0000-%1"_s.arg(no)});
+    expectSettled(faxlines::JobOf(c, job), rows, false);
+}
+
+// 中止 while the run's end looks over a large record that holds something to forget (a request settled long
+// ago): the window closes at once, served throughout, and the record stays as the run left it, byte for
+// byte; the next run's end forgets what this one did not.
+TEST_F(FaxRunFixture, AStopCallsTheClosingTidyOffAndLeavesTheRecordAsItWas) {
+    content(u"x"_s, QVariant());
+    for (int no = 1; no <= 2; ++no) addAddress(no, u"a"_s, u"b"_s, QVariant(), false);
+    const auto cleanUp = qScopeGuard([] { QFile::remove(faxlines::Path()); });
+    const QString longAgo = QDateTime::currentDateTimeUtc().addDays(-faxlines::kSettledKeptDays - 1).toString(Qt::ISODate);
+    writeBytes(faxlines::Path(), otherBooksEntry(9999999, longAgo) + awaitedOfOtherBooks(faxlines::kTidyToBytes));
+    const QString lock = faxlines::Path() + u".lock"_s;
+    Watch window;
+    std::optional<RecordState> atLastOutcome;
+    bool stoppedInTidy = false;
+    const int job = faxJob(u"0"_s, [&](frmExecutingFax* w) {
+        window.watch(w, [&](frmExecutingFax* shown) {
+            if (!atLastOutcome && shown->okCountLabel->text() == u"2"_s) atLastOutcome = recordState();
+            if (atLastOutcome && !stoppedInTidy && QFile::exists(lock)) {
+                stoppedInTidy = true;
+                shown->stopButton->click();
+            }
+        });
+    });
+    EXPECT_LT(window.longestGapMs, kServedWithinMs) << "the window stood still for " << window.longestGapMs << " ms";
+    EXPECT_TRUE(stoppedInTidy) << "中止 was never pressed while the run's end held the record";
+    EXPECT_EQ(outcomes(job), (QStringList{u"1|0|0|0|1"_s, u"2|0|0|0|2"_s}));
+    ASSERT_TRUE(atLastOutcome);
+    EXPECT_TRUE(recordState() == *atLastOutcome) << "the record was written again";
+    EXPECT_EQ(messages.texts(), QStringList{u"ＦＡＸ送信を開始します"_s});
+
+    ASSERT_TRUE(faxlines::ForgetSettled(c));
+    EXPECT_FALSE(contents(faxlines::Path()).contains("\"address\":9999999"));
 }

@@ -574,10 +574,18 @@ TEST_F(FaxRunFixture, ARowSentAgainIsTheLineThatTookItLast) {
     EXPECT_EQ(program.calls.filter(u"lookUp|"_s), QStringList{u"lookUp|1|03-0000-1"_s});
     EXPECT_EQ(outcomes(job), QStringList{u"1|0|0|0|1"_s});
     EXPECT_TRUE(awaitedLines(job).isEmpty());
-    // What each request came to stays, for the book's copies, one entry a request.
+    // What each request came to stays, for the book's copies: its hand-over's entries add up to it.
     QStringList kept;
-    for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>()))
-        kept << u"%1:%2"_s.arg(o[u"request"_s].toInt()).arg(o[u"outcome"_s].toString());
+    QHash<QString, qsizetype> handOvers;
+    for (const QJsonObject& o : jsonlines::read(faxlines::Path()).value_or(QList<QJsonObject>())) {
+        const qsizetype at = handOvers.value(o[u"hand_over"_s].toString(), kept.size());
+        if (at == kept.size()) {
+            handOvers.insert(o[u"hand_over"_s].toString(), at);
+            kept << QString();
+        }
+        if (o.contains(u"outcome"_s) || kept[at].isEmpty())
+            kept[at] = u"%1:%2"_s.arg(o[u"request"_s].toInt()).arg(o[u"outcome"_s].toString());
+    }
     EXPECT_EQ(kept, (QStringList{u"77:1"_s, u"1:0"_s}));
 }
 

@@ -1,6 +1,9 @@
 #include "lm_dispatch/HtmlContent.h"
 #include "lm_dispatch/basSenderTools.h"
 #include "lm_dispatch/tests/MailFixture.h"
+#include "platform/html/testing/WorkCost.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -81,6 +84,10 @@ TEST_F(HtmlContentTest, EveryPlaceOfEveryTokenIsFound) {
         {u"<p>x</p>{{姓}}"_s, u"<p>x</p>山田"_s, 1},
         {u"<p>{{x {{姓}}</p>"_s, u"<p>{{x 山田</p>"_s, -1},
         {u"<p>{{名}</p><p>{{姓}}</p>"_s, u"<p>{{名}</p><p>山田</p>"_s, -1},  // "{{名}</p><p>{{姓}}" is one keyword
+        // a long unknown keyword, a run of "{{" before its "}}", and the keywords around it
+        {u"<p>{{姓}}</p><p>"_s + u"{{"_s.repeated(1000) + u"x}}</p><p>{{名}}}</p>"_s,
+         u"<p>山田</p><p>"_s + u"{{"_s.repeated(1000) + u"x}}</p><p>太郎}</p>"_s, 2},
+        {u"<p>{{{{{{姓}}</p><p>{{姓}}</p>"_s, u"<p>{{{{{{姓}}</p><p>山田</p>"_s, -1},  // "{{姓}}" inside another
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content.toStdString());
@@ -92,6 +99,22 @@ TEST_F(HtmlContentTest, EveryPlaceOfEveryTokenIsFound) {
             EXPECT_EQ(changes->size(), c.changes);
         }
     }
+}
+
+// Where the keywords stand is found in one walk over the content, however long a run of "{{" stands before
+// its "}}": four times the run costs about four times as much, never sixteen.
+TEST_F(HtmlContentTest, FindingTheKeywordsIsLinearInTheContent) {
+    const double growth = workcost::growthOfFourTimes(
+        [](int n) -> std::function<void()> {
+            const QString content = u"<p>{{姓}}様</p><p>"_s + u"{{"_s.repeated(n) + u"</p><p>}}</p>"_s;
+            return [content] {
+                const mailmessage::HtmlContent read(content);
+                EXPECT_TRUE(read.changesTo(QString(content).replace(u"{{姓}}"_s, u"山田"_s), {{u"{{姓}}"_s, u"山田"_s}}, {}));
+            };
+        },
+        5000);
+    std::printf("four times the run of \"{{\", %.1f times the time\n", growth);
+    EXPECT_LT(growth, workcost::kLinearAtMost);
 }
 
 // The message built from the run's reading of the content is the one built by reading each copy whole:

@@ -3,7 +3,9 @@
 #include "platform/files/testing/SmallDisk.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -42,6 +44,16 @@ public:
             action();
         });
         t->start(20);
+    }
+    // A job of one address, prepared and not run.
+    int preparedJob() {
+        addAddress(1, u"a"_s, u"b"_s, u"a1@example.jp"_s, false);
+        content(u"x"_s, QVariant());
+        letPreparationRun();
+        sendingwindows::setRunner([](const QString&, int) {});
+        EXPECT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
+        sendingwindows::setRunner({});
+        return c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
     }
     bool connected() {
         for (const QJsonObject& e : smtp.events())
@@ -91,7 +103,8 @@ TEST_F(MailRunHoldTest, AResultThatCannotBeWrittenIsKeptAndWrittenBeforeTheRetry
         once([w] { return w->messageLabel->text().contains(u"待っています"_s); }, [w] { w->stopButton->click(); });
     });
     unlockBook();
-    EXPECT_EQ(messages.texts(), QStringList{u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます"
+                                            u"（書き込むまで、この宛先には再送しません）"_s});
     EXPECT_EQ(received(), QStringList{u"a1@example.jp"_s});
     EXPECT_EQ(status(job, 1), u"9/"_s);
     EXPECT_TRUE(QFile::exists(pendingresults::PendingResultsPath()));
@@ -139,12 +152,7 @@ TEST_F(MailRunHoldTest, AResultThatCannotBeKeptOnAFullDiskIsSaidSoAndTheRunStops
 
 // Kept results belong to their book: another book's are left for it.
 TEST_F(MailRunHoldTest, KeptResultsGoOnlyIntoTheirOwnBook) {
-    addAddress(1, u"a"_s, u"b"_s, u"a1@example.jp"_s, false);
-    content(u"x"_s, QVariant());
-    letPreparationRun();
-    sendingwindows::setRunner([](const QString&, int) {});
-    ASSERT_TRUE(Mail().exec(5, 7, 0, u"ご案内"_s, u"0"_s, 0, u"MAIL1"_s));
-    const int job = c.scalar(u"SELECT MAX(SENDBOX_NO) FROM SENDBOX"_s).toInt();
+    const int job = preparedJob();
     ASSERT_TRUE(pendingresults::Keep(dir.filePath(u"other.lmdb"_s), job, 1, u"0"_s, u"0"_s));
     ASSERT_TRUE(pendingresults::Keep(c.dataSource(), job, 1, u"1"_s, u"12019"_s));
     EXPECT_EQ(pendingresults::Apply(c), 1);
@@ -154,6 +162,23 @@ TEST_F(MailRunHoldTest, KeptResultsGoOnlyIntoTheirOwnBook) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("other.lmdb"));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+// Kept results that cannot be read (a folder in the file's place): nothing can be told of what went out, so
+// the retry sends nothing and says which file and why, leaving it as it is.
+TEST_F(MailRunHoldTest, KeptResultsThatCannotBeReadStopTheRunBeforeAnythingIsSent) {
+    const int job = preparedJob();
+    // A program folder of the test's own: no other run ever meets the folder.
+    const auto home = programFolderAt(dir.filePath(u"home"_s));
+    const QString kept = pendingresults::PendingResultsPath();
+    ASSERT_TRUE(QDir().mkdir(kept));
+    letRunEnd();
+    EXPECT_TRUE(Mail().retry(job));
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"保存してある送信結果を読めないため、送信を中止しました\n"_s + kept + u"（通常のファイルではありません）"_s});
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+    EXPECT_TRUE(QFileInfo(kept).isDir());
 }
 
 // A server that stops answering: the window goes on painting, and a stop ends the run at once, the row

@@ -394,6 +394,52 @@ TEST_F(MailRunTest, FilesOfOtherMachinesAreRefusedAndThisMachinesEmbedded) {
     EXPECT_EQ(status(second, 2), u"9/"_s);
 }
 
+// A picture an SVG animation gives an image in turn (<set>, <animate> of href or xlink:href) is read as the
+// content's other pictures are: embedded by its cid: where it can be read, the run refused once before the
+// server is asked where it cannot, and one an address's value puts there refused at that address.
+TEST_F(MailRunTest, APictureAnSvgAnimationGivesIsReadAsTheOtherPictures) {
+    const QString logo = dir.filePath(u"logo.png"_s);
+    const QString badge = dir.filePath(u"badge.png"_s);
+    for (const QString& path : {logo, badge}) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(path == logo ? Qt::red : Qt::blue);
+        ASSERT_TRUE(image.save(path, "PNG"));
+    }
+    const auto svg = [](const QString& to, const QString& value) -> QString {
+        return u"<p>{{姓}}様</p><svg><image href=\"https://example.jp/a.png\" width=\"90\" height=\"60\">"
+               u"<set attributeName=\"href\" to=\""_s + to + u"\" begin=\"1s\"/><animate attributeName=\"xlink:href\" "
+               u"values=\"https://example.jp/b.png; "_s + value + u"\" dur=\"2s\"/></image></svg>"_s;
+    };
+    addAddress(1, u"山田"_s, dir.filePath(u"secret.png"_s), u"a1@example.jp"_s, false);
+
+    content(QVariant(), svg(logo, QUrl::fromLocalFile(badge).toString()));
+    int job = runJob();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(status(job, 1), u"0/0"_s);
+    const QJsonObject msg = parsedMail(smtp.message(1), dir.filePath(u"sent.eml"_s));
+    EXPECT_EQ(msg[u"structure"_s].toString(), u"multipart/alternative[multipart/related[text/html,image/png,image/png]]"_s);
+    const QJsonArray leaves = msg[u"leaves"_s].toArray();
+    const QString html = leaves.at(0).toObject()[u"text"_s].toString();
+    EXPECT_FALSE(html.contains(dir.path())) << html.toStdString();
+    const auto cid = [&](int leaf) { return leaves.at(leaf).toObject()[u"content_id"_s].toString().mid(1).chopped(1); };
+    EXPECT_TRUE(html.contains(u"to=\"cid:"_s + cid(1) + u'"')) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"values=\"https://example.jp/b.png; cid:"_s + cid(2) + u'"')) << html.toStdString();
+
+    const QString gone = dir.filePath(u"gone.png"_s);
+    content(QVariant(), svg(logo, gone));
+    messages.clear();
+    job = runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を読み込めないため、送信しませんでした。\nファイルを読み込めません: %1 (ファイルがありません)"_s.arg(gone)});
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+
+    content(QVariant(), svg(u"{{名}}"_s, badge));
+    messages.clear();
+    job = runJob();
+    EXPECT_EQ(messages.texts(), QStringList{u"HTMLの画像を送れないため、送信を中止しました。\nファイルを読み込めません: %1 (差し込みで入ったファイルは送りません)"_s.arg(dir.filePath(u"secret.png"_s))});
+    EXPECT_EQ(status(job, 1), u"9/"_s);
+    EXPECT_EQ(received().size(), 1);
+}
+
 TEST_F(MailRunTest, StopEndsAfterTheFirstRowAndKeepsTheErrorCount) {
     content(u"x"_s, QVariant());
     addAddress(1, u"無"_s, u"住所"_s, QVariant(), false);

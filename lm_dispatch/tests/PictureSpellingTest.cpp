@@ -97,6 +97,18 @@ const struct {
      [](QString p) -> QString { return u"<select><option>一<img src=\""_s + p + u"\"></option></select>"_s; }},
     {"conditional comment without its blank",
      [](QString p) -> QString { return u"<!--[if!mso]><img src=\""_s + p + u"\"><![endif]-->"_s; }},
+    // what SVG's animations give a picture's href in turn
+    {"SVG set of an image's href",
+     [](QString p) -> QString {
+         return u"<svg><image href=\"https://example.jp/a.png\" width=\"9\" height=\"9\"><set attributeName=\"href\" to=\""_s +
+                p + u"\" begin=\"1s\"/></image></svg>"_s;
+     }},
+    {"SVG animate of an image's xlink:href",
+     [](QString p) -> QString {
+         return u"<svg><image xlink:href=\"https://example.jp/a.png\"><animate attributeName=\"xlink:href\" "
+                u"values=\"https://example.jp/b.png; "_s +
+                p + u"\" dur=\"2s\"/></image></svg>"_s;
+     }},
 };
 
 class PictureSpellingTest : public MailFixture {};

@@ -2,6 +2,7 @@
 #include "addressbook/basCommon.h"
 #include "addressbook/basSqlSendbox.h"
 #include "addressbook/basSqlSendlog.h"
+#include "lm_dispatch/PendingResults.h"
 #include "lm_dispatch/PrintRun.h"
 #include "lm_dispatch/SendingWindows.h"
 #include "lm_dispatch/testing/MailRunJob.h"
@@ -12,6 +13,7 @@
 #include "lumaro/tests/MainWindowFixture.h"
 #include "platform/fax/FaxSettings.h"
 #include "platform/fax/testing/FakeFax.h"
+#include "platform/files/testing/SmallDisk.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/mail/testing/MailPeer.h"
 #include "platform/print/Printers.h"
@@ -20,6 +22,9 @@
 #include "platform/text/Iso2022Jp.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScopeGuard>
@@ -42,7 +47,7 @@ class SendboxTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        window->OpenDatabase(makeBook(u"send.lmdb"_s));
+        window->OpenDatabase(bookToOpen());
         ASSERT_TRUE(bookOpen());
         db::Connection& c = *program::AddrConn;
         c.execute(u"INSERT INTO C_FOLDER VALUES (1, 0, 'C', 'お知らせ', 12)"_s);
@@ -64,6 +69,7 @@ protected:
         sendingwindows::setRunner({});
         MainWindowTest::TearDown();
     }
+    virtual QString bookToOpen() { return makeBook(u"send.lmdb"_s); }
     void log(int job, int address, const QString& name, const QString& to, const QString& status,
              const QString& retry, const QString& code) {
         basSqlSendlog::InsertSendlog(*program::AddrConn, job, address, QDateTime(QDate(2026, 12, 14), QTime(9, 30)),
@@ -368,6 +374,182 @@ TEST_P(SendboxPrintRetryTest, RetryPrintsTheFailedRowOfAPrintJobAndTheListShowsI
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, SendboxPrintRetryTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Open" : "Gone"; });
+
+// How a book refuses the results of a run: a trigger that refuses every write of the send log, or the small
+// disk it lives on, full.
+enum class Refusal { Trigger, FullDisk };
+
+class RefusingBook {
+public:
+    explicit RefusingBook(Refusal how) {
+        if (how == Refusal::FullDisk) disk_ = std::make_unique<files::testing::SmallDisk>(8 << 20);
+    }
+    QString missing() const { return disk_ ? disk_->missing() : QString(); }
+    // Where the book made in the test's folder is opened from: there, or the small disk.
+    QString place(const QString& made) const {
+        if (!disk_) return made;
+        const QString there = QDir(disk_->path()).filePath(QFileInfo(made).fileName());
+        return QFile::copy(made, there) ? there : QString();
+    }
+    void refuse(db::Connection& c) const {
+        if (disk_) {
+            // The log folded and cut to nothing first: a full disk then has no room for the next commit.
+            ASSERT_EQ(c.scalar(u"PRAGMA wal_checkpoint(TRUNCATE)"_s).toInt(), 0);
+            ASSERT_TRUE(disk_->fill(0));
+        } else c.execute(u"CREATE TRIGGER refuse_results BEFORE UPDATE ON SENDLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+    }
+    void release(db::Connection& c) const {
+        if (disk_) disk_->empty();
+        else c.execute(u"DROP TRIGGER refuse_results"_s);
+    }
+    // The engine's words for it.
+    QString why() const { return disk_ ? u"database or disk is full"_s : u"disk I/O error"_s; }
+
+private:
+    std::unique_ptr<files::testing::SmallDisk> disk_;
+};
+
+std::string refusalName(const ::testing::TestParamInfo<Refusal>& p) {
+    return p.param == Refusal::Trigger ? "Trigger" : "FullDisk";
+}
+
+// What the user is told when a run has kept a result, and when a retry leaves its address for it.
+const QString kKept =
+    u"送信結果を書き込めなかったため、次にこのデータベースを開いたときに書き込みます（書き込むまで、この宛先には再送しません）"_s;
+QString waitingText(int count, const QString& why) {
+    return u"送信結果 %1 件をデータベースに書き込めないため、保存したままにしています。その宛先には、書き込めるまで再送しません"
+           u"（書き込めるようになると、次にこのデータベースを開くか再送するときに書き込みます）\n"_s.arg(count) +
+           why;
+}
+
+// Fixture's book refuses the results of a run, as the parameter says.
+template <class Fixture>
+class RefusingBookTest : public Fixture, public ::testing::WithParamInterface<Refusal> {
+protected:
+    void SetUp() override {
+        refusing = std::make_unique<RefusingBook>(GetParam());
+        if (const QString why = refusing->missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        Fixture::SetUp();
+        if (this->IsSkipped()) return;
+        ASSERT_TRUE(this->bookOpen());
+        jobRows(*program::AddrConn);
+    }
+    QString bookToOpen() override { return refusing->place(this->makeBook(u"send.lmdb"_s)); }
+    // The job's rows to send again.
+    virtual void jobRows(db::Connection& c) = 0;
+    std::unique_ptr<RefusingBook> refusing;
+};
+
+// A mail job whose book does not take its results: 山田 (failed) and 佐藤 (unsent) to send again.
+class SendboxKeptMailTest : public RefusingBookTest<SendboxRunTest> {
+protected:
+    void jobRows(db::Connection& c) override {
+        c.execute(u"UPDATE SENDLOG SET TO_ADDRESS = 'hana@example.jp' WHERE SENDBOX_NO = ? AND ADDRESS_NO = 2"_s, {mailJob});
+        c.execute(u"DELETE FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = 4"_s, {mailJob});
+    }
+    QString status(int address) {
+        return program::AddrConn
+            ->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = ?"_s, {mailJob, address})
+            .toString();
+    }
+};
+
+// Each 再送 while the book refuses sends one address and keeps its result; the address whose result waits
+// is never sent again (told why), and once the book takes the results nothing goes again.
+TEST_P(SendboxKeptMailTest, AnAddressWhoseResultWaitsForTheBookGetsOneMessage) {
+    db::Connection& c = *program::AddrConn;
+    frmSendbox box;
+    refusing->refuse(c);
+    retry(box);
+    EXPECT_EQ(messages.texts(), QStringList{kKept});
+    const QMap<QString, int> taro{{u"taro@example.jp"_s, 1}};
+    EXPECT_EQ(receivedCounts(smtp), taro);
+
+    retry(box);
+    const QMap<QString, int> both{{u"taro@example.jp"_s, 1}, {u"hana@example.jp"_s, 1}};
+    EXPECT_EQ(receivedCounts(smtp), both);
+    EXPECT_EQ(messages.texts(), (QStringList{kKept, waitingText(1, refusing->why()), kKept}));
+    EXPECT_EQ(status(1), u"1"_s);
+    EXPECT_EQ(status(2), u"9"_s);
+
+    refusing->release(c);
+    retry(box);
+    EXPECT_EQ(receivedCounts(smtp), both);
+    EXPECT_EQ(messages.texts().size(), 3) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(status(1), u"0"_s);
+    EXPECT_EQ(status(2), u"0"_s);
+    EXPECT_EQ(errCountShown(), u"0"_s);
+    EXPECT_FALSE(QFile::exists(pendingresults::PendingResultsPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Book, SendboxKeptMailTest, ::testing::Values(Refusal::Trigger, Refusal::FullDisk), refusalName);
+
+// A print job whose book does not take its results: 山田 (failed) and 佐藤 (unprinted) to print again.
+class SendboxKeptPrintTest : public RefusingBookTest<SendboxPrintRunTest> {
+protected:
+    void jobRows(db::Connection& c) override {
+        c.execute(u"INSERT INTO ADDRESS (ADDRESS_NO, NAME1) VALUES (2, '佐藤')"_s);
+        c.execute(u"INSERT INTO ADDRESS_INFO (ADDRESS_NO, MARK, CREATE_DATE) VALUES (2, 0, '2026/12/14')"_s);
+        log(printJob, 2, u"佐藤 花子 "_s, {}, u"9"_s, u"0"_s, {});
+    }
+    void retry(frmSendbox& box) {
+        select(box, {rowOf(*box.jobGrid, printJob)});
+        letPrintRunEnd(dialogs);
+        box.retryButton->click();
+    }
+    QStringList printedTitles() {
+        EXPECT_TRUE(cups->waitForIdle(u"lumaro_pdf"_s));
+        QStringList titles;
+        for (const auto& job : cups->jobs(u"lumaro_pdf"_s)) titles << job.title;
+        return titles;
+    }
+};
+
+TEST_P(SendboxKeptPrintTest, AnAddressWhoseResultWaitsForTheBookIsPrintedOnce) {
+    db::Connection& c = *program::AddrConn;
+    frmSendbox box;
+    refusing->refuse(c);
+    retry(box);
+    retry(box);
+    const QStringList once{PrintRun::jobTitle(printJob, 1), PrintRun::jobTitle(printJob, 2)};
+    EXPECT_EQ(printedTitles(), once);
+    EXPECT_EQ(messages.texts(), (QStringList{kKept, waitingText(1, refusing->why()), kKept}));
+
+    refusing->release(c);
+    retry(box);
+    EXPECT_EQ(printedTitles(), once);
+    EXPECT_EQ(messages.texts().size(), 3) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM SENDLOG WHERE SENDBOX_NO = ? AND STATUS = '0'"_s, {printJob}).toInt(), 2);
+    EXPECT_EQ(box.jobGrid->textMatrix(rowOf(*box.jobGrid, printJob), 9), u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Book, SendboxKeptPrintTest, ::testing::Values(Refusal::Trigger, Refusal::FullDisk), refusalName);
+
+// Kept results the book does not take when it is opened: the user is told they wait and why; opened once it
+// takes them, they are written and nothing is said.
+TEST_F(SendboxTest, OpeningABookThatDoesNotTakeItsKeptResultsSaysTheyWaitAndWhy) {
+    const QString path = program::AddrConn->dataSource();
+    ASSERT_TRUE(pendingresults::Keep(path, mailJob, 2, u"0"_s, u"0"_s));
+    program::AddrConn->execute(
+        u"CREATE TRIGGER refuse_results BEFORE UPDATE ON SENDLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+    const auto statusOf2 = [this] {
+        return program::AddrConn->scalar(u"SELECT STATUS FROM SENDLOG WHERE SENDBOX_NO = ? AND ADDRESS_NO = 2"_s, {mailJob})
+            .toString();
+    };
+    window->mnuFileCloseDatabase_Click();
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    EXPECT_EQ(messages.texts(), QStringList{waitingText(1, u"disk I/O error"_s)});
+    EXPECT_EQ(statusOf2(), u"9"_s);
+
+    program::AddrConn->execute(u"DROP TRIGGER refuse_results"_s);
+    window->mnuFileCloseDatabase_Click();
+    window->OpenDatabase(path);
+    ASSERT_TRUE(bookOpen());
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(statusOf2(), u"0"_s);
+    EXPECT_FALSE(QFile::exists(pendingresults::PendingResultsPath()));
+}
 
 TEST_F(SendboxTest, DeleteRemovesTheSelectedJobsWithoutAskingAndKeepsTheirLogs) {
     frmSendbox box;

@@ -5,6 +5,7 @@
 #include "lm_merge/lm_merge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/testing/OtherPrograms.h"
 #include "platform/document/testing/FakeOffice.h"
 #include "platform/files/testing/LeftFolders.h"
 #include "platform/forms/MessageBox.h"
@@ -299,31 +300,13 @@ TEST_F(StartupTest, AGuardThatNamesNobodyIsToldAsSuch) {
 TEST_F(StartupTest, ABookAnotherProgramHasIsRefusedNamingIt) {
     testing_books::makeBook(home, u"shared.lmdb"_s);
     const QString book = home.filePath(u"shared.lmdb"_s);
-    int opened[2];
-    int end[2];
-    ASSERT_EQ(pipe(opened), 0);
-    ASSERT_EQ(pipe(end), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        char byte = 0;
-        try {
-            db::Connection c(db::makeConnectionString(book, u"pw"_s));
-            if (write(opened[1], &byte, 1) != 1 || read(end[0], &byte, 1) != 1) _exit(1);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(opened[0], &byte, 1), 1);
+    const dbtesting::ProgramHolding other(book);
+    ASSERT_TRUE(other.holds());
     ASSERT_TRUE(Main({u"lumaro"_s, book}, home.filePath(u"second.lock"_s)));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().front().contains(u"が使用中です"_s)) << messages.texts().front().toStdString();
     EXPECT_FALSE(program::AddrConn);
     EXPECT_EQ(program::MainWindow->windowTitle(), u"Lumaro"_s);
-    ASSERT_EQ(write(end[1], &byte, 1), 1);
-    ASSERT_EQ(waitpid(other, nullptr, 0), other);
-    for (int fd : {opened[0], opened[1], end[0], end[1]}) close(fd);
 }
 
 // While the program runs with the book open, what it wrote is in the book's file alone (without its -wal)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -43,9 +44,15 @@ QString quoted(const QString& file) { return QStringLiteral("'") + file + QStrin
 
 QString systemText(int error) { return QString::fromLocal8Bit(::strerror(error)); }
 
-BookHolder holderOf(const QByteArray& record, bool known) {
+// Whether the guard's folder can be written from here: where it cannot, no guard can be made or removed.
+bool writableHere(const QString& file) {
+    return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK) == 0;
+}
+
+BookHolder holderOf(const QByteArray& record, bool known, bool removableHere = true) {
     const Owner o = Owner::parse(record);
     BookHolder h;
+    h.removableHere = removableHere;
     h.known = known && !o.namesNobody();
     if (h.known) {
         h.machine = QString::fromUtf8(o.host);
@@ -57,8 +64,10 @@ BookHolder holderOf(const QByteArray& record, bool known) {
     return h;
 }
 
+// The book's folder as a place to work in, not to read: a folder the user may write but not list (a drop
+// folder, mode 0333) takes a guard all the same.
 int openFolder(const QString& file) {
-    return ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 [[noreturn]] void cannotCheck(const QString& file, int error) {
@@ -89,6 +98,7 @@ void GuardHold::take() {
     auto deadline = Clock::now() + kRetryFor;
     Owner me = thisProcess();
     me.since = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+    me.hold = randomTag();
     const QByteArray record = me.text();
     std::optional<Seen> nobody;  // a guard naming nobody, watched since `watched`
     Clock::time_point watched;
@@ -121,7 +131,7 @@ void GuardHold::take() {
             continue;
         }
         if (seen.kind == Seen::Kind::Other)
-            throw Error(inUseMessage(file_, holderOf(seen.record, false)), Error::Cause::InUse);
+            throw Error(inUseMessage(file_, holderOf(seen.record, false, writableHere(file_))), Error::Cause::InUse);
         const Owner owner = Owner::parse(seen.record);
         if (owner.namesNobody()) {
             if (!nobody || nobody->device != seen.device || nobody->inode != seen.inode ||
@@ -139,7 +149,13 @@ void GuardHold::take() {
             foundOwn_ = true;
             return;
         } else if (!endedHere(owner)) {
-            throw Error(inUseMessage(file_, holderOf(seen.record, true)), Error::Cause::InUse);
+            throw Error(inUseMessage(file_, holderOf(seen.record, true, writableHere(file_))), Error::Cause::InUse);
+        }
+        if (!couldMake && !writableHere(file_)) {
+            // Left by a program that ended, in a folder nothing can be written to from here (read-only media):
+            // it cannot be taken over, and nobody writes the book through it; read as it stands.
+            readOnly_ = true;
+            return;
         }
         // Ended, or naming nobody for longer than a making takes: taken over, one program at a time.
         deadline = Clock::now() + kRetryFor;
@@ -162,8 +178,15 @@ void GuardHold::take() {
     cannotCheck(file_, EBUSY);
 }
 
+namespace {
+std::atomic<quint64> checks{0};
+}  // namespace
+
+quint64 guardChecks() { return checks.load(); }
+
 void GuardHold::checkStillHeld() const {
     if (record_.isEmpty()) return;
+    checks.fetch_add(1, std::memory_order_relaxed);
     const auto deadline = Clock::now() + kRetryFor;
     for (;;) {
         const Seen seen = look(folder_, name_);
@@ -197,7 +220,7 @@ using Place = std::tuple<dev_t, ino_t, QString>;
 struct Registry {
     std::mutex lock;
     std::map<Place, std::weak_ptr<GuardHold>> holds;
-    std::map<QByteArray, std::weak_ptr<GuardHold>> byOwner;  // the guards made, by what they say
+    std::map<QByteArray, std::weak_ptr<GuardHold>> byOwner;  // the guards made, by what each alone says
 };
 
 Registry& registry() {
@@ -257,13 +280,13 @@ std::optional<BookHolder> otherHolder(const QString& path) {
         case Seen::Kind::Unreadable:  // looked at again, with patience, by the opening
             return std::nullopt;
         case Seen::Kind::Other:
-            return holderOf(seen.record, false);
+            return holderOf(seen.record, false, writableHere(file));
         case Seen::Kind::Folder:
             break;
     }
     const Owner owner = Owner::parse(seen.record);
     if (owner.namesNobody() || isThisProcess(owner) || endedHere(owner)) return std::nullopt;
-    return holderOf(seen.record, true);
+    return holderOf(seen.record, true, writableHere(file));
 }
 
 bool breakGuard(const QString& path, const BookHolder& seen) {
@@ -280,14 +303,22 @@ bool breakGuard(const QString& path, const BookHolder& seen) {
 }
 
 QString inUseMessage(const QString& path, const BookHolder& holder) {
-    if (!holder.known)
-        return quoted(path) + QStringLiteral("には使用中の印 (") + guardName(path) +
+    QString text;
+    if (!holder.known) {
+        text = quoted(path) + QStringLiteral("には使用中の印 (") + guardName(path) +
                QStringLiteral(") がありますが、誰が使用しているかは分かりません");
-    QString text = quoted(path) + QStringLiteral("は ") + holder.machine + QStringLiteral(" の ") + holder.user +
-                   QStringLiteral(" が使用中です");
-    if (holder.since.isValid())
-        text += QStringLiteral("（") + holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
-                QStringLiteral("から）");
+    } else {
+        text = quoted(path) + QStringLiteral("は ") + holder.machine + QStringLiteral(" の ") + holder.user +
+               QStringLiteral(" が使用中です");
+        if (holder.since.isValid())
+            text += QStringLiteral("（") + holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
+                    QStringLiteral("から）");
+    }
+    if (!holder.removableHere && !holder.thisMachine)
+        text += QStringLiteral("。このフォルダにはここから書き込めないため、その印 (") + guardName(path) +
+                QStringLiteral(") をここから取り除くことはできません。") +
+                (holder.known ? holder.machine + QStringLiteral(" でデータベースを閉じるか、") : QString()) +
+                QStringLiteral("書き込めるコンピュータで印を取り除いてから開いてください");
     return text;
 }
 

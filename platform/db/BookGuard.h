@@ -25,6 +25,9 @@ struct BookHolder {
     QDateTime since;     // when it took the file; invalid when the guard names nobody
     bool thisMachine = false;
     bool known = false;  // the guard names who holds it (not a link or a file put at its name)
+    // The guard stands in a folder this program cannot write (read-only media or share, no permission):
+    // it cannot be removed from here, whatever the user says.
+    bool removableHere = true;
     // What the guard said, to tell it from a guard made since (breakGuard).
     QByteArray record;
 };
@@ -38,7 +41,7 @@ std::optional<BookHolder> otherHolder(const QString& path);
 bool breakGuard(const QString& path, const BookHolder& seen);
 
 // 「'<file>'は <machine> の <user> が使用中です」, with since when; for a guard that names nobody, that
-// who holds it cannot be told.
+// who holds it cannot be told; for one another machine left where it cannot be removed from here, what to do.
 QString inUseMessage(const QString& path, const BookHolder& holder);
 
 namespace detail {
@@ -54,8 +57,9 @@ class GuardHold {
 
     // Throws db::Error (Cause::InUse) naming the holder where another program holds the file.
     void take();
-    // No guard could be made where one is needed (a share this program cannot write) and none stands: the
-    // file may be read, not written.
+    // No guard could be made where one is needed (a share this program cannot write) and none stands, or
+    // only one an ended program of this machine left, which cannot be removed from here: the file may be
+    // read, not written.
     bool readOnly() const { return readOnly_; }
     // Throws db::Error (Cause::InUse) when the guard this process holds is no longer its own (another
     // machine's user removed it): nothing may be written then.
@@ -78,6 +82,10 @@ class GuardHold {
     bool foundOwn_ = false;
     bool readOnly_ = false;
 };
+
+// How many times this process has looked at the guards it holds before a write (for tests: one look a
+// write outside a transaction, two a transaction).
+quint64 guardChecks();
 
 // The process's hold of the file's guard. Throws db::Error (Cause::InUse) naming the holder where another
 // program holds it.

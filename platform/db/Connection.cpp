@@ -32,7 +32,7 @@ void Connection::close() {
     session_.reset();
 }
 
-bool Connection::isOpen() const { return session_ != nullptr; }
+bool Connection::isOpen() const { return session_ && session_->handle(); }
 
 bool Connection::isReadOnly() const { return session_ && session_->readOnly(); }
 
@@ -41,7 +41,7 @@ QString Connection::dataSource() const { return session_ ? session_->path() : QS
 void Connection::setBusyTimeout(int ms) { sqlite3_busy_timeout(session()->handle(), ms); }
 
 std::shared_ptr<detail::Session> Connection::session() const {
-    if (!session_) throw Error(QStringLiteral("接続が開かれていません"));
+    if (!session_ || !session_->handle()) throw Error(QStringLiteral("接続が開かれていません"));
     return session_;
 }
 
@@ -69,7 +69,8 @@ QString Connection::columnCollation(const QString& table, const QString& column)
 
 void Connection::beginTrans() {
     auto s = session();
-    if (s->level == 0) s->checkGuard();
+    // BEGIN IMMEDIATE is a write of its own: the statement looks at the guard once, as every write outside a
+    // transaction does.
     s->execute(s->level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT lm_%1").arg(s->level), {});
     ++s->level;
 }
@@ -80,6 +81,20 @@ void Connection::commitTrans() {
     if (transactionLost()) {
         s->level = 0;
         throw Error(QStringLiteral("トランザクションはデータベースによって取り消されました"));
+    }
+    if (s->level == 1) {
+        // Another machine's user may have removed the guard since the transaction began (a long import): then
+        // nothing of it may reach the book, which that machine may be writing now.
+        try {
+            s->checkGuard();
+        } catch (const Error&) {
+            try {
+                rollbackTrans();
+            } catch (const Error&) {  // the connection rolls back on release all the same
+                s->level = 0;
+            }
+            throw;
+        }
     }
     s->execute(s->level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE lm_%1").arg(s->level - 1), {});
     --s->level;
@@ -101,6 +116,8 @@ void Connection::rollbackTrans() {
     }
     --s->level;
 }
+
+void closeAll() { detail::Session::closeAllOfThisThread(); }
 
 int Connection::transactionLevel() const { return session_ ? session_->level : 0; }
 

@@ -68,6 +68,12 @@ private:
     std::shared_ptr<detail::Session> session_;
 };
 
+// Closes every connection this thread opened in the process, whatever library holds it (its transaction
+// rolled back, its log folded, its book's guard released): the program's end where it cannot unwind (a
+// signal, the display lost). The Connection objects stay, closed: a later use fails, their release does
+// nothing. Connections of other threads are left to them.
+void closeAll();
+
 // Rolls back unless committed: the guard for every transaction the system asks for.
 class Transaction {
 public:

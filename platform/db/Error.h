@@ -17,6 +17,7 @@ public:
         ReadOnly,  // the file or the connection is read-only
         Locked,    // another connection holds the file
         InUse,     // another program, here or on another machine, has the book open (BookGuard.h)
+        NotADatabase,  // the file is none (an empty file included); any other failure is not this
     };
 
     explicit Error(const QString& message, Cause cause = Cause::Other)

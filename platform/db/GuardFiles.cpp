@@ -23,8 +23,8 @@ constexpr char kOwnerFile[] = "owner";
 constexpr qint64 kOwnerBound = 4096;
 constexpr auto kRetryStep = std::chrono::milliseconds(20);
 // A making folder that never got its owner is given up this long after it was made (a making takes
-// milliseconds; a file server's clock may be off by minutes).
-constexpr time_t kMakingLeftAfter = 3600;
+// milliseconds), on the folder's own clock.
+constexpr time_t kMakingLeftAfter = 10;
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 QByteArray firstLine(const char* file) {
@@ -63,13 +63,6 @@ const Owner& self() {
     return *me;
 }
 
-// Straight from the system: a guard may be released while the program's statics are being destroyed.
-QByteArray randomSuffix() {
-    quint64 value = 0;
-    if (::getrandom(&value, sizeof value, 0) != ssize_t(sizeof value))
-        value = quint64(::getpid()) << 32 ^ quint64(Clock::now().time_since_epoch().count());
-    return QByteArray::number(value, 16);
-}
 
 // A file server's client that cannot sync says so; the owner is then as safe as that server makes it.
 bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP; }
@@ -101,6 +94,23 @@ QByteArray readOwnerFile(int dir, int& error) {
     return text;
 }
 
+// Removes what a folder holds, sub-folders too (whatever was put into a guard), never following a link.
+void emptyFolder(int dir, int depth) {
+    constexpr int kDeepest = 16;
+    DIR* entries = ::fdopendir(::dup(dir));
+    if (!entries) return;
+    while (const dirent* e = ::readdir(entries)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0) continue;
+        if (::unlinkat(dir, e->d_name, 0) == 0 || errno != EISDIR || depth >= kDeepest) continue;
+        const int sub = ::openat(dir, e->d_name, kOpenFolder);
+        if (sub < 0) continue;
+        emptyFolder(sub, depth + 1);
+        ::close(sub);
+        ::unlinkat(dir, e->d_name, AT_REMOVEDIR);
+    }
+    ::closedir(entries);
+}
+
 // Empties and removes a folder that is no guard any more (renamed aside): its entries are files, never
 // followed; what a file server refuses while another machine has it open is tried again until the deadline.
 bool removeFolder(int folder, const QByteArray& name, Clock::time_point deadline) {
@@ -110,12 +120,7 @@ bool removeFolder(int folder, const QByteArray& name, Clock::time_point deadline
             if (errno == ENOENT) return true;
             if (errno == ENOTDIR || errno == ELOOP) return ::unlinkat(folder, name.constData(), 0) == 0;
         } else {
-            if (DIR* entries = ::fdopendir(::dup(dir))) {
-                while (const dirent* e = ::readdir(entries))
-                    if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
-                        ::unlinkat(dir, e->d_name, 0);
-                ::closedir(entries);
-            }
+            emptyFolder(dir, 0);
             ::close(dir);
             if (::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
         }
@@ -126,9 +131,18 @@ bool removeFolder(int folder, const QByteArray& name, Clock::time_point deadline
 
 }  // namespace
 
+QByteArray randomTag() {
+    quint64 value = 0;
+    if (::getrandom(&value, sizeof value, 0) != ssize_t(sizeof value))
+        value = quint64(::getpid()) << 32 ^ quint64(Clock::now().time_since_epoch().count());
+    return QByteArray::number(value, 16);
+}
+
 QByteArray Owner::text() const {
-    return "machine=" + host + "\nuser=" + user + "\nsince=" + since + "\npid=" + QByteArray::number(pid) +
-           "\nmachine-id=" + machineId + "\nboot-id=" + bootId + "\nstart=" + start + '\n';
+    QByteArray t = "machine=" + host + "\nuser=" + user + "\nsince=" + since + "\npid=" + QByteArray::number(pid) +
+                   "\nmachine-id=" + machineId + "\nboot-id=" + bootId + "\nstart=" + start + '\n';
+    if (!hold.isEmpty()) t += "hold=" + hold + '\n';
+    return t;
 }
 
 Owner Owner::parse(const QByteArray& text) {
@@ -145,6 +159,7 @@ Owner Owner::parse(const QByteArray& text) {
         else if (key == "machine-id") o.machineId = value;
         else if (key == "boot-id") o.bootId = value;
         else if (key == "start") o.start = value;
+        else if (key == "hold") o.hold = value;
     }
     return o;
 }
@@ -193,7 +208,7 @@ Seen look(int folder, const QString& name) {
         seen.device = st.st_dev;
         seen.inode = st.st_ino;
         seen.owner = st.st_uid;
-        seen.changed = st.st_ctime;
+        seen.modified = st.st_mtime;
     }
     seen.kind = Seen::Kind::Folder;
     seen.record = readOwnerFile(dir, seen.error);
@@ -204,7 +219,7 @@ Seen look(int folder, const QString& name) {
 
 int make(int folder, const QString& name, const QByteArray& record, bool& couldMake) {
     const QByteArray target = QFile::encodeName(name);
-    const QByteArray making = target + ".making-" + randomSuffix();
+    const QByteArray making = target + ".making-" + randomTag();
     couldMake = ::mkdirat(folder, making.constData(), 0700) == 0;
     if (!couldMake) return errno;
     int why = 0;
@@ -241,7 +256,7 @@ Removal removeIf(int folder, const QString& name, const QByteArray& expected, Cl
         if (seen.kind == Seen::Kind::Missing) return Removal::NotThere;
         if (seen.kind != Seen::Kind::Unreadable) {
             if (seen.record != expected) return Removal::Differs;
-            const QByteArray aside = from + ".gone-" + randomSuffix();
+            const QByteArray aside = from + ".gone-" + randomTag();
             if (::renameat(folder, from.constData(), folder, aside.constData()) == 0) {
                 // What was moved is the guard seen, unless another program made one in between: that one back.
                 const Seen moved = look(folder, QFile::decodeName(aside));
@@ -254,6 +269,7 @@ Removal removeIf(int folder, const QString& name, const QByteArray& expected, Cl
             }
             if (errno == ENOENT) continue;
             if (error) *error = errno;
+            if (errno == EROFS) return Removal::Failed;  // read-only media: waiting changes nothing
             if ((errno == EPERM || errno == EACCES) && stickyAgainst(folder, seen.owner)) return Removal::Failed;
         } else if (error) {
             *error = seen.error;
@@ -267,21 +283,29 @@ void sweep(int folder, const QString& name) {
     const QByteArray gone = QFile::encodeName(name) + ".gone-";
     const QByteArray making = QFile::encodeName(name) + ".making-";
     QList<QByteArray> leftovers;
-    if (DIR* entries = ::fdopendir(::dup(folder))) {
-        while (const dirent* e = ::readdir(entries)) {
-            const QByteArray entry(e->d_name);
-            if (entry.startsWith(gone)) {
-                leftovers << entry;
-            } else if (entry.startsWith(making)) {
-                // Another program's guard in the making, unless the program that began it has ended.
-                const Seen seen = look(folder, QFile::decodeName(entry));
-                const Owner o = Owner::parse(seen.record);
-                const bool ended = !o.namesNobody() ? endedHere(o) : seen.changed < ::time(nullptr) - kMakingLeftAfter;
-                if (seen.kind == Seen::Kind::Folder && ended) leftovers << entry;
-            }
-        }
-        ::closedir(entries);
+    // The folder is held as a place only: listed through a descriptor of its own, where it may be read.
+    const int list = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list < 0) return;
+    DIR* entries = ::fdopendir(list);
+    if (!entries) {
+        ::close(list);
+        return;
     }
+    // The guard just made tells the time on the folder's own clock, which a file server's may be off from ours.
+    const time_t now = look(folder, name).modified;
+    while (const dirent* e = ::readdir(entries)) {
+        const QByteArray entry(e->d_name);
+        if (entry.startsWith(gone)) {
+            leftovers << entry;
+        } else if (entry.startsWith(making)) {
+            // Another program's guard in the making, unless the program that began it has ended.
+            const Seen seen = look(folder, QFile::decodeName(entry));
+            const Owner o = Owner::parse(seen.record);
+            const bool ended = !o.namesNobody() ? endedHere(o) : seen.modified < now - kMakingLeftAfter;
+            if (seen.kind == Seen::Kind::Folder && ended) leftovers << entry;
+        }
+    }
+    ::closedir(entries);
     for (const QByteArray& entry : leftovers) removeFolder(folder, entry, Clock::now());
 }
 

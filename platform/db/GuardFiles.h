@@ -23,6 +23,9 @@ struct Owner {
     QByteArray since;
     qint64 pid = 0;
     QByteArray start;
+    // Made anew for each guard: no two guards of one process read alike, so a guard found as this
+    // process's own is known for the one it made (the same book), whatever second it was made in.
+    QByteArray hold;
 
     QByteArray text() const;
     static Owner parse(const QByteArray& text);
@@ -33,6 +36,9 @@ struct Owner {
 // This process, as its guards name it (computed once, never destroyed: a connection a static object holds
 // closes after the other statics are gone).
 Owner thisProcess();
+// A random tag for a name or a guard of its own (from the system: a guard may be released while the
+// program's statics are being destroyed).
+QByteArray randomTag();
 bool sameMachine(const Owner& o);
 bool isThisProcess(const Owner& o);
 // An owner on this machine whose program has ended (killed, or before the machine restarted).
@@ -52,7 +58,7 @@ struct Seen {
     dev_t device = 0;  // the folder's identity, to tell it from one made since
     ino_t inode = 0;
     uid_t owner = 0;
-    time_t changed = 0;
+    time_t modified = 0;  // its entries last changed, on the folder's own clock
 };
 Seen look(int folder, const QString& name);
 

@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LogFolder.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/db/BookGuard.h"
 #include "platform/db/FolderKind.h"
 
@@ -11,6 +12,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 
 namespace db::detail {
@@ -18,9 +27,43 @@ namespace {
 
 constexpr qsizetype kMaxCachedTexts = 512;
 
-QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString engineMessage(sqlite3* db) {
+    QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    // "unable to open database file" says nothing of why: the system's own words do.
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && sqlite3_system_errno(db) != 0)
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(sqlite3_system_errno(db)));
+    return text;
+}
+
+// Errors that already say what stops the file in words of their own, naming it.
+bool saysItself(const Error& e) { return e.cause() == Error::Cause::InUse || e.cause() == Error::Cause::ReadOnly; }
+
+// Every open session of the process, with the thread that opened it: what closeAll closes.
+struct Live {
+    std::mutex lock;
+    std::map<Session*, std::thread::id> sessions;
+};
+
+Live& live() {
+    static auto* l = new Live;  // never destroyed: a connection in a static may close after it
+    return *l;
+}
 
 }  // namespace
+
+void Session::closeAllOfThisThread() {
+    std::vector<Session*> mine;
+    {
+        Live& l = live();
+        std::lock_guard guard(l.lock);
+        for (const auto& [session, thread] : l.sessions)
+            if (thread == std::this_thread::get_id()) mine.push_back(session);
+    }
+    // Readers first: the last writer to close folds the log and lets the engine remove it, a reader cannot.
+    std::stable_partition(mine.begin(), mine.end(), [](const Session* s) { return s->readOnly(); });
+    for (Session* s : mine) s->shutdown();
+}
 
 Session::Session(const QString& path, Access access, bool create) : path_(path) {
     if (path.isEmpty()) throw Error(QStringLiteral("データベースのファイルが指定されていません"));
@@ -33,23 +76,21 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
     if (guard_->readOnly()) access = Access::ReadOnly;
     int flags = SQLITE_OPEN_NOMUTEX | (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) flags |= SQLITE_OPEN_CREATE;
-    const QByteArray file = QFile::encodeName(path);
     tidyWal_ = access == Access::ReadOnly && !QFile::exists(path + QStringLiteral("-wal")) &&
                !QFile::exists(path + QStringLiteral("-shm"));
-    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = db_ ? engineMessage(db_) : QString();
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + msg + u')');
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    openEngine(QFile::encodeName(path), flags);
     try {
         // Reading the header here makes a file that is no database fail at open, as Jet does. An empty
         // file is none either: only creating may turn it into one.
-        if (pragmaValue("PRAGMA page_count") == 0 && !create)
-            throw Error(QStringLiteral("データベースではありません"));
+        qint64 pages = 0;
+        try {
+            pages = pragmaValue("PRAGMA page_count");
+        } catch (const Error&) {
+            if (access != Access::ReadOnly || (sqlite3_errcode(db_) & 0xff) != SQLITE_CANTOPEN) throw;
+            openAlone();
+            pages = pragmaValue("PRAGMA page_count");
+        }
+        if (pages == 0 && !create) throw Error(QStringLiteral("データベースではありません"), Error::Cause::NotADatabase);
         // SQLite opens a file it may not write read-only; the journal mode is a write, so only a writer sets it.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
         if (!readOnly_) {
@@ -75,15 +116,63 @@ Session::Session(const QString& path, Access access, bool create) : path_(path) 
         finalizeAll();
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        if (saysItself(e)) throw;
         throw Error(QStringLiteral("データベースを開けません: ") + path + QStringLiteral(" (") + e.message() + u')',
                     e.cause());
     }
+    Live& l = live();
+    std::lock_guard guard(l.lock);
+    l.sessions.emplace(this, std::this_thread::get_id());
 }
 
-Session::~Session() {
-    if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+void Session::openEngine(const QByteArray& name, int flags) {
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? engineMessage(db_) : QString();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("データベースを開けません: ") + path_ + QStringLiteral(" (") + msg + u')');
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+void Session::openAlone() {
+    // A file in WAL mode is read through an index (-shm) that the engine makes beside it; where none stands
+    // and none can be made (read-only media, a folder this user may not write), the file is read as it
+    // stands, nothing made or locked beside it. Its log cannot be read without the index: a file with one
+    // would show without its last commits, so it is refused in words.
+    const QFileInfo log(realPathOf(path_) + QStringLiteral("-wal"));  // the engine's, beside what a link leads to
+    if (log.exists() && log.size() > 0)
+        throw Error(QStringLiteral("'") + path_ +
+                        QStringLiteral("'の横にある書き込みの記録 (") + log.fileName() +
+                        QStringLiteral(") は、このフォルダに書き込めないため読めません。データベースを記録と一緒に"
+                                       "書き込めるフォルダにコピーしてから開いてください"),
+                    Error::Cause::ReadOnly);
     finalizeAll();
     sqlite3_close_v2(db_);
+    db_ = nullptr;
+    tidyWal_ = false;
+    openEngine(QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath()).toEncoded() + "?immutable=1",
+               SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+Session::~Session() { shutdown(); }
+
+void Session::shutdown() {
+    {
+        Live& l = live();
+        std::lock_guard guard(l.lock);
+        l.sessions.erase(this);
+    }
+    if (!db_) return;
+    if (level > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    level = 0;
+    finalizeAll();
+    // What record sets still hold: a program ending under them (closeAll) never reads them again.
+    while (sqlite3_stmt* held = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(held);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
     if (folder_) {
         // The engine folds the log at the last connection's close only; the others here may stay open for
         // long. The last writer here to close waits for its folder's last fold and end.
@@ -91,6 +180,7 @@ Session::~Session() {
         folder_.reset();
     }
     if (tidyWal_ && QFile::exists(path_ + QStringLiteral("-wal"))) removeWalFiles();
+    tidyWal_ = false;
     guard_.reset();  // after every connection of ours to the file, the fold's included, is closed
 }
 
@@ -140,6 +230,8 @@ void Session::fail(int rc) const {
         case SQLITE_READONLY:
             throw Error(QStringLiteral("データベースは読み取り専用のため書き込めません (") + engine + u')',
                         Error::Cause::ReadOnly);
+        case SQLITE_NOTADB:
+            throw Error(engine, Error::Cause::NotADatabase);
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw Error(QStringLiteral("データベースは他で使用中のため書き込めません (") + engine + u')',
@@ -253,6 +345,7 @@ sqlite3_stmt* Session::acquire(const QString& jetSql, const Params& params) {
 }
 
 void Session::release(const QString& jetSql, sqlite3_stmt* stmt) {
+    if (!db_) return;  // closed under its record sets: the statement went with it
     // No need to clear the bindings: every use binds all of them again.
     sqlite3_reset(stmt);
     auto it = idle_.find(jetSql);

@@ -50,7 +50,15 @@ public:
     // LogFolder, on a thread of its own.
     bool fold();
 
+    // Closes the connection now, as its end does (its transaction rolled back, its log folded, its guard
+    // released); the session stays, closed (handle() is null).
+    void shutdown();
+    // shutdown() of every session this thread opened (db::closeAll).
+    static void closeAllOfThisThread();
+
 private:
+    void openEngine(const QByteArray& name, int flags);
+    void openAlone();
     static int committed(void* self, sqlite3* db, const char* schema, int logFrames);
     sqlite3_stmt* prepare(const QString& engineSql);
     qint64 pragmaValue(const char* pragma);

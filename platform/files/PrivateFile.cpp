@@ -95,6 +95,8 @@ QByteArray PrivateFile::read(qsizetype max) {
 
 bool PrivateFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+bool PrivateFile::truncate(qint64 size) { return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
 void PrivateFile::close() {
     if (fd_ < 0) return;
     ::close(fd_);

@@ -37,6 +37,8 @@ public:
     QByteArray read(qsizetype max);
     // What was written, on disk.
     bool sync();
+    // Cuts the file back to size bytes: what an append that failed part way wrote goes.
+    bool truncate(qint64 size);
     void close();
 
 private:

@@ -8,11 +8,18 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <chrono>
+#include <list>
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +31,23 @@ QString defaultLockPath() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) return QString(runtime + u"/lumaro.lock"_s);
     return QString(QDir::tempPath() + u"/lumaro-"_s + QString::number(::getuid()) + u".lock"_s);
+}
+
+// Written by the signal handler, read on the main thread: the one thing a handler may safely do.
+int signalPipe[2] = {-1, -1};
+
+// The live unfinished work, and the end waiting for it to go.
+std::list<UnfinishedWork*>& unfinished() {
+    static std::list<UnfinishedWork*> live;
+    return live;
+}
+std::function<void()> pendingEnd;
+
+void onSignal(int number) {
+    const auto byte = static_cast<unsigned char>(number);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
@@ -65,6 +89,41 @@ void useProgramFont() {
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("VL Gothic"));
     QApplication::setFont(font);
+}
+
+void endOnSignals(std::function<void()> end) {
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, end = std::move(end)] {
+        unsigned char number = 0;
+        if (::read(signalPipe[0], &number, 1) != 1) return;
+        notifier->setEnabled(false);
+        const auto finish = [end, number] {
+            end();
+            ::_exit(128 + number);
+        };
+        if (unfinished().empty()) finish();  // never returns
+        // Stopped as the user's 中止 stops it, so that nothing leaves without its result recorded.
+        pendingEnd = finish;
+        for (UnfinishedWork* work : unfinished()) work->stop_();
+        QTimer::singleShot(std::chrono::seconds(30), QCoreApplication::instance(), finish);
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+}
+
+UnfinishedWork::UnfinishedWork(std::function<void()> stop) : stop_(std::move(stop)) {
+    unfinished().push_back(this);
+    if (pendingEnd) stop_();  // begun while the program ends: stopped at once
+}
+
+UnfinishedWork::~UnfinishedWork() {
+    unfinished().remove(this);
+    if (pendingEnd && unfinished().empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), pendingEnd, Qt::QueuedConnection);
 }
 
 }  // namespace forms

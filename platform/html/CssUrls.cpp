@@ -3,6 +3,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,29 @@ bool isNonPrintable(QChar c) {
     const char16_t u = c.unicode();
     return u <= 0x08 || u == 0x0B || (u >= 0x0E && u <= 0x1F) || u == 0x7F;
 }
+
+// Places of a text that overlap none of the others (a place of no length may stand at the edge of one):
+// whether another would overlap one of them, without looking at each.
+class Places {
+public:
+    void add(qsizetype start, qsizetype end) {
+        if (end > start)
+            spans_.emplace(start, end);
+        else
+            points_.insert(start);
+    }
+    bool overlaps(qsizetype start, qsizetype end) const {
+        // The spans do not overlap: the last one that starts before end is the one that reaches furthest.
+        const auto after = spans_.lower_bound(end);
+        if (after != spans_.begin() && std::prev(after)->second > start) return true;
+        const auto point = points_.upper_bound(start);
+        return point != points_.end() && *point < end;
+    }
+
+private:
+    std::map<qsizetype, qsizetype> spans_;  // start to end
+    std::set<qsizetype> points_;
+};
 
 // Reads the style text token by token, as CSS's own tokenizer does, as far as URLs go.
 class Scanner {
@@ -259,11 +285,12 @@ private:
                 if (src) sources.append({start, i_ - start, value, false, true, quote});
             }
         }
+        Places taken;
+        for (const Url& f : found_) taken.add(f.start, f.start + f.length);
         for (const Url& u : sources) {
-            const bool overlaps = std::any_of(found_.cbegin(), found_.cend(), [&u](const Url& f) {
-                return u.start < f.start + f.length && f.start < u.start + u.length;
-            });
-            if (!overlaps) found_.append(u);
+            if (taken.overlaps(u.start, u.start + u.length)) continue;
+            taken.add(u.start, u.start + u.length);
+            found_.append(u);
         }
         std::sort(found_.begin(), found_.end(), [](const Url& a, const Url& b) { return a.start < b.start; });
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,15 +44,39 @@ const GumboAttribute* attributeNamed(const GumboElement& e, const char* name) {
     return nullptr;
 }
 
+// SVG's <set> and <animate>, which give the attribute named by attributeName other values in turn.
+bool isAnimation(const GumboElement& e) {
+    if (e.tag_namespace != GUMBO_NAMESPACE_SVG || e.tag != GUMBO_TAG_UNKNOWN || !e.original_tag.data) return false;
+    GumboStringPiece tag = e.original_tag;
+    gumbo_tag_from_original_text(&tag);
+    const QByteArrayView written(tag.data, static_cast<qsizetype>(tag.length));
+    return written.compare("set", Qt::CaseInsensitive) == 0 || written.compare("animate", Qt::CaseInsensitive) == 0;
+}
+
+// What SVG draws with: a url() there loads its target as a style's does.
+bool drawsWith(const char* name) {
+    return named(name, {"fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start", "marker-mid",
+                        "marker-end", "cursor"});
+}
+
+// An animation loads each value it gives as the attribute it animates would load it: an href's as a URL, a
+// drawing attribute's url() as a style's.
+std::optional<Kind> animatedKind(const GumboElement& e, const char* valueName) {
+    const GumboAttribute* target = attributeNamed(e, "attributeName");
+    if (!target) return std::nullopt;
+    const QByteArray name = QByteArray(target->value).trimmed();
+    if (name == "href" || name == "xlink:href")
+        return std::strcmp(valueName, "values") == 0 ? Kind::UrlList : Kind::Url;
+    if (drawsWith(name.constData())) return Kind::Style;
+    return std::nullopt;
+}
+
 std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
     const char* name = a.name;
     if (a.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && std::strcmp(name, "style") == 0) return Kind::Style;
     if (std::strcmp(name, "srcset") == 0) return Kind::Srcset;
     if (named(name, {"src", "background", "poster", "lowsrc", "dynsrc"})) return Kind::Url;
-    // What SVG draws with: a url() there loads its target as a style's does.
-    if (named(name, {"fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start", "marker-mid",
-                     "marker-end", "cursor"}))
-        return Kind::Style;
+    if (drawsWith(name)) return Kind::Style;
     // A picture preloaded by its candidates (<link rel=preload as=image imagesrcset>).
     if (std::strcmp(name, "imagesrcset") == 0 && e.tag == GUMBO_TAG_LINK) return Kind::Srcset;
     if (std::strcmp(name, "data") == 0 && e.tag == GUMBO_TAG_OBJECT) return Kind::Url;
@@ -60,6 +86,7 @@ std::optional<Kind> kindOf(const GumboElement& e, const GumboAttribute& a) {
         if (equiv && QString::fromUtf8(equiv->value).trimmed().compare(u"refresh"_s, Qt::CaseInsensitive) == 0)
             return Kind::Refresh;
     }
+    if (named(name, {"to", "from", "by", "values"}) && isAnimation(e)) return animatedKind(e, name);
     if (std::strcmp(name, "href") == 0) {
         if (e.tag_namespace == GUMBO_NAMESPACE_SVG)
             return e.tag == GUMBO_TAG_A ? std::nullopt : std::optional(Kind::Url);
@@ -140,10 +167,11 @@ private:
                 continue;
             }
             // A <meta> may become a refresh by any of its values, an <annotation-xml> hold HTML by its
-            // encoding, an <input> that is not hidden drop a later <frameset> by its type: a change there is
-            // read whole.
+            // encoding, an <input> that is not hidden drop a later <frameset> by its type, an SVG animation
+            // give an href by its attributeName: a change there is read whole.
             if (e.tag == GUMBO_TAG_META || e.tag == GUMBO_TAG_ANNOTATION_XML) continue;
             if (e.tag == GUMBO_TAG_INPUT && std::strcmp(a->name, "type") == 0) continue;
+            if (std::strcmp(a->name, "attributeName") == 0 && isAnimation(e)) continue;
             const auto range = valueBytes(*a);
             if (!range || range->second > sourceBytes_) continue;
             const char quote = bytes_.at(range->first);
@@ -369,6 +397,22 @@ QList<Part> refreshParts(const QString& s) {
     return {{start, end - start, s.mid(start, end - start), {}, quote}};
 }
 
+// The values of an SVG animation's list, each without the blanks around it.
+QList<Part> listParts(const QString& s) {
+    QList<Part> parts;
+    for (qsizetype from = 0; from <= s.size();) {
+        qsizetype end = s.indexOf(u';', from);
+        if (end < 0) end = s.size();
+        qsizetype start = from;
+        qsizetype last = end;
+        while (start < last && isBlank(s.at(start))) ++start;
+        while (last > start && isBlank(s.at(last - 1))) --last;
+        if (last > start) parts.append({start, last - start, s.mid(start, last - start), {}, {}});
+        from = end + 1;
+    }
+    return parts;
+}
+
 QString xmlDecoded(const QString& s) {
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -428,6 +472,8 @@ QList<Part> partsOf(const Holder& h) {
     switch (h.kind) {
         case Kind::Url:
             return {{0, h.text.size(), h.text, {}, {}}};
+        case Kind::UrlList:
+            return listParts(h.text);
         case Kind::Srcset:
             return srcsetParts(h.text);
         case Kind::Refresh:
@@ -460,6 +506,8 @@ QString writtenPart(Kind kind, const Part& p, const QString& url) {
     switch (kind) {
         case Kind::Url:
             return url;
+        case Kind::UrlList:
+            return percentEncoded(url, u';');
         case Kind::Srcset:
             return percentEncoded(url, QChar());
         case Kind::Refresh:
@@ -548,16 +596,28 @@ std::optional<HolderEdit> rewriteHolder(const Holder& h, const Replace& replace)
         edit.unplaced = inner.unplaced;
         text = inner.html;
     } else {
+        // Asked from the last URL to the first, as callers have always been asked; written in one pass.
         const QList<Part> parts = partsOf(h);
-        for (auto p = parts.crbegin(); p != parts.crend(); ++p) {  // from the end: the places before stay valid
-            const QString url = browserUrl(p->url);
+        std::vector<std::pair<QString, std::optional<QString>>> answers(static_cast<size_t>(parts.size()));
+        for (qsizetype k = parts.size(); k-- > 0;) {
+            QString url = browserUrl(parts[k].url);
             if (url.isEmpty()) continue;
-            const std::optional<QString> other = replace(url);
+            std::optional<QString> other = replace(url);
+            answers[size_t(k)] = {std::move(url), std::move(other)};
+        }
+        QString written;
+        qsizetype at = 0;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const auto& [url, other] = answers[size_t(k)];
             if (!other) continue;
-            edit.replaced.prepend(url);
-            text.replace(p->start, p->length, writtenPart(h.kind, *p, *other));
+            const Part& p = parts[k];
+            edit.replaced << url;
+            written += QStringView(text).sliced(at, p.start - at);
+            written += writtenPart(h.kind, p, *other);
+            at = p.start + p.length;
         }
         if (edit.replaced.isEmpty()) return std::nullopt;
+        text = written + QStringView(text).sliced(at);
     }
     edit.written = isAttribute(h.kind) ? u'"' + text::htmlEscaped(text) + u'"' : text;
     return edit;
@@ -585,6 +645,7 @@ Rewritten rewriteText(const QString& html, const std::vector<Holder>& holders, c
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start > b.start; });
     qsizetype limit = html.size();
     const Edit* last = nullptr;
+    std::vector<const Edit*> made;  // from the end of the page
     for (const Edit& e : edits) {
         // An element the parser made again (a <b> or <font> left open across a paragraph) has the same
         // attribute, at the same place: written once.
@@ -594,9 +655,18 @@ Rewritten rewriteText(const QString& html, const std::vector<Holder>& holders, c
             out.unplaced << e.urls;
             continue;
         }
-        out.html.replace(e.start, e.length, e.text);
+        made.push_back(&e);
         limit = e.start;
     }
+    if (made.empty()) return out;
+    out.html.clear();
+    qsizetype at = 0;
+    for (auto e = made.crbegin(); e != made.crend(); ++e) {
+        out.html += QStringView(html).sliced(at, (*e)->start - at);
+        out.html += (*e)->text;
+        at = (*e)->start + (*e)->length;
+    }
+    out.html += QStringView(html).sliced(at);
     return out;
 }
 

@@ -17,6 +17,7 @@ namespace htmlurls::detail {
 
 enum class Kind {
     Url,            // an attribute value that is one URL
+    UrlList,        // URLs separated by ";" (what SVG's <animate values> gives an href in turn)
     Srcset,         // candidates
     Style,          // an attribute value read as CSS (style, SVG presentation attributes)
     Refresh,        // <meta http-equiv=refresh content>
@@ -28,7 +29,7 @@ enum class Kind {
 
 // Written anew as an attribute value when rewritten; the other kinds are raw text rewritten in place.
 inline bool isAttribute(Kind k) {
-    return k == Kind::Url || k == Kind::Srcset || k == Kind::Style || k == Kind::Refresh || k == Kind::Srcdoc;
+    return k == Kind::Url || k == Kind::UrlList || k == Kind::Srcset || k == Kind::Style || k == Kind::Refresh || k == Kind::Srcdoc;
 }
 
 struct Holder {

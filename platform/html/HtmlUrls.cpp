@@ -3,6 +3,8 @@
 #include "platform/html/GumboBound.h"
 #include "platform/html/HtmlHolders.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -37,10 +39,24 @@ auto bounded(const Bound& bound, Work work) {
     return result.get();
 }
 
-Reading readPage(const QString& html, const Bound& bound) {
-    return bounded(bound, [&html, &bound](gumbobound::CallOff* callOff) {
-        gumbobound::Budget budget(bound, callOff);
-        return detail::read(html, budget);
+// The page read where the caller is served; with `found`, what it loads too, and each holder marked whether
+// it names anything.
+Reading readPage(const QString& html, const Bound& bound, QList<Reference>* found = nullptr) {
+    return bounded(bound, [&html, &bound, found](gumbobound::CallOff* callOff) {
+        Reading r;
+        {
+            gumbobound::Budget budget(bound, callOff);
+            r = detail::read(html, budget);
+        }
+        if (found) {
+            r.named.reserve(r.holders.size());
+            for (const Holder& h : r.holders) {
+                QStringList urls = detail::urlsOf(h);
+                r.named.push_back(!urls.isEmpty());
+                for (QString& url : urls) found->append({std::move(url), h.start, h.length});
+            }
+        }
+        return r;
     });
 }
 
@@ -62,9 +78,14 @@ bool stillComment(const QString& before, const QString& after) {
 
 // The text [start, end) of the page with the changes inside it made.
 QString changedText(const QString& page, qsizetype start, qsizetype end, const QList<Change>& inside) {
-    QString text = page.mid(start, end - start);
-    for (auto c = inside.crbegin(); c != inside.crend(); ++c) text.replace(c->start - start, c->length, c->text);
-    return text;
+    QString text;
+    qsizetype at = start;
+    for (const Change& c : inside) {
+        text += QStringView(page).sliced(at, c.start - at);
+        text += c.text;
+        at = c.start + c.length;
+    }
+    return text + QStringView(page).sliced(at, end - at);
 }
 
 // Whether text holds a character that is not blank however the parser reads it: none of the blanks, a NUL
@@ -101,29 +122,46 @@ bool inTagBegun(const QString& page, qsizetype from, qsizetype at) {
 QList<Reference> references(const QString& html, const Bound& bound) { return referencesOf(readPage(html, bound)); }
 
 Rewritten rewrite(const QString& html, const Replace& replace, const Bound& bound) {
-    return detail::rewriteText(html, readPage(html, bound).holders, replace);
+    // Rewritten where it is read: however many URLs the page holds, the caller's window stays served.
+    return bounded(bound, [&html, &replace, &bound](gumbobound::CallOff* callOff) {
+        std::vector<Holder> holders;
+        {
+            gumbobound::Budget budget(bound, callOff);
+            holders = detail::read(html, budget).holders;
+        }
+        return detail::rewriteText(html, holders, replace);
+    });
 }
 
 Page::Page(const QString& html, const Bound& bound)
-    : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound))) {
-    // What changes reads is small: read where it is asked for.
+    : html_(html), bound_(bound), reading_(std::make_unique<Reading>(readPage(html, bound, &references_))) {
+    // A copy is served as its caller asks.
     bound_.whileWaiting = nullptr;
     bound_.stopped = nullptr;
     lastFrameset_ = html_.lastIndexOf(u"<frameset"_s, -1, Qt::CaseInsensitive);
-    // Each copy asks again only about the holders that name something.
-    reading_->named.reserve(reading_->holders.size());
-    for (const Holder& h : reading_->holders) reading_->named.push_back(!detail::urlsOf(h).isEmpty());
 }
 
 Page::~Page() = default;
 Page::Page(Page&&) noexcept = default;
 Page& Page::operator=(Page&&) noexcept = default;
 
-QList<Reference> Page::references() const { return referencesOf(*reading_); }
+QList<Reference> Page::references() const { return references_; }
 
 Rewritten Page::rewrite(const Replace& replace) const { return detail::rewriteText(html_, reading_->holders, replace); }
 
-std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace) const {
+std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, const Replace& replace,
+                                              const std::function<void()>& whileWaiting,
+                                              const std::function<bool()>& stopped) const {
+    Bound serving = bound_;
+    serving.whileWaiting = whileWaiting;
+    serving.stopped = stopped;
+    return bounded(serving, [this, &changes, &replace](gumbobound::CallOff* callOff) {
+        return changedCopy(changes, replace, callOff);
+    });
+}
+
+std::optional<Rewritten> Page::changedCopy(const QList<Change>& changes, const Replace& replace,
+                                           gumbobound::CallOff* callOff) const {
     const std::vector<detail::Region>& regions = reading_->regions;
     // Each holder a change falls in, with the changes inside it.
     std::vector<std::pair<qsizetype, QList<Change>>> changedHolders;
@@ -191,10 +229,10 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
     QList<Edit> edits;
     Rewritten out;
     for (const Change& c : elsewhere) edits.append({c.start, c.length, c.text});
-    QList<std::pair<qsizetype, qsizetype>> changedPlaces;
+    QSet<std::pair<qsizetype, qsizetype>> changedPlaces;
     for (const auto& [index, inside] : changedHolders) {
         const Holder& h = reading_->holders[static_cast<size_t>(index)];
-        changedPlaces.append({h.start, h.length});
+        changedPlaces.insert({h.start, h.length});
         // The holder as written in the copy, read again.
         QString written = changedText(html_, h.start, h.start + h.length, inside);
         if (h.comment && !stillComment(h.text, written)) return std::nullopt;
@@ -206,7 +244,7 @@ std::optional<Rewritten> Page::rewriteChanged(const QList<Change>& changes, cons
         copy.start = h.start;
         copy.length = h.length;
         copy.quote = h.quote;
-        gumbobound::Budget budget(bound_);
+        gumbobound::Budget budget(bound_, callOff);
         copy.text = detail::isAttribute(h.kind) ? detail::decodedValue(written, budget) : written;
         if (h.kind == detail::Kind::Document || h.kind == detail::Kind::Srcdoc) detail::readInner(copy, budget, 1);
         if (std::optional<detail::HolderEdit> e = detail::rewriteHolder(copy, replace)) {

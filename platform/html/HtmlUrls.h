@@ -8,6 +8,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace gumbobound {
+class CallOff;
+}
+
 // The URLs an HTML document makes a browser load, read by an HTML5 parser as a browser reads the page: every
 // character reference decoded (&#47; &sol; &#x2F;, quoted or not), the candidates of srcset and the url()s of
 // styles (platform/html/CssUrls.h), and what a mail program reads as HTML besides (conditional comments,
@@ -72,7 +76,8 @@ QList<Reference> references(const QString& html, const Bound& bound = {});
 
 // The document with each URL for which replace gives another written in its place (an attribute value
 // written anew in double quotes, a style's url() token as url("…")); every other character stays as it was.
-// Throws TooComplex.
+// Read and rewritten on a thread of its own when the bound has whileWaiting (replace is then called there).
+// Throws TooComplex, or Stopped.
 Rewritten rewrite(const QString& html, const Replace& replace, const Bound& bound = {});
 
 // A change of a page's text: the characters [start, start + length) become text.
@@ -105,12 +110,20 @@ public:
     // kind, a change in a tag outside a quoted value, in an unquoted value, a <meta>, an <input>'s type, a
     // comment's end, what a <select> holds, text before a <frameset> that may turn blank) or what the parser
     // makes of a text (a NUL, a reference in an SVG <style>): that copy is then to be read whole. Throws
-    // TooComplex (a document a change falls in).
-    std::optional<Rewritten> rewriteChanged(const QList<Change>& changes, const Replace& replace) const;
+    // TooComplex (a document a change falls in, read again within the page's bound). With whileWaiting, the
+    // copy is made on a thread of its own while that is called every 20 ms; stopped, asked after it, calls it
+    // off at once (Stopped).
+    std::optional<Rewritten> rewriteChanged(const QList<Change>& changes, const Replace& replace,
+                                            const std::function<void()>& whileWaiting = {},
+                                            const std::function<bool()>& stopped = {}) const;
 
 private:
+    std::optional<Rewritten> changedCopy(const QList<Change>& changes, const Replace& replace,
+                                         gumbobound::CallOff* callOff) const;
+
     QString html_;
     Bound bound_;
+    QList<Reference> references_;  // what the page loads, found as it was read
     std::unique_ptr<detail::Reading> reading_;
     qsizetype lastFrameset_ = -1;  // where the page's last <frameset> is written: text before it decides it
 };

@@ -2,6 +2,7 @@
 
 #include "platform/files/RegularFile.h"
 #include "platform/sources/FileState.h"
+#include "platform/sources/SourceSight.h"
 #include "platform/sources/SourceTable.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ void WholeSourceFile::read(const std::function<void()>& betweenReads) {
     const bool same = unlessChanged([&] { return holds(fd_, path_, bytes_); });
     refuseIfChanged();
     if (!same) changed(path_, FileState::Change::Written, -1, -1);
+    sum_ = bytesSum(bytes_.constData(), bytes_.size());
 }
 
 int openSourceFile(const QString& path) { return openRegularFile(path); }

@@ -26,6 +26,9 @@ public:
     WholeSourceFile& operator=(const WholeSourceFile&) = delete;
 
     QByteArray takeBytes() { return std::move(bytes_); }
+    // The file's state as its read began, and the sum of the bytes read (SourceSight).
+    const FileState& state() const { return before_; }
+    quint64 sum() const { return sum_; }
     // Throws SourceError(Changed), naming the file and what changed, when the file is not now as it was when
     // its read began. A caller that cannot make sense of the bytes asks first: a save going on meanwhile (a
     // file cut to nothing, then written) leaves bytes of no one version, which are no sign of damage.
@@ -38,6 +41,7 @@ private:
     int fd_ = -1;
     FileState before_;
     QByteArray bytes_;
+    quint64 sum_ = 0;
 };
 
 // The file opened read-only for reading piece by piece: a descriptor for the caller to close. Throws as

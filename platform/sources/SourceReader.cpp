@@ -14,6 +14,7 @@ void SourceReader::open(const QString& path, FileHold hold, const std::function<
     const Kind kind = kindOf(path);
     std::vector<Table> tables;
     QHash<QString, int> index;
+    SourceSight seen;
     const auto read = [&] {
         if (between) between();
         if (readHook_) readHook_();
@@ -23,9 +24,13 @@ void SourceReader::open(const QString& path, FileHold hold, const std::function<
         case Kind::None:
             throw SourceError(SourceError::Reason::UnknownKind,
                               path + QStringLiteral(": .xls、.csv、.txt のいずれのファイルでもありません"));
-        case Kind::Workbook: tables = readWorkbook(path, read); break;
+        case Kind::Workbook: tables = readWorkbook(path, read, &seen); break;
         case Kind::Csv:
-        case Kind::Text: tables.push_back(readTextFile(path, hold, between, read)); break;
+        case Kind::Text:
+            tables.push_back(readTextFile(path, hold, between, read));
+            seen.state = tables.back().text->scannedState();
+            seen.sum = tables.back().text->sum();
+            break;
         }
         index.reserve(qsizetype(tables.size()));
         for (size_t i = 0; i < tables.size(); ++i) index.insert(tables[i].name, int(i));  // no two share a name
@@ -34,8 +39,18 @@ void SourceReader::open(const QString& path, FileHold hold, const std::function<
     } catch (const std::length_error&) {
         throw SourceError(SourceError::Reason::TooLarge, path + QStringLiteral(": メモリが足りません"));
     }
+    for (const Table& t : tables) {
+        if (t.text) {
+            seen.records += t.text->count();
+            seen.empty = seen.empty && t.text->names().isEmpty();
+        } else if (!t.sheetCells.empty()) {
+            seen.records += qint64(t.sheetRecords.size());
+            seen.empty = false;
+        }
+    }
     path_ = path;
     kind_ = kind;
+    sight_ = seen;
     tables_ = std::move(tables);
     tableIndex_ = std::move(index);
     text_ = tables_.size() == 1 ? tables_.front().text : nullptr;
@@ -45,6 +60,7 @@ void SourceReader::open(const QString& path, FileHold hold, const std::function<
 
 void SourceReader::close() {
     path_.clear();
+    sight_ = {};
     kind_ = Kind::None;
     tables_.clear();
     text_.reset();
@@ -56,6 +72,11 @@ void SourceReader::close() {
 void SourceReader::checkUnchanged() const {
     if (text_ && text_->lookAgain() != TextRecords::Change::None)
         throw SourceError(SourceError::Reason::Changed, path_ + u": " + text_->changeText());
+}
+
+void SourceReader::checkSince(const SourceSight& earlier) const {
+    if (const QString change = sightChange(earlier, sight_); !change.isEmpty())
+        throw SourceError(SourceError::Reason::Changed, path_ + u": " + change);
 }
 
 QStringList SourceReader::tableNames() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sources/SourceKind.h"
+#include "platform/sources/SourceSight.h"
 #include "platform/sources/SourceTable.h"
 
 #include <QHash>
@@ -66,6 +67,12 @@ public:
     // Looks at a text file again: throws SourceError(Changed) naming the file and what changed when a read
     // found it changed or it is not now as it was scanned.
     void checkUnchanged() const;
+    // What this reading found (the file's state as it began, a sum of its bytes, the records): a caller that
+    // reads the path again later keeps it to compare. Empty while closed.
+    const SourceSight& sight() const { return sight_; }
+    // Throws SourceError(Changed) naming the file and what changed when this reading shows a save going on
+    // since the earlier one (sightChange: emptied, cut to its first lines, or written without its times moving).
+    void checkSince(const SourceSight& earlier) const;
     // The values read so far through value and readText.
     qint64 valuesRead() const { return valuesRead_; }
     qint64 recordCount() const;       // exact at any time
@@ -94,6 +101,7 @@ private:
     int current_ = -1;
     qint64 position_ = -1;
     mutable qint64 valuesRead_ = 0;
+    SourceSight sight_;
     std::function<void()> readHook_;
 };
 

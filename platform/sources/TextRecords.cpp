@@ -1,10 +1,10 @@
 #include "platform/sources/TextRecords.h"
 
+#include "platform/sources/SourceSight.h"
 #include "platform/sources/SourceTable.h"
 #include "platform/text/Cp932.h"
 
 #include <QFile>
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
@@ -347,6 +347,13 @@ TextRecords::Change TextRecords::lookAgain() const {
 
 QString TextRecords::changeText() const { return sources::changeText(change_, scanned_.size, foundSize_); }
 
+quint64 TextRecords::sum() const {
+    std::vector<quint64> pieces;
+    pieces.reserve(sums_.size());
+    for (const PieceSum& p : sums_) pieces.push_back(p.taken ? p.value : 0);
+    return bytesSum(reinterpret_cast<const char*>(pieces.data()), qint64(pieces.size() * sizeof(quint64)));
+}
+
 std::shared_ptr<TextRecords> TextRecords::fromText(const QString& text) {
     QByteArray utf8 = text.toUtf8();
     const qint64 size = utf8.size();
@@ -360,10 +367,6 @@ namespace {
 [[noreturn]] void notCp932() {
     throw SourceError(SourceError::Reason::NotCp932, QStringLiteral("Shift-JIS (CP932) のテキストではありません"));
 }
-
-// A piece's sum: equal bytes give equal sums, and a changed piece another one but by a chance of 2^-64. Far
-// cheaper than reading the piece (about 11 µs for 256 KiB here, against the piece's parse).
-quint64 pieceSum(const char* p, qint64 n) { return quint64(qHashBits(p, size_t(n), size_t(0x9e3779b97f4a7c15u))); }
 
 // Feeds n bytes at base to the scan; false when it stopped at a value or record longer than any may be (the
 // scanner's tooLong). Throws SourceError for bytes that are no CP932.
@@ -396,7 +399,7 @@ qint64 scanPieces(int fd, qint64 from, qint64 to, QByteArray& chunk, Scanner& sc
         const qint64 got = readAt(fd, chunk.data(), want, at);
         if (got == 0) break;
         if (const auto k = size_t(at / kChunk); k < sums.size() && (got == kChunk || (to < 0 && got < want))) {
-            const quint64 sum = pieceSum(chunk.constData(), got);
+            const quint64 sum = bytesSum(chunk.constData(), got);
             if (mode == Sums::Check && sums[k].taken && sums[k].value != sum)
                 throw SourceError(SourceError::Reason::Changed, changeText(FileState::Change::Written));
             sums[k] = {sum, true};
@@ -612,7 +615,7 @@ const char* TextRecords::refill(qint64 offset, qint64 want, qint64* available) c
             if (change_ == Change::None && got < length) note(Change::Size);
             for (qint64 at = from + kept; change_ == Change::None && at < to; at += kChunk) {
                 const qint64 n = std::min(kChunk, to - at);
-                if (pieceSum(buffer_.constData() + (at - from), n) != sums_[size_t(at / kChunk)].value) note(Change::Written);
+                if (bytesSum(buffer_.constData() + (at - from), n) != sums_[size_t(at / kChunk)].value) note(Change::Written);
             }
             if (change_ == Change::None) compareWith(fd);
         }

@@ -75,6 +75,10 @@ public:
     Change lookAgain() const;
     // What changed, in words (for a caller to show under its own): "大きさが変わりました (… → … バイト)", ….
     QString changeText() const;
+    // The file's state as the scan began, and a sum of the bytes it read (of its pieces' sums): a later scan
+    // of the same bytes gives the same (SourceSight). Text in memory: an empty state.
+    const FileState& scannedState() const { return scanned_; }
+    quint64 sum() const;
     struct Mark {  // where a record begins (the names are record 0 here)
         qint64 record = 0;
         qint64 offset = 0;

@@ -92,8 +92,12 @@ std::vector<Table> tablesOf(const QString& path, biff::Book book) {
 
 }  // namespace
 
-std::vector<Table> readWorkbook(const QString& path, const std::function<void()>& read) {
+std::vector<Table> readWorkbook(const QString& path, const std::function<void()>& read, SourceSight* seen) {
     WholeSourceFile file(path);
+    if (seen) {
+        seen->state = file.state();
+        seen->sum = file.sum();
+    }
     if (read) read();
     // Bytes that make no workbook, from a file written since its read began (a save cuts it to nothing, then
     // writes it), are of a save still going on: the file changed, it is not damaged.

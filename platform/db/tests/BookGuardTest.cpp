@@ -4,7 +4,10 @@
 #include "platform/db/BookGuard.h"
 #include "platform/db/Error.h"
 #include "platform/db/FolderKind.h"
+#include "platform/db/testing/HeldLocks.h"
+#include "platform/db/testing/OtherPrograms.h"
 #include "platform/db/tests/TempDatabase.h"
+#include "platform/files/testing/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -365,24 +369,129 @@ TEST_F(BookGuard, AGuardThatNamesNobodyIsTakenOverOnceItOutlivesItsMaking) {
 }
 
 // What a program killed while making a guard or removing one left beside the book goes with the next
-// opening; another program's guard in the making stays.
+// opening, an emptied making and a removal holding folders included; another program's guard in the making
+// (another machine's, or one just begun) stays.
 TEST_F(BookGuard, WhatKilledMakingsAndRemovalsLeftIsSwept) {
     killedWithTheBookOpen(book.path);
     const QString ended = guardOf(book.path) + u".making-1f"_s;
     const QString gone = guardOf(book.path) + u".gone-2e"_s;
     ASSERT_TRUE(QDir().rename(guardOf(book.path), ended));
-    ASSERT_TRUE(QDir().mkdir(gone));
+    ASSERT_TRUE(QDir().mkpath(gone + u"/deeper/still"_s));
     writeFile(gone + u"/owner"_s, "machine=x\n");
+    writeFile(gone + u"/deeper/still/note"_s, "x");
     const QString making = guardOf(book.path) + u".making-3d"_s;
     ASSERT_TRUE(QDir().mkdir(making));
     writeFile(making + u"/owner"_s, "machine=jimu-pc2\nuser=sato\nmachine-id=0123\npid=1\n");  // another machine's
+    // Cut short before its owner was written, a minute ago; and one begun just now.
+    const QString emptied = guardOf(book.path) + u".making-4c"_s;
+    ASSERT_TRUE(QDir().mkdir(emptied));
+    const timespec minuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(emptied).constData(), minuteAgo, 0), 0);
+    ASSERT_TRUE(QDir().mkdir(guardOf(book.path) + u".making-5b"_s));
     {
         db::Connection c = connect(book.path);
-        EXPECT_EQ(besideTheBook(book.path), (QStringList{u"test.lmdb"_s, u"test.lmdb-lock"_s,
-                                                         u"test.lmdb-lock.making-3d"_s, u"test.lmdb-shm"_s,
-                                                         u"test.lmdb-wal"_s}));
+        EXPECT_EQ(besideTheBook(book.path),
+                  (QStringList{u"test.lmdb"_s, u"test.lmdb-lock"_s, u"test.lmdb-lock.making-3d"_s,
+                               u"test.lmdb-lock.making-5b"_s, u"test.lmdb-shm"_s, u"test.lmdb-wal"_s}));
     }
-    EXPECT_EQ(besideTheBook(book.path), (QStringList{u"test.lmdb"_s, u"test.lmdb-lock.making-3d"_s}));
+    EXPECT_EQ(besideTheBook(book.path),
+              (QStringList{u"test.lmdb"_s, u"test.lmdb-lock.making-3d"_s, u"test.lmdb-lock.making-5b"_s}));
+}
+
+// A left guard something was put into (a folder in it) is taken over whole: nothing of it stays aside.
+TEST_F(BookGuard, ALeftGuardHoldingAFolderIsTakenOverWhole) {
+    killedWithTheBookOpen(book.path);
+    ASSERT_TRUE(QDir().mkpath(guardOf(book.path) + u"/inside/deeper"_s));
+    {
+        db::Connection c = connect(book.path);
+        c.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+        EXPECT_EQ(besideTheBook(book.path).filter(u".gone-"_s), QStringList());
+    }
+    EXPECT_EQ(besideTheBook(book.path), QStringList{u"test.lmdb"_s});
+}
+
+// A folder the user may write but not list (a drop folder): the guard is made and kept there all the same,
+// and a second program is refused.
+TEST_F(BookGuard, AFolderThatCanBeWrittenButNotListedKeepsASecondProgramOut) {
+    const files::testing::ModesApply modes;  // for root too
+    if (!modes.problem().isEmpty()) GTEST_SKIP() << modes.problem().toStdString();
+    QTemporaryDir dir;
+    const QString drop = dir.filePath(u"drop"_s);
+    ASSERT_TRUE(QDir().mkdir(drop));
+    const QString shared = drop + u"/shared.lmdb"_s;
+    ASSERT_TRUE(QFile::copy(book.path, shared));
+    ASSERT_EQ(chmod(QFile::encodeName(drop).constData(), 0333), 0);
+    {
+        OtherProgram other(shared);
+        db::Connection held = connect(shared);
+        held.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+        EXPECT_TRUE(QFileInfo::exists(guardOf(shared) + u"/owner"_s));
+        other.go();
+        EXPECT_TRUE(other.told().contains(u"が使用中です"_s));
+    }
+    EXPECT_FALSE(QFileInfo::exists(guardOf(shared)));
+    chmod(QFile::encodeName(drop).constData(), 0755);
+}
+
+// Another machine's user removed the guard while a transaction was open (a long import): its commit is refused
+// in the words a write gets and nothing of it reaches the book, which the other machine may be writing.
+TEST_F(BookGuard, ATransactionWhoseGuardWasRemovedMeanwhileIsNotCommitted) {
+    db::Connection held = connect(book.path);
+    held.beginTrans();
+    held.execute(u"INSERT INTO T (N) VALUES (7)"_s);
+    ASSERT_TRUE(dbtesting::anotherMachinesYes(book.path));
+    try {
+        held.commitTrans();
+        ADD_FAILURE() << "committed under another program's guard";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.cause(), db::Error::Cause::InUse);
+        EXPECT_TRUE(e.message().contains(u"使用中の印が他から取り除かれたため、書き込みません"_s))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(held.transactionLevel(), 0);
+    EXPECT_EQ(held.scalar(u"SELECT COUNT(*) FROM T WHERE N = 7"_s).toInt(), 0);
+}
+
+// The guard is read once for a write outside a transaction and twice for a transaction (at its begin and
+// its commit), however many statements it holds: on a share each read is a round trip.
+TEST_F(BookGuard, AWriteReadsTheGuardOnceAndATransactionTwice) {
+    db::Connection c = connect(book.path);
+    quint64 before = db::detail::guardChecks();
+    c.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+    EXPECT_EQ(db::detail::guardChecks() - before, 1u);
+    before = db::detail::guardChecks();
+    {
+        db::Transaction t(c);
+        EXPECT_EQ(db::detail::guardChecks() - before, 1u) << "at its begin";
+        for (int n = 0; n < 5; ++n) c.execute(u"INSERT INTO T (N) VALUES (?)"_s, {n});
+        EXPECT_EQ(db::detail::guardChecks() - before, 1u) << "for its statements";
+        t.commit();
+    }
+    EXPECT_EQ(db::detail::guardChecks() - before, 2u) << "at its commit";
+    before = db::detail::guardChecks();
+    c.scalar(u"SELECT COUNT(*) FROM T"_s);
+    EXPECT_EQ(db::detail::guardChecks() - before, 0u);
+}
+
+// The program's end where nothing unwinds (a signal): every connection this thread opened closes, whoever
+// holds it, a transaction rolled back; the book is left closed (no guard, no log) and the objects stay usable
+// to destroy.
+TEST_F(BookGuard, ClosingEverythingLeavesTheBookClosed) {
+    db::Connection first = connect(book.path);
+    db::Connection second = connect(book.path);
+    first.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+    second.beginTrans();
+    second.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+    db::Recordset open = first.query(u"SELECT N FROM T"_s);
+    db::closeAll();
+    EXPECT_FALSE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_THROW(first.execute(u"INSERT INTO T (N) VALUES (3)"_s), db::Error);
+    EXPECT_EQ(besideTheBook(book.path), QStringList{u"test.lmdb"_s});
+    const std::optional<QString> rows = dbtesting::outsideQuery(book.path, u"SELECT group_concat(N) FROM T"_s);
+    if (rows) {
+        EXPECT_EQ(*rows, u"1"_s);
+    }
 }
 
 // Another machine's user removed this program's guard (a wrong Yes): this program writes nothing more into a
@@ -391,16 +500,7 @@ TEST_F(BookGuard, AHolderWhoseGuardWasRemovedWritesNothingMore) {
     OtherProgram other(book.path);
     db::Connection held = connect(book.path);
     held.execute(u"INSERT INTO T (N) VALUES (1)"_s);
-    {
-        const pid_t breaker = fork();
-        if (breaker == 0) {
-            std::optional<db::BookHolder> seen = db::otherHolder(book.path);
-            _exit(seen && db::breakGuard(book.path, *seen) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(breaker, &status, 0), breaker);
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-    }
+    ASSERT_TRUE(dbtesting::anotherMachinesYes(book.path));
     other.go();
     ASSERT_EQ(other.told(), u"opened"_s);
     for (const auto& write : std::vector<std::function<void()>>{
@@ -450,16 +550,12 @@ TEST_F(BookGuard, TwoSpellingsOfOneBookShareOneHold) {
 // nothing of it is left beside the book; in a folder with the sticky bit it cannot be, and the words say
 // whose it is and what to do.
 TEST_F(BookGuard, AnotherUsersLeftGuardIsTakenOverOrToldWithWhatToDo) {
-    if (geteuid() != 0) GTEST_SKIP() << "two users' programs need root to start them";
-    // getpwnam answers in one buffer: each answer read before the next question.
-    const passwd* user = getpwnam("nobody");
-    if (!user) GTEST_SKIP() << "the user nobody is missing";
-    const uid_t first = user->pw_uid;
-    const gid_t firstGroup = user->pw_gid;
-    user = getpwnam("daemon");
-    if (!user) GTEST_SKIP() << "the user daemon is missing";
-    const uid_t second = user->pw_uid;
-    const gid_t secondGroup = user->pw_gid;
+    const dbtesting::OtherUsers users = dbtesting::otherUsers();
+    if (!users.missing.isEmpty()) GTEST_SKIP() << users.missing.toStdString();
+    const uid_t first = users.first;
+    const gid_t firstGroup = users.firstGroup;
+    const uid_t second = users.second;
+    const gid_t secondGroup = users.secondGroup;
     for (const bool sticky : {false, true}) {
         SCOPED_TRACE(sticky ? "sticky" : "shared");
         QTemporaryDir dir;

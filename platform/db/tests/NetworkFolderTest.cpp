@@ -430,3 +430,127 @@ TEST(NetworkFolder, AHolderWhoseGuardAnotherMachineRemovedWritesNothingMore) {
     EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 1"_s).toInt(), 0);
     EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 2"_s).toInt(), 1);
 }
+
+// One program opens a book through one mount, another book, and the first book again through the second
+// mount, all within one second: each way to the first book shares its one hold, and the other book has its
+// own, so closing the first way leaves the book guarded while the second still writes.
+TEST(NetworkFolder, TwoWaysToOneBookBesideAnotherBookKeepOneHoldOfTheirOwn) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    for (const char* name : {"y.lmdb", "x.lmdb"}) {
+        const QString book = share.a(QString::fromLatin1(name));
+        db::catalog::createDatabase(db::makeConnectionString(book, u"pw"_s));
+        connect(book).execute(u"CREATE TABLE T (N LONG)"_s);
+    }
+    const auto since = [&](const QString& book) {
+        QFile owner(share.served(book + u"-lock/owner"_s));
+        if (!owner.open(QIODevice::ReadOnly)) return QByteArray();
+        for (const QByteArray& line : owner.readAll().split('\n'))
+            if (line.startsWith("since=")) return line;
+        return QByteArray();
+    };
+    // Tried until the three openings fall within one second, as they almost always do.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Another program, started before this one holds anything (a child shares what its parent holds).
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t outsider = fork();
+        if (outsider == 0) {
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1 || byte == 0) _exit(3);
+            try {
+                connect(share.a(u"y.lmdb"_s)).execute(u"INSERT INTO T (N) VALUES (2)"_s);
+            } catch (const db::Error& e) {
+                _exit(e.cause() == db::Error::Cause::InUse ? 0 : 1);
+            }
+            _exit(2);
+        }
+        std::optional<db::Connection> first(connect(share.a(u"y.lmdb"_s)));
+        db::Connection other = connect(share.a(u"x.lmdb"_s));
+        db::Connection second = connect(share.b(u"y.lmdb"_s));
+        const bool oneSecond = since(u"y.lmdb"_s) == since(u"x.lmdb"_s);
+        if (oneSecond) {
+            first.reset();
+            EXPECT_TRUE(QFileInfo::exists(share.served(u"y.lmdb-lock/owner"_s))) << "released while open another way";
+        }
+        const char byte = oneSecond ? 1 : 0;
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(outsider, &status, 0), outsider);
+        close(go[0]);
+        close(go[1]);
+        if (!oneSecond) continue;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "another program opened the book";
+        second.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+        return;
+    }
+    GTEST_SKIP() << "the openings never fell within one second";
+}
+
+// A transaction begun before another machine's user removed the guard (a wrong Yes) and wrote: its commit is
+// refused, and the other machine's commits stay.
+TEST(NetworkFolder, ATransactionBegunBeforeAnotherMachinesYesDoesNotWipeItsCommits) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString book = share.a(u"book.lmdb"_s);
+    db::catalog::createDatabase(db::makeConnectionString(book, u"pw"_s));
+    db::Connection first = connect(book);
+    first.execute(u"CREATE TABLE T (N LONG)"_s);
+    first.beginTrans();
+    for (int n = 0; n < 50; ++n) first.execute(u"INSERT INTO T (N) VALUES (7)"_s);
+    const pid_t other = fork();
+    if (other == 0) {
+        const std::optional<db::BookHolder> seen = db::otherHolder(share.b(u"book.lmdb"_s));
+        if (!seen || !db::breakGuard(share.b(u"book.lmdb"_s), *seen)) _exit(1);
+        try {
+            db::Connection second = connect(share.b(u"book.lmdb"_s));
+            for (int n = 0; n < 3; ++n) second.execute(u"INSERT INTO T (N) VALUES (2)"_s);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    try {
+        first.commitTrans();
+        ADD_FAILURE() << "committed over another machine's commits";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.cause(), db::Error::Cause::InUse);
+        EXPECT_TRUE(e.message().contains(u"書き込みません"_s)) << e.message().toStdString();
+    }
+    first.close();
+    db::Connection c = connect(share.b(u"book.lmdb"_s));
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 2"_s).toInt(), 3);
+    EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T WHERE N = 7"_s).toInt(), 0);
+    EXPECT_EQ(c.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+}
+
+// A book last used on a local disk (WAL mode), put on a share and read through a read-only mount: read as it
+// stands, nothing made beside it on the server.
+TEST(NetworkFolder, ABookInWalModeOnAReadOnlyShareIsRead) {
+    Share share;
+    const QString why = share.start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QTemporaryDir local;
+    const QString made = local.filePath(u"book.lmdb"_s);
+    db::catalog::createDatabase(db::makeConnectionString(made, u"pw"_s));
+    {
+        db::Connection c = connect(made);
+        c.execute(u"CREATE TABLE T (N LONG)"_s);
+        c.execute(u"INSERT INTO T (N) VALUES (1)"_s);
+        EXPECT_EQ(c.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+    }
+    ASSERT_TRUE(QFile::copy(made, share.served(u"book.lmdb"_s)));
+    ASSERT_TRUE(share.mount(u"r"_s, {u"ro"_s, u"cache=no"_s}));
+    {
+        db::Connection c = connect(share.at(u"r"_s, u"book.lmdb"_s));
+        EXPECT_TRUE(c.isReadOnly());
+        EXPECT_EQ(c.scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 1);
+    }
+    EXPECT_EQ(besideTheBook(share.served(QString())), QStringList{u"book.lmdb"_s});
+}
+

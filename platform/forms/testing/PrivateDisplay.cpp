@@ -140,11 +140,8 @@ PrivateDisplay::Run PrivateDisplay::runTests(const QString& filter, bool withWin
     }
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    // Under the address sanitizer: the X keyboard library copies the X server's unterminated names with
-    // strndup and their length, which strict string checks read past. The check stays on everywhere else.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(u"ASAN_OPTIONS"_s))
-        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":strict_string_checks=0"_s);
+    forXClient(env);
     run.setProcessEnvironment(env);
     run.start(QCoreApplication::applicationFilePath(),
               {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + filter});
@@ -158,6 +155,13 @@ PrivateDisplay::Run PrivateDisplay::runTests(const QString& filter, bool withWin
                     !result.output.contains(u"[  FAILED  ]"_s) &&
                     !result.output.contains(u"[  SKIPPED ]"_s);
     return result;
+}
+
+void PrivateDisplay::forXClient(QProcessEnvironment& env) {
+    // The X keyboard library copies the X server's unterminated names with strndup and their length, which
+    // strict string checks read past. The check stays on everywhere else.
+    if (env.contains(u"ASAN_OPTIONS"_s))
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":strict_string_checks=0"_s);
 }
 
 }  // namespace formstesting

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,6 +35,9 @@ public:
         QString output;
     };
     static Run runTests(const QString& filter, bool withWindowManager);
+    // The environment of a program started as an X client here: under the address sanitizer the X keyboard
+    // library reads past strings its check takes for unterminated, so that one check is put aside for it.
+    static void forXClient(QProcessEnvironment& env);
 
 private:
     QProcess server_;

@@ -116,8 +116,22 @@ TEST(HtmlUrlsTest, ReadsUrlsAsABrowserDoes) {
          {u"/t.png"_s, u"/u.png"_s, u"/v.png"_s, u"/w.png"_s}},
         {u"<!--[if!mso]><img src=/c.png><![endif]--><!--[if(gte mso 9)]><v:image src=/d.png /><![endif]-->"_s,
          {u"/c.png"_s, u"/d.png"_s}},
+        // what SVG's animations give an href in turn
+        {u"<svg><image href=\"https://example.jp/a.png\"><set attributeName=\"href\" to=\"/s.png\"/></image></svg>"_s,
+         {u"https://example.jp/a.png"_s, u"/s.png"_s}},
+        {u"<svg><image xlink:href=a.png><animate attributeName=\" xlink:href \" values=\" /v1.png; &#47;v2.png ;;\" "
+         u"from=\"/f.png\" by=/b.png dur=2s /></image></svg>"_s,
+         {u"a.png"_s, u"/v1.png"_s, u"/v2.png"_s, u"/f.png"_s, u"/b.png"_s}},
+        {u"<svg><use><SET attributeName=href to=&sol;u.svg /></use></svg>"_s, {u"/u.svg"_s}},
+        // and what they give what SVG draws with
+        {u"<svg><rect><animate attributeName=\"fill\" values=\"url(/p1.svg#g); red; url(&#47;p2.svg#g)\"/>"
+         u"<set attributeName=cursor to=\"url(/c.cur), auto\"/></rect></svg>"_s,
+         {u"/p1.svg#g"_s, u"/p2.svg#g"_s, u"/c.cur"_s}},
         // what a browser does not load
         {u"<a href=\"/page.html\">/home/u/a.png</a><p title=\"/t.png\">"_s, {}},
+        {u"<svg><image><set attributeName=\"width\" to=\"/no.png\"/><animate attributeName=\"hreflang\" "
+         u"values=\"/no.png\"/></image></svg><set attributeName=href to=/html.png>"_s,
+         {}},
         {u"<!-- <img src=\"/hidden.png\"> --><!--if mso]><img src=/no.png><![endif]--><!--[iffy]><img src=/n.png>-->"_s, {}},
         {u"<p>style=\"background:url(/text.png)\"</p><textarea><img src=/ta.png></textarea>"_s, {}},
         {u"<img alt=\"src=/no.png\" src=\"\">"_s, {}},
@@ -164,6 +178,10 @@ TEST(HtmlUrlsTest, RewritesInPlace) {
         {u"<select><option>選択<img src=/a.png></option></select><img src=/a.png>"_s,
          u"<select><option>選択<img src=\"new:/a.png\"></option></select><img src=\"new:/a.png\">"_s},
         {u"<!--[if!mso]><img src=/a.png><![endif]-->"_s, u"<!--[if!mso]><img src=\"new:/a.png\"><![endif]-->"_s},
+        {u"<svg><image><animate attributeName=\"href\" values=\"/a.png; /b.png;\"/><set attributeName='xlink:href' "
+         u"to=/c.png /></image></svg>"_s,
+         u"<svg><image><animate attributeName=\"href\" values=\"new:/a.png; new:/b.png;\"/><set attributeName='xlink:href' "
+         u"to=\"new:/c.png\" /></image></svg>"_s},
     };
     for (const auto& c : cases) {
         const htmlurls::Rewritten r = renamed(c.html);
@@ -251,7 +269,9 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         u"<!-- K5 --><!--[if mso]><v:fill src=\"/a.png\"/>K6<![endif]--><style>p{color:K7}</style>"
         u"<img src=\"K8\"><img src=K9><meta name=a content=\"K10\"><i K11>x</i>"
         u"<style>p{color:red}</stK12</style><!-- a-K13> <img src=/c.png> -->"
-        u"<select><option>K15<img src=\"/o.png\"></option></select><svg><style>rect{fill:url(K14)}</style></svg>"_s;
+        u"<select><option>K15<img src=\"/o.png\"></option></select><svg><style>rect{fill:url(K14)}</style></svg>"
+        u"<svg><image><set attributeName=\"K16\" to=\"/s.png\"/><animate attributeName=\"href\" values=\"/a.png;K17\"/>"
+        u"</image></svg>"_s;
     const auto at = [&](const QString& key, const QString& text) {
         return htmlurls::Change{page.indexOf(key), key.size(), text};
     };
@@ -285,6 +305,9 @@ TEST(HtmlUrlsTest, RewritesAChangedCopyFromThePageAsRead) {
         {{at(u"K7"_s, u"red"_s + QChar(0))}, false},
         // what a <select> holds is read as a page of its own
         {{at(u"K15"_s, u"x"_s)}, false},
+        // an animation's attributeName decides whether its values are URLs
+        {{at(u"K16"_s, u"href"_s)}, false},
+        {{at(u"K17"_s, u" /b.png;/c.png"_s)}, true},
     };
     for (const auto& c : cases) expectCopy(read, c.changes, c.fromReading);
 }
