@@ -209,10 +209,6 @@ TEST_F(BookRefusalTest, ExtendingABookAnotherProgramHasSaysWho) {
 TEST_F(BookRefusalTest, AnotherUsersGuardInAStickyFolderIsToldNamingThem) {
     const dbtesting::OtherUsers users = dbtesting::otherUsers();
     if (!users.missing.isEmpty()) GTEST_SKIP() << users.missing.toStdString();
-    const uid_t first = users.first;
-    const gid_t firstGroup = users.firstGroup;
-    const uid_t second = users.second;
-    const gid_t secondGroup = users.secondGroup;
 
     const QString shared = home.filePath(u"shared"_s);
     ASSERT_TRUE(QDir().mkdir(shared));
@@ -221,19 +217,13 @@ TEST_F(BookRefusalTest, AnotherUsersGuardInAStickyFolderIsToldNamingThem) {
     const QString book = shared + u"/共有.lmdb"_s;
     ASSERT_TRUE(QFile::rename(makeBook(u"共有.lmdb"_s), book));
     ASSERT_EQ(chmod(QFile::encodeName(book).constData(), 0666), 0);
-    const pid_t left = fork();
-    if (left == 0) {
-        if (setgid(firstGroup) != 0 || setuid(first) != 0) _exit(2);
-        db::Connection c(basCommon::MakeConnectString(book));
-        _exit(0);
-    }
-    ASSERT_EQ(waitpid(left, nullptr, 0), left);
+    ASSERT_TRUE(dbtesting::leftOpenBy(users.first, users.firstGroup, book));
     ASSERT_TRUE(QFileInfo::exists(book + u"-lock/owner"_s));
 
     // The other user's program folder, settings and runtime folder.
     const QString theirs = home.filePath(u"daemon"_s);
     for (const char* sub : {"program", "config", "runtime"}) ASSERT_TRUE(QDir().mkpath(theirs + u'/' + QString::fromLatin1(sub)));
-    ASSERT_EQ(QProcess::execute(u"chown"_s, {u"-R"_s, QString::number(second) + u':' + QString::number(secondGroup), theirs}), 0);
+    ASSERT_EQ(QProcess::execute(u"chown"_s, {u"-R"_s, QString::number(users.second) + u':' + QString::number(users.secondGroup), theirs}), 0);
     ASSERT_EQ(chmod(QFile::encodeName(theirs + u"/runtime"_s).constData(), 0700), 0);
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -243,8 +233,8 @@ TEST_F(BookRefusalTest, AnotherUsersGuardInAStickyFolderIsToldNamingThem) {
     env.insert(u"XDG_RUNTIME_DIR"_s, theirs + u"/runtime"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     probe.setProcessEnvironment(env);
-    probe.setChildProcessModifier([second, secondGroup] {
-        if (setgroups(0, nullptr) != 0 || setgid(secondGroup) != 0 || setuid(second) != 0) _exit(97);
+    probe.setChildProcessModifier([second = users.second, group = users.secondGroup] {
+        if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(second) != 0) _exit(97);
     });
     probe.start(QStringLiteral(LM_OPEN_PROBE), {book});
     ASSERT_TRUE(probe.waitForFinished(60000));

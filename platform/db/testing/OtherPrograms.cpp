@@ -73,6 +73,21 @@ OtherUsers otherUsers() {
     return users;
 }
 
+bool leftOpenBy(uid_t uid, gid_t gid, const QString& path) {
+    const pid_t left = ::fork();
+    if (left == 0) {
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        try {
+            db::Connection c(db::makeConnectionString(path, QStringLiteral("pw")));
+            ::_exit(0);  // no close: the guard stays as a killed program leaves it
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    return left > 0 && ::waitpid(left, &status, 0) == left && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool anotherMachinesYes(const QString& path) {
     const pid_t breaker = ::fork();
     if (breaker == 0) {

@@ -37,6 +37,10 @@ struct OtherUsers {
 };
 OtherUsers otherUsers();
 
+// A program of the user (uid, gid) that opened the book and ended without closing it (killed): its guard
+// stays. True when it opened the book.
+bool leftOpenBy(uid_t uid, gid_t gid, const QString& path);
+
 // Another machine's user answers Yes to removing the guard this program holds on the book (a wrong Yes),
 // from another program, which sees the guard as someone else's: true when the guard went.
 bool anotherMachinesYes(const QString& path);

@@ -552,10 +552,6 @@ TEST_F(BookGuard, TwoSpellingsOfOneBookShareOneHold) {
 TEST_F(BookGuard, AnotherUsersLeftGuardIsTakenOverOrToldWithWhatToDo) {
     const dbtesting::OtherUsers users = dbtesting::otherUsers();
     if (!users.missing.isEmpty()) GTEST_SKIP() << users.missing.toStdString();
-    const uid_t first = users.first;
-    const gid_t firstGroup = users.firstGroup;
-    const uid_t second = users.second;
-    const gid_t secondGroup = users.secondGroup;
     for (const bool sticky : {false, true}) {
         SCOPED_TRACE(sticky ? "sticky" : "shared");
         QTemporaryDir dir;
@@ -569,16 +565,10 @@ TEST_F(BookGuard, AnotherUsersLeftGuardIsTakenOverOrToldWithWhatToDo) {
             };
         };
         // Killed with the book open: its guard stays.
-        const pid_t left = fork();
-        if (left == 0) {
-            if (setgid(firstGroup) != 0 || setuid(first) != 0) _exit(2);
-            db::Connection c = connect(shared);
-            _exit(0);
-        }
-        ASSERT_EQ(waitpid(left, nullptr, 0), left);
+        ASSERT_TRUE(dbtesting::leftOpenBy(users.first, users.firstGroup, shared));
         ASSERT_TRUE(QFileInfo::exists(guardOf(shared) + u"/owner"_s));
         {
-            OtherProgram next(shared, as(second, secondGroup));
+            OtherProgram next(shared, as(users.second, users.secondGroup));
             next.go();
             const QString told = next.told();
             if (sticky) {
